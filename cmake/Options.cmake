@@ -1,0 +1,15 @@
+# Flags shared by every target of the project (not by third-party code).
+add_library(vorlune_options INTERFACE)
+# Fixed-step determinism: no contraction of a*b+c into fused multiply-adds, never fast-math.
+target_compile_options(vorlune_options INTERFACE -Wall -Wextra -ffp-contract=off)
+if(VORLUNE_WERROR)
+  target_compile_options(vorlune_options INTERFACE -Werror)
+endif()
+if(VORLUNE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(VORLUNE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -1,0 +1,61 @@
+# vorlune_library(NAME DIR [EXCLUDE regex] DEPS ...)
+# A static library made of every .cpp under DIR (new files are picked up at the next build).
+function(vorlune_library name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${dir})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vorlune_options)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${dir})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# vorlune_test(NAME DIR DEPS ...)
+# One GoogleTest executable from DIR/*.cpp, and, when DIR/gl exists, a second one from
+# DIR/gl/*.cpp labelled "gl" (needs an OpenGL context from SDL's offscreen driver).
+function(vorlune_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB gl_sources CONFIGURE_DEPENDS ${dir}/gl/*.cpp)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(sources)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} vorlune_testing vorlune_options)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  endif()
+  if(gl_sources)
+    add_executable(${name}GL ${gl_sources})
+    target_link_libraries(${name}GL PRIVATE ${ARG_DEPS} vorlune_testing vorlune_options)
+    gtest_discover_tests(${name}GL WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "${env}" LABELS "gl;${ARG_LABELS}" DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()
+
+# vorlune_fuzz(NAME SOURCE DEPS ...)
+# A libFuzzer target. In ordinary builds the same entry point is linked with a driver that
+# feeds it every file of tests/fuzz/corpus/NAME, and that run is a ctest.
+function(vorlune_fuzz name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(VORLUNE_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  else()
+    add_executable(fuzzseed_${name} ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/SeedDriver.cpp)
+    target_link_libraries(fuzzseed_${name} PRIVATE ${ARG_DEPS} vorlune_options)
+    add_test(NAME fuzzseed.${name} COMMAND fuzzseed_${name} ${corpus})
+    set_tests_properties(fuzzseed.${name} PROPERTIES LABELS "fuzz"
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+endfunction()
