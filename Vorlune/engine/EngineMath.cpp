@@ -115,6 +115,11 @@ int32_t EngineMath::IntLog2(int32_t value) noexcept
     return intLogTable[(static_cast<uint32_t>(v) * 0x07C4ACDDu) >> 27];
 }
 
+Framework::Vector2 EngineMath::AngleToVector2(float angle) noexcept
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
 float EngineMath::PingPong01(float x, float offset, float amplification) noexcept
 {
     const float r = x < 0.5f ? (x * amplification + offset) * 2.0f : ((1.0f - x) * amplification + offset) * 2.0f;

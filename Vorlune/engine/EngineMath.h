@@ -3,6 +3,9 @@
 // table-driven sine and cosine at 256 steps per turn, a smooth-step table, cheap arc
 // tangents, scalar helpers and angle arithmetic for any angle unit. Everything is 32-bit
 // float unless a signature says otherwise; the tables are filled once by InitLookupTables.
+#include "Matrix.h"
+#include "Vector2.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -43,6 +46,11 @@ public:
     static float QuickSin(uint8_t angle) noexcept { return sinTable[angle]; }
     static float Smooth01(float x) noexcept;
     static int32_t IntLog2(int32_t value) noexcept;
+    // Not normalised: the diagonals are (±1, ±1).
+    static Framework::Vector2 Dir8(int32_t i) noexcept { return dir8[static_cast<uint32_t>(i) & 7u]; }
+    // Computed, not from the tables.
+    static Framework::Vector2 AngleToVector2(float angle) noexcept;
+    static Framework::Vector2 AngleToVector2(double angle) noexcept { return AngleToVector2(static_cast<float>(angle)); }
 
     // ---- scalars ----
     static float PingPong01(float x, float offset, float amplification) noexcept;
@@ -71,6 +79,9 @@ public:
         std::swap(a, b);
     }
 
+    // Our renderer needs no half-texel shift; kept so callers read the same everywhere.
+    static void GLHalfTexelOffset(Framework::Matrix& m) noexcept { (void)m; }
+
     static uint32_t GetSimpleRandRaw(double f) noexcept;
     static void SimpleRand(uint32_t& x) noexcept
     {
@@ -97,6 +108,9 @@ private:
     static std::array<float, maxCosSin> sinTable;
     static std::array<float, maxSmoothFunction> smootFunction;
     static const std::array<int32_t, 32> intLogTable;
+    static constexpr std::array<Framework::Vector2, 8> dir8 = {
+        Framework::Vector2(1, 0), Framework::Vector2(1, 1), Framework::Vector2(0, 1), Framework::Vector2(-1, 1),
+        Framework::Vector2(-1, 0), Framework::Vector2(-1, -1), Framework::Vector2(0, -1), Framework::Vector2(1, -1)};
 };
 
 } // namespace Zividuz::Engine
