@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/EngineMath.h"
 #include "engine/Vector2Extensions.h"
 #include "physics/AABBUtils.h"
 #include "physics/CollisionBucket.h"
@@ -26,10 +25,13 @@ Body::Body(PhysicsSystem* parentSystem, PhysicalPoint* center, BodyType type)
     }
 }
 
-Body::~Body()
+Body::~Body() { LeaveWorld(); }
+
+void Body::LeaveWorld()
 {
     if (parentSystem)
         parentSystem->ForgetBody(*this);
+    parentSystem = nullptr;
 }
 
 bool Body::HeldBack(HeldChange change, Vector2 value, bool flag)
@@ -251,15 +253,6 @@ void Body::MoveTo(Vector2 position)
 {
     center->MoveTo(position);
     UpdateAABB();
-}
-
-bool Body::DefaultRaycastBox(const PhysicalPoint& center, float halfWidth, float halfHeight,
-                             const Engine::Segment& ray, Vector2, RaycastMode mode, Vector2& point, Vector2& normal)
-{
-    const Vector2 p = center._position;
-    return Engine::EngineMath::SegmentRectIntersection(ray, p.X - halfWidth, p.Y - halfHeight, p.X + halfWidth,
-                                                       p.Y + halfHeight,
-                                                       HasMode(mode, RaycastMode::INTERSECT_AT_START), point, normal);
 }
 
 } // namespace Zividuz::Physics

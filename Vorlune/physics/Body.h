@@ -188,6 +188,9 @@ protected:
     bool HeldBack(HeldChange change, Vector2 value = {}, bool flag = false);
     // Replays a held-back change once the collision thread is done; kinds replay their own.
     virtual void ReplayHeldChange(HeldChange change, Vector2 value, bool flag);
+    // Takes the body out of its world's lists (waiting for a running collision pass first). Each
+    // kind calls it first thing in its destructor, before any of the body is torn down.
+    void LeaveWorld();
 
 private:
     friend class PhysicsSystem;

@@ -58,7 +58,7 @@ void PhysicalPoint::SetPosition(Vector2 value)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointPosition, *this, value);
+        world->HoldBack(HeldChange::PointPosition, *this, value);
     else
         ApplyPosition(value);
 }
@@ -79,7 +79,7 @@ void PhysicalPoint::SetVelocity(Vector2 value)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointVelocity, *this, value);
+        world->HoldBack(HeldChange::PointVelocity, *this, value);
     else
         _velocity = value;
 }
@@ -94,7 +94,7 @@ void PhysicalPoint::SetForce(Vector2 value)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointForce, *this, value);
+        world->HoldBack(HeldChange::PointForce, *this, value);
     else
         _force = value;
 }
@@ -109,7 +109,7 @@ void PhysicalPoint::SetOldPosition(Vector2 value)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointOldPosition, *this, value);
+        world->HoldBack(HeldChange::PointOldPosition, *this, value);
     else
         ApplyOldPosition(value);
 }
@@ -124,7 +124,7 @@ void PhysicalPoint::TeleportTo(Vector2 position)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointTeleport, *this, position);
+        world->HoldBack(HeldChange::PointTeleport, *this, position);
     else
         ApplyTeleport(position);
 }
@@ -143,7 +143,7 @@ void PhysicalPoint::MoveTo(Vector2 position)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointMove, *this, position);
+        world->HoldBack(HeldChange::PointMove, *this, position);
     else
         ApplyMove(position);
 }
@@ -162,7 +162,7 @@ void PhysicalPoint::AddForce(Vector2 force)
 {
     Assert(false, _isInThread);
     if (HeldBackByWorld())
-        world->HoldBack(PhysicsSystem::HeldChange::PointAddForce, *this, force);
+        world->HoldBack(HeldChange::PointAddForce, *this, force);
     else
         _force += force;
 }

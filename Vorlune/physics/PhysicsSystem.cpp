@@ -4,7 +4,7 @@
 
 #include "engine/AABB.h"
 #include "engine/Out.h"
-#include "engine/Program.h"
+#include "Program.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/Constraint.h"
@@ -56,6 +56,14 @@ void PhysicsSystem::SetLevel(IPhysicsLevel* value)
 {
     level = value;
     activeLayer = level ? level->ForegroundLayer() : nullptr;
+}
+
+void PhysicsSystem::Dispose()
+{
+    if (isDisposed)
+        return;
+    isDisposed = true;
+    DisposeManaged();
 }
 
 void PhysicsSystem::DisposeManaged()
@@ -148,7 +156,7 @@ void PhysicsSystem::SynchronizeWithMainThread()
 
 void PhysicsSystem::CollisionThreadLoop()
 {
-    Engine::Program::InitChildThread("physics");
+    Program::InitChildThread("physics");
     Engine::Out::Log("Physics thread started.");
     for (;;) {
         dataCompleted.WaitOne();

@@ -9,7 +9,6 @@
 #include "Point.h"
 #include "Vector2.h"
 #include "engine/AutoResetEvent.h"
-#include "engine/DisposableResource.h"
 #include "engine/Stopwatch.h"
 #include "physics/BodyCollision.h"
 #include "physics/CollisionBucket.h"
@@ -30,7 +29,7 @@ class PhysicalPoint;
 // The physics world of a running level. It steps constraints and dynamic bodies on the main
 // thread and hands the collision work to its own thread, which runs while the main thread draws;
 // at the start of the next step the main thread takes the results back and raises the events.
-class PhysicsSystem : public Engine::DisposableResource {
+class PhysicsSystem {
 public:
     using Vector2 = Framework::Vector2;
 
@@ -61,7 +60,11 @@ public:
     static constexpr Vector2 gravity{0.0f, 0.08f};
 
     explicit PhysicsSystem(IPhysicsHost& host);
-    ~PhysicsSystem() override;
+    virtual ~PhysicsSystem();
+
+    // Stops and joins the collision thread once; later calls do nothing.
+    void Dispose();
+    bool IsDisposed() const { return isDisposed; }
 
     void LaunchCollisionThread();
     void SetLevel(IPhysicsLevel* level);
@@ -122,7 +125,7 @@ public:
     OnExplosion explosionCallback;
 
 protected:
-    void DisposeManaged() override;
+    virtual void DisposeManaged();
     // The collision work of one step, between Update and the next synchronisation.
     virtual void CollisionPass();
 
@@ -164,6 +167,7 @@ private:
     std::vector<Body*> bodiesToDeactivate;
     ICollisionLayer* activeLayer = nullptr;
     IPhysicsHost& host;
+    bool isDisposed = false;
     bool isInsideLoop = false;
     bool isInThread = false;
     // Set when the main thread already waited for this step's pass (see WaitForPass).
