@@ -1,0 +1,10 @@
+#include "desktop/StorefrontCandidate.h"
+
+namespace PlatformAPI {
+
+std::vector<StorefrontCandidate> DefaultStorefronts()
+{
+    return {};
+}
+
+} // namespace PlatformAPI
