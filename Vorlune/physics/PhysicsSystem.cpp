@@ -34,7 +34,9 @@ PhysicsSystem::PhysicsSystem(IPhysicsHost& host) : host(host)
 
 PhysicsSystem::~PhysicsSystem()
 {
-    Dispose();
+    // The thread must not outlive the world, whoever destroys it.
+    if (!IsDisposed())
+        Dispose();
     // Whatever outlives the world no longer points at it.
     for (Body* body : knownBodies)
         body->parentSystem = nullptr;
@@ -56,14 +58,6 @@ void PhysicsSystem::SetLevel(IPhysicsLevel* value)
 {
     level = value;
     activeLayer = level ? level->ForegroundLayer() : nullptr;
-}
-
-void PhysicsSystem::Dispose()
-{
-    if (isDisposed)
-        return;
-    isDisposed = true;
-    DisposeManaged();
 }
 
 void PhysicsSystem::DisposeManaged()

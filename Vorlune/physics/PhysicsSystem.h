@@ -9,6 +9,7 @@
 #include "Point.h"
 #include "Vector2.h"
 #include "engine/AutoResetEvent.h"
+#include "engine/DisposableResource.h"
 #include "engine/Stopwatch.h"
 #include "physics/BodyCollision.h"
 #include "physics/CollisionBucket.h"
@@ -29,7 +30,7 @@ class PhysicalPoint;
 // The physics world of a running level. It steps constraints and dynamic bodies on the main
 // thread and hands the collision work to its own thread, which runs while the main thread draws;
 // at the start of the next step the main thread takes the results back and raises the events.
-class PhysicsSystem {
+class PhysicsSystem : public Engine::DisposableResource {
 public:
     using Vector2 = Framework::Vector2;
 
@@ -60,11 +61,7 @@ public:
     static constexpr Vector2 gravity{0.0f, 0.08f};
 
     explicit PhysicsSystem(IPhysicsHost& host);
-    virtual ~PhysicsSystem();
-
-    // Stops and joins the collision thread once; later calls do nothing.
-    void Dispose();
-    bool IsDisposed() const { return isDisposed; }
+    ~PhysicsSystem() override;
 
     void LaunchCollisionThread();
     void SetLevel(IPhysicsLevel* level);
@@ -125,7 +122,7 @@ public:
     OnExplosion explosionCallback;
 
 protected:
-    virtual void DisposeManaged();
+    void DisposeManaged() override;
     // The collision work of one step, between Update and the next synchronisation.
     virtual void CollisionPass();
 
@@ -167,7 +164,6 @@ private:
     std::vector<Body*> bodiesToDeactivate;
     ICollisionLayer* activeLayer = nullptr;
     IPhysicsHost& host;
-    bool isDisposed = false;
     bool isInsideLoop = false;
     bool isInThread = false;
     // Set when the main thread already waited for this step's pass (see WaitForPass).
