@@ -111,6 +111,11 @@ public:
     void HoldBack(HeldChange change, PhysicalPoint& point, Vector2 value);
     void HoldBack(HeldChange change, Body& body, Vector2 value, bool flag);
 
+    // True on the thread running the collision pass, while it runs it (also for an inline pass).
+    static bool IsInsideCollisionPass();
+    // From the pass: the body's ApplyAfterPass runs on the main thread at synchronisation.
+    void RequestAfterPass(Body& body) { afterPass.push_back(&body); }
+
     // Called by bodies, points and constraints as they are destroyed: nothing keeps a reference.
     void ForgetBody(Body& body);
     void ForgetPoint(PhysicalPoint& point);
@@ -172,6 +177,7 @@ private:
     Engine::Stopwatch collisionLogicMeter;
 
     std::vector<Held> heldChanges;
+    std::vector<Body*> afterPass; // written by the pass only
     // Everything that points back at this world, so the world can cut the links when it goes.
     std::unordered_set<Body*> knownBodies;
     std::unordered_set<PhysicalPoint*> knownPoints;
