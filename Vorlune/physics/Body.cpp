@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/Vector2Extensions.h"
+#include "engine/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/CollisionBucket.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/bodies/SinglePointBody.h"
 
 namespace Zividuz::Physics {
 
@@ -37,6 +39,14 @@ void Body::LeaveWorld()
 bool Body::HeldBack(HeldChange change, Vector2 value, bool flag)
 {
     if (!parentSystem || !parentSystem->IsInsideThread() || center->_isInThread)
+        return false;
+    parentSystem->HoldBack(change, *this, value, flag);
+    return true;
+}
+
+bool Body::HeldBackEvenIfHandedOver(HeldChange change, Vector2 value, bool flag)
+{
+    if (!parentSystem || !parentSystem->IsInsideThread())
         return false;
     parentSystem->HoldBack(change, *this, value, flag);
     return true;
@@ -253,6 +263,31 @@ void Body::MoveTo(Vector2 position)
 {
     center->MoveTo(position);
     UpdateAABB();
+}
+
+bool Body::DefaultRaycastBox(const PhysicalPoint& center, float halfWidth, float halfHeight,
+                             const Engine::Segment& ray, Vector2, RaycastMode mode, Vector2& point, Vector2& normal)
+{
+    const Vector2 p = center._position;
+    return Engine::EngineMath::SegmentRectIntersection(ray, p.X - halfWidth, p.Y - halfHeight, p.X + halfWidth,
+                                                       p.Y + halfHeight,
+                                                       HasMode(mode, RaycastMode::INTERSECT_AT_START), point, normal);
+}
+
+Body::BounceTestParams Body::CreateBounceTestParams(Vector2 position, Vector2 velocity, float mass, float restitution,
+                                                    float radius, std::int32_t dynamicIndex)
+{
+    BounceTestParams params;
+    params.point = std::make_unique<PhysicalPoint>(position, mass, 0.0f, 0.0f);
+    params.point->_velocity = velocity;
+    params.body = std::make_unique<Bodies::SinglePointBody>(nullptr, params.point.get(), radius, 1.0f, false, 1.0f);
+    Bodies::SinglePointBody& body = *params.body;
+    body.dynamicIndex = dynamicIndex;
+    body.isDynamic = dynamicIndex >= 0;
+    body.repel = 0.0f;
+    body.restitution = restitution;
+    body.sponge = 1.0f;
+    return params;
 }
 
 } // namespace Zividuz::Physics

@@ -173,10 +173,13 @@ public:
     static bool DefaultRaycastBox(const PhysicalPoint& center, float halfWidth, float halfHeight,
                                   const Engine::Segment& ray, Vector2 rayNormal, RaycastMode mode, Vector2& point,
                                   Vector2& normal);
-    // A detached circle for scripted bounce tests; never registered.
-    static std::unique_ptr<Bodies::SinglePointBody> CreateBounceTestParams(Vector2 position, Vector2 velocity,
-                                                                           float mass, float restitution,
-                                                                           float radius, std::int32_t dynamicIndex);
+    // A detached circle on its own point, for scripted bounce tests; never registered.
+    struct BounceTestParams {
+        std::unique_ptr<PhysicalPoint> point;
+        std::unique_ptr<Bodies::SinglePointBody> body;
+    };
+    static BounceTestParams CreateBounceTestParams(Vector2 position, Vector2 velocity, float mass, float restitution,
+                                                   float radius, std::int32_t dynamicIndex);
 
 protected:
     // Throws the thread message while the point belongs to the collision thread.
@@ -186,6 +189,11 @@ protected:
     // True when the change must wait for the world's collision thread: the world holds it back
     // and replays it once the thread is done.
     bool HeldBack(HeldChange change, Vector2 value = {}, bool flag = false);
+    // The same for changes the Part leaves unguarded: held back also for a point handed to the
+    // thread, which must not be written under it.
+    bool HeldBackEvenIfHandedOver(HeldChange change, Vector2 value = {}, bool flag = false);
+    // Called at synchronisation for bodies the pass asked for (PhysicsSystem::AfterPass).
+    virtual void ApplyAfterPass() {}
     // Replays a held-back change once the collision thread is done; kinds replay their own.
     virtual void ReplayHeldChange(HeldChange change, Vector2 value, bool flag);
     // Takes the body out of its world's lists (waiting for a running collision pass first). Each

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
+#include "physics/BucketQueries.h"
 #include "physics/Constraint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsHost.h"
@@ -125,6 +126,9 @@ void PhysicsSystem::SynchronizeWithMainThread()
     isInThread = false;
     passTakenBack = false;
     collisions = static_cast<std::int32_t>(collisionPairsToProcess.size());
+    for (std::size_t i = 0; i < afterPass.size(); ++i)
+        afterPass[i]->ApplyAfterPass();
+    afterPass.clear();
     ReplayHeldChanges();
 
     // A handler may destroy a body: ForgetBody then clears it from the records still to come,
@@ -163,15 +167,36 @@ void PhysicsSystem::CollisionThreadLoop()
     Engine::Out::Log("Physics thread finished.");
 }
 
+namespace {
+thread_local bool insideCollisionPass = false;
+}
+
+bool PhysicsSystem::IsInsideCollisionPass() { return insideCollisionPass; }
+
 void PhysicsSystem::RunPass()
 {
     collisionLogicMeter.Restart();
+    insideCollisionPass = true;
+    struct PassExit {
+        ~PassExit() { insideCollisionPass = false; }
+    } passExit;
     CollisionPass();
     // Stored before the completion is signalled, so the main thread reads a finished value.
     collisionLogicThreadMS = collisionLogicMeter.ElapsedMilliseconds();
 }
 
 void PhysicsSystem::CollisionPass() {}
+
+void PhysicsSystem::QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls,
+                                     CollisionMask mask) const
+{
+    BucketQueries::QueryBucketWalls(activeLayer, span, walls, mask);
+}
+
+void PhysicsSystem::QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucket(activeLayer, span, body, bodies);
+}
 
 void PhysicsSystem::AddDynamicBody(Body& body, std::int32_t& index)
 {
@@ -297,6 +322,7 @@ void PhysicsSystem::ForgetBody(Body& body)
         body.RemoveFromBuckets(*activeLayer);
     body.bucketSpan = BucketSpan::None();
     std::erase(bodiesToDeactivate, &body);
+    std::erase(afterPass, &body);
     std::erase_if(heldChanges, [&](const Held& h) { return h.body == &body; });
     for (BodyCollision& c : collisionEvents) {
         if (c.a == &body)

@@ -12,6 +12,7 @@
 #include "engine/DisposableResource.h"
 #include "engine/Stopwatch.h"
 #include "physics/BodyCollision.h"
+#include "physics/BucketSpan.h"
 #include "physics/CollisionBucket.h"
 #include "physics/HeldChange.h"
 #include "physics/StaticWallCollider.h"
@@ -97,6 +98,11 @@ public:
     std::uint32_t TakeNextID() { return nextID++; }
 
     const std::vector<Body*>& DynamicBodies() const { return dynamicBodies; }
+
+    // Bucket queries over the active layer (see BucketQueries); these two are also the collision
+    // pass's, on its thread.
+    void QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls, CollisionMask mask) const;
+    void QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
     const std::vector<Constraint*>& Constraints() const { return constraints; }
 
     static std::vector<Vector2> PixelsToMeters(const std::vector<Vector2>& values);
@@ -110,6 +116,11 @@ public:
     // Changes held back while the collision thread works (see HeldChange).
     void HoldBack(HeldChange change, PhysicalPoint& point, Vector2 value);
     void HoldBack(HeldChange change, Body& body, Vector2 value, bool flag);
+
+    // True on the thread running the collision pass, while it runs it (also for an inline pass).
+    static bool IsInsideCollisionPass();
+    // From the pass: the body's ApplyAfterPass runs on the main thread at synchronisation.
+    void RequestAfterPass(Body& body) { afterPass.push_back(&body); }
 
     // Called by bodies, points and constraints as they are destroyed: nothing keeps a reference.
     void ForgetBody(Body& body);
@@ -172,6 +183,7 @@ private:
     Engine::Stopwatch collisionLogicMeter;
 
     std::vector<Held> heldChanges;
+    std::vector<Body*> afterPass; // written by the pass only
     // Everything that points back at this world, so the world can cut the links when it goes.
     std::unordered_set<Body*> knownBodies;
     std::unordered_set<PhysicalPoint*> knownPoints;

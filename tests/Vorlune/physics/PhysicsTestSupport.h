@@ -71,6 +71,8 @@ private:
 using Box = std::array<float, 4>;
 inline Box Corners(const Zividuz::Engine::AABB& b) { return {b.minX, b.minY, b.maxX, b.maxY}; }
 
+inline std::pair<Vector2, Vector2> Ends(const Zividuz::Engine::Segment& s) { return {s.start, s.end}; }
+
 struct TestHost : IPhysicsHost {
     double time = 0.0;
     std::uint64_t frame = 0;
