@@ -1,36 +1,40 @@
 #include "EnumPref.h"
 
+#include "EngineException.h"
+
 namespace Zividuz::Engine {
 
-std::unordered_map<const EnumPrefType*, EnumPref::PreferredNames> EnumPref::cache;
+std::unordered_map<const Reflection::Type*, EnumPref::PreferredNames> EnumPref::cache;
 
-std::string EnumPrefType::PlainName(int64_t value) const
+std::string EnumPref::PlainName(const Reflection::Type* type, int64_t value)
 {
-    for (const Member& member : members)
-        if (member.value == value)
-            return member.name;
-    return std::to_string(value);
+    const Reflection::EnumInfo& info = *type->Enum();
+    if (const Reflection::EnumMember* member = info.FindValue(static_cast<uint64_t>(value)))
+        return member->name;
+    return info.IsSigned() ? std::to_string(value) : std::to_string(static_cast<uint64_t>(value));
 }
 
-std::string EnumPref::ToPreferredString(const EnumPrefType* type, int64_t value)
+std::string EnumPref::ToPreferredString(const Reflection::Value& value)
 {
-    if (type == nullptr)
+    const Reflection::Type* type = value.GetType();
+    if (type == nullptr || !type->IsEnum())
         throw EngineException("The value is not enum.");
-    if (!type->enabled)
-        return type->PlainName(value);
-    auto found = cache.find(type);
-    const PreferredNames& names = found != cache.end() ? found->second : BuildCache(*type);
-    const auto name = names.find(static_cast<int32_t>(value));
-    return name != names.end() ? name->second : type->PlainName(value);
+    if (!type->Markers().Has<EnumPrefEnableAttribute>())
+        return PlainName(type, value.Int());
+    const auto found = cache.find(type);
+    const PreferredNames& names = found != cache.end() ? found->second : BuildCache(type);
+    const auto name = names.find(static_cast<int32_t>(value.Int()));
+    return name != names.end() ? name->second : PlainName(type, value.Int());
 }
 
-const EnumPref::PreferredNames& EnumPref::BuildCache(const EnumPrefType& type)
+const EnumPref::PreferredNames& EnumPref::BuildCache(const Reflection::Type* type)
 {
+    const Reflection::EnumInfo& info = *type->Enum();
     PreferredNames names;
-    for (const EnumPrefType::Member& member : type.members)
-        if (member.preferred)
-            names[static_cast<int32_t>(member.value)] = member.name;
-    return cache[&type] = std::move(names);
+    for (const Reflection::EnumMember& member : info.Members())
+        if (member.markers.Has<EnumPrefAttribute>())
+            names[static_cast<int32_t>(info.FindName(member.name)->bits)] = member.name; // the name read back
+    return cache[type] = std::move(names);
 }
 
 } // namespace Zividuz::Engine

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
+#include "physics/BucketQueries.h"
 #include "physics/Constraint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsHost.h"
@@ -185,6 +186,17 @@ void PhysicsSystem::RunPass()
 }
 
 void PhysicsSystem::CollisionPass() {}
+
+void PhysicsSystem::QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls,
+                                     CollisionMask mask) const
+{
+    BucketQueries::QueryBucketWalls(activeLayer, span, walls, mask);
+}
+
+void PhysicsSystem::QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucket(activeLayer, span, body, bodies);
+}
 
 void PhysicsSystem::AddDynamicBody(Body& body, std::int32_t& index)
 {

@@ -12,6 +12,7 @@
 #include "engine/DisposableResource.h"
 #include "engine/Stopwatch.h"
 #include "physics/BodyCollision.h"
+#include "physics/BucketSpan.h"
 #include "physics/CollisionBucket.h"
 #include "physics/HeldChange.h"
 #include "physics/StaticWallCollider.h"
@@ -97,6 +98,11 @@ public:
     std::uint32_t TakeNextID() { return nextID++; }
 
     const std::vector<Body*>& DynamicBodies() const { return dynamicBodies; }
+
+    // Bucket queries over the active layer (see BucketQueries); these two are also the collision
+    // pass's, on its thread.
+    void QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls, CollisionMask mask) const;
+    void QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
     const std::vector<Constraint*>& Constraints() const { return constraints; }
 
     static std::vector<Vector2> PixelsToMeters(const std::vector<Vector2>& values);

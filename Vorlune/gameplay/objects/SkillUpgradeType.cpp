@@ -1,44 +1,47 @@
 #include "gameplay/objects/SkillUpgradeType.h"
 
-namespace Zividuz::Engine {
+#include "VorluneModule.h"
+#include "engine/EnumPref.h"
 
-const EnumPrefType& EnumPrefDescription<Gameplay::Objects::SkillUpgradeType>::Type()
+namespace Zividuz::Gameplay::Objects {
+
+void DescribeType(Reflection::TypeBuilder<SkillUpgradeType>& type)
 {
-    // Declaration order, with the EnumPref marks.
-    static const EnumPrefType type{
-        true,
-        {
-            {"NONE", -1, false},
-            {"MORPHING_IN_WATER", 0, true},
-            {"ENERGY_UNITS", 1, true},
-            {"FIRE_RESISTANCE", 2, true},
-            {"IMPERSONATION", 3, true},
-            {"ECHOLOCATION", 4, true},
-            {"GRAB", 5, true},
-            {"INFILTRATOR_DEFENSIVE", 6, false},
-            {"INFILTRATOR_OFFENSIVE", 7, false},
-            {"ENFORCER_DEFENSIVE", 8, false},
-            {"ENFORCER_OFFENSIVE", 9, false},
-            {"EXTERMINATOR_DEFENSIVE", 10, false},
-            {"EXTERMINATOR_OFFENSIVE", 11, false},
-            {"BEHEMOTH_DEFENSIVE", 12, false},
-            {"BEHEMOTH_OFFENSIVE", 13, false},
-            {"COUNT", 14, true},
-            {"LIGHT_BENDING", 6, true},
-            {"COBWEB_SHOOTING", 7, true},
-            {"SPIKE_ARMOR", 8, true},
-            {"DASH", 9, true},
-            {"KERATOSIS", 10, true},
-            {"TENTACLE_VORTEX", 11, true},
-            {"ATOMIC_BREATH", 12, true},
-            {"TAIL_ARMOR", 13, true},
-            {"MIN_INFILTRATOR", 6, false},
-            {"MIN_ENFORCER", 8, false},
-            {"MIN_EXTERMINATOR", 10, false},
-            {"MIN_BEHEMOTH", 12, false},
-        },
-    };
-    return type;
+    using Engine::EnumPrefAttribute;
+    using S = SkillUpgradeType;
+    type.Name("Zividuz.Gameplay.Objects.SkillUpgradeType", vorluneModule).Mark<Engine::EnumPrefEnableAttribute>();
+    type.Enumerator("NONE", S::NONE);
+    type.Enumerator("MORPHING_IN_WATER", S::MORPHING_IN_WATER).Mark<EnumPrefAttribute>();
+    type.Enumerator("ENERGY_UNITS", S::ENERGY_UNITS).Mark<EnumPrefAttribute>();
+    type.Enumerator("FIRE_RESISTANCE", S::FIRE_RESISTANCE).Mark<EnumPrefAttribute>();
+    type.Enumerator("IMPERSONATION", S::IMPERSONATION).Mark<EnumPrefAttribute>();
+    type.Enumerator("ECHOLOCATION", S::ECHOLOCATION).Mark<EnumPrefAttribute>();
+    type.Enumerator("GRAB", S::GRAB).Mark<EnumPrefAttribute>();
+    type.Enumerator("INFILTRATOR_DEFENSIVE", S::INFILTRATOR_DEFENSIVE);
+    type.Enumerator("INFILTRATOR_OFFENSIVE", S::INFILTRATOR_OFFENSIVE);
+    type.Enumerator("ENFORCER_DEFENSIVE", S::ENFORCER_DEFENSIVE);
+    type.Enumerator("ENFORCER_OFFENSIVE", S::ENFORCER_OFFENSIVE);
+    type.Enumerator("EXTERMINATOR_DEFENSIVE", S::EXTERMINATOR_DEFENSIVE);
+    type.Enumerator("EXTERMINATOR_OFFENSIVE", S::EXTERMINATOR_OFFENSIVE);
+    type.Enumerator("BEHEMOTH_DEFENSIVE", S::BEHEMOTH_DEFENSIVE);
+    type.Enumerator("BEHEMOTH_OFFENSIVE", S::BEHEMOTH_OFFENSIVE);
+    type.Enumerator("COUNT", S::COUNT).Mark<EnumPrefAttribute>();
+    type.Enumerator("LIGHT_BENDING", S::LIGHT_BENDING).Mark<EnumPrefAttribute>();
+    type.Enumerator("COBWEB_SHOOTING", S::COBWEB_SHOOTING).Mark<EnumPrefAttribute>();
+    type.Enumerator("SPIKE_ARMOR", S::SPIKE_ARMOR).Mark<EnumPrefAttribute>();
+    type.Enumerator("DASH", S::DASH).Mark<EnumPrefAttribute>();
+    type.Enumerator("KERATOSIS", S::KERATOSIS).Mark<EnumPrefAttribute>();
+    type.Enumerator("TENTACLE_VORTEX", S::TENTACLE_VORTEX).Mark<EnumPrefAttribute>();
+    type.Enumerator("ATOMIC_BREATH", S::ATOMIC_BREATH).Mark<EnumPrefAttribute>();
+    type.Enumerator("TAIL_ARMOR", S::TAIL_ARMOR).Mark<EnumPrefAttribute>();
+    type.Enumerator("MIN_INFILTRATOR", S::MIN_INFILTRATOR);
+    type.Enumerator("MIN_ENFORCER", S::MIN_ENFORCER);
+    type.Enumerator("MIN_EXTERMINATOR", S::MIN_EXTERMINATOR);
+    type.Enumerator("MIN_BEHEMOTH", S::MIN_BEHEMOTH);
 }
 
-} // namespace Zividuz::Engine
+namespace {
+const Reflection::Registration<SkillUpgradeType> registration;
+}
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,7 +1,7 @@
 #pragma once
 // The creature's skill upgrades. Values 6 to 13 have a class-slot name and a skill name; the
 // skill names (and COUNT) are the preferred ones, used by level keys and debug output.
-#include "engine/EnumPref.h"
+#include "Reflection.h"
 
 #include <cstdint>
 
@@ -38,9 +38,6 @@ enum class SkillUpgradeType : int32_t {
     MIN_BEHEMOTH = 12,
 };
 
-} // namespace Zividuz::Gameplay::Objects
+void DescribeType(Reflection::TypeBuilder<SkillUpgradeType>& type);
 
-template <>
-struct Zividuz::Engine::EnumPrefDescription<Zividuz::Gameplay::Objects::SkillUpgradeType> {
-    static const EnumPrefType& Type();
-};
+} // namespace Zividuz::Gameplay::Objects

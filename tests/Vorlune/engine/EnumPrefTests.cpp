@@ -1,41 +1,47 @@
+#include "engine/EngineException.h"
 #include "engine/EnumPref.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Zividuz::Engine;
 
-namespace {
+namespace EnumPrefTestTypes {
 
-enum class Shade : int32_t { DARK = 0, LIGHT = 1, BRIGHT = 1, PALE = 1, MAX = 1 };
-enum class Plain : int32_t { FIRST = 0, ALIAS = 0, SECOND = 1 };
+inline constexpr Reflection::Module testModule{"EnumPrefTests", "1.0.0.0"};
 
-} // namespace
+enum class Shade : int32_t { DARK = 0, LIGHT = 1, BRIGHT = 1, PALE = 1, MAX = 1, UNNAMED_USE = 2 };
+inline void DescribeType(Reflection::TypeBuilder<Shade>& type)
+{
+    type.Name("EnumPrefTestTypes.Shade", testModule).Mark<EnumPrefEnableAttribute>();
+    type.Enumerator("DARK", Shade::DARK);
+    type.Enumerator("LIGHT", Shade::LIGHT);
+    type.Enumerator("BRIGHT", Shade::BRIGHT).Mark<EnumPrefAttribute>();
+    type.Enumerator("PALE", Shade::PALE).Mark<EnumPrefAttribute>();
+    type.Enumerator("MAX", Shade::MAX);
+}
 
-template <>
-struct Zividuz::Engine::EnumPrefDescription<Shade> {
-    static const EnumPrefType& Type()
-    {
-        static const EnumPrefType type{
-            true, {{"DARK", 0, false}, {"LIGHT", 1, false}, {"BRIGHT", 1, true}, {"PALE", 1, true}, {"MAX", 1, false}}};
-        return type;
-    }
-};
+enum class Plain : uint8_t { FIRST = 0, ALIAS = 0, SECOND = 1 };
+inline void DescribeType(Reflection::TypeBuilder<Plain>& type)
+{
+    type.Name("EnumPrefTestTypes.Plain", testModule);
+    type.Enumerator("FIRST", Plain::FIRST);
+    type.Enumerator("ALIAS", Plain::ALIAS).Mark<EnumPrefAttribute>(); // ignored: the type is not marked
+    type.Enumerator("SECOND", Plain::SECOND);
+}
 
-template <>
-struct Zividuz::Engine::EnumPrefDescription<Plain> {
-    static const EnumPrefType& Type()
-    {
-        static const EnumPrefType type{false, {{"FIRST", 0, true}, {"ALIAS", 0, true}, {"SECOND", 1, false}}};
-        return type;
-    }
-};
+} // namespace EnumPrefTestTypes
+
+using EnumPrefTestTypes::Plain;
+using EnumPrefTestTypes::Shade;
 
 TEST(EnumPref, TheLastMarkedNameWinsAndUnmarkedValuesKeepTheirPlainName)
 {
     EXPECT_EQ(EnumPref::ToPreferredString(Shade::LIGHT), "PALE");
     EXPECT_EQ(EnumPref::ToPreferredString(Shade::DARK), "DARK");
     EXPECT_EQ(EnumPref::ToPreferredString(static_cast<Shade>(7)), "7");
-    const auto& names = EnumPref::BuildCache(EnumPrefDescription<Shade>::Type());
+    const auto& names = EnumPref::BuildCache(Reflection::TypeOf<Shade>());
     EXPECT_EQ(names.size(), 1u);
     EXPECT_EQ(names.at(1), "PALE");
 }
@@ -44,14 +50,18 @@ TEST(EnumPref, WithoutTheTypeMarkerTheFirstDeclaredNameAnswers)
 {
     EXPECT_EQ(EnumPref::ToPreferredString(Plain::ALIAS), "FIRST");
     EXPECT_EQ(EnumPref::ToPreferredString(Plain::SECOND), "SECOND");
+    EXPECT_EQ(EnumPref::ToPreferredString(static_cast<Plain>(200)), "200");
 }
 
-TEST(EnumPref, AnUntypedValueThatIsNoEnumerationIsRefused)
+TEST(EnumPref, AnUntypedValueMustBeAnEnumeration)
 {
-    try {
-        EnumPref::ToPreferredString(nullptr, 6);
-        FAIL();
-    } catch (const EngineException& e) {
-        EXPECT_STREQ(e.what(), "The value is not enum.");
+    EXPECT_EQ(EnumPref::ToPreferredString(Reflection::Value::From(Shade::MAX)), "PALE");
+    for (const Reflection::Value& value : {Reflection::Value::From(int32_t{6}), Reflection::Value::Text("LIGHT"), Reflection::Value()}) {
+        try {
+            EnumPref::ToPreferredString(value);
+            ADD_FAILURE() << value.Describe();
+        } catch (const EngineException& e) {
+            EXPECT_STREQ(e.what(), "The value is not enum.");
+        }
     }
 }

@@ -1,3 +1,4 @@
+#include "engine/EnumPref.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include <gtest/gtest.h>
