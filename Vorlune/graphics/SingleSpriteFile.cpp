@@ -1,0 +1,27 @@
+#include "graphics/SingleSpriteFile.h"
+
+namespace Zividuz::Graphics {
+
+SingleSpriteFile::SingleSpriteFile(Framework::ContentReader& input)
+    : material(input.ReadByte()), rect(input), pivotPixels(input), attachment(input)
+{
+}
+
+void SingleSpriteFile::ToBinary(Framework::ContentWriter& output) const
+{
+    output.WriteByte(material);
+    rect.ToBinary(output);
+    pivotPixels.ToBinary(output);
+    attachment.ToBinary(output);
+}
+
+bool SingleSpriteFile::Equals(const SingleSpriteFile& other) const
+{
+    return material == other.material && rect.x == other.rect.x && rect.y == other.rect.y &&
+           rect.w == other.rect.w && rect.h == other.rect.h && pivotPixels.x == other.pivotPixels.x &&
+           pivotPixels.y == other.pivotPixels.y && attachment.x == other.attachment.x &&
+           attachment.y == other.attachment.y && attachment.nx == other.attachment.nx &&
+           attachment.ny == other.attachment.ny;
+}
+
+} // namespace Zividuz::Graphics

@@ -1,0 +1,31 @@
+#pragma once
+#include "ContentReader.h"
+#include "ContentWriter.h"
+
+namespace Zividuz::Graphics {
+
+// Attachment point in pixels and its direction as authored: not necessarily of unit length,
+// and (0, 0) for "no direction".
+struct SpriteAttachmentFile {
+    float x = 0.0f;
+    float y = 0.0f;
+    float nx = 0.0f;
+    float ny = 0.0f;
+
+    SpriteAttachmentFile() = default;
+    SpriteAttachmentFile(float x, float y, float nx, float ny) : x(x), y(y), nx(nx), ny(ny) {}
+    explicit SpriteAttachmentFile(Framework::ContentReader& input)
+        : x(input.ReadSingle()), y(input.ReadSingle()), nx(input.ReadSingle()), ny(input.ReadSingle())
+    {
+    }
+
+    void ToBinary(Framework::ContentWriter& output) const
+    {
+        output.WriteSingle(x);
+        output.WriteSingle(y);
+        output.WriteSingle(nx);
+        output.WriteSingle(ny);
+    }
+};
+
+} // namespace Zividuz::Graphics
