@@ -147,6 +147,7 @@ TEST_F(Host, ConstructionAndInitializeInOrder)
     host->ThreadPool().AsyncDo([](const std::any&) {}, {});
     host->ThreadPool().WaitForAll();
     EXPECT_TRUE(host->IsLoading());
+    PlatformAPI::Platform::Log("storefront says hello");
 
     const std::string log = LogText();
     const char* lines[] = {"Subscribing to UnhandledException event...\r\n",
@@ -155,7 +156,8 @@ TEST_F(Host, ConstructionAndInitializeInOrder)
                            "Version: 0.1\r\n",
                            "Graphics Adapter: Test Adapter\r\n",
                            "----------------------------\r\n",
-                           "Content root directory: Content\r\n"};
+                           "Content root directory: Content\r\n",
+                           "storefront says hello\r\n"};
     size_t at = 0;
     for (const char* line : lines) {
         const size_t found = log.find(line, at);
@@ -212,6 +214,8 @@ TEST_F(Host, RunModNeedsAModFolder)
     } catch (const EngineException& e) {
         EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos);
     }
+    // Nothing catches a failing start: the host logs it as a crash before its log closes.
+    EXPECT_NE(LogText().find("*** CRASH ***\r\nMod not found: "), std::string::npos) << LogText();
     std::filesystem::create_directories(dir.Path() / "My Mod");
     std::ofstream(dir.Path() / "My Mod" / "settings.json") << "{}";
     const std::vector<std::string> ok{"-runmod", (dir.Path() / "My Mod").string()};
