@@ -17,6 +17,9 @@ int RunGame(const std::filesystem::path& dataHome, const char* frames)
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("VORLUNE_EXIT_AFTER_FRAMES", frames, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Closing the last OpenGL window unloads the driver, whose own allocations then can't be
+    // told apart from ours; the game's code is leak-checked by its unit tests instead.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     char program[] = VORLUNE_EXE;
     char* argv[] = {program, nullptr};
     pid_t pid = 0;
@@ -25,6 +28,7 @@ int RunGame(const std::filesystem::path& dataHome, const char* frames)
     int status = 0;
     waitpid(pid, &status, 0);
     unsetenv("VORLUNE_EXIT_AFTER_FRAMES");
+    unsetenv("ASAN_OPTIONS");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
