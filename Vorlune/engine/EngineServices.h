@@ -5,6 +5,7 @@
 #include "IGameConsole.h"
 #include "IGameInput.h"
 #include "IKeyCombinationManager.h"
+#include "ILocalization.h"
 #include "ILoadingScreen.h"
 #include "ILuaHost.h"
 #include "IModSelector.h"
@@ -36,6 +37,7 @@ struct EngineServices {
     // Initialize
     std::unique_ptr<IScreen> screen;
     // loading sequence
+    std::unique_ptr<ILocalization> localization;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     std::unique_ptr<IBatches> batches;
     std::unique_ptr<IGameInput> input;

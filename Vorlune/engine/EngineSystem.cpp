@@ -181,6 +181,7 @@ void EngineSystem::Initialize()
 // the order of the loading steps, then the first game mode is requested.
 void EngineSystem::LoadingProcess()
 {
+    localization = std::move(pending.localization);
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
     input = std::move(pending.input);
@@ -708,10 +709,10 @@ void EngineSystem::Controls_OnControlsChange()
         currentSystem->ReloadControls();
 }
 
-void EngineSystem::Language_OnChanged(const std::string&)
+void EngineSystem::Language_OnChanged(const std::string& language)
 {
-    // The locale is selected by the localization, which reports back through
-    // Localization_OnLocaleChange.
+    if (localization)
+        localization->SelectLocale(language);
 }
 
 void EngineSystem::AudioMusicVolume_OnChanged(int volume)

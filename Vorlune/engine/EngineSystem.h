@@ -232,6 +232,7 @@ private:
     std::unique_ptr<IModSelector> modSelector;
 
     std::unique_ptr<IScreen> screen;
+    std::unique_ptr<ILocalization> localization;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     std::unique_ptr<IBatches> batches;
     std::unique_ptr<IGameInput> input;

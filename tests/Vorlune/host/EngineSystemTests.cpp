@@ -73,6 +73,7 @@ protected:
         s.meter = own(meter, new Meter(calls));
         s.display = own(display, new Display(calls));
         s.screen = own(screen, new Screen(calls));
+        s.localization = std::make_unique<Localization>(calls);
         s.fadeOutEffect = own(fade, new Fade(calls));
         s.batches = own(batches, new Batches(calls));
         s.input = own(input, new Input(calls));
@@ -201,7 +202,8 @@ TEST_F(Host, ChangeHandlers)
     EXPECT_FALSE(host->IsHUDEnabled());
     settings->listener->Controls_OnControlsChange();
     host->Localization_OnLocaleChange();
-    EXPECT_EQ(calls, (Calls{"menu.ReloadControls", "ui.ReloadLocale"}));
+    settings->listener->Language_OnChanged("PL");
+    EXPECT_EQ(calls, (Calls{"menu.ReloadControls", "ui.ReloadLocale", "localization.SelectLocale PL"}));
 }
 
 TEST_F(Host, RunModNeedsAModFolder)

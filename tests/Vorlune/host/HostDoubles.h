@@ -79,6 +79,11 @@ struct Screen : IScreen, Recording {
     void ClearPostprocessing() override { Note("screen.ClearPostprocessing"); }
 };
 
+struct Localization : ILocalization, Recording {
+    explicit Localization(Calls& c) : Recording{&c} {}
+    void SelectLocale(const std::string& language) override { Note("localization.SelectLocale " + language); }
+};
+
 struct Fade : IFadeOutEffect, Recording {
     explicit Fade(Calls& c) : Recording{&c} {}
     ~Fade() override { Note("~fadeOut"); }
