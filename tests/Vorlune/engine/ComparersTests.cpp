@@ -50,11 +50,18 @@ TEST(Comparers, DesktopResolutionSortsLast)
 TEST(Comparers, KeyCombinationsByCountThenKeys)
 {
     const auto& c = Comparers::keyCombinationValueComparer;
-    EXPECT_EQ(c.Compare({70, 0, 2}, {10, 0, 1}), 1);
-    EXPECT_EQ(c.Compare({10, 0, 1}, {70, 0, 2}), -1);
-    EXPECT_EQ(c.Compare({5, 1, 2}, {9, 0, 2}), -4);
-    EXPECT_EQ(c.Compare({5, 12, 2}, {5, 2, 2}), 10);
-    EXPECT_EQ(c.Compare({5, 12, 2}, {5, 12, 2}), 0);
+    const auto K = [](uint32_t key0, uint32_t key1, uint8_t count) {
+        KeyCombinationValue v;
+        v.key0 = static_cast<GameKeyCode>(key0);
+        v.key1 = static_cast<GameKeyCode>(key1);
+        v.count = count;
+        return v;
+    };
+    EXPECT_EQ(c.Compare(K(70, 0, 2), K(10, 0, 1)), 1);
+    EXPECT_EQ(c.Compare(K(10, 0, 1), K(70, 0, 2)), -1);
+    EXPECT_EQ(c.Compare(K(5, 1, 2), K(9, 0, 2)), -4);
+    EXPECT_EQ(c.Compare(K(5, 12, 2), K(5, 2, 2)), 10);
+    EXPECT_EQ(c.Compare(K(5, 12, 2), K(5, 12, 2)), 0);
 }
 
 TEST(SortOrder, AscendingAndDescending)
