@@ -3,6 +3,7 @@
 #include "CLIParser.h"
 #include "DPIAwareness.h"
 #include "WorkingSetSize.h"
+#include "FrameLimit.h"
 #include "engine/CrashLog.h"
 #include "engine/EngineException.h"
 #include "engine/EngineMath.h"
@@ -76,12 +77,8 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost()
 {
     Engine::EngineOptions options;
     options.echo = &std::cout;
-    if (const char* frames = std::getenv("VORLUNE_EXIT_AFTER_FRAMES")) {
-        const std::string_view text = frames;
-        int value = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc() && value > 0)
-            options.exitAfterFrames = value;
-    }
+    if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
+        options.exitAfterFrames = *frames;
     return std::make_unique<Engine::EngineSystem>(std::move(options));
 }
 

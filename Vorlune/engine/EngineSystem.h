@@ -50,7 +50,7 @@ struct EngineOptions {
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
     // Ends the loop after this many frames (0: never); for smoke runs.
-    int exitAfterFrames = 0;
+    int64_t exitAfterFrames = 0;
 };
 
 // One script error as the host lists it.
@@ -266,7 +266,7 @@ private:
     int64_t allocationsChangeUpdateTime = 0;
     int64_t allocationsChange = 0;
     int32_t debugInfoLastLine = 0;
-    int framesRun = 0;
+    int64_t framesRun = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -20,7 +20,7 @@ int RunGame(const std::filesystem::path& dataHome, const char* frames)
     // Closing the last OpenGL window unloads the driver, whose own allocations then can't be
     // told apart from ours; the game's code is leak-checked by its unit tests instead.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    char program[] = VORLUNE_EXE;
+    char program[] = VORLUNE_EXECUTABLE;
     char* argv[] = {program, nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
