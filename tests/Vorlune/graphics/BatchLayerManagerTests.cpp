@@ -1,20 +1,11 @@
+#include "BatchTestDoubles.h"
 #include "graphics/BatchLayerManager.h"
 #include <gtest/gtest.h>
-#include <stdexcept>
-#include <string>
 
 namespace Zividuz::Graphics {
 namespace {
 
-std::string ErrorOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using Testing::ErrorOf;
 
 TEST(BatchLayerManager, EachLayerStartsAtItsBaseDepth)
 {
