@@ -17,27 +17,37 @@ function(vorlune_library name dir)
   endif()
 endfunction()
 
-# vorlune_test(NAME DIR DEPS ...)
+# vorlune_test(NAME DIR DEPS ... [LABELS ...])
 # One GoogleTest executable from DIR/*.cpp, and, when DIR/gl exists, a second one from
 # DIR/gl/*.cpp labelled "gl" (needs an OpenGL context from SDL's offscreen driver).
 function(vorlune_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB gl_sources CONFIGURE_DEPENDS ${dir}/gl/*.cpp)
-  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(sources)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} vorlune_testing vorlune_options)
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+    vorlune_test_properties(${name} "${ARG_LABELS}")
   endif()
   if(gl_sources)
     add_executable(${name}GL ${gl_sources})
     target_link_libraries(${name}GL PRIVATE ${ARG_DEPS} vorlune_testing vorlune_options)
-    gtest_discover_tests(${name}GL WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "${env}" LABELS "gl;${ARG_LABELS}" DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name}GL WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)
+    vorlune_test_properties(${name}GL "gl;${ARG_LABELS}")
   endif()
+endfunction()
+
+# Environment and labels of every discovered test of a target. Handed to
+# gtest_discover_tests as PROPERTIES, a list-valued ENVIRONMENT is split into separate
+# arguments on the way (only the first variable survives and the labels are lost), so they
+# are set by a ctest include file that runs after the discovered tests are known.
+function(vorlune_test_properties target labels)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES\n    ENVIRONMENT [==[${env}]==]\n    LABELS [==[${labels}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # vorlune_fuzz(NAME SOURCE DEPS ...)

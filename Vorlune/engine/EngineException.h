@@ -1,0 +1,14 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace Zividuz::Engine {
+
+// The engine core's general error; every failure the engine raises with one of its own
+// messages is of this type (or derives from it).
+class EngineException : public std::runtime_error {
+public:
+    explicit EngineException(const std::string& message) : std::runtime_error(message) {}
+};
+
+} // namespace Zividuz::Engine
