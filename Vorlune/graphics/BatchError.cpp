@@ -1,11 +1,11 @@
 #include "graphics/BatchError.h"
-#include <stdexcept>
+#include "engine/EngineException.h"
 
 namespace Zividuz::Graphics {
 
 void ThrowBatchError(const char* message)
 {
-    throw std::runtime_error(message);
+    throw Engine::EngineException(message);
 }
 
 } // namespace Zividuz::Graphics

@@ -1,8 +1,8 @@
 #pragma once
 #include "graphics/BatchRenderer.h"
+#include "engine/EngineException.h"
 #include "graphics/TextureAsset.h"
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,7 @@ std::string ErrorOf(Action&& action)
 {
     try {
         action();
-    } catch (const std::runtime_error& e) {
+    } catch (const Engine::EngineException& e) {
         return e.what();
     }
     return "(no error)";
