@@ -57,4 +57,20 @@ Int SaturatingFloor(double value) noexcept
     return SaturatingCast<Int>(std::floor(value));
 }
 
+// Truncates toward zero, then wraps modulo 2^bits the way two's complement integer arithmetic
+// would ((int)x & 255 for an 8-bit result), for any finite value, however large; NaN and
+// infinities give 0. For table indices fed by ever-growing angles or times.
+template <std::unsigned_integral UInt>
+UInt WrappingCast(double value) noexcept
+{
+    static_assert(std::numeric_limits<UInt>::digits <= 32, "the modulus must stay exact in a double");
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double modulus = static_cast<double>(std::numeric_limits<UInt>::max()) + 1.0;
+    double r = std::fmod(std::trunc(value), modulus); // exact; keeps the sign of value
+    if (r < 0)
+        r += modulus;
+    return static_cast<UInt>(r);
+}
+
 } // namespace Framework

@@ -1,0 +1,113 @@
+#include "TextInput.h"
+
+#include "KeyboardMapping.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace Framework {
+
+namespace {
+
+struct Subscriber {
+    int token;
+    TextInput::Handler handler;
+};
+
+struct TextData {
+    std::vector<Subscriber> subscribers;
+    int nextToken = 1;
+};
+
+TextData& Data()
+{
+    static TextData data;
+    return data;
+}
+
+void Deliver(char32_t c, Keys key)
+{
+    // A handler may unsubscribe itself (or others) while we deliver: iterate over a copy of tokens.
+    const std::vector<Subscriber> current = Data().subscribers;
+    for (const Subscriber& s : current) {
+        const auto& live = Data().subscribers;
+        const bool stillSubscribed =
+            std::find_if(live.begin(), live.end(), [&](const Subscriber& x) { return x.token == s.token; }) != live.end();
+        if (stillSubscribed)
+            s.handler(c, key);
+    }
+}
+
+// Decodes UTF-8; a malformed sequence gives U+FFFD for its first byte.
+void DeliverUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        int length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+        char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; ok && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            ok = (b & 0xC0) == 0x80;
+            c = (c << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            Deliver(U'\uFFFD', Keys::None);
+            ++i;
+            continue;
+        }
+        Deliver(c, Keys::None);
+        i += static_cast<std::size_t>(length);
+    }
+}
+
+} // namespace
+
+int TextInput::Subscribe(Handler handler)
+{
+    TextData& d = Data();
+    const int token = d.nextToken++;
+    d.subscribers.push_back({token, std::move(handler)});
+    return token;
+}
+
+void TextInput::Unsubscribe(int token)
+{
+    auto& subs = Data().subscribers;
+    std::erase_if(subs, [token](const Subscriber& s) { return s.token == token; });
+}
+
+void TextInput::Start() { SDL_StartTextInput(); }
+void TextInput::Stop() { SDL_StopTextInput(); }
+bool TextInput::IsActive() { return SDL_IsTextInputActive() == SDL_TRUE; }
+
+void TextInput::Reset() { Data().subscribers.clear(); }
+
+void TextInput::HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_TEXTINPUT) {
+        DeliverUtf8(std::string_view(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+        return;
+    }
+    if (event.type != SDL_KEYDOWN)
+        return;
+    const Keys key = KeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+    switch (key) {
+    case Keys::Back: Deliver(U'\b', key); break;
+    case Keys::Tab: Deliver(U'\t', key); break;
+    case Keys::Enter: Deliver(U'\r', key); break;
+    case Keys::Escape: Deliver(U'\x1B', key); break;
+    case Keys::Delete: Deliver(U'\x7F', key); break;
+    default: break;
+    }
+}
+
+} // namespace Framework
