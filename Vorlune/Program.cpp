@@ -1,9 +1,20 @@
 #include "Program.h"
 
+#include "CLIParser.h"
+#include "DPIAwareness.h"
+#include "WorkingSetSize.h"
+#include "engine/CrashLog.h"
 #include "engine/EngineException.h"
+#include "engine/EngineMath.h"
+#include "engine/IEngineHost.h"
+#include "engine/Logger.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -45,7 +56,105 @@ struct ThreadNumber {
 
 thread_local ThreadNumber threadNumber;
 
+std::atomic<bool> mustRestart{false};
+
+#ifndef VORLUNE_VERSION
+#define VORLUNE_VERSION ""
+#endif
+
+std::string BestAvailableVersion()
+{
+    const std::string_view version = VORLUNE_VERSION;
+    return version.empty() ? std::string("Unknown") : std::string(version);
+}
+
+void RunHost(Engine::IEngineHost& host)
+{
+    try {
+        host.Run();
+    } catch (...) {
+        if (Engine::Logger* log = host.Log()) {
+            log->LogLine(Engine::CrashLog::FailureText(std::current_exception()));
+            log->LogLine(Engine::CrashLog::CaptureStackTrace());
+        }
+        host.Dispose();
+        throw;
+    }
+    host.Dispose();
+}
+
 } // namespace
+
+int Program::DelayMilliseconds(std::string_view value)
+{
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!value.empty() && isSpace(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && isSpace(value.back()))
+        value.remove_suffix(1);
+    if (!value.empty() && value.front() == '+')
+        value.remove_prefix(1);
+    int32_t milliseconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || milliseconds < 0)
+        return 0;
+    return std::min(milliseconds, maxDelayMilliseconds);
+}
+
+void Program::Main(std::span<const std::string> args)
+{
+    Main(args, Environment{});
+}
+
+void Program::Main(std::span<const std::string> args, const Environment& environment)
+{
+    CLIParser::Parse(args);
+
+    std::string delay = "0";
+    if (CLIParser::ConsumeArgument(CLIArgument::DELAY, delay)) {
+        if (const int milliseconds = DelayMilliseconds(delay); milliseconds > 0) {
+            if (environment.sleep)
+                environment.sleep(milliseconds);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        }
+    }
+
+    SetMainThreadId();
+    DPIAwareness::SetAware();
+    Engine::EngineMath::InitLookupTables();
+    WorkingSetSize::SetWorkingSetSize(512 * megabyte, 1024 * megabyte);
+    if (environment.setWorkingDirectory) {
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            std::filesystem::current_path(program.parent_path(), error);
+    }
+
+    if (!environment.createHost)
+        throw Engine::EngineException("No engine host to run.");
+    do {
+        mustRestart = false;
+        const std::unique_ptr<Engine::IEngineHost> host = environment.createHost();
+        RunHost(*host);
+    } while (mustRestart);
+}
+
+void Program::Restart()
+{
+    mustRestart = true;
+}
+
+bool Program::MustRestart()
+{
+    return mustRestart;
+}
+
+const std::string& Program::Version()
+{
+    static const std::string version = BestAvailableVersion();
+    return version;
+}
 
 void Program::SetMainThreadId()
 {

@@ -1,13 +1,46 @@
 #pragma once
 // Kept free of includes from the rest of the game: engine and physics threads call into it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 
 namespace Zividuz {
 
+namespace Engine {
+class IEngineHost;
+}
+
 class Program {
 public:
+    static constexpr int64_t megabyte = 1048576;
+    static constexpr int maxDelayMilliseconds = 5000;
+
+    // What Main reaches outside itself; every empty member takes the running system's default.
+    struct Environment {
+        std::function<void(int milliseconds)> sleep;
+        std::function<std::unique_ptr<Engine::IEngineHost>()> createHost;
+        // Change to the folder of the program file, so "Content" resolves next to it.
+        bool setWorkingDirectory = true;
+    };
+
+    // The process entry: returns when the last host has ended; a failure escaping a host's
+    // frame loop is logged and continues outwards after the host is disposed.
+    static void Main(std::span<const std::string> args);
+    static void Main(std::span<const std::string> args, const Environment& environment);
+
+    // The "-delay" value in milliseconds, capped; 0 when it is not a whole number or negative.
+    static int DelayMilliseconds(std::string_view value);
+
+    // Makes Main create and run a fresh host after the current one ends.
+    static void Restart();
+    static bool MustRestart();
+
+    static const std::string& Version();
+
     // Records the calling thread as the main thread (done once at start, before other threads).
     static void SetMainThreadId();
     static std::thread::id MainThreadId();

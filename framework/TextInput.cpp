@@ -1,6 +1,7 @@
 #include "TextInput.h"
 
 #include "KeyboardMapping.h"
+#include "Utf8.h"
 
 #include <SDL.h>
 
@@ -42,31 +43,12 @@ void Deliver(char32_t c, Keys key)
     }
 }
 
-// Decodes UTF-8; a malformed sequence gives U+FFFD for its first byte.
 void DeliverUtf8(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-        char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            ok = (b & 0xC0) == 0x80;
-            c = (c << 6) | (b & 0x3F);
-        }
-        static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            Deliver(U'\uFFFD', Keys::None);
-            ++i;
-            continue;
-        }
+    char32_t c;
+    while (NextCodePoint(text, i, c))
         Deliver(c, Keys::None);
-        i += static_cast<std::size_t>(length);
-    }
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 // tangents, scalar helpers and angle arithmetic for any angle unit. Everything is 32-bit
 // float unless a signature says otherwise; the tables are filled once by InitLookupTables.
 #include "Matrix.h"
+#include "Segment.h"
 #include "Vector2.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace Zividuz::Engine {
 
@@ -99,6 +101,82 @@ public:
     static float AngleDifferenceWithSide(float angleA, float angleB, float angleUnit) noexcept;
     static int32_t AngleDifferenceWithSide(int32_t angleA, int32_t angleB, int32_t angleUnit);
     static float AngleLerpCCW(float angleA, float angleB, float t, float angleUnit) noexcept;
+
+    // ---- winding and polygons ----
+    static int32_t GetWinding(Framework::Vector2 a, Framework::Vector2 b, Framework::Vector2 c) noexcept;
+    // The turns at vertices 1 to n-1 (the turn at vertex 0 is not counted: callers rely on it).
+    static int32_t ComputePolyWinding(std::span<const Framework::Vector2> polygon) noexcept;
+    static void EnsureConvexWinding(std::span<Framework::Vector2> polygon, int32_t windingSign) noexcept;
+    static float Sign(Framework::Vector2 a, Framework::Vector2 b, Framework::Vector2 c) noexcept;
+    // Strictly inside a triangle turning clockwise in a y-up frame; edges are outside.
+    static bool InTriangle(Framework::Vector2 a, Framework::Vector2 b, Framework::Vector2 c, Framework::Vector2 p) noexcept;
+    static bool TestTriangle(int32_t a, int32_t b, int32_t c, std::span<const Framework::Vector2> poly) noexcept;
+    // Ear clipping: three indices per triangle, in clipping order. A polygon wound against
+    // winding logs an error and gives what was clipped before (nothing, for a convex one).
+    static std::vector<int32_t> TriangulatePoly(std::span<const Framework::Vector2> poly, int32_t winding);
+    static bool IsPointInPoly(Framework::Vector2 test, std::span<const Framework::Vector2> verts) noexcept;
+    static bool IsPointInPoly(Framework::Vector2 test, std::span<const Framework::Vector2> verts, Framework::Vector2 offset) noexcept;
+    static bool TestPointInPoly(Framework::Vector2 test, Framework::Vector2 a, Framework::Vector2 b, bool passed) noexcept;
+    static bool IsVectorBetweenVectors(float crossProduct, Framework::Vector2 vec, Framework::Vector2 a, Framework::Vector2 b) noexcept;
+    static bool IsVectorBetweenVectors(Framework::Vector2 vec, Framework::Vector2 a, Framework::Vector2 b) noexcept;
+    static bool IsVectorBetweenVectorsNonReflex(Framework::Vector2 vec, Framework::Vector2 a, Framework::Vector2 b) noexcept;
+
+    // ---- lines, segments, rectangles and circles ----
+    // norm receives the segment's direction (normalised).
+    static float DistanceToLine(Framework::Vector2 p, const Segment& s, Framework::Vector2& norm) noexcept;
+    static float DistanceToLine(Framework::Vector2 p, Framework::Vector2 lineNormal, Framework::Vector2 linePoint) noexcept;
+    // slopeY is 1 / (end.y - start.y). Accepts a touch within 1e-20 (the vertical test is strict).
+    static bool SegmentHorizAxisIntersection(const Segment& segment, float horizAxis, float slopeY, float& x) noexcept;
+    static bool SegmentVertAxisIntersection(const Segment& segment, float vertAxis, float slopeX, float& y) noexcept;
+    // Entry of A->B into the rectangle; slopes = (1 / (B.x - A.x), 1 / (B.y - A.y)).
+    static bool SegmentRectIntersection(Framework::Vector2 vecA, Framework::Vector2 vecB, Framework::Vector2 slopes, float rectX1,
+                                        float rectY1, float rectX2, float rectY2, Framework::Vector2& point) noexcept;
+    static bool SegmentRectIntersection(const Segment& segment, float rectX1, float rectY1, float rectX2, float rectY2,
+                                        bool intersectFromInside, Framework::Vector2& point, Framework::Vector2& normal) noexcept;
+    static bool SegmentFilledRectIntersection(Framework::Vector2 vecA, Framework::Vector2 vecB, Framework::Vector2 slopes,
+                                              float rectX1, float rectY1, float rectX2, float rectY2) noexcept;
+    // One-sided: only crossings of one sense are reported (1 % margin on both segments).
+    static bool SegmentIntersection(const Segment& s1, const Segment& s2, Framework::Vector2& p) noexcept;
+    static bool SegmentIntersectionTwoSides(const Segment& s1, const Segment& s2, Framework::Vector2& p) noexcept;
+    static bool HalfLineIntersection(Framework::Vector2 start, Framework::Vector2 normal, const Segment& segment, float& k,
+                                     float& parallel) noexcept;
+    static void ComputeSegmentIntersectionParams(const Segment& s1, const Segment& s2, Framework::Vector2 dir1,
+                                                 Framework::Vector2 dir2, float parallel, float& factor1, float& factor2,
+                                                 float& accur1, float& accur2) noexcept;
+    static float DistanceToSegment(Framework::Vector2 center, const Segment& s, Framework::Vector2& projection) noexcept;
+    static bool CircleSegmentTest(Framework::Vector2 center, float radius, const Segment& s) noexcept;
+    static float BeamSegmentDistTest(Framework::Vector2 center, float radius, const Segment& s) noexcept;
+    static bool CircleSegmentIntersection(Framework::Vector2 center, float radius, const Segment& s, Framework::Vector2 segmentNormal,
+                                          Framework::Vector2& p, Framework::Vector2& n, float& k) noexcept;
+    // segmentNormal carries the segment's unit direction.
+    static bool SegmentCircleIntersection(const Segment& segment, Framework::Vector2 segmentNormal, Framework::Vector2 center,
+                                          float radius, bool intersectFromInside, Framework::Vector2& p, Framework::Vector2& n) noexcept;
+    // A circle's centre moving along ray against a segment, from one side only.
+    static bool CircleToSegmentCast(float radius, const Segment& ray, const Segment& segment, Framework::Vector2& point,
+                                    Framework::Vector2& normal, float& factor2) noexcept;
+    // t is not limited to [0, 1].
+    static bool CircleSweepCollision(Framework::Vector2 centerA, Framework::Vector2 centerB, Framework::Vector2 movementA,
+                                     Framework::Vector2 movementB, float radiusA, float radiusB, float& t) noexcept;
+
+    // ---- vectors, shapes, curves and aiming ----
+    static Framework::Vector2 GetRelativeNormal(Framework::Vector2 a, Framework::Vector2 b) noexcept;
+    static Framework::Vector2 MakeSquare(Framework::Vector2 normal) noexcept;
+    static void ComputeQuadRotation(Framework::Vector2 position, Framework::Vector2 pivot, Framework::Vector2 direction,
+                                    Framework::Vector2 size, Framework::Vector2& a, Framework::Vector2& b, Framework::Vector2& c,
+                                    Framework::Vector2& d) noexcept;
+    static Framework::Vector2 QuadraticBezierCurve(Framework::Vector2 a, Framework::Vector2 b, Framework::Vector2 c, float t) noexcept;
+    static Framework::Vector2 CubicBezierCurve(Framework::Vector2 a, Framework::Vector2 b, Framework::Vector2 c, Framework::Vector2 d,
+                                               float t) noexcept;
+    // linkLength 0 raises DivideByZeroException.
+    static std::vector<Framework::Vector2> ApproximateCatenary(Framework::Vector2 start, Framework::Vector2 end, float expectedLength,
+                                                               int32_t maxIterations, int32_t linkLength, float expectedError);
+    static float ApproximateCatenaryCore(Framework::Vector2 start, Framework::Vector2 end, std::span<Framework::Vector2> points,
+                                         float expectedLength, float param) noexcept;
+    // projectileVelocity is a velocity of length projectileSpeed; time is +infinity when unreachable.
+    static bool AimProjectileAtMovingTarget(float projectileSpeed, Framework::Vector2 projectilePosition,
+                                            Framework::Vector2 targetPosition, Framework::Vector2 targetVelocity,
+                                            Framework::Vector2& projectileVelocity, float& time) noexcept;
+    static bool GetThrowAngle(Framework::Vector2 offset, float speed, float gravity, float& angle) noexcept;
 
 private:
     static uint8_t AngleToIndex(double angle) noexcept;

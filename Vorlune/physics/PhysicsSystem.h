@@ -1,0 +1,227 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "Point.h"
+#include "Vector2.h"
+#include "engine/AutoResetEvent.h"
+#include "engine/DisposableResource.h"
+#include "engine/Stopwatch.h"
+#include "physics/BodyCollision.h"
+#include "physics/BucketSpan.h"
+#include "physics/CollisionBucket.h"
+#include "physics/HeldChange.h"
+#include "physics/StaticWallCollider.h"
+#include "physics/WallCollision.h"
+
+namespace Zividuz::Physics {
+
+class Body;
+class Constraint;
+class ICollisionLayer;
+class IPhysicsDebugDraw;
+class IPhysicsHost;
+class IPhysicsLevel;
+class PhysicalPoint;
+
+// The physics world of a running level. It steps constraints and dynamic bodies on the main
+// thread and hands the collision work to its own thread, which runs while the main thread draws;
+// at the start of the next step the main thread takes the results back and raises the events.
+class PhysicsSystem : public Engine::DisposableResource {
+public:
+    using Vector2 = Framework::Vector2;
+
+    struct CollisionPair {
+        Body* a = nullptr;
+        Body* b = nullptr;
+        float sqrDistance = 0.0f;
+        CollisionPair() = default;
+        CollisionPair(Body* a, Body* b) : a(a), b(b) {}
+        static bool comparison(const CollisionPair& x, const CollisionPair& y) { return x.sqrDistance < y.sqrDistance; }
+    };
+
+    using OnExplosion = std::function<bool(Body& body, bool canBeHurt, float distance, Vector2 normal, Vector2 force)>;
+
+    static constexpr std::size_t maxCollisions = 8192;
+    static constexpr std::size_t maxBodies = 8192;
+    static constexpr std::size_t maxConstraints = 8192;
+    static constexpr std::size_t defaultTmpWallCollisionBuffer = 8192;
+    static constexpr std::size_t defaultTmpBodyBuffer = 8192;
+    static constexpr std::size_t defaultTmpRaycastBuffer = 1024;
+    static constexpr std::size_t maxTmpRaycastBodyBuffer = 1024;
+    static constexpr std::size_t maxTmpWallColliderBuffer = 8192;
+    static constexpr float collisionTestSpeed = 5.0f;
+    static constexpr float sqrCollisionTestSpeed = 25.0f;
+    static constexpr float invCollisionTestSpeed = 0.2f;
+    static constexpr float pixelsToMeters = 0.05f;
+    static constexpr float metersToPixels = 20.0f;
+    static constexpr Vector2 gravity{0.0f, 0.08f};
+
+    explicit PhysicsSystem(IPhysicsHost& host);
+    ~PhysicsSystem() override;
+
+    void LaunchCollisionThread();
+    void SetLevel(IPhysicsLevel* level);
+
+    // Per step, main thread: first thing of the game world's update, and in its physics update.
+    void SynchronizeWithMainThread();
+    void Update();
+
+    void AddDynamicBody(Body& body, std::int32_t& index);
+    void AddConstraint(Constraint& constraint, std::int32_t& index);
+    void RemoveDynamicBody(Body& body);
+    void RemoveConstraint(Constraint& constraint);
+    void DelayRemoveDynamicBody(Body& body) { bodiesToDeactivate.push_back(&body); }
+    void DelayRemoveConstraint(Constraint& constraint) { constraintsToDeactivate.push_back(&constraint); }
+
+    // Appends the entity unless it is listed already; index becomes its place in the list.
+    template <class T>
+    static void AddEntity(std::vector<T*>& list, T& entity, std::int32_t& index);
+    // Swap-remove: the last entry takes the place at index and is returned in last.
+    template <class T>
+    static void RemoveEntity(std::vector<T*>& list, std::int32_t index, T*& last);
+    template <class T>
+    static void Deactivate(std::vector<T*>& queue, std::vector<T*>& list);
+
+    ICollisionLayer* ActiveLayer() const { return activeLayer; }
+    std::int32_t Collisions() const { return collisions; }
+    std::int32_t Raycasts() const { return raycasts; }
+    bool IsInsideLoop() const { return isInsideLoop; }
+    bool IsInsideThread() const { return isInThread; }
+    std::uint64_t PhysicsFrame() const;
+    double Time() const { return time; }
+    double CollisionLogicMS() const { return collisionLogicMS; }
+    std::uint32_t TakeNextID() { return nextID++; }
+
+    const std::vector<Body*>& DynamicBodies() const { return dynamicBodies; }
+
+    // Bucket queries over the active layer (see BucketQueries); these two are also the collision
+    // pass's, on its thread.
+    void QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls, CollisionMask mask) const;
+    void QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
+    const std::vector<Constraint*>& Constraints() const { return constraints; }
+
+    static std::vector<Vector2> PixelsToMeters(const std::vector<Vector2>& values);
+    static std::vector<Vector2> MetersToPixels(const std::vector<Vector2>& values);
+
+    // The bodies of the visible buckets draw themselves: cameraPosition is the top-left world
+    // pixel of the view, width × height its size in pixels.
+    void DrawDebug(Framework::Point cameraPosition, std::int32_t width, std::int32_t height, float lerp,
+                   IPhysicsDebugDraw& batch);
+
+    // Changes held back while the collision thread works (see HeldChange).
+    void HoldBack(HeldChange change, PhysicalPoint& point, Vector2 value);
+    void HoldBack(HeldChange change, Body& body, Vector2 value, bool flag);
+
+    // True on the thread running the collision pass, while it runs it (also for an inline pass).
+    static bool IsInsideCollisionPass();
+    // From the pass: the body's ApplyAfterPass runs on the main thread at synchronisation.
+    void RequestAfterPass(Body& body) { afterPass.push_back(&body); }
+
+    // Called by bodies, points and constraints as they are destroyed: nothing keeps a reference.
+    void ForgetBody(Body& body);
+    void ForgetPoint(PhysicalPoint& point);
+    void ForgetConstraint(Constraint& constraint);
+    void RegisterBody(Body& body);
+    void RegisterPoint(PhysicalPoint& point);
+    void RegisterConstraint(Constraint& constraint);
+
+    OnExplosion explosionCallback;
+
+protected:
+    void DisposeManaged() override;
+    // The collision work of one step, between Update and the next synchronisation.
+    virtual void CollisionPass();
+
+    std::vector<BodyCollision> collisionEvents;
+    std::vector<WallCollision> wallCollisionEvents;
+    std::vector<CollisionPair> collisionPairsToProcess;
+
+private:
+    struct Held {
+        HeldChange change;
+        PhysicalPoint* point;
+        Body* body;
+        Vector2 value;
+        bool flag;
+    };
+
+    void CollisionThreadLoop();
+    void RunPass();
+    void WaitForPass();
+    void ReplayHeldChanges();
+
+    double time = 0.0;
+    double collisionLogicMS = 0.0;
+    double collisionLogicThreadMS = 0.0;
+    std::uint32_t nextID = 0;
+    IPhysicsLevel* level = nullptr;
+    std::int32_t raycasts = 0;
+    std::int32_t collisions = 0;
+    std::atomic<bool> isCollisionThreadAlive{false};
+    Engine::AutoResetEvent collisionCompleted;
+    Engine::AutoResetEvent dataCompleted;
+    std::vector<WallCollision> tmpWallCollisions;
+    std::vector<Body*> tmpBodies;
+    std::vector<StaticWallCollider> tmpWall;
+    std::vector<CollisionBucket::Edge> tmpEdges;
+    std::vector<Constraint*> constraints;
+    std::vector<Body*> dynamicBodies;
+    std::vector<Constraint*> constraintsToDeactivate;
+    std::vector<Body*> bodiesToDeactivate;
+    ICollisionLayer* activeLayer = nullptr;
+    IPhysicsHost& host;
+    bool isInsideLoop = false;
+    bool isInThread = false;
+    // Set when the main thread already waited for this step's pass (see WaitForPass).
+    bool passTakenBack = false;
+    std::thread collisionThread;
+    Engine::Stopwatch collisionLogicMeter;
+
+    std::vector<Held> heldChanges;
+    std::vector<Body*> afterPass; // written by the pass only
+    // Everything that points back at this world, so the world can cut the links when it goes.
+    std::unordered_set<Body*> knownBodies;
+    std::unordered_set<PhysicalPoint*> knownPoints;
+    std::unordered_set<Constraint*> knownConstraints;
+};
+
+template <class T>
+void PhysicsSystem::AddEntity(std::vector<T*>& list, T& entity, std::int32_t& index)
+{
+    if (entity.DynamicIndex() < 0) {
+        index = static_cast<std::int32_t>(list.size());
+        list.push_back(&entity);
+    } else {
+        index = entity.DynamicIndex();
+    }
+}
+
+template <class T>
+void PhysicsSystem::RemoveEntity(std::vector<T*>& list, std::int32_t index, T*& last)
+{
+    if (index >= 0 && !list.empty()) {
+        last = list.back();
+        list[static_cast<std::size_t>(index)] = last;
+        list.pop_back();
+    } else {
+        last = nullptr;
+    }
+}
+
+template <class T>
+void PhysicsSystem::Deactivate(std::vector<T*>& queue, std::vector<T*>& list)
+{
+    for (T* entity : queue) {
+        T* last = nullptr;
+        RemoveEntity(list, entity->DynamicIndex(), last);
+        entity->RemoveFromDynamic(last);
+    }
+    queue.clear();
+}
+
+} // namespace Zividuz::Physics

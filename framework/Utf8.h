@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace Framework {
+
+// Decodes the code point at `i` and moves `i` past it; false at the end of the text.
+// A malformed or overlong sequence, or an encoded surrogate, gives U+FFFD for its first byte.
+inline bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& out)
+{
+    if (i >= text.size())
+        return false;
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const int length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1Fu) : length == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
+    bool ok = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; ok && k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        ok = (b & 0xC0) == 0x80;
+        c = (c << 6) | (b & 0x3Fu);
+    }
+    constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+        ok = false;
+    if (!ok) {
+        out = U'\uFFFD';
+        ++i;
+        return true;
+    }
+    out = c;
+    i += static_cast<std::size_t>(length);
+    return true;
+}
+
+} // namespace Framework

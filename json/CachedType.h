@@ -1,0 +1,57 @@
+#pragma once
+#include "EnumCache.h"
+#include "GettableSettable.h"
+#include "TypeCode.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Reflection {
+class Type;
+}
+
+namespace VorluneJson {
+
+class CustomJsonFormatter;
+
+// What the serializer knows of one type (ReflectionCache::CachedType). Fixed once made;
+// only the members' _tmpStrId change during a binary write.
+class CachedType {
+public:
+    // The type itself; for a nullable type the nullable type.
+    const Reflection::Type* type = nullptr;
+    // The type the other fields describe: the wrapped type of a nullable, else `type`.
+    const Reflection::Type* valueType = nullptr;
+    std::string name;
+    bool isNullable = false;
+    bool isArray = false;
+    bool isEnum = false;
+    bool isList = false;
+    bool isGenericList = false;
+    bool isDictionary = false;
+    bool isPrimitive = false;
+    bool isObject = false;
+    Reflection::TypeCode typeCode = Reflection::TypeCode::Empty;
+    Reflection::TypeCode matchTypeCode = Reflection::TypeCode::Empty;
+    const CachedType* elementType1 = nullptr;
+    const CachedType* elementType2 = nullptr;
+    CustomJsonFormatter* customFormatter = nullptr;
+    std::unique_ptr<EnumCache> enumCache;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, GettableSettable*, NameHash, std::equal_to<>> memberMap;
+    std::vector<std::unique_ptr<GettableSettable>> members;
+
+    GettableSettable* FindMember(std::string_view memberName) const
+    {
+        auto it = memberMap.find(memberName);
+        return it != memberMap.end() ? it->second : nullptr;
+    }
+};
+
+} // namespace VorluneJson

@@ -1,0 +1,21 @@
+#include "FrameworkTypes.h"
+
+namespace Framework {
+
+void DescribeType(Reflection::TypeBuilder<Vector2>& type)
+{
+    type.Name("Framework.Vector2", frameworkModule);
+    type.Field("X", &Vector2::X);
+    type.Field("Y", &Vector2::Y);
+}
+
+void DescribeType(Reflection::TypeBuilder<Color>& type)
+{
+    type.Name("Framework.Color", frameworkModule);
+    type.Field("R", &Color::R);
+    type.Field("G", &Color::G);
+    type.Field("B", &Color::B);
+    type.Field("A", &Color::A);
+}
+
+} // namespace Framework

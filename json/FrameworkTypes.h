@@ -1,0 +1,15 @@
+#pragma once
+// Descriptions of the framework's value types for the registry. Include this header wherever
+// Reflection::TypeOf<Framework::Vector2>() or a member of such a type is described.
+#include "Color.h"
+#include "Reflection.h"
+#include "Vector2.h"
+
+namespace Framework {
+
+inline constexpr Reflection::Module frameworkModule{"Framework", "1.0.0.0"};
+
+void DescribeType(Reflection::TypeBuilder<Vector2>& type);
+void DescribeType(Reflection::TypeBuilder<Color>& type);
+
+} // namespace Framework

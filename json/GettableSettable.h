@@ -1,0 +1,32 @@
+#pragma once
+#include "Member.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VorluneJson {
+
+class CachedType;
+
+// One member as the serializer maps it: a field or a property of the registry, with its
+// declared type's cached record and its string-table index during a binary write.
+class GettableSettable {
+public:
+    GettableSettable(const Reflection::Member& member, const class CachedType* memberType);
+
+    const std::string name;
+    // The cached record of the member's declared type.
+    const CachedType* const memberType;
+    // Index of the name in the string table while a binary write runs, -1 otherwise.
+    int32_t _tmpStrId = -1;
+
+    bool IsField() const { return member.IsField(); }
+    Reflection::Value GetValue(const void* target) const { return member.Get(target); }
+    void SetValue(void* target, Reflection::Value&& value) const { member.Set(target, std::move(value)); }
+
+private:
+    const Reflection::Member& member;
+};
+
+} // namespace VorluneJson

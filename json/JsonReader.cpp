@@ -1,0 +1,558 @@
+#include "JsonReader.h"
+
+#include "CachedType.h"
+#include "JsonException.h"
+#include "JsonSyntaxError.h"
+#include "JsonUtils.h"
+#include "NumberText.h"
+#include "NumericCast.h"
+#include "Reflection.h"
+
+#include <iterator>
+
+namespace VorluneJson {
+
+using Reflection::TypeCode;
+using Reflection::Value;
+
+namespace {
+
+std::size_t Utf8Length(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Expands the one-letter minified forms of the infinities and not-a-number.
+std::string_view Expand(std::string_view text)
+{
+    if (text == "I") return "Infinity";
+    if (text == "N") return "NaN";
+    if (text == "i") return "-Infinity";
+    return text;
+}
+
+// The first UTF-16 unit of a UTF-8 text.
+char16_t FirstUnit(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = Utf8Length(lead);
+    if (length == 1 || text.size() < length)
+        return lead < 0x80 ? lead : u'\uFFFD';
+    char32_t c = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    if (c >= 0x10000)
+        return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    return static_cast<char16_t>(c);
+}
+
+template <class I>
+std::optional<I> ParseInteger(std::string_view text)
+{
+    if constexpr (std::is_signed_v<I>) {
+        auto value = NumberText::ParseSigned(text);
+        if (value && std::in_range<I>(*value))
+            return static_cast<I>(*value);
+    } else {
+        auto value = NumberText::ParseUnsigned(text);
+        if (value && std::in_range<I>(*value))
+            return static_cast<I>(*value);
+    }
+    // Then as a floating-point number rounded half to even (2.5 gives 2).
+    if (auto d = NumberText::ParseDouble(Expand(text)))
+        return Framework::CheckedRoundHalfEven<I>(*d);
+    return std::nullopt;
+}
+
+} // namespace
+
+JsonReader::JsonReader(std::string_view text) : text(text) {}
+
+JsonReader::JsonReader(std::istream& stream)
+    : owned(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()), text(owned)
+{
+}
+
+void JsonReader::Dispose()
+{
+    owned.clear();
+    owned.shrink_to_fit();
+    text = {};
+    position = 0;
+}
+
+void JsonReader::Start()
+{
+    position = 0;
+}
+
+std::size_t JsonReader::WhiteSpaceAt(std::size_t at) const
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80)
+        return (c == ' ' || (c >= '\t' && c <= '\r')) ? 1 : 0;
+    const std::string_view rest = text.substr(at);
+    // U+0085, U+00A0
+    if (c == 0xC2 && rest.size() >= 2 && (rest[1] == '\x85' || rest[1] == '\xA0'))
+        return 2;
+    if (rest.size() < 3)
+        return 0;
+    const auto b1 = static_cast<unsigned char>(rest[1]);
+    const auto b2 = static_cast<unsigned char>(rest[2]);
+    if (c == 0xE1 && b1 == 0x9A && b2 == 0x80) // U+1680
+        return 3;
+    if (c == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF) && b2 >= 0x80)
+        return 3; // U+2000..U+200A, U+2028, U+2029, U+202F
+    if (c == 0xE2 && b1 == 0x81 && b2 == 0x9F) // U+205F
+        return 3;
+    if (c == 0xE3 && b1 == 0x80 && b2 == 0x80) // U+3000
+        return 3;
+    return 0;
+}
+
+void JsonReader::SkipWhiteSpace()
+{
+    while (position < text.size()) {
+        const std::size_t n = WhiteSpaceAt(position);
+        if (n == 0)
+            return;
+        position += n;
+    }
+}
+
+std::string_view JsonReader::CurrentCharacter() const
+{
+    if (position >= text.size())
+        return std::string_view("\0", 1);
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(text[position]));
+    return text.substr(position, length);
+}
+
+void JsonReader::UnexpectedToken() const
+{
+    throw JsonSyntaxError::CreateUnexpectedToken(this, CurrentCharacter());
+}
+
+void JsonReader::Require(char c)
+{
+    if (position >= text.size() || text[position] != c)
+        UnexpectedToken();
+    Advance();
+}
+
+void JsonReader::Open()
+{
+    openedContainer = true;
+    if (++depth > maxDepth)
+        throw JsonException(this, "Nesting deeper than " + std::to_string(maxDepth) + " levels");
+}
+
+std::string_view JsonReader::ReadRawString()
+{
+    const std::size_t start = position;
+    while (position < text.size()) {
+        const char c = text[position];
+        if (c == '"') {
+            const std::string_view raw = text.substr(start, position - start);
+            Advance();
+            return raw;
+        }
+        if (c == '\r' || c == '\n')
+            UnexpectedToken();
+        if (c == '\\') {
+            Advance(); // the escaped character is kept whatever it is
+            if (position >= text.size())
+                break;
+        }
+        Advance();
+    }
+    throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
+}
+
+std::optional<std::string> JsonReader::ReadString(bool unescape)
+{
+    const std::string_view raw = ReadRawString();
+    if (unescape && raw.find('\\') != std::string_view::npos)
+        return JsonUtils::UnescapeString(raw);
+    return std::string(raw);
+}
+
+std::string_view JsonReader::ReadRawValue()
+{
+    const std::size_t start = position;
+    while (position < text.size()) {
+        const char c = text[position];
+        if (c == ',' || c == ']' || c == '}' || WhiteSpaceAt(position) != 0)
+            break;
+        Advance();
+    }
+    // The end of the text ends a raw value only at the root (a document that is one number).
+    if (position >= text.size() && (openedContainer || position == start))
+        throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
+    const std::string_view raw = text.substr(start, position - start);
+    SkipWhiteSpace();
+    return raw;
+}
+
+bool JsonReader::NullCheckBeginObject()
+{
+    SkipWhiteSpace();
+    if (Current() == '{' && position < text.size()) {
+        Advance();
+        Open();
+        return false;
+    }
+    if (Current() == 'n') {
+        const std::string_view raw = ReadRawValue();
+        if (raw == "null")
+            return true;
+        throw JsonSyntaxError::CreateUnexpectedToken(this, raw);
+    }
+    UnexpectedToken();
+}
+
+bool JsonReader::NullCheckBeginArray(int32_t& count)
+{
+    count = -1;
+    SkipWhiteSpace();
+    if (Current() == '[' && position < text.size()) {
+        Advance();
+        Open();
+        return false;
+    }
+    if (Current() == 'n') {
+        const std::string_view raw = ReadRawValue();
+        if (raw == "null")
+            return true;
+        throw JsonSyntaxError::CreateUnexpectedToken(this, raw);
+    }
+    UnexpectedToken();
+}
+
+bool JsonReader::TryEndObject()
+{
+    SkipWhiteSpace();
+    return position < text.size() && text[position] == '}';
+}
+
+bool JsonReader::TryEndArray()
+{
+    SkipWhiteSpace();
+    return position < text.size() && text[position] == ']';
+}
+
+bool JsonReader::NextObjectValue()
+{
+    SkipWhiteSpace();
+    if (position < text.size() && text[position] == ',') {
+        Advance();
+        return true;
+    }
+    return false;
+}
+
+bool JsonReader::NextArrayValue()
+{
+    return NextObjectValue();
+}
+
+void JsonReader::EndObject()
+{
+    SkipWhiteSpace();
+    Require('}');
+    --depth;
+}
+
+void JsonReader::EndArray()
+{
+    SkipWhiteSpace();
+    Require(']');
+    --depth;
+}
+
+void JsonReader::Proceed()
+{
+    if (position < text.size() && (text[position] == '}' || text[position] == ']'))
+        --depth;
+    Advance();
+}
+
+std::string JsonReader::ReadMemberName()
+{
+    SkipWhiteSpace();
+    Require('"');
+    // A name that cannot be unescaped names no member.
+    std::string name = ReadString(true).value_or(std::string());
+    SkipWhiteSpace();
+    Require(':');
+    return name;
+}
+
+std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
+{
+    SkipWhiteSpace();
+    Require('"');
+    return ReadString(unescape);
+}
+
+Value JsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache&)
+{
+    const std::string key = ReadMemberName();
+    return Convert(key, true, keyKind);
+}
+
+bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
+{
+    SkipWhiteSpace();
+    Require('"');
+    const std::optional<std::string> name = ReadString(true);
+    SkipWhiteSpace();
+    Require(':');
+    if (!name || !name->empty()) {
+        record.firstMemberName = name.value_or(std::string());
+        return false;
+    }
+    SkipWhiteSpace();
+    if (Current() == '"' && position < text.size()) {
+        Advance();
+        record.typeName = std::string(ReadRawString());
+        record.typeNumber = 0;
+    } else {
+        const std::string_view raw = ReadRawValue();
+        auto number = NumberText::ParseSigned(raw);
+        if (!number || !std::in_range<int32_t>(*number))
+            throw JsonSyntaxError::CreateInvalidNumber(this, raw);
+        record.typeNumber = static_cast<int32_t>(*number);
+    }
+    return true;
+}
+
+std::optional<std::span<const uint8_t>> JsonReader::ReadCustomData(int32_t size)
+{
+    SkipWhiteSpace();
+    if (Current() == '[' && position < text.size()) {
+        Advance();
+        customData.clear();
+        for (int32_t i = 0; i < size; ++i) {
+            SkipWhiteSpace();
+            const std::string_view raw = ReadRawValue();
+            auto number = NumberText::ParseSigned(raw);
+            if (!number || *number < 0 || *number > 255)
+                throw JsonSyntaxError::CreateInvalidNumber(this, raw);
+            customData.push_back(static_cast<uint8_t>(*number));
+            if (i + 1 < size)
+                Require(',');
+        }
+        SkipWhiteSpace();
+        Require(']');
+        return std::span<const uint8_t>(customData);
+    }
+    if (Current() == 'n') {
+        const std::string_view raw = ReadRawValue();
+        if (raw == "null")
+            return std::nullopt;
+        throw JsonSyntaxError::CreateUnexpectedToken(this, raw);
+    }
+    UnexpectedToken();
+}
+
+Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
+{
+    SkipWhiteSpace();
+    if (Current() == '"' && position < text.size()) {
+        Advance();
+        const std::string_view raw = ReadRawString();
+        if (raw.find('\\') == std::string_view::npos)
+            return Convert(raw, true, kind);
+        const std::optional<std::string> unescaped = JsonUtils::UnescapeString(raw);
+        if (!unescaped)
+            return {};
+        return Convert(*unescaped, true, kind);
+    }
+    const std::string_view raw = ReadRawValue();
+    if (raw == "null")
+        return {};
+    return Convert(raw, false, kind);
+}
+
+Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind)
+{
+    const Reflection::Type* type = kind->valueType;
+    if (kind->isEnum) {
+        if (!quoted && !IsNumber(value) && value != "false" && value != "true")
+            throw JsonSyntaxError::CreateInvalidNumber(this, value);
+        if (auto parsed = kind->enumCache->Parse(value))
+            return std::move(*parsed);
+        throw JsonException(this, "Unknown value " + JsonUtils::EscapeString(value) + " of enumeration " + kind->name);
+    }
+    auto integer = [&](auto sample) -> Value {
+        using I = decltype(sample);
+        auto parsed = ParseInteger<I>(value);
+        if (!parsed)
+            throw JsonSyntaxError::CreateInvalidNumber(this, Expand(value));
+        if constexpr (std::is_signed_v<I>)
+            return Value::Integer(type, *parsed);
+        else
+            return Value::Unsigned(type, *parsed);
+    };
+    switch (kind->typeCode) {
+    case TypeCode::Boolean: {
+        if (value == "false")
+            return Value::From(false);
+        if (value == "true")
+            return Value::From(true);
+        if (auto d = NumberText::ParseDouble(value))
+            return Value::From(*d != 0);
+        throw JsonException(this, "Wrong bool value (expected 'true', 'false' or numeric value)");
+    }
+    case TypeCode::Char:
+        if ((!quoted && !IsNumber(value)) || value.empty())
+            throw JsonSyntaxError::CreateInvalidNumber(this, value);
+        return Value::From(FirstUnit(value));
+    case TypeCode::SByte: return integer(int8_t{});
+    case TypeCode::Byte: return integer(uint8_t{});
+    case TypeCode::Int16: return integer(int16_t{});
+    case TypeCode::UInt16: return integer(uint16_t{});
+    case TypeCode::Int32: return integer(int32_t{});
+    case TypeCode::UInt32: return integer(uint32_t{});
+    case TypeCode::Int64: return integer(int64_t{});
+    case TypeCode::UInt64: return integer(uint64_t{});
+    case TypeCode::Single: {
+        const std::string_view expanded = Expand(value);
+        if (auto f = NumberText::ParseSingle(expanded))
+            return Value::From(*f);
+        throw JsonSyntaxError::CreateInvalidNumber(this, expanded);
+    }
+    case TypeCode::Double: {
+        const std::string_view expanded = Expand(value);
+        if (auto d = NumberText::ParseDouble(expanded))
+            return Value::From(*d);
+        throw JsonSyntaxError::CreateInvalidNumber(this, expanded);
+    }
+    case TypeCode::String:
+        // Unquoted true and false are taken as text too: map editors write Boolean
+        // properties unquoted where the reading side declares text.
+        if (!quoted && !IsNumber(value) && value != "true" && value != "false")
+            throw JsonSyntaxError::CreateInvalidNumber(this, value);
+        return Value::Text(std::string(value));
+    default: return {};
+    }
+}
+
+bool JsonReader::IsNumber(std::string_view value)
+{
+    enum State { MINUS_FIRST_DIGIT, FIRST_DIGIT, BEFORE_DECIMAL_DIGITS, DECIMAL_POINT_OR_EXPONENT,
+                 AFTER_DECIMAL_DIGITS, EXP_PLUS_MINUS, AFTER_EXPONENT_DIGITS };
+    State state = MINUS_FIRST_DIGIT;
+    bool mayEnd = false;
+    for (char c : value) {
+        const bool digit = c >= '0' && c <= '9';
+        switch (state) {
+        case MINUS_FIRST_DIGIT:
+        case FIRST_DIGIT:
+            if (c == '-' && state == MINUS_FIRST_DIGIT) { state = FIRST_DIGIT; mayEnd = false; }
+            else if (c == '0') { state = DECIMAL_POINT_OR_EXPONENT; mayEnd = true; }
+            else if (digit) { state = BEFORE_DECIMAL_DIGITS; mayEnd = true; }
+            else return false;
+            break;
+        case BEFORE_DECIMAL_DIGITS:
+        case DECIMAL_POINT_OR_EXPONENT:
+            if (digit && state == BEFORE_DECIMAL_DIGITS) { mayEnd = true; }
+            else if (c == '.') { state = AFTER_DECIMAL_DIGITS; mayEnd = false; }
+            else if (c == 'e' || c == 'E') { state = EXP_PLUS_MINUS; mayEnd = false; }
+            else return false;
+            break;
+        case AFTER_DECIMAL_DIGITS:
+            if (digit) { mayEnd = true; }
+            else if (c == 'e' || c == 'E') { state = EXP_PLUS_MINUS; mayEnd = false; }
+            else return false;
+            break;
+        case EXP_PLUS_MINUS:
+        case AFTER_EXPONENT_DIGITS:
+            if (digit) { state = AFTER_EXPONENT_DIGITS; mayEnd = true; }
+            else if ((c == '+' || c == '-') && state == EXP_PLUS_MINUS) { state = AFTER_EXPONENT_DIGITS; mayEnd = false; }
+            else return false;
+            break;
+        }
+    }
+    return mayEnd;
+}
+
+void JsonReader::SkipEntity()
+{
+    SkipWhiteSpace();
+    const char c = Current();
+    if (position >= text.size()) {
+        ReadRawValue();
+        return;
+    }
+    if (c == '"') {
+        Advance();
+        ReadRawString();
+        return;
+    }
+    if (c != '[' && c != '{') {
+        ReadRawValue();
+        return;
+    }
+    const char open = c;
+    const char close = c == '[' ? ']' : '}';
+    Advance();
+    if (Current() == close && position < text.size()) {
+        Advance();
+        return;
+    }
+    int level = 1;
+    while (level > 0) {
+        if (position >= text.size())
+            throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
+        const char d = text[position];
+        if (d == '"') {
+            Advance();
+            ReadRawString(); // stops after the closing quote: the next character is examined, not skipped
+            continue;
+        }
+        if (d == open)
+            ++level;
+        else if (d == close)
+            --level;
+        Advance();
+    }
+}
+
+void JsonReader::End()
+{
+    SkipWhiteSpace();
+    if (!IsFinished())
+        throw JsonSyntaxError::CreateUnexpectedFileData(this);
+}
+
+std::string JsonReader::GetAdjacentCodeForError() const
+{
+    const std::size_t current = std::min(position, text.size());
+    const std::size_t afterCurrent =
+        current < text.size() ? std::min(text.size(), current + CurrentCharacter().size()) : current;
+    std::size_t start = afterCurrent > 15 ? afterCurrent - 15 : 0;
+    while (start < afterCurrent && IsContinuation(text[start]))
+        ++start;
+    std::size_t end = std::min(text.size(), afterCurrent + 24);
+    const bool more = text.size() - afterCurrent >= 24;
+    while (end > afterCurrent && end < text.size() && IsContinuation(text[end]))
+        --end;
+    std::string excerpt = "(...)";
+    excerpt.append(text.substr(start, afterCurrent - start));
+    excerpt += "<--";
+    excerpt.append(text.substr(afterCurrent, end - afterCurrent));
+    return JsonUtils::EscapeString(excerpt) + (more ? "(...)" : "EOF");
+}
+
+} // namespace VorluneJson

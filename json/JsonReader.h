@@ -1,0 +1,79 @@
+#pragma once
+#include "SerializerReader.h"
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace VorluneJson {
+
+// Reads JSON text (UTF-8). Lenient where the data is hand-edited (numbers for Booleans,
+// quoted numbers, the one-letter minified forms), strict elsewhere (no line breaks inside
+// strings, nothing but white space after the root value). One reader reads one document.
+class JsonReader final : public SerializerReader {
+public:
+    // The text must outlive the reader.
+    explicit JsonReader(std::string_view text);
+    // Reads the whole stream first.
+    explicit JsonReader(std::istream& stream);
+
+    bool SupportsCustomFormatters() const override { return false; }
+    bool CachesStrings() const override { return false; }
+    void SetStringCache(StringCache&) override {}
+    void ReadMemberCache() override {}
+    int32_t ReadMemberKey() override { return -1; }
+    void Dispose() override;
+    void End() override;
+    void EndArray() override;
+    void EndObject() override;
+    std::string GetAdjacentCodeForError() const override;
+    bool NextArrayValue() override;
+    bool NextObjectValue() override;
+    bool NullCheckBeginArray(int32_t& count) override;
+    bool NullCheckBeginObject() override;
+    void Proceed() override;
+    Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) override;
+    std::string ReadMemberName() override;
+    std::optional<std::string> ReadStringEntity(bool unescape) override;
+    bool IsPrimitiveArray(const CachedType*) override { return false; }
+    Reflection::Value ReadPrimitiveArray(const CachedType*) override { return {}; }
+    std::optional<std::span<const uint8_t>> ReadCustomData(int32_t size) override;
+    bool ReadObjectsType(ObjectTypeRecord& record) override;
+    Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) override;
+    void SkipEntity() override;
+    void Start() override;
+    bool TryEndArray() override;
+    bool TryEndObject() override;
+
+    bool IsFinished() const { return position >= text.size(); }
+
+    // The number check of unquoted values: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    static bool IsNumber(std::string_view text);
+
+private:
+    char Current() const { return position < text.size() ? text[position] : '\0'; }
+    void Advance() { ++position; }
+    std::size_t WhiteSpaceAt(std::size_t at) const;
+    void SkipWhiteSpace();
+    // The current character as text, for messages (a whole UTF-8 sequence).
+    std::string_view CurrentCharacter() const;
+    [[noreturn]] void UnexpectedToken() const;
+    void Require(char c);
+    void Open();
+    // After the opening quote; leaves the position after the closing one. The raw text
+    // (escapes kept) is a view of the document when no escape occurs.
+    std::string_view ReadRawString();
+    std::optional<std::string> ReadString(bool unescape);
+    std::string_view ReadRawValue();
+    Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind);
+
+    std::string owned;
+    std::string_view text;
+    std::size_t position = 0;
+    std::string valueBuilder;
+    std::vector<uint8_t> customData;
+    int depth = 0;
+    bool openedContainer = false;
+};
+
+} // namespace VorluneJson

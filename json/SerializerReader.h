@@ -1,0 +1,67 @@
+#pragma once
+#include "Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace VorluneJson {
+
+class CachedType;
+class ReflectionCache;
+class StringCache;
+
+// What ReadObjectsType found at the start of an object: the first member's name (text form,
+// when it is not a type record), or a type record's name or number.
+struct ObjectTypeRecord {
+    std::optional<std::string> firstMemberName;
+    std::optional<std::string> typeName;
+    int32_t typeNumber = 0;
+};
+
+// The reading half of a form: the object generator calls these to rebuild a graph.
+class SerializerReader {
+public:
+    // Deeper nesting than this is refused with a JsonException rather than exhausting the
+    // stack of whoever walks the data.
+    static constexpr int maxDepth = 256;
+
+    virtual ~SerializerReader() = default;
+
+    virtual bool SupportsCustomFormatters() const { return true; }
+    virtual bool CachesStrings() const { return true; }
+    virtual void SetStringCache(StringCache& cache) = 0;
+    virtual void ReadMemberCache() = 0;
+    virtual int32_t ReadMemberKey() = 0;
+    virtual void Dispose() = 0;
+    virtual void End() = 0;
+    virtual void EndArray() = 0;
+    virtual void EndObject() = 0;
+    virtual std::string GetAdjacentCodeForError() const = 0;
+    virtual bool NextArrayValue() = 0;
+    virtual bool NextObjectValue() = 0;
+    // True when the value is null; otherwise the array is open and count holds its length,
+    // -1 when the form does not state it.
+    virtual bool NullCheckBeginArray(int32_t& count) = 0;
+    virtual bool NullCheckBeginObject() = 0;
+    virtual void Proceed() = 0;
+    virtual Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) = 0;
+    virtual std::string ReadMemberName() = 0;
+    // Nothing when the text cannot be unescaped (it reads as null).
+    virtual std::optional<std::string> ReadStringEntity(bool unescape) = 0;
+    virtual bool IsPrimitiveArray(const CachedType* elementKind) = 0;
+    // The elements of a block array, or no value.
+    virtual Reflection::Value ReadPrimitiveArray(const CachedType* arrayKind) = 0;
+    // Exactly `size` bytes of custom data, or nothing for null.
+    virtual std::optional<std::span<const uint8_t>> ReadCustomData(int32_t size) = 0;
+    virtual bool ReadObjectsType(ObjectTypeRecord& record) = 0;
+    virtual Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) = 0;
+    virtual void SkipEntity() = 0;
+    virtual void Start() = 0;
+    virtual bool TryEndArray() = 0;
+    virtual bool TryEndObject() = 0;
+};
+
+} // namespace VorluneJson

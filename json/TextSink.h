@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace VorluneJson {
+
+// Where the text writer's characters go. The line end is the host's line terminator.
+class TextSink {
+public:
+    static constexpr std::string_view lineEnd = "\n";
+
+    virtual ~TextSink() = default;
+    virtual void Write(std::string_view text) = 0;
+    virtual void Flush() {}
+    virtual void Close() {}
+};
+
+} // namespace VorluneJson

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Reflection {
+
+// Member marker: the JSON serializer leaves the member out.
+struct JsonIgnore {};
+
+} // namespace Reflection

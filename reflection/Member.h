@@ -1,0 +1,53 @@
+#pragma once
+#include "Access.h"
+#include "MarkerSet.h"
+
+#include <string>
+#include <string_view>
+
+namespace Reflection {
+
+class Type;
+class Value;
+
+// A field or property of a registered type. Get and Set take a pointer to an object of the
+// type whose member list holds this record (inherited members adjust it themselves).
+class Member {
+public:
+    virtual ~Member() = default;
+
+    std::string_view Name() const { return name; }
+    // The declared type of the member (for a pointer or nullable holder: the held type).
+    const Type* DeclaredType() const { return declaredType; }
+    const Type* DeclaringType() const { return declaringType; }
+    bool IsField() const { return field; }
+    Access GetAccess() const { return access; }
+    // A property without a setter cannot be written; fields always can.
+    bool HasSetter() const { return hasSetter; }
+    Access SetterAccess() const { return setterAccess; }
+    const MarkerSet& Markers() const { return markers; }
+
+    virtual Value Get(const void* object) const = 0;
+    virtual void Set(void* object, Value&& value) const = 0;
+
+protected:
+    Member() = default;
+    Member(const Member&) = default;
+
+private:
+    template <class T>
+    friend class TypeBuilder;
+    friend class Type;
+    friend class MemberBuilder;
+
+    std::string name;
+    const Type* declaredType = nullptr;
+    const Type* declaringType = nullptr;
+    bool field = true;
+    bool hasSetter = true;
+    Access access = Access::Public;
+    Access setterAccess = Access::Public;
+    MarkerSet markers;
+};
+
+} // namespace Reflection

@@ -1,0 +1,1 @@
+vorlune_fuzz(SpriteFontTable ${CMAKE_CURRENT_SOURCE_DIR}/SpriteFontTable.cpp DEPS Framework)
