@@ -1,5 +1,8 @@
 #include "graphics/ArrangedSpritesFile.h"
 
+#include "Reflection.h"
+#include "VorluneModule.h"
+
 #include "engine/EngineException.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
 #include "graphics/SpritesheetFile.h"
@@ -49,6 +52,21 @@ void ArrangedSpritesFile::Rename(const std::string& newName)
 ArrangedSingleSpriteInfoEnumerator ArrangedSpritesFile::GetEnumerator() const
 {
     return ArrangedSingleSpriteInfoEnumerator(*this);
+}
+
+void ArrangedSpritesFile::Describe(Reflection::TypeBuilder<ArrangedSpritesFile>& type)
+{
+    type.Name("Zividuz.Graphics.ArrangedSpritesFile", vorluneModule);
+    type.Field("name", &ArrangedSpritesFile::name);
+    type.Field("duration", &ArrangedSpritesFile::duration);
+    type.Field("material", &ArrangedSpritesFile::material);
+    type.Field("trimStart", &ArrangedSpritesFile::trimStart);
+    type.Field("trimEnd", &ArrangedSpritesFile::trimEnd);
+    type.Field("rect", &ArrangedSpritesFile::rect);
+    type.Field("colsRows", &ArrangedSpritesFile::colsRows);
+    type.Field("pivotPixels", &ArrangedSpritesFile::pivotPixels);
+    type.Field("pivot", &ArrangedSpritesFile::pivot);
+    type.Field("isPivotInPixels", &ArrangedSpritesFile::isPivotInPixels);
 }
 
 } // namespace Zividuz::Graphics

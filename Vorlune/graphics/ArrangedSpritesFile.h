@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Reflection {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Zividuz::Graphics {
 
 class ArrangedSingleSpriteInfoEnumerator;
@@ -43,6 +48,7 @@ public:
     // Renames within the parent sheet, keeping the sheet's names distinct.
     void Rename(const std::string& newName);
     ArrangedSingleSpriteInfoEnumerator GetEnumerator() const;
+    static void Describe(Reflection::TypeBuilder<ArrangedSpritesFile>& type);
 };
 
 } // namespace Zividuz::Graphics

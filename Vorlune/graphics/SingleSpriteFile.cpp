@@ -1,5 +1,8 @@
 #include "graphics/SingleSpriteFile.h"
 
+#include "Reflection.h"
+#include "VorluneModule.h"
+
 namespace Zividuz::Graphics {
 
 SingleSpriteFile::SingleSpriteFile(Framework::ContentReader& input)
@@ -22,6 +25,15 @@ bool SingleSpriteFile::Equals(const SingleSpriteFile& other) const
            pivotPixels.y == other.pivotPixels.y && attachment.x == other.attachment.x &&
            attachment.y == other.attachment.y && attachment.nx == other.attachment.nx &&
            attachment.ny == other.attachment.ny;
+}
+
+void SingleSpriteFile::Describe(Reflection::TypeBuilder<SingleSpriteFile>& type)
+{
+    type.Name("Zividuz.Graphics.SingleSpriteFile", vorluneModule);
+    type.Field("material", &SingleSpriteFile::material);
+    type.Field("rect", &SingleSpriteFile::rect);
+    type.Field("pivotPixels", &SingleSpriteFile::pivotPixels);
+    type.Field("attachment", &SingleSpriteFile::attachment);
 }
 
 } // namespace Zividuz::Graphics

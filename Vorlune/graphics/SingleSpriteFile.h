@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Reflection {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Zividuz::Graphics {
 
 // One frame of a sprite list. Entries of a list that repeat a frame share one record.
@@ -25,6 +30,7 @@ public:
     void ToBinary(Framework::ContentWriter& output) const;
     // Field by field as floats, so a NaN anywhere makes two records unequal.
     bool Equals(const SingleSpriteFile& other) const;
+    static void Describe(Reflection::TypeBuilder<SingleSpriteFile>& type);
 };
 
 } // namespace Zividuz::Graphics

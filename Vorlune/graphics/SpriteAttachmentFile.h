@@ -1,6 +1,8 @@
 #pragma once
 #include "ContentReader.h"
 #include "ContentWriter.h"
+#include "Reflection.h"
+#include "VorluneModule.h"
 
 namespace Zividuz::Graphics {
 
@@ -26,6 +28,15 @@ struct SpriteAttachmentFile {
         output.WriteSingle(nx);
         output.WriteSingle(ny);
     }
+    static void Describe(Reflection::TypeBuilder<SpriteAttachmentFile>& type)
+    {
+        type.Name("Zividuz.Graphics.SpriteAttachmentFile", vorluneModule);
+        type.Field("x", &SpriteAttachmentFile::x);
+        type.Field("y", &SpriteAttachmentFile::y);
+        type.Field("nx", &SpriteAttachmentFile::nx);
+        type.Field("ny", &SpriteAttachmentFile::ny);
+    }
+
 };
 
 } // namespace Zividuz::Graphics

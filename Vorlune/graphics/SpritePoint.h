@@ -1,6 +1,8 @@
 #pragma once
 #include "ContentReader.h"
 #include "ContentWriter.h"
+#include "Reflection.h"
+#include "VorluneModule.h"
 
 namespace Zividuz::Graphics {
 
@@ -17,6 +19,13 @@ struct SpritePoint {
         output.WriteSingle(x);
         output.WriteSingle(y);
     }
+    static void Describe(Reflection::TypeBuilder<SpritePoint>& type)
+    {
+        type.Name("Zividuz.Graphics.SpritePoint", vorluneModule);
+        type.Field("x", &SpritePoint::x);
+        type.Field("y", &SpritePoint::y);
+    }
+
 };
 
 } // namespace Zividuz::Graphics

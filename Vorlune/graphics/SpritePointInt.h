@@ -1,6 +1,8 @@
 #pragma once
 #include "ContentReader.h"
 #include "ContentWriter.h"
+#include "Reflection.h"
+#include "VorluneModule.h"
 
 #include <cstdint>
 
@@ -19,6 +21,13 @@ struct SpritePointInt {
         output.WriteInt32(x);
         output.WriteInt32(y);
     }
+    static void Describe(Reflection::TypeBuilder<SpritePointInt>& type)
+    {
+        type.Name("Zividuz.Graphics.SpritePointInt", vorluneModule);
+        type.Field("x", &SpritePointInt::x);
+        type.Field("y", &SpritePointInt::y);
+    }
+
 };
 
 } // namespace Zividuz::Graphics

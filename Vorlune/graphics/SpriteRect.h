@@ -1,6 +1,8 @@
 #pragma once
 #include "ContentReader.h"
 #include "ContentWriter.h"
+#include "Reflection.h"
+#include "VorluneModule.h"
 
 namespace Zividuz::Graphics {
 
@@ -25,6 +27,15 @@ struct SpriteRect {
         output.WriteSingle(w);
         output.WriteSingle(h);
     }
+    static void Describe(Reflection::TypeBuilder<SpriteRect>& type)
+    {
+        type.Name("Zividuz.Graphics.SpriteRect", vorluneModule);
+        type.Field("x", &SpriteRect::x);
+        type.Field("y", &SpriteRect::y);
+        type.Field("w", &SpriteRect::w);
+        type.Field("h", &SpriteRect::h);
+    }
+
 };
 
 } // namespace Zividuz::Graphics

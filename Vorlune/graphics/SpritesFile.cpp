@@ -1,5 +1,8 @@
 #include "graphics/SpritesFile.h"
 
+#include "Reflection.h"
+#include "VorluneModule.h"
+
 namespace Zividuz::Graphics {
 
 namespace {
@@ -43,6 +46,14 @@ void SpritesFile::ToBinary(Framework::ContentWriter& output) const
     }
     if (previous)
         output.WriteByte(static_cast<uint8_t>(run));
+}
+
+void SpritesFile::Describe(Reflection::TypeBuilder<SpritesFile>& type)
+{
+    type.Name("Zividuz.Graphics.SpritesFile", vorluneModule);
+    type.Field("name", &SpritesFile::name);
+    type.Field("duration", &SpritesFile::duration);
+    type.Field("sprites", &SpritesFile::sprites);
 }
 
 } // namespace Zividuz::Graphics

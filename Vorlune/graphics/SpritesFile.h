@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace Reflection {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Zividuz::Graphics {
 
 class SpritesheetFile;
@@ -23,6 +28,7 @@ public:
     explicit SpritesFile(Framework::ContentReader& input);
 
     void ToBinary(Framework::ContentWriter& output) const;
+    static void Describe(Reflection::TypeBuilder<SpritesFile>& type);
 };
 
 } // namespace Zividuz::Graphics

@@ -1,5 +1,8 @@
 #include "graphics/SpritesheetFile.h"
 
+#include "Reflection.h"
+#include "VorluneModule.h"
+
 #include "ContentLoadException.h"
 
 #include <algorithm>
@@ -147,6 +150,16 @@ std::unique_ptr<ArrangedSpritesFile> SpritesheetFile::RemoveArrangedSprites(Arra
     if (auto indexed = spriteByNames.find(removed->name); indexed != spriteByNames.end() && indexed->second == &block)
         spriteByNames.erase(indexed);
     return removed;
+}
+
+// The JSON form holds the two lists only: the name index, the parents and the file name are
+// rebuilt or set on reading.
+void SpritesheetFile::Describe(Reflection::TypeBuilder<SpritesheetFile>& type)
+{
+    type.Name("Zividuz.Graphics.SpritesheetFile", vorluneModule);
+    type.Field("sprites", &SpritesheetFile::sprites);
+    type.Field("irregularSprites", &SpritesheetFile::irregularSprites);
+    type.Property("FileName", &SpritesheetFile::FileName, &SpritesheetFile::SetFileName).Mark<Reflection::JsonIgnore>();
 }
 
 } // namespace Zividuz::Graphics

@@ -11,6 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Reflection {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Zividuz::Graphics {
 
 // The description of one sprite sheet: grids and frame lists cut from one texture page. The
@@ -55,6 +60,7 @@ public:
 
     // Joins the directory and the file name as Load does.
     static std::filesystem::path Combine(const std::string& directory, const std::string& fileName);
+    static void Describe(Reflection::TypeBuilder<SpritesheetFile>& type);
 
 private:
     std::string fileName;
