@@ -250,7 +250,11 @@ std::string_view Localization::PlatformLanguageToString(PlatformAPI::PlatformLan
 
 std::unique_ptr<Localization> Localization::FromBinary(Framework::ContentReader& input)
 {
-    const int32_t tokens = LocalizationTokens::TotalTokens();
+    return FromBinary(input, LocalizationTokens::TotalTokens());
+}
+
+std::unique_ptr<Localization> Localization::FromBinary(Framework::ContentReader& input, int32_t tokens)
+{
     // A locale entry is at least its name's length byte.
     const size_t count = input.ReadCount(1);
     std::vector<LocaleEntry> entries;

@@ -82,7 +82,9 @@ public:
 
     static std::string_view PlatformLanguageToString(PlatformAPI::PlatformLanguage language);
 
+    // With the token file's count of texts per locale.
     static std::unique_ptr<Localization> FromBinary(Framework::ContentReader& input);
+    static std::unique_ptr<Localization> FromBinary(Framework::ContentReader& input, int32_t tokenCount);
     void ToBinary(Framework::ContentWriter& output) const;
     // Registers the locale data's reader: Load<Localization>("General/Localization").
     static void Register(Framework::ContentReaderRegistry& registry);
