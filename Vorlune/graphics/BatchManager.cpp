@@ -84,8 +84,8 @@ void BatchManager::UpdateRenderTargetMatrix()
     int width;
     int height;
     // At most one target is bound while drawing through the batches.
-    if (graphicsDevice.RenderTargetCount() > 0) {
-        const Framework::RenderTarget2D* target = graphicsDevice.GetRenderTargets()[0].RenderTarget;
+    if (graphicsDevice.GetRenderTargets(tmpRenderTargets) > 0) {
+        const Framework::RenderTarget2D* target = tmpRenderTargets[0].RenderTarget;
         width = target->Width();
         height = target->Height();
     } else {

@@ -5,6 +5,7 @@
 #include "Point.h"
 #include "RasterizerState.h"
 #include "Rectangle.h"
+#include "RenderTarget2D.h"
 #include "SamplerState.h"
 #include "TimeSpan.h"
 #include "Vector2.h"
@@ -104,6 +105,8 @@ private:
     PixelBatch pixelBatch;
     std::unique_ptr<EffectAsset> basicEffect;
     std::unique_ptr<EffectAsset> basicTextEffect;
+    // The bound target is queried into this, so the query allocates nothing.
+    std::array<Framework::RenderTargetBinding, 1> tmpRenderTargets{};
     Framework::Point batchCameraPosition;
     bool isTextBatchActive = false;
     Framework::Matrix textMatrixFix;
