@@ -1,5 +1,5 @@
 #pragma once
-#include "Event.h"
+#include "FrameworkEvent.h"
 #include "GameTime.h"
 #include "GameWindow.h"
 #include "TimeSpan.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Event.h"
+#include "FrameworkEvent.h"
 
 union SDL_Event;
 

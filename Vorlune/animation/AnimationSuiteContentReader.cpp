@@ -1,5 +1,7 @@
 #include "animation/AnimationSuiteContentReader.h"
 
+#include "ContentManager.h"
+
 #include <string>
 
 namespace Zividuz::Graphics {
@@ -35,6 +37,24 @@ AnimationSuiteContentReader::Payload AnimationSuiteContentReader::ReadPayload(Fr
         payload.entries.push_back(std::move(entry));
     }
     return payload;
+}
+
+std::unique_ptr<AnimationSuite> AnimationSuiteContentReader::Read(Framework::ContentReader& input)
+{
+    Payload payload = ReadPayload(input);
+    Framework::GraphicsDevice* device = input.Content().Device();
+    if (!device)
+        input.Fail("no graphics device to make the suite's texture on");
+    auto texture = std::make_unique<Framework::Texture2D>(*device, payload.width, payload.height, false,
+                                                          Framework::SurfaceFormat::Color);
+    texture->SetData(payload.pixels);
+    return std::make_unique<AnimationSuite>(std::move(texture), std::move(payload.spritesheet),
+                                            std::move(payload.entries));
+}
+
+void AnimationSuiteContentReader::Register(Framework::ContentReaderRegistry& registry)
+{
+    registry.Register<AnimationSuite>(extension, &AnimationSuiteContentReader::Read);
 }
 
 } // namespace Zividuz::Graphics

@@ -1,5 +1,7 @@
 #pragma once
 #include "ContentReader.h"
+#include "ContentReaderRegistry.h"
+#include "animation/AnimationSuite.h"
 #include "animation/AnimationSuiteEntry.h"
 #include "graphics/SpritesheetFile.h"
 
@@ -23,7 +25,12 @@ public:
         std::vector<AnimationSuiteEntry> entries;
     };
 
+    static constexpr const char* extension = "suite";
+
     static Payload ReadPayload(Framework::ContentReader& input);
+    // The suite with its page made on the content manager's graphics device.
+    static std::unique_ptr<AnimationSuite> Read(Framework::ContentReader& input);
+    static void Register(Framework::ContentReaderRegistry& registry);
 };
 
 } // namespace Zividuz::Graphics

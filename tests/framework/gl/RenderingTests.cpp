@@ -3,6 +3,11 @@
 #include "PackedVector.h"
 #include "RenderTarget2D.h"
 
+#include <stb_image_write.h>
+
+#include <sstream>
+#include <string>
+
 using namespace GLTest;
 
 TEST_F(Fixture, ClearedRenderTargetReadsBackEverywhere)
@@ -306,4 +311,24 @@ TEST_F(Fixture, BadDrawCallsAreRefusedBeforeReachingTheDriver)
     EXPECT_THROW(device.DrawUserPrimitives(PrimitiveType::TriangleList, std::span<const VertexPositionColorTexture>(v), 1, 1),
                  GraphicsException);
     EXPECT_THROW(device.DrawIndexedPrimitives(PrimitiveType::TriangleList, 0, 0, 1), GraphicsException);
+}
+
+TEST_F(Fixture, PngStreamsBecomeTexturesAsStored)
+{
+    // A 2 x 1 image: opaque red, then half-transparent white (kept straight, not premultiplied).
+    const unsigned char rgba[] = {255, 0, 0, 255, 255, 255, 255, 128};
+    std::string png;
+    stbi_write_png_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size)); },
+                           &png, 2, 1, 4, rgba, 8);
+    std::istringstream stream(png);
+    const auto texture = Texture2D::FromStream(device, stream);
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->Height(), 1);
+    const auto pixels = Read(*texture);
+    EXPECT_EQ(pixels[0], Color(255, 0, 0, 255));
+    EXPECT_EQ(pixels[1], Color(255, 255, 255, 128));
+    std::istringstream garbage("not an image");
+    EXPECT_THROW(Texture2D::FromStream(device, garbage), GraphicsException);
+    std::istringstream empty;
+    EXPECT_THROW(Texture2D::FromStream(device, empty), GraphicsException);
 }

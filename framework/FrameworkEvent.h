@@ -6,7 +6,8 @@
 
 namespace Framework {
 
-// A multicast notification. Subscribe returns a token for Unsubscribe; handlers may
+// A multicast notification (file named apart from the platform layer's Event.h, which shares
+// the include path). Subscribe returns a token for Unsubscribe; handlers may
 // subscribe or unsubscribe while the event is being raised (changes apply to later raises).
 template <typename... Args>
 class Event {
