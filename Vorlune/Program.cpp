@@ -8,6 +8,7 @@
 #include "engine/EngineException.h"
 #include "engine/EngineMath.h"
 #include "engine/EngineSystem.h"
+#include "engine/configuration/HostSettings.h"
 #include "engine/IEngineHost.h"
 #include "engine/Logger.h"
 
@@ -77,6 +78,9 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost()
 {
     Engine::EngineOptions options;
     options.echo = &std::cout;
+    options.createSettings = [](PlatformAPI::Platform& platform) -> std::unique_ptr<Engine::ISettings> {
+        return Engine::HostSettings::ForPlatform(platform);
+    };
     if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
         options.exitAfterFrames = *frames;
     return std::make_unique<Engine::EngineSystem>(std::move(options));

@@ -92,6 +92,8 @@ void EngineSystem::Construct()
     platform = options.createPlatform ? options.createPlatform() : std::make_unique<PlatformAPI::PlatformDesktop>();
 
     settings = std::move(pending.settings);
+    if (!settings && options.createSettings)
+        settings = options.createSettings(*platform);
     userChangeToken = platform->OnUserChange.Subscribe([this](PlatformAPI::User&) { Platform_OnUserChange(); });
     if (settings && platform->CurrentUser().IsValid())
         settings->Load();

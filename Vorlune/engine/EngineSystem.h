@@ -38,6 +38,8 @@ struct EngineOptions {
     // The folder of "gamelog.txt"; empty: the platform's data root.
     std::filesystem::path dataRoot;
     std::function<std::unique_ptr<PlatformAPI::Platform>()> createPlatform;
+    // The settings on the host's platform; used when services.settings is empty.
+    std::function<std::unique_ptr<ISettings>(PlatformAPI::Platform&)> createSettings;
     EngineServices services;
     // false: no window and no device (tests drive Update and Draw themselves).
     bool createWindow = true;
