@@ -1,16 +1,11 @@
-#include "engine/BootGame.h"
+#include "Program.h"
 
-#include <exception>
-#include <iostream>
+#include <string>
+#include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
-    try {
-        Zividuz::Engine::BootGame game;
-        game.Run();
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Zividuz::Program::Main(args);
+    return 0;
 }

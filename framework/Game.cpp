@@ -3,6 +3,8 @@
 #include "GraphicsDevice.h"
 #include "GraphicsDeviceManager.h"
 #include "GraphicsException.h"
+#include "InputEvents.h"
+#include "Mouse.h"
 #include "SystemEvents.h"
 
 #include <SDL.h>
@@ -64,6 +66,8 @@ void Game::EnsureInitialized()
         throw GraphicsException("A game needs a GraphicsDeviceManager.");
     if (!manager->GraphicsDevice())
         manager->ApplyChanges();
+    InputEvents::FollowSystemEvents();
+    Mouse::SetWindow(window.Handle());
     initialized = true;
     Initialize();
     last = std::chrono::steady_clock::now();

@@ -19,6 +19,9 @@ public:
     const std::string& Description() const { return description; }
     // The desktop's mode on this display.
     DisplayMode CurrentDisplayMode() const;
+    // The modes the display offers for a mode switch, by width, height and refresh rate,
+    // each once.
+    std::vector<DisplayMode> SupportedDisplayModes() const;
 
 private:
     GraphicsAdapter(int displayIndex, std::string description);

@@ -42,10 +42,10 @@ int RunProgram(const std::string& path, const std::vector<std::string>& extraEnv
 
 } // namespace
 
-TEST(Programs, EachOpensItsWindowAndStopsAfterTheGivenFrames)
+// The game's own run, with its log, is in GameSmokeTests.
+TEST(Programs, TheToolOpensItsWindowAndStopsAfterTheGivenFrames)
 {
     // Earlier entries win over the inherited ones of the same name (first match in getenv).
     const std::vector<std::string> env{"VORLUNE_EXIT_AFTER_FRAMES=60", "SDL_VIDEODRIVER=offscreen"};
-    EXPECT_EQ(RunProgram(VORLUNE_EXECUTABLE, env), 0);
     EXPECT_EQ(RunProgram(OSKVELL_EXECUTABLE, env), 0);
 }
