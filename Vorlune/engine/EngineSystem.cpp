@@ -13,6 +13,7 @@
 #include "Utf8.h"
 #include "animation/AnimationSuiteContentReader.h"
 #include "desktop/PlatformDesktop.h"
+#include "graphics/FastSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
 #include "input/GameInput.h"
@@ -266,14 +267,13 @@ void EngineSystem::LoadListedAnimationSuite(const std::string& name)
 }
 
 Graphics::Spritesheet& EngineSystem::LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
-                                                     const std::string& alias)
+                                                     Graphics::BatchSpriteUse use, const std::string& alias)
 {
     const std::string path = "Textures/" + name;
     std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(*contentManager, path);
-    // The page is loaded with its description, so a sheet without its picture fails here;
-    // drawing finds it in the content manager's cache.
+    // The page is loaded with its description, so a sheet without its picture fails here.
     if (contentManager->Device())
-        contentManager->Load<Framework::Texture2D>(path);
+        SetPage(*sheet, contentManager->Load<Framework::Texture2D>(path), use);
     return container.AddSpritesheet(alias.empty() ? name : alias, std::move(sheet));
 }
 
@@ -281,8 +281,17 @@ Graphics::Spritesheet& EngineSystem::LoadAnimationSuite(Graphics::SpritesheetCon
                                                         const std::string& name)
 {
     const Graphics::AnimationSuite& suite = contentManager->Load<Graphics::AnimationSuite>("Animations/" + name);
-    return container.AddSpritesheetWithoutAlias(name,
-                                                Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet()));
+    std::unique_ptr<Graphics::Spritesheet> sheet =
+        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet());
+    if (suite.Texture())
+        SetPage(*sheet, *suite.Texture(), Graphics::BatchSpriteUse::DISPLAYED);
+    return container.AddSpritesheetWithoutAlias(name, std::move(sheet));
+}
+
+void EngineSystem::SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use)
+{
+    if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+        sheet.SetSpriteSheet(&fast->GetSpriteSheet(page, use));
 }
 
 // ---------------------------------------------------------------- frame loop

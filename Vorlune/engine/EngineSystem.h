@@ -17,6 +17,7 @@
 #include "Logger.h"
 #include "Owned.h"
 #include "Platform.h"
+#include "graphics/BatchSpriteUse.h"
 #include "input/IGameInputHost.h"
 
 #include <cstdint>
@@ -30,7 +31,8 @@
 
 namespace Framework {
 class SpriteFont;
-}
+class Texture2D;
+} // namespace Framework
 
 namespace Zividuz::Graphics {
 class Spritesheet;
@@ -204,9 +206,11 @@ public:
     // Starts the game again as a new process and ends this loop after the current frame.
     void Restart();
 
-    // The sheet "Textures/<name>" with its page, added to the container under the alias (else
-    // the name) with its animations; a key already used fails.
+    // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
+    // given use), added to the container under the alias (else the name) with its animations;
+    // a key already used fails.
     Graphics::Spritesheet& LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
+                                           Graphics::BatchSpriteUse use = Graphics::BatchSpriteUse::DISPLAYED,
                                            const std::string& alias = {});
     // The suite "Animations/<name>": its sheet goes in under the name, animations only as "<name>/...".
     Graphics::Spritesheet& LoadAnimationSuite(Graphics::SpritesheetContainer& container, const std::string& name);
@@ -220,6 +224,8 @@ private:
     void LoadingProcess();
     void LoadListedSpritesheet(const std::string& name);
     void LoadListedAnimationSuite(const std::string& name);
+    // The sheet draws from the page through the fast sprite batch, when the batches have one.
+    void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
     void LoadedUpdate(const Framework::GameTime& gameTime);
     void GameUpdate();
     void LoadedDraw(const Framework::GameTime& gameTime);

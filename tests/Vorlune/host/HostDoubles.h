@@ -129,7 +129,7 @@ struct Input : IGameInput, Recording {
     {
         Note("input.UpdateInPhysicsFrame " + std::to_string(static_cast<int>(zone)) + (bypass ? " bypass" : ""));
     }
-    void SetMouseCaptured(bool captured) override { Note(std::string("input.SetMouseCaptured ") + (captured ? "on" : "off")); }
+    void SetMouseCaptured(bool on) override { Note(std::string("input.SetMouseCaptured ") + (on ? "on" : "off")); }
     void InitMouse() override { Note("input.InitMouse"); }
     void RemoveListeners() override { Note("input.RemoveListeners"); }
 };
