@@ -8,6 +8,7 @@
 #include "Texture2D.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
+#include "graphics/FrameworkSpriteBatch.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -108,6 +109,8 @@ public:
     }
     std::unique_ptr<ISpriteBatch> CreateSpriteBatch() override
     {
+        if (frameworkSpriteBatches)
+            return std::make_unique<FrameworkSpriteBatch>(device);
         auto batch = std::make_unique<RecordingSpriteBatch>();
         spriteBatches.push_back(batch.get());
         return batch;
@@ -119,6 +122,7 @@ public:
     }
 
     Framework::GraphicsDevice& device;
+    bool frameworkSpriteBatches = false; // else recording ones
     std::vector<std::unique_ptr<Framework::Effect>> loaded;
     std::vector<SwappableEffect*> watched;           // in load order: the sprite effect, then text
     std::vector<RecordingSpriteBatch*> spriteBatches; // in creation order: text, then images

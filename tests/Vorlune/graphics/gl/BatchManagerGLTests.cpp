@@ -280,5 +280,44 @@ TEST_F(BatchManagerGL, TextLandsRelativeToTheDrawingOriginAtTheTextBatchesDepth)
     EXPECT_EQ(batches.time, 12.0);
 }
 
+// Text goes through the framework sprite batch with the text fix, sprites through the fast
+// sprite batch: both land on the same depths, so a text queued between two sprites lies between
+// them although the text batch ends first.
+TEST(BatchManagerTextGL, TextSortsWithTheSpritesOfItsLayer)
+{
+    DeviceGame game;
+    Framework::GraphicsDevice& device = *game.graphics.GraphicsDevice();
+    TestBatchHost host{device};
+    host.frameworkSpriteBatches = true;
+    BatchManager batches{host};
+    auto page = SolidTexture(device, white);
+    auto& sheet = batches.FastSprites().GetSpriteSheet(*page, BatchSpriteUse::DISPLAYED);
+    Framework::Glyph a{U'A', {0, 0, 1, 1}, {0, 0, 1, 1}, 0.0f, 1.0f, 0.0f};
+    Framework::SpriteFont font(page.get(), {a}, 1, 0.0f, std::nullopt);
+
+    Framework::RenderTarget2D target(device, 4, 1, false, Framework::SurfaceFormat::Color,
+                                     Framework::DepthFormat::Depth24);
+    device.SetRenderTarget(&target);
+    device.Clear(Framework::ClearOptions::All, black, 1.0f, 0);
+    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
+    batches.CleanUp();
+    batches.UpdateRenderData({0, 0}, 0.0f, 0.0, {});
+    batches.SetViewport({0, 0, 4, 1});
+    batches.Layers().BeginLayer(BatchLayer::FOREGROUND_0);
+    batches.BeginFastSprite();
+    batches.BeginText();
+    FastSpriteBatch::DrawSprite(sheet, {0, 0, 1, 1}, {0, 0}, red, {4, 1});
+    batches.DrawText(font, "A", {1, 0}, green);
+    FastSpriteBatch::DrawSprite(sheet, {0, 0, 1, 1}, {2, 0}, blue, {2, 1});
+    batches.EndText();
+    batches.EndFastSprite();
+    batches.Layers().EndLayer();
+    batches.ValidateFrameEnd();
+    const auto pixels = Read(target);
+    EXPECT_EQ(pixels, (std::vector<Color>{red, green, blue, blue})) << Describe(pixels, 4);
+    device.SetRenderTarget(nullptr);
+    batches.Dispose();
+}
+
 } // namespace
 } // namespace Zividuz::Graphics
