@@ -14,6 +14,7 @@
 #include "VertexDeclaration.h"
 #include "Viewport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -74,6 +75,13 @@ public:
         SetRenderTargets(std::span<const RenderTargetBinding>(targets.begin(), targets.size()));
     }
     std::vector<RenderTargetBinding> GetRenderTargets() const { return targets; }
+    // Copies as many bindings as fit, without allocating; returns how many are bound.
+    int GetRenderTargets(std::span<RenderTargetBinding> outTargets) const
+    {
+        const std::size_t n = std::min(outTargets.size(), targets.size());
+        std::copy_n(targets.begin(), n, outTargets.begin());
+        return static_cast<int>(targets.size());
+    }
     int RenderTargetCount() const { return static_cast<int>(targets.size()); }
 
     // Clears the whole target (the viewport and scissor rectangle do not limit it): colour,

@@ -84,4 +84,10 @@ void SpriteCollection::CloneLastFrame()
     ++length;
 }
 
+void SpriteCollection::SetSpriteSheet(FastSpriteBatch::SpriteSheet* sheet)
+{
+    for (const auto& sprite : *sprites)
+        sprite->SetSpriteSheet(sheet);
+}
+
 } // namespace Zividuz::Graphics

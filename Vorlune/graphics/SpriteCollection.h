@@ -62,6 +62,8 @@ public:
                               const Engine::FloatRect& rect, Scene::MaterialType material);
     // Shows the last set-up sprite once more, on a mirror too.
     void CloneLastFrame();
+    // Every sprite of the list draws through the sheet.
+    void SetSpriteSheet(FastSpriteBatch::SpriteSheet* sheet);
 
 private:
     Sprite& Wrapped(uint64_t counter) const;

@@ -113,4 +113,11 @@ std::string Spritesheet::GetAssetFileName() const
     return assetName + "." + SpritesheetFileReader::extension;
 }
 
+void Spritesheet::SetSpriteSheet(FastSpriteBatch::SpriteSheet* sheet)
+{
+    spriteSheet = sheet;
+    for (auto& entry : entries)
+        entry.second->SetSpriteSheet(sheet);
+}
+
 } // namespace Zividuz::Graphics

@@ -46,11 +46,15 @@ public:
     // The content file the sheet came from.
     std::string GetAssetFileName() const;
     Framework::ContentManager* ParentContent() const { return parentContent; }
+    // The queue of the sheet's texture page; until it is set the sprites cannot be drawn.
+    FastSpriteBatch::SpriteSheet* GetSpriteSheet() const { return spriteSheet; }
+    void SetSpriteSheet(FastSpriteBatch::SpriteSheet* sheet);
     void Reload() {}
 
 private:
     std::string assetName;
     Framework::ContentManager* parentContent = nullptr;
+    FastSpriteBatch::SpriteSheet* spriteSheet = nullptr;
     std::vector<std::pair<std::string, std::unique_ptr<SpriteCollection>>> entries;
     std::unordered_map<std::string, SpriteCollection*> byName;
 };

@@ -1,10 +1,16 @@
 // Quads per second written by the fast sprite batch, against a plain loop that writes the same
-// vertices into a preallocated array (the bound). The batch's queues are drawn by a renderer
-// that does nothing, so this measures the CPU side of batching alone.
+// vertices into a preallocated array (the bound). The batch's queues go to a renderer that does
+// nothing (the CPU side of batching alone) or that uploads each queue into a vertex buffer on
+// an offscreen device without drawing it (generation and upload, no rasteriser in the figure);
+// the upload bound sends the plain loop's vertices in the same 2,048-vertex pieces.
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/TextureAsset.h"
+#include "Game.h"
+#include "GraphicsDeviceManager.h"
+#include "VertexBuffer.h"
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -45,6 +51,35 @@ public:
     long draws = 0;
 };
 
+// A vertex buffer of one sheet queue on an offscreen device, made once for the whole run.
+Framework::VertexBuffer& UploadBuffer()
+{
+    struct Device : Framework::Game {
+        Device() : graphics(*this) { graphics.ApplyChanges(); }
+        Framework::GraphicsDeviceManager graphics;
+    };
+    static Device* device = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return new Device();
+    }();
+    static Framework::VertexBuffer buffer(*device->graphics.GraphicsDevice(),
+                                          Framework::VertexPositionColorTexture::Declaration(),
+                                          FastSpriteBatch::totalPoints);
+    return buffer;
+}
+
+class UploadRenderer : public BatchRenderer {
+public:
+    void DrawSheet(const FastSpriteBatch::SpriteSheet& sheet) override
+    {
+        buffer.SetData(sheet.QueuedVertices());
+        ++draws;
+    }
+    void DrawLines(const PixelBatch&) override { ++draws; }
+    Framework::VertexBuffer& buffer = UploadBuffer();
+    long draws = 0;
+};
+
 class Page : public TextureAsset {
 public:
     Framework::Texture2D* Asset() override { return nullptr; }
@@ -59,10 +94,11 @@ Vector2 PositionOf(int i)
     return {static_cast<float>(i % 640), static_cast<float>((i / 640) % 360)};
 }
 
+template <class Renderer>
 void BM_FastSpriteBatch(benchmark::State& state)
 {
     const int textures = static_cast<int>(state.range(0));
-    NullRenderer renderer;
+    Renderer renderer;
     BatchLayerManager layers;
     FastSpriteBatch batch(renderer, layers);
     std::vector<Page> pages(static_cast<size_t>(textures));
@@ -89,12 +125,15 @@ void BM_FastSpriteBatch(benchmark::State& state)
     state.counters["draws_per_frame"] = static_cast<double>(renderer.draws) / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocationsInFrames) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FastSpriteBatch)->Arg(1)->Arg(4);
+BENCHMARK(BM_FastSpriteBatch<NullRenderer>)->Arg(1)->Arg(4);
+BENCHMARK(BM_FastSpriteBatch<UploadRenderer>)->Arg(1)->Arg(4);
 
 // The bound: the same vertices (position, depth, colour, texture coordinates) computed from the
 // same inputs and written into one preallocated array, with nothing else.
+template <bool upload>
 void BM_PlainVertexLoop(benchmark::State& state)
 {
+    Framework::VertexBuffer* buffer = upload ? &UploadBuffer() : nullptr;
     std::vector<FastSpriteBatch::Vertex> vertices(4 * quadsPerFrame);
     const FloatRect source(32, 48, 16, 24);
     const Vector2 pivot(0.5f, 1.0f);
@@ -116,11 +155,18 @@ void BM_PlainVertexLoop(benchmark::State& state)
             v[2] = {{x + source.size.X, y + source.size.Y, z}, color, {uR, vB}};
             v[3] = {{x, y + source.size.Y, z}, color, {uL, vB}};
         }
+        if constexpr (upload) {
+            for (size_t first = 0; first < vertices.size(); first += FastSpriteBatch::totalPoints) {
+                const size_t count = std::min<size_t>(FastSpriteBatch::totalPoints, vertices.size() - first);
+                buffer->SetData(std::span<const FastSpriteBatch::Vertex>(vertices.data() + first, count));
+            }
+        }
         benchmark::DoNotOptimize(vertices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * quadsPerFrame);
 }
-BENCHMARK(BM_PlainVertexLoop);
+BENCHMARK(BM_PlainVertexLoop<false>);
+BENCHMARK(BM_PlainVertexLoop<true>);
 
 } // namespace
