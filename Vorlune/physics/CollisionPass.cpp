@@ -19,9 +19,10 @@ namespace {
 // The point was handed to the collision thread for this step, so the pass may write it.
 bool HandedOver(const Body& body) { return body.center->_isInThread; }
 
+// Borders count. Most candidates miss: one branch for the four comparisons.
 bool Overlap(const Engine::AABB& a, const Engine::AABB& b)
 {
-    return b.maxX >= a.minX && a.maxX >= b.minX && b.maxY >= a.minY && a.maxY >= b.minY;
+    return (b.maxX >= a.minX) & (a.maxX >= b.minX) & (b.maxY >= a.minY) & (a.maxY >= b.minY);
 }
 
 } // namespace
@@ -30,6 +31,7 @@ CollisionPass::CollisionPass()
 {
     bodies.reserve(listCapacity);
     walls.reserve(listCapacity);
+    listed.reserve(listCapacity);
 }
 
 void CollisionPass::Clear()
@@ -82,24 +84,59 @@ void CollisionPass::Run(PhysicsSystem& world)
     WallPass(world, n);
 }
 
+const CollisionPass::BucketSlot& CollisionPass::Listing(ICollisionLayer& layer, std::int32_t index)
+{
+    BucketSlot& slot = slots[static_cast<std::size_t>(index)];
+    if (slot.pass == passNumber)
+        return slot;
+    slot.pass = passNumber;
+    slot.start = static_cast<std::uint32_t>(listed.size());
+    for (Body* b : layer.GetBucketByIndex(index)->objects)
+        listed.push_back({b->aabb, b, b->bucketSpan.minX, b->bucketSpan.minY});
+    slot.count = static_cast<std::uint32_t>(listed.size()) - slot.start;
+    return slot;
+}
+
 void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
 {
+    ICollisionLayer* layer = world.activeLayer;
+    if (!layer)
+        return;
+    const std::int32_t w = layer->BucketsW();
+    const std::size_t buckets = static_cast<std::size_t>(w) * static_cast<std::size_t>(layer->BucketsH());
+    if (slots.size() != buckets || ++passNumber == 0) {
+        slots.assign(buckets, BucketSlot{});
+        passNumber = 1;
+    }
+    listed.clear();
     for (std::size_t i = 0; i < n; ++i) {
         Body& a = *world.dynamicBodies[i];
         // A body waiting to become static was not handed over: it stays with the main thread.
         if (!HandedOver(a) || !Meets(a.collideWith, ~CollisionMask::LEVEL_ALL))
             continue;
-        world.QueryBucket(a.bucketSpan, a, bodies);
-        for (Body* b : bodies) {
-            if (!Overlap(a.aabb, b->aabb))
-                continue;
-            if (b->isDynamic && !HandedOver(*b))
-                continue;
-            if (!collisionPairs.Insert(PairKey(a, *b)))
-                continue;
-            collisionPairs.Insert(PairKey(*b, a));
-            world.collisionPairsToProcess.emplace_back(&a, b);
-        }
+        // The bodies QueryBucket would list for a, in the same order, with the box test first and
+        // each body taken only in the first bucket of a's span it is listed in: its later
+        // listings could only repeat the pair.
+        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, layer->BucketsH());
+        const Engine::AABB box = a.aabb;
+        for (std::int32_t y = span.minY; y <= span.maxY; ++y)
+            for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
+                const BucketSlot& slot = Listing(*layer, x + y * w);
+                for (std::uint32_t j = slot.start; j < slot.start + slot.count; ++j) {
+                    const Listed& l = listed[j];
+                    if (!Overlap(box, l.box) || l.body == &a)
+                        continue;
+                    if (x != std::max(span.minX, l.spanMinX) || y != std::max(span.minY, l.spanMinY))
+                        continue;
+                    Body& b = *l.body;
+                    if (!BucketQueries::MayCollide(a, b) || (b.isDynamic && !HandedOver(b)))
+                        continue;
+                    if (!collisionPairs.Insert(PairKey(a, b)))
+                        continue;
+                    collisionPairs.Insert(PairKey(b, a));
+                    world.collisionPairsToProcess.emplace_back(&a, &b);
+                }
+            }
     }
 }
 
@@ -186,8 +223,9 @@ void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
             d.ThreadUpdateAABB();
             world.QueryBucketWalls(d.bucketSpan, walls, d.collideWith);
             PreventFromTunneling(layer, d);
-            if (!CollisionRoutines::ProcessWallCollision(d, walls, world.wallCollisionEvents,
-                                                         world.tmpWallCollisions))
+            // Without walls no kind meets anything.
+            if (walls.empty() || !CollisionRoutines::ProcessWallCollision(d, walls, world.wallCollisionEvents,
+                                                                          world.tmpWallCollisions))
                 continue;
             const Vector2 v = p._velocity;
             const float s = v.LengthSquared();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/AABB.h"
 #include "physics/PairKeySet.h"
 #include "physics/StaticWallCollider.h"
 
@@ -43,12 +44,30 @@ public:
     static std::uint64_t PairKey(const Body& a, const Body& b);
 
 private:
+    // What the broad phase reads of a body listed in a bucket, copied once per bucket and pass so
+    // the candidates of neighbouring bodies are compared in one small array.
+    struct Listed {
+        Engine::AABB box;
+        Body* body;
+        std::int32_t spanMinX, spanMinY;
+    };
+    struct BucketSlot {
+        std::uint32_t pass = 0;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+    };
+
     void BroadPhase(PhysicsSystem& world, std::size_t n);
+    // The copy of the bucket's listing for this pass, made on first use.
+    const BucketSlot& Listing(ICollisionLayer& layer, std::int32_t index);
     void PairPass(PhysicsSystem& world);
     void WallPass(PhysicsSystem& world, std::size_t n);
 
     std::vector<Body*> bodies;
     std::vector<StaticWallCollider> walls;
+    std::vector<Listed> listed;
+    std::vector<BucketSlot> slots;
+    std::uint32_t passNumber = 0;
     PairKeySet collisionPairs{listCapacity};
 };
 
