@@ -3,9 +3,12 @@
 #include "CLIParser.h"
 #include "DPIAwareness.h"
 #include "WorkingSetSize.h"
+#include "FrameLimit.h"
 #include "engine/CrashLog.h"
 #include "engine/EngineException.h"
 #include "engine/EngineMath.h"
+#include "engine/EngineSystem.h"
+#include "engine/configuration/HostSettings.h"
 #include "engine/IEngineHost.h"
 #include "engine/Logger.h"
 
@@ -14,6 +17,8 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -66,6 +71,19 @@ std::string BestAvailableVersion()
 {
     const std::string_view version = VORLUNE_VERSION;
     return version.empty() ? std::string("Unknown") : std::string(version);
+}
+
+// The game as it runs: VORLUNE_EXIT_AFTER_FRAMES ends it after that many frames (smoke runs).
+std::unique_ptr<Engine::IEngineHost> CreateGameHost()
+{
+    Engine::EngineOptions options;
+    options.echo = &std::cout;
+    options.createSettings = [](PlatformAPI::Platform& platform) -> std::unique_ptr<Engine::ISettings> {
+        return Engine::HostSettings::ForPlatform(platform);
+    };
+    if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
+        options.exitAfterFrames = *frames;
+    return std::make_unique<Engine::EngineSystem>(std::move(options));
 }
 
 void RunHost(Engine::IEngineHost& host)
@@ -131,11 +149,10 @@ void Program::Main(std::span<const std::string> args, const Environment& environ
             std::filesystem::current_path(program.parent_path(), error);
     }
 
-    if (!environment.createHost)
-        throw Engine::EngineException("No engine host to run.");
     do {
         mustRestart = false;
-        const std::unique_ptr<Engine::IEngineHost> host = environment.createHost();
+        const std::unique_ptr<Engine::IEngineHost> host =
+            environment.createHost ? environment.createHost() : CreateGameHost();
         RunHost(*host);
     } while (mustRestart);
 }

@@ -3,10 +3,12 @@
 #include "GamePad.h"
 #include "Keyboard.h"
 #include "Mouse.h"
+#include "SystemEvents.h"
 #include "TextInput.h"
 
 #include <SDL.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace Framework {
 
 namespace {
 bool initialized = false;
+std::optional<Event<const SDL_Event&>::Token> subscription;
 }
 
 void InputEvents::Initialize()
@@ -25,8 +28,19 @@ void InputEvents::Initialize()
     initialized = true;
 }
 
+void InputEvents::FollowSystemEvents()
+{
+    Initialize();
+    if (!subscription)
+        subscription = SystemEvents::Received().Subscribe([](const SDL_Event& e) { Process(e); });
+}
+
 void InputEvents::Shutdown()
 {
+    if (subscription) {
+        SystemEvents::Received().Unsubscribe(*subscription);
+        subscription.reset();
+    }
     GamePad::Reset();
     Keyboard::Reset();
     Mouse::Reset();

@@ -9,7 +9,7 @@ namespace {
 struct MouseData {
     MouseState state;
     Point motion;
-    SDL_Window* window = nullptr;
+    Uint32 windowId = 0; // by id: the window may be destroyed behind our back
     bool captured = false;
 };
 
@@ -40,12 +40,12 @@ void Mouse::SetPosition(int x, int y)
     MouseData& d = Data();
     d.state.X = x;
     d.state.Y = y;
-    if (d.window)
-        SDL_WarpMouseInWindow(d.window, x, y);
+    if (SDL_Window* window = Window())
+        SDL_WarpMouseInWindow(window, x, y);
 }
 
-void Mouse::SetWindow(SDL_Window* window) { Data().window = window; }
-SDL_Window* Mouse::Window() { return Data().window; }
+void Mouse::SetWindow(SDL_Window* window) { Data().windowId = window ? SDL_GetWindowID(window) : 0; }
+SDL_Window* Mouse::Window() { return Data().windowId ? SDL_GetWindowFromID(Data().windowId) : nullptr; }
 
 bool Mouse::IsVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 void Mouse::SetVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -60,8 +60,8 @@ void Mouse::SetCaptured(bool captured)
 {
     MouseData& d = Data();
     d.captured = captured;
-    if (d.window)
-        SDL_SetWindowMouseGrab(d.window, captured ? SDL_TRUE : SDL_FALSE);
+    if (SDL_Window* window = Window())
+        SDL_SetWindowMouseGrab(window, captured ? SDL_TRUE : SDL_FALSE);
 }
 bool Mouse::IsCaptured() { return Data().captured; }
 

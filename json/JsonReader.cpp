@@ -8,6 +8,7 @@
 #include "NumericCast.h"
 #include "Reflection.h"
 
+#include <charconv>
 #include <iterator>
 
 namespace VorluneJson {
@@ -58,6 +59,13 @@ char16_t FirstUnit(std::string_view text)
 template <class I>
 std::optional<I> ParseInteger(std::string_view text)
 {
+    // Plain decimal digits, the common case, need none of the leniency below.
+    if (!text.empty() && text.size() < 19 && text[0] >= '0' && text[0] <= '9') {
+        I value{};
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+    }
     if constexpr (std::is_signed_v<I>) {
         auto value = NumberText::ParseSigned(text);
         if (value && std::in_range<I>(*value))
@@ -119,7 +127,7 @@ std::size_t JsonReader::WhiteSpaceAt(std::size_t at) const
     return 0;
 }
 
-void JsonReader::SkipWhiteSpace()
+void JsonReader::SkipOtherWhiteSpace()
 {
     while (position < text.size()) {
         const std::size_t n = WhiteSpaceAt(position);
@@ -190,8 +198,10 @@ std::string_view JsonReader::ReadRawValue()
 {
     const std::size_t start = position;
     while (position < text.size()) {
-        const char c = text[position];
-        if (c == ',' || c == ']' || c == '}' || WhiteSpaceAt(position) != 0)
+        const auto c = static_cast<unsigned char>(text[position]);
+        if (c == ',' || c == ']' || c == '}')
+            break;
+        if ((c <= ' ' || c >= 0x80) && WhiteSpaceAt(position) != 0)
             break;
         Advance();
     }
@@ -518,7 +528,10 @@ void JsonReader::SkipEntity()
         const char d = text[position];
         if (d == '"') {
             Advance();
-            ReadRawString(); // stops after the closing quote: the next character is examined, not skipped
+            // Stops after the closing quote: the next character is examined, not skipped.
+            const std::string_view raw = ReadRawString();
+            if (raw.empty() && skippedTypeNames != nullptr)
+                RecordSkippedTypeName();
             continue;
         }
         if (d == open)
@@ -527,6 +540,21 @@ void JsonReader::SkipEntity()
             --level;
         Advance();
     }
+}
+
+// After an empty key inside a skipped value: a type record whose name defines the next type
+// number.
+void JsonReader::RecordSkippedTypeName()
+{
+    SkipWhiteSpace();
+    if (Current() != ':' || position >= text.size())
+        return;
+    Advance();
+    SkipWhiteSpace();
+    if (Current() != '"' || position >= text.size())
+        return;
+    Advance();
+    skippedTypeNames->emplace_back(ReadRawString());
 }
 
 void JsonReader::End()

@@ -1,6 +1,7 @@
 #pragma once
 #include "SerializerReader.h"
 
+#include <algorithm>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ public:
     bool TryEndArray() override;
     bool TryEndObject() override;
 
+    int64_t Remaining() const override { return static_cast<int64_t>(text.size() - std::min(position, text.size())); }
     bool IsFinished() const { return position >= text.size(); }
 
     // The number check of unquoted values: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
@@ -54,7 +56,18 @@ private:
     char Current() const { return position < text.size() ? text[position] : '\0'; }
     void Advance() { ++position; }
     std::size_t WhiteSpaceAt(std::size_t at) const;
-    void SkipWhiteSpace();
+    void SkipWhiteSpace()
+    {
+        while (position < text.size()) {
+            const char c = text[position];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                break;
+            ++position;
+        }
+        if (position < text.size() && (static_cast<unsigned char>(text[position]) >= 0x80 || text[position] < ' '))
+            SkipOtherWhiteSpace();
+    }
+    void SkipOtherWhiteSpace();
     // The current character as text, for messages (a whole UTF-8 sequence).
     std::string_view CurrentCharacter() const;
     [[noreturn]] void UnexpectedToken() const;
@@ -65,6 +78,7 @@ private:
     std::string_view ReadRawString();
     std::optional<std::string> ReadString(bool unescape);
     std::string_view ReadRawValue();
+    void RecordSkippedTypeName();
     Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind);
 
     std::string owned;

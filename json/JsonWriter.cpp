@@ -84,12 +84,15 @@ void AppendInteger(std::string& out, I value)
 
 } // namespace
 
-JsonWriter::JsonWriter(TextSink& sink) : writer(sink) {}
+JsonWriter::JsonWriter(TextSink& sink)
+    : writer(sink), pending(sink.DirectBuffer() ? *sink.DirectBuffer() : buffer)
+{
+}
 
 JsonWriter::~JsonWriter()
 {
-    if (!disposed && !pending.empty())
-        writer.Write(pending);
+    if (!disposed && &pending == &buffer && !buffer.empty())
+        writer.Write(buffer);
 }
 
 void JsonWriter::AppendSingle(std::string& out, float value)
@@ -104,9 +107,9 @@ void JsonWriter::AppendDouble(std::string& out, double value)
 
 void JsonWriter::Spill()
 {
-    if (pending.size() >= spillSize) {
-        writer.Write(pending);
-        pending.clear();
+    if (&pending == &buffer && buffer.size() >= spillSize) {
+        writer.Write(buffer);
+        buffer.clear();
     }
 }
 
@@ -176,9 +179,9 @@ void JsonWriter::Dispose()
 
 void JsonWriter::Flush()
 {
-    if (!pending.empty()) {
-        writer.Write(pending);
-        pending.clear();
+    if (&pending == &buffer && !buffer.empty()) {
+        writer.Write(buffer);
+        buffer.clear();
     }
     writer.Flush();
 }

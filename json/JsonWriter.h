@@ -44,7 +44,8 @@ private:
 
     TextSink& writer;
     int32_t currentIndent = 0;
-    std::string pending; // written to the sink in large pieces
+    std::string buffer; // written to the sink in large pieces
+    std::string& pending; // the sink's own string when it offers one, else `buffer`
     bool disposed = false;
 };
 

@@ -98,6 +98,14 @@ bool Normalise(std::string_view text, std::string& clean, int& special, bool& ne
 template <class F>
 std::optional<F> ParseFloating(std::string_view text)
 {
+    // Plain numbers ("-12.5e3"), the common case, need none of the leniency below.
+    const std::size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() > digit && text[digit] >= '0' && text[digit] <= '9') {
+        F value{};
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+    }
     std::string clean;
     int special = 0;
     bool negative = false;

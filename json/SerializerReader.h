@@ -62,6 +62,15 @@ public:
     virtual void Start() = 0;
     virtual bool TryEndArray() = 0;
     virtual bool TryEndObject() = 0;
+    // Characters or bytes left: an upper bound of the elements a stated count may announce.
+    virtual int64_t Remaining() const = 0;
+
+    // While set, SkipEntity appends the type names of the type records it steps over, so that
+    // later type numbers still name the right types.
+    void SetSkippedTypeNames(std::vector<std::string>* names) { skippedTypeNames = names; }
+
+protected:
+    std::vector<std::string>* skippedTypeNames = nullptr;
 };
 
 } // namespace VorluneJson

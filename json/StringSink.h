@@ -11,6 +11,7 @@ namespace VorluneJson {
 class StringSink final : public TextSink {
 public:
     void Write(std::string_view text) override { text_.append(text); }
+    std::string* DirectBuffer() override { return &text_; }
     const std::string& Text() const { return text_; }
     std::string TakeText() { return std::move(text_); }
 

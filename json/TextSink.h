@@ -12,6 +12,8 @@ public:
     virtual ~TextSink() = default;
     virtual void Write(std::string_view text) = 0;
     virtual void Flush() {}
+    // A sink that collects into a string may let the writer append to it directly.
+    virtual std::string* DirectBuffer() { return nullptr; }
     virtual void Close() {}
 };
 

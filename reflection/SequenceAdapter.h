@@ -17,7 +17,7 @@ public:
     virtual void Set(void* sequence, std::size_t index, Value&& value) const = 0;
     // Appends (lists only; an array throws ReflectionError).
     virtual void Add(void* sequence, Value&& value) const = 0;
-    // New length, new elements default-constructed (for an array: its length at creation).
+    // New length: the first elements kept, new ones default-constructed.
     virtual void Resize(void* sequence, std::size_t count) const = 0;
     // The elements one after another in memory, or nullptr when they are not (bool lists).
     virtual const void* Data(const void* sequence) const = 0;

@@ -317,7 +317,13 @@ public:
     Value Get(const void* s, std::size_t i) const override { return Slot<E>::Get(Of(s)[i]); }
     void Set(void* s, std::size_t i, Value&& v) const override { Slot<E>::Set(Of(s)[i], std::move(v)); }
     void Add(void*, Value&&) const override { throw ReflectionError("An array has a fixed length"); }
-    void Resize(void* s, std::size_t n) const override { Of(s) = Array<E>(n); }
+    void Resize(void* s, std::size_t n) const override
+    {
+        Array<E>& array = Of(s);
+        Array<E> resized(n);
+        std::move(array.begin(), array.begin() + std::min(n, array.size()), resized.begin());
+        array = std::move(resized);
+    }
     const void* Data(const void* s) const override { return Of(s).data(); }
     void* MutableData(void* s) const override { return Of(s).data(); }
 

@@ -142,10 +142,11 @@ void Value::Reset() noexcept
 {
     if (storage == Storage::Owned && type != nullptr)
         type->Destroy(scalar.p);
+    if (storage == Storage::Text)
+        text.clear();
     type = nullptr;
     storage = Storage::None;
     scalar.u = 0;
-    text.clear();
 }
 
 void Value::MoveFrom(Value& other) noexcept

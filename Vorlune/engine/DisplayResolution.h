@@ -2,6 +2,8 @@
 // A window size in the settings; (0, 0) stands for the desktop's own size.
 #include <compare>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace Zividuz::Engine {
 
@@ -28,6 +30,13 @@ struct DisplayResolution {
         const uint32_t a = SortKey(), b = other.SortKey();
         return a < b ? -1 : (a > b ? 1 : 0);
     }
+    // "desktop" when either side is 0, else width "x" height (1920x1080).
+    std::string ToString() const;
+    // "desktop" gives (0, 0); otherwise exactly two decimal integers around one "x" (blanks
+    // and a sign allowed). Anything else gives (0, 0) and false. The values are not checked
+    // further: users of a size ignore sides that are not positive.
+    static bool FromString(std::string_view text, DisplayResolution& value);
+
     friend constexpr bool operator==(const DisplayResolution&, const DisplayResolution&) = default;
 };
 

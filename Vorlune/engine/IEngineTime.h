@@ -1,6 +1,8 @@
 #pragma once
 // The two clock values of the engine host that sweeps, timers and time-outs read. The host
 // implements it; tests use a settable double.
+#include "GameTime.h"
+
 #include <cstdint>
 
 namespace Zividuz::Engine {
@@ -16,6 +18,11 @@ public:
     virtual int64_t ScaledDeltaTimeTicks() const = 0;
 
     double ScaledDeltaSeconds() const { return static_cast<double>(ScaledDeltaTimeTicks()) * 1e-7; }
+    // The frame's elapsed game time, for the members that take the framework's clock.
+    static double ElapsedSeconds(const Framework::GameTime& time)
+    {
+        return static_cast<double>(time.ElapsedGameTime.Ticks()) / 1e7;
+    }
 };
 
 } // namespace Zividuz::Engine

@@ -1,8 +1,8 @@
 #pragma once
 // A value that moves toward its target at a set speed: linearly (units per second, never
 // overshooting) or asymptotically (a fraction of the remaining distance per second). The
-// value is read from current. "InUpdate" members advance one fixed game step, the others the
-// engine's scaled frame time.
+// value is read from current. "InUpdate" members advance one fixed game step, those taking a
+// GameTime its elapsed time, the others the engine's scaled frame time.
 #include "IEngineTime.h"
 
 namespace Zividuz::Engine {
@@ -16,10 +16,15 @@ public:
 
     void ProcessLinearInUpdate() { ComputeLinearSweep(current, target, sweepSpeed, IEngineTime::fixedStepSeconds); }
     void ProcessLinear() { ComputeLinearSweep(current, target, sweepSpeed, system->ScaledDeltaSeconds()); }
+    void ProcessLinear(const Framework::GameTime& time)
+    {
+        ComputeLinearSweep(current, target, sweepSpeed, IEngineTime::ElapsedSeconds(time));
+    }
     static void ComputeLinearSweep(float& current, float target, float sweepSpeed, double deltaTime);
 
     void ProcessAsymptoticInUpdate() { Asymptotic(IEngineTime::fixedStepSeconds); }
     void ProcessAsymptotic() { Asymptotic(system->ScaledDeltaSeconds()); }
+    void ProcessAsymptotic(const Framework::GameTime& time) { Asymptotic(IEngineTime::ElapsedSeconds(time)); }
 
     void Set(float value)
     {

@@ -15,17 +15,23 @@ public:
     // Each axis on its own at sweepSpeed (a diagonal move is faster than sweepSpeed).
     void ProcessIndepLinearInUpdate() { IndepLinear(sweepSpeed * IEngineTime::fixedStepSeconds); }
     void ProcessIndepLinear() { IndepLinear(sweepSpeed * system->ScaledDeltaSeconds()); }
+    void ProcessIndepLinear(const Framework::GameTime& time) { IndepLinear(sweepSpeed * IEngineTime::ElapsedSeconds(time)); }
     // The same with speed in place of sweepSpeed.
     void ProcessIndepLinear(float speed) { IndepLinear(system->ScaledDeltaSeconds() * speed); }
 
     // Along the straight line at sweepSpeed, stopping exactly at the target.
     void ProcessLinearInUpdate() { ComputeLinearVector2Sewep(current, target, sweepSpeed, IEngineTime::fixedStepSeconds); }
     void ProcessLinear() { ComputeLinearVector2Sewep(current, target, sweepSpeed, system->ScaledDeltaSeconds()); }
+    void ProcessLinear(const Framework::GameTime& time)
+    {
+        ComputeLinearVector2Sewep(current, target, sweepSpeed, IEngineTime::ElapsedSeconds(time));
+    }
     static void ComputeLinearVector2Sewep(Framework::Vector2& current, Framework::Vector2 target, float sweepSpeed,
                                           double deltaTime);
 
     void ProcessAsymptoticInUpdate() { Asymptotic(IEngineTime::fixedStepSeconds); }
     void ProcessAsymptotic() { Asymptotic(system->ScaledDeltaSeconds()); }
+    void ProcessAsymptotic(const Framework::GameTime& time) { Asymptotic(IEngineTime::ElapsedSeconds(time)); }
 
     void Set(Framework::Vector2 value)
     {

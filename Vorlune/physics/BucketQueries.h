@@ -1,9 +1,15 @@
 #pragma once
 #include <vector>
 
+#include "Vector2.h"
 #include "physics/BucketSpan.h"
+#include "physics/CollisionBucket.h"
 #include "physics/CollisionMask.h"
 #include "physics/StaticWallCollider.h"
+
+namespace Zividuz::Engine {
+class GameObject;
+}
 
 namespace Zividuz::Physics {
 
@@ -22,6 +28,41 @@ public:
     // bucket they are listed in. Uses no marks, so the collision thread may call it.
     static void QueryBucket(ICollisionLayer* layer, const BucketSpan& span, const Body& body,
                             std::vector<Body*>& bodies);
+
+    // Main thread only from here on: the forms that mark bodies (Body::isProcessed) clear the
+    // marks again before they return.
+
+    static void QueryBucketEdges(ICollisionLayer* layer, const BucketSpan& span, std::vector<CollisionBucket::Edge>& edges);
+    // All walls and all edges, no mask.
+    static void QueryBucketWallsAndEdges(ICollisionLayer* layer, const BucketSpan& span,
+                                         std::vector<StaticWallCollider>& walls,
+                                         std::vector<CollisionBucket::Edge>& edges);
+    // Every listed body, once per bucket it is listed in.
+    static void QueryBucket(ICollisionLayer* layer, const BucketSpan& span, std::vector<Body*>& bodies);
+    // Each listed body once, in order of first encounter.
+    static void QueryBucketUnique(ICollisionLayer* layer, const BucketSpan& span, std::vector<Body*>& bodies);
+    // Each body once whose categories meet mask. Filtering swaps the last kept entry into the
+    // place of a dropped one, so the order is first encounter except where a drop pulled a later
+    // entry forward.
+    static void QueryBucketUnique(ICollisionLayer* layer, const BucketSpan& span, CollisionMask mask,
+                                  std::vector<Body*>& bodies);
+    // Each body once that may collide with body (as QueryBucket with a body); order as above.
+    static void QueryBucketUnique(ICollisionLayer* layer, const BucketSpan& span, const Body& body,
+                                  std::vector<Body*>& bodies);
+    // False outside the grid, or when the point's bucket holds a wall or a body meeting mask.
+    static bool IsBucketEmpty(ICollisionLayer* layer, Framework::Vector2 point, CollisionMask mask);
+    // The same over a span (cut to the grid); true for an empty span.
+    static bool AreBucketsEmpty(ICollisionLayer* layer, const BucketSpan& span, CollisionMask mask);
+    // The first body of the point's bucket, in list order, meeting mask and containing the point
+    // whose owner is not passUserData (a null passUserData leaves nobody out); null if none.
+    static Body* IsPointObscured(ICollisionLayer* layer, Framework::Vector2 point, CollisionMask mask,
+                                 const Engine::GameObject* passUserData);
+    // Whether a body meeting mask (NONE: any body) has a box overlapping the square of half size
+    // extent around point, borders included. scratch holds the marked bodies meanwhile.
+    static bool IsBoxObscured(ICollisionLayer* layer, Framework::Vector2 point, float extent, CollisionMask mask,
+                              std::vector<Body*>& scratch);
+    // Whether a wall meeting mask touches the circle.
+    static bool ContainsWalls(ICollisionLayer* layer, Framework::Vector2 point, float radius, CollisionMask mask);
 
     // One body's categories meet what the other collides with, in either direction, and the pair
     // is not left out for sharing an owner: when either body asks for it, two bodies of the same

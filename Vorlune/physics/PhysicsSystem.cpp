@@ -15,6 +15,8 @@
 #include "physics/IPhysicsLevel.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsError.h"
+#include "engine/EngineMath.h"
+#include "NumericCast.h"
 
 namespace Zividuz::Physics {
 
@@ -27,6 +29,8 @@ PhysicsSystem::PhysicsSystem(IPhysicsHost& host) : host(host), pass(std::make_un
     tmpBodies.reserve(defaultTmpBodyBuffer);
     tmpWall.reserve(maxTmpWallColliderBuffer);
     tmpEdges.reserve(64);
+    tmpRaycasts.reserve(defaultTmpRaycastBuffer);
+    tmpRaycastBodies.reserve(maxTmpRaycastBodyBuffer);
     constraints.reserve(maxConstraints);
     constraintsToDeactivate.reserve(maxConstraints);
     dynamicBodies.reserve(maxBodies);
@@ -334,6 +338,7 @@ void PhysicsSystem::ForgetBody(Body& body)
         body.RemoveFromBuckets(*activeLayer);
     body.bucketSpan = BucketSpan::None();
     std::erase(bodiesToDeactivate, &body);
+    std::replace(tmpBodies.begin(), tmpBodies.end(), &body, static_cast<Body*>(nullptr));
     std::erase(afterPass, &body);
     std::erase_if(heldChanges, [&](const Held& h) { return h.body == &body; });
     for (BodyCollision& c : collisionEvents) {
@@ -364,6 +369,251 @@ void PhysicsSystem::ForgetConstraint(Constraint& constraint)
         constraint.RemoveFromDynamic(last);
     }
     std::erase(constraintsToDeactivate, &constraint);
+}
+
+void PhysicsSystem::QueryBucketEdges(const BucketSpan& span, std::vector<CollisionBucket::Edge>& edges) const
+{
+    BucketQueries::QueryBucketEdges(activeLayer, span, edges);
+}
+
+void PhysicsSystem::QueryBucketWallsAndEdges(const BucketSpan& span, std::vector<StaticWallCollider>& walls,
+                                             std::vector<CollisionBucket::Edge>& edges) const
+{
+    BucketQueries::QueryBucketWallsAndEdges(activeLayer, span, walls, edges);
+}
+
+void PhysicsSystem::QueryBucket(const BucketSpan& span, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucket(activeLayer, span, bodies);
+}
+
+void PhysicsSystem::QueryBucketUnique(const BucketSpan& span, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucketUnique(activeLayer, span, bodies);
+}
+
+void PhysicsSystem::QueryBucketUnique(const BucketSpan& span, CollisionMask mask, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucketUnique(activeLayer, span, mask, bodies);
+}
+
+void PhysicsSystem::QueryBucketUnique(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const
+{
+    BucketQueries::QueryBucketUnique(activeLayer, span, body, bodies);
+}
+
+bool PhysicsSystem::IsBucketEmpty(Vector2 point, CollisionMask mask) const
+{
+    return BucketQueries::IsBucketEmpty(activeLayer, point, mask);
+}
+
+bool PhysicsSystem::AreBucketsEmpty(const BucketSpan& span, CollisionMask mask) const
+{
+    return BucketQueries::AreBucketsEmpty(activeLayer, span, mask);
+}
+
+Body* PhysicsSystem::IsPointObscured(Vector2 point, CollisionMask mask, const Engine::GameObject* passUserData) const
+{
+    return BucketQueries::IsPointObscured(activeLayer, point, mask, passUserData);
+}
+
+bool PhysicsSystem::IsBoxObscured(Vector2 point, float extent, CollisionMask mask, const Engine::GameObject*)
+{
+    return BucketQueries::IsBoxObscured(activeLayer, point, extent, mask, tmpBodies);
+}
+
+bool PhysicsSystem::ContainsWalls(Vector2 point, float radius, CollisionMask mask) const
+{
+    return BucketQueries::ContainsWalls(activeLayer, point, radius, mask);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, RaycastResult& result)
+{
+    return Raycast(ray, CollisionMask::LEVEL_ALL, RaycastMode::NORMAL, result);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, RaycastMode mode, RaycastResult& result)
+{
+    return Raycast(ray, CollisionMask::LEVEL_ALL, mode, result);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastResult& result)
+{
+    return Raycast(ray, mask, RaycastMode::NORMAL, result);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode, RaycastResult& result)
+{
+    const bool hit = ProcessRaycast(ray, mask, mode, tmpRaycasts, true);
+    result = RaycastResult::ChooseClosest(tmpRaycasts);
+    return hit;
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, std::vector<RaycastResult>& results, bool sort)
+{
+    return Raycast(ray, CollisionMask::LEVEL_ALL, RaycastMode::NORMAL, results, sort);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, RaycastMode mode, std::vector<RaycastResult>& results, bool sort)
+{
+    return Raycast(ray, CollisionMask::LEVEL_ALL, mode, results, sort);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, std::vector<RaycastResult>& results,
+                            bool sort)
+{
+    return Raycast(ray, mask, RaycastMode::NORMAL, results, sort);
+}
+
+bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode,
+                            std::vector<RaycastResult>& results, bool sort)
+{
+    const bool hit = ProcessRaycast(ray, mask, mode, results, false);
+    if (sort)
+        std::stable_sort(results.begin(), results.end(), RaycastResult::comparison);
+    return hit;
+}
+
+namespace {
+float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+bool IsFinite(Framework::Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+} // namespace
+
+bool PhysicsSystem::ProcessRaycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode,
+                                   std::vector<RaycastResult>& results, bool stopImmediately)
+{
+    ++raycasts;
+    if (isInThread)
+        throw PhysicsError(PhysicsMessages::raycastInThread);
+    // A miss leaves nothing behind from an earlier ray in the list.
+    results.clear();
+    const Vector2 start = ray.start, end = ray.end;
+    // Non-finite ends never become bucket coordinates.
+    if (!activeLayer || !IsFinite(start) || !IsFinite(end))
+        return false;
+    CollisionBucket* bucket = activeLayer->GetBucketFromPosition(start);
+    if (!bucket)
+        return false;
+    const Vector2 d = end - start;
+    if ((d.X == 0.0f && d.Y == 0.0f) || !IsFinite(d))
+        return false;
+    const std::int32_t ex = Framework::SaturatingCast<std::int32_t>(end.X) >> ICollisionLayer::bucketSizeBits;
+    const std::int32_t ey = Framework::SaturatingCast<std::int32_t>(end.Y) >> ICollisionLayer::bucketSizeBits;
+    const Vector2 slopes(1.0f / d.X, 1.0f / d.Y);
+    const Vector2 dir = Vector2::Normalize(d);
+    tmpRaycastBodies.clear();
+    bool collidedOnStatic = false;
+
+    TestAgainstBucket(results, mask, mode, ray, dir, collidedOnStatic, slopes, *bucket);
+    std::int32_t bx = bucket->x, by = bucket->y;
+    const bool endInStartBucket = bx == ex && by == ey;
+    if (!endInStartBucket && !(stopImmediately && collidedOnStatic)) {
+        const std::int32_t w = activeLayer->BucketsW(), h = activeLayer->BucketsH();
+        const float stepX = Sign(d.X), stepY = Sign(d.Y);
+        const std::int32_t ix = static_cast<std::int32_t>(stepX), iy = static_cast<std::int32_t>(stepY);
+        const float size = float(ICollisionLayer::bucketSize);
+        float xLine = float(stepX > 0.0f ? bucket->right : bucket->left);
+        float yLine = float(stepY > 0.0f ? bucket->bottom : bucket->top);
+        const float m = std::fabs(slopes.X * d.Y);
+        const float xPerRow = stepX * size / m;
+        float xAtY = end.X; // kept when the ray does not reach the first row border
+        Engine::EngineMath::SegmentHorizAxisIntersection(ray, yLine, slopes.Y, xAtY);
+        for (;;) {
+            // An axis the ray does not move along is never stepped on, so every step leaves the
+            // bucket it is in and the walk ends at the grid's border at the latest.
+            const bool nextRow = iy != 0 && (ix == 0 || (xLine - xAtY) * stepX >= 0.0f);
+            if (nextRow) {
+                xAtY += xPerRow;
+                yLine += stepY * size;
+                by += iy;
+            } else {
+                xLine += stepX * size;
+                bx += ix;
+            }
+            if (bx < 0 || by < 0 || bx >= w || by >= h)
+                break;
+            CollisionBucket* next = activeLayer->GetBucketByIndex(bx + by * w);
+            if (!next)
+                break;
+            TestAgainstBucket(results, mask, mode, ray, dir, collidedOnStatic, slopes, *next);
+            if ((xLine - end.X) * stepX >= 0.0f && (yLine - end.Y) * stepY >= 0.0f)
+                break;
+            if (stopImmediately && collidedOnStatic)
+                break;
+        }
+    }
+    for (Body* body : tmpRaycastBodies)
+        body->isProcessed = false;
+    tmpRaycastBodies.clear();
+    return !results.empty();
+}
+
+bool PhysicsSystem::TestAgainstBucket(std::vector<RaycastResult>& results, CollisionMask mask, RaycastMode mode,
+                                      const Engine::Segment& ray, Vector2 rayDirection, bool& collidedOnStatic,
+                                      Vector2 slopes, CollisionBucket& bucket)
+{
+    for (const StaticWallCollider& wall : bucket.staticWalls) {
+        if (!Meets(wall.mask, mask) || Vector2::Dot(rayDirection, wall.normal) >= 0.0f)
+            continue;
+        if (!Engine::EngineMath::SegmentFilledRectIntersection(ray.start, ray.end, slopes, wall.aabb.minX,
+                                                               wall.aabb.minY, wall.aabb.maxX, wall.aabb.maxY))
+            continue;
+        Vector2 p;
+        if (!Engine::EngineMath::SegmentIntersection(ray, wall.segment, p))
+            continue;
+        collidedOnStatic = true;
+        results.push_back({p, wall.normal, (p - ray.start).LengthSquared(), nullptr});
+    }
+    if (!Meets(mask, ~CollisionMask::LEVEL_ALL))
+        return collidedOnStatic;
+    for (Body* body : bucket.objects) {
+        if (!Meets(body->collisionFlags, mask) || body->isProcessed)
+            continue;
+        body->isProcessed = true;
+        tmpRaycastBodies.push_back(body);
+        const Engine::AABB& box = body->aabb;
+        Vector2 point, normal;
+        if (Engine::EngineMath::SegmentFilledRectIntersection(ray.start, ray.end, slopes, box.minX, box.minY, box.maxX,
+                                                              box.maxY) &&
+            body->Raycast(ray, mode, rayDirection, point, normal))
+            results.push_back({point, normal, (point - ray.start).LengthSquared(), body});
+    }
+    return collidedOnStatic;
+}
+
+void PhysicsSystem::Explode(Vector2 point, float force, float radius, CollisionMask affectedObjects,
+                            CollisionMask dontHurt)
+{
+    if (radius == 0.0f || !activeLayer)
+        return;
+    const Engine::AABB square(point.X - radius, point.Y - radius, point.X + radius, point.Y + radius);
+    const BucketSpan span = AABBUtils::GetBucketSpan(square, activeLayer->BucketsW(), activeLayer->BucketsH());
+    QueryBucketUnique(span, tmpBodies);
+    // A body destroyed by the callback leaves a null in the list (see ForgetBody).
+    for (std::size_t i = 0; i < tmpBodies.size(); ++i) {
+        if (!tmpBodies[i])
+            continue;
+        Body& body = *tmpBodies[i];
+        if (affectedObjects != CollisionMask::ALL && !Meets(affectedObjects, body.collisionFlags))
+            continue;
+        const Vector2 p = body.center->Position();
+        const Vector2 delta = p - point;
+        const float dist = delta.Length();
+        if (!(radius > dist))
+            continue;
+        if (ProcessRaycast(Engine::Segment(point, p), CollisionMask::LEVEL_SOLID, RaycastMode::NORMAL, tmpRaycasts,
+                           true))
+            continue;
+        const float strength = std::clamp((1.0f - dist / radius) * force, 4.0f, 10.0f);
+        const Vector2 normal = dist > 0.0f ? delta / dist : Vector2(1.0f, 0.0f);
+        const Vector2 impulse = normal * strength;
+        if (explosionCallback && !explosionCallback(body, !Meets(body.collisionFlags, dontHurt), dist, normal, impulse))
+            continue;
+        if (tmpBodies[i])
+            body.AddForce(impulse);
+    }
+    tmpBodies.clear();
 }
 
 } // namespace Zividuz::Physics

@@ -11,13 +11,20 @@
 #include "Vector2.h"
 #include "engine/AutoResetEvent.h"
 #include "engine/DisposableResource.h"
+#include "engine/Segment.h"
 #include "engine/Stopwatch.h"
 #include "physics/BodyCollision.h"
 #include "physics/BucketSpan.h"
 #include "physics/CollisionBucket.h"
 #include "physics/HeldChange.h"
+#include "physics/RaycastMode.h"
+#include "physics/RaycastResult.h"
 #include "physics/StaticWallCollider.h"
 #include "physics/WallCollision.h"
+
+namespace Zividuz::Engine {
+class GameObject;
+}
 
 namespace Zividuz::Physics {
 
@@ -114,6 +121,50 @@ public:
     static std::vector<Vector2> PixelsToMeters(const std::vector<Vector2>& values);
     static std::vector<Vector2> MetersToPixels(const std::vector<Vector2>& values);
 
+    // Main-thread bucket queries (see BucketQueries).
+    void QueryBucketEdges(const BucketSpan& span, std::vector<CollisionBucket::Edge>& edges) const;
+    void QueryBucketWallsAndEdges(const BucketSpan& span, std::vector<StaticWallCollider>& walls,
+                                  std::vector<CollisionBucket::Edge>& edges) const;
+    void QueryBucket(const BucketSpan& span, std::vector<Body*>& bodies) const;
+    void QueryBucketUnique(const BucketSpan& span, std::vector<Body*>& bodies) const;
+    void QueryBucketUnique(const BucketSpan& span, CollisionMask mask, std::vector<Body*>& bodies) const;
+    void QueryBucketUnique(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
+    bool IsBucketEmpty(Vector2 point, CollisionMask mask) const;
+    bool AreBucketsEmpty(const BucketSpan& span, CollisionMask mask) const;
+    Body* IsPointObscured(Vector2 point, CollisionMask mask, const Engine::GameObject* passUserData) const;
+    // passUserData leaves nobody out; it is taken for symmetry with IsPointObscured.
+    bool IsBoxObscured(Vector2 point, float extent, CollisionMask mask, const Engine::GameObject* passUserData);
+    bool ContainsWalls(Vector2 point, float radius, CollisionMask mask) const;
+
+    // Ray casts over the bucket grid, main thread only. The single-result forms keep the hits in
+    // the world's scratch list, stop after the first bucket that gave a wall hit and report the
+    // nearest hit; the list forms collect every hit along the ray (sorted nearest first on
+    // request). The default mask is LEVEL_ALL (level walls only), the default mode NORMAL.
+    bool Raycast(const Engine::Segment& ray, RaycastResult& result);
+    bool Raycast(const Engine::Segment& ray, RaycastMode mode, RaycastResult& result);
+    bool Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastResult& result);
+    bool Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode, RaycastResult& result);
+    bool Raycast(const Engine::Segment& ray, std::vector<RaycastResult>& results, bool sort);
+    bool Raycast(const Engine::Segment& ray, RaycastMode mode, std::vector<RaycastResult>& results, bool sort);
+    bool Raycast(const Engine::Segment& ray, CollisionMask mask, std::vector<RaycastResult>& results, bool sort);
+    bool Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode, std::vector<RaycastResult>& results,
+                 bool sort);
+    // Walks the buckets the ray crosses from its start; results is cleared first and receives
+    // the hits bucket by bucket. Walls are hit from their face only. A ray with a non-finite end,
+    // a zero direction or a start off the grid hits nothing. Throws while the collision thread
+    // owns the bodies. True when results is not empty.
+    bool ProcessRaycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode,
+                        std::vector<RaycastResult>& results, bool stopImmediately);
+
+    // Pushes the bodies around point within radius that no solid level wall shields, by a
+    // strength falling from force at the centre, clamped to [4, 10]; explosionCallback may veto
+    // each push.
+    void Explode(Vector2 point, float force, float radius, CollisionMask affectedObjects, CollisionMask dontHurt);
+
+    // Scratch lists the joints share with the world's own queries.
+    std::vector<RaycastResult>& TmpRaycasts() { return tmpRaycasts; }
+    std::vector<CollisionBucket::Edge>& TmpEdges() { return tmpEdges; }
+
     // The bodies of the visible buckets draw themselves: cameraPosition is the top-left world
     // pixel of the view, width × height its size in pixels.
     void DrawDebug(Framework::Point cameraPosition, std::int32_t width, std::int32_t height, float lerp,
@@ -161,6 +212,9 @@ private:
     void RunPass();
     void WaitForPass();
     void ReplayHeldChanges();
+    bool TestAgainstBucket(std::vector<RaycastResult>& results, CollisionMask mask, RaycastMode mode,
+                           const Engine::Segment& ray, Vector2 rayDirection, bool& collidedOnStatic, Vector2 slopes,
+                           CollisionBucket& bucket);
 
     double time = 0.0;
     double collisionLogicMS = 0.0;
@@ -176,6 +230,8 @@ private:
     std::vector<Body*> tmpBodies;
     std::vector<StaticWallCollider> tmpWall;
     std::vector<CollisionBucket::Edge> tmpEdges;
+    std::vector<RaycastResult> tmpRaycasts;
+    std::vector<Body*> tmpRaycastBodies;
     std::vector<Constraint*> constraints;
     std::vector<Body*> dynamicBodies;
     std::vector<Constraint*> constraintsToDeactivate;

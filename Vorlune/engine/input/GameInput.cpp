@@ -5,6 +5,8 @@
 #include "IVibrationSweep.h"
 #include "VibrationSetting.h"
 
+#include "../configuration/ConfigurationFile.h"
+
 #include "../Vector2Extensions.h"
 
 #include "MathHelper.h"
@@ -32,12 +34,19 @@ bool IsPressed(ButtonState state) { return state == ButtonState::Pressed; }
 
 } // namespace
 
-GameInput::GameInput(IGameInputHost& host, std::unique_ptr<IVibrationSweep> vibration)
-    : engine(host), vibration(std::move(vibration))
+GameInput::GameInput(IGameInputHost& host, ConfigurationFile& settings, std::unique_ptr<IVibrationSweep> vibration)
+    : engine(host), vibration(std::move(vibration)), settings(settings)
 {
 }
 
-GameInput::~GameInput() = default;
+GameInput::~GameInput() { RemoveListeners(); }
+
+void GameInput::RemoveListeners()
+{
+    if (vendorSubscription)
+        settings.controllerVendor.Unsubscribe(*vendorSubscription);
+    vendorSubscription.reset();
+}
 
 void GameInput::InitMouse()
 {
@@ -45,11 +54,13 @@ void GameInput::InitMouse()
     normalizedMousePosition = {};
     nonCaptureModePosition = {windowSize.Width / 2, windowSize.Height / 2};
     Framework::Mouse::SetPosition(nonCaptureModePosition.X, nonCaptureModePosition.Y);
+    if (!vendorSubscription)
+        vendorSubscription = settings.controllerVendor.Subscribe(
+            [this](ConfigurationField<int32_t>& field) { ControllerVendor_OnChanged(field.Value()); });
 }
 
 void GameInput::ControllerVendor_OnChanged(int setting)
 {
-    controllerVendorSetting = setting;
     if (setting != static_cast<int>(ControllerVendorCode::AUTO))
         detectedGamepad = ClampVendor(setting);
 }
@@ -74,10 +85,11 @@ void GameInput::UpdateInPhysicsFrame(Framework::GamePadDeadZone deadZone, bool b
 
 void GameInput::DetectGamepad(bool bypassPairedTest)
 {
-    if (controllerVendorSetting == static_cast<int>(ControllerVendorCode::AUTO))
+    const int vendorSetting = settings.controllerVendor.Value();
+    if (vendorSetting == static_cast<int>(ControllerVendorCode::AUTO))
         DetectGamepadVendor(detectedGamepad);
     else
-        detectedGamepad = ClampVendor(controllerVendorSetting);
+        detectedGamepad = ClampVendor(vendorSetting);
 
     connectedGamepads = 0;
     for (int slot = 0; slot < maxGamepads; ++slot) {
@@ -422,9 +434,10 @@ Vector2 GameInput::GetWorldMousePosition(Vector2 cameraPosition) const
 void GameInput::PlayVibration(const VibrationSetting& setting, float timeScaleDistribution,
                               float intensityDistribution, float intensityMultiplier)
 {
-    if (!vibration || !IsInputType(InputType::GAMEPAD) || lastUsedGamepad < 0 || controllerVibrationSetting <= 0)
+    const int level = settings.controllerVibration.Value();
+    if (!vibration || !IsInputType(InputType::GAMEPAD) || lastUsedGamepad < 0 || level <= 0)
         return;
-    const float strength = std::min(0.5f, static_cast<float>(controllerVibrationSetting) * 0.125f);
+    const float strength = std::min(0.5f, static_cast<float>(level) * 0.125f);
     vibration->Play(lastUsedGamepad, setting, timeScaleDistribution, intensityDistribution,
                     intensityMultiplier * strength);
 }

@@ -17,9 +17,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace Zividuz::Engine {
 
+class ConfigurationFile;
 class IGameInputHost;
 class IVibrationSweep;
 class VibrationSetting;
@@ -31,20 +33,18 @@ public:
     static constexpr GameKeyCode platformGamepadBack = GameKeyCode::PadB;
     static constexpr int maxProbedCodes = 16;
 
-    // The vibration sweep may be null (no rumble).
-    GameInput(IGameInputHost& host, std::unique_ptr<IVibrationSweep> vibration);
+    // The settings outlive the reader; the vibration sweep may be null (no rumble).
+    GameInput(IGameInputHost& host, ConfigurationFile& settings, std::unique_ptr<IVibrationSweep> vibration);
     ~GameInput();
     GameInput(const GameInput&) = delete;
     GameInput& operator=(const GameInput&) = delete;
 
-    // Once the window exists: centres the cursor.
+    // Once the window exists: centres the cursor and follows the pad-family setting.
     void InitMouse();
+    void RemoveListeners();
     // The settings' pad family changed: AUTO (-1) keeps the detected one, anything else is
     // taken, clamped to the known families.
     void ControllerVendor_OnChanged(int setting);
-    // The settings the reader follows (pad family, -1 for automatic; vibration level 0 to 4).
-    void SetControllerVendorSetting(int setting) { controllerVendorSetting = setting; }
-    void SetControllerVibrationSetting(int level) { controllerVibrationSetting = level; }
 
     // Once per game step, before the key-combination trees.
     void UpdateInPhysicsFrame(Framework::GamePadDeadZone deadZone, bool bypassPairedTest);
@@ -125,8 +125,8 @@ private:
     bool isMouseCaptured = true;
     Framework::Rectangle windowSize;
 
-    int controllerVendorSetting = static_cast<int>(ControllerVendorCode::AUTO);
-    int controllerVibrationSetting = 4;
+    ConfigurationFile& settings;
+    std::optional<uint64_t> vendorSubscription;
 
     std::array<GameKeyCode, maxProbedCodes> tmpPressedKeycodes{};
     std::array<Framework::Keys, maxProbedCodes> tmpPressedKeys{};

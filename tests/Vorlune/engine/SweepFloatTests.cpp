@@ -101,3 +101,30 @@ TEST(SweepVector2, IndependentAxesAndAsymptotic)
     sweep.ProcessAsymptotic();
     EXPECT_EQ(sweep.current, Vector2(10, 20));
 }
+
+TEST(SweepFloat, GameTimeOverloadsUseTheFramesElapsedTime)
+{
+    TestSupport::ManualEngineTime clock;
+    clock.scaledDeltaTimeTicks = 0; // the engine's own frame time must not be used
+    Framework::GameTime quarter;
+    quarter.ElapsedGameTime = Framework::TimeSpan(2500000);
+    SweepFloat linear(clock, 0.0f, 2.0f);
+    linear.target = 4.0f;
+    linear.ProcessLinear(quarter);
+    EXPECT_EQ(linear.current, 0.5f);
+    SweepFloat asymptotic(clock, 0.0f, 2.0f);
+    asymptotic.target = 4.0f;
+    asymptotic.ProcessAsymptotic(quarter); // k = 0.5
+    EXPECT_EQ(asymptotic.current, 2.0f);
+
+    SweepVector2 sweep(clock, Vector2(0, 0), 4.0f);
+    sweep.target = Vector2(3, 8);
+    sweep.ProcessIndepLinear(quarter);
+    EXPECT_EQ(sweep.current, Vector2(1, 1));
+    sweep.Set(Vector2(0, 0));
+    sweep.target = Vector2(3, 4);
+    sweep.ProcessLinear(quarter);
+    EXPECT_EQ(sweep.current, Vector2(0.6f, 0.8f));
+    sweep.ProcessAsymptotic(quarter); // k = 1: at the target
+    EXPECT_EQ(sweep.current, Vector2(3, 4));
+}

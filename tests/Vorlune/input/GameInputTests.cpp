@@ -240,15 +240,17 @@ TEST_F(GameInputTest, TheFamilyFollowsTheNewestPadUnlessTheSettingNamesOne)
     EXPECT_EQ(input->GamepadVendor(), ControllerVendorCode::NINTENDO_SWITCH_PRO);
     EXPECT_EQ(input->LastUsedGamepad(), 1);
 
-    input->ControllerVendor_OnChanged(2);
+    // The setting, through its text as the console sets it (kept within -1 to 4).
+    ASSERT_TRUE(settings->controllerVendor.FromString("2"));
     EXPECT_EQ(input->GamepadVendor(), ControllerVendorCode::NINTENDO);
-    input->ControllerVendor_OnChanged(9);
+    ASSERT_TRUE(settings->controllerVendor.FromString("9"));
+    EXPECT_EQ(settings->controllerVendor.Value(), 4);
     EXPECT_EQ(input->GamepadVendor(), ControllerVendorCode::NINTENDO_SWITCH_PRO);
     Step();
     EXPECT_EQ(input->GamepadVendor(), ControllerVendorCode::NINTENDO_SWITCH_PRO);
 
     // Back to automatic: the last used pad's family, until it goes.
-    input->ControllerVendor_OnChanged(-1);
+    ASSERT_TRUE(settings->controllerVendor.FromString("-1"));
     PadButton(ps, SDL_CONTROLLER_BUTTON_A, true);
     Step();
     EXPECT_TRUE(Pressed(GameKeyCode::PadA));
@@ -382,7 +384,7 @@ TEST_F(GameInputTest, VibrationScalesWithTheLevelOnTheLastUsedPad)
     const std::pair<int, float> levels[] = {{0, 0.0f}, {1, 0.125f}, {2, 0.25f}, {4, 0.5f}, {6, 0.5f}};
     for (const auto& [level, scale] : levels) {
         sweep.played.clear();
-        input->SetControllerVibrationSetting(level);
+        settings->controllerVibration.SetValue(level);
         input->PlayVibration(grab, 0.1f, 0.0f, 2.0f);
         if (level == 0) {
             EXPECT_TRUE(sweep.played.empty());

@@ -1,6 +1,7 @@
 #pragma once
 // Drives the game's input through SDL events, as the frame loop does: keys, mouse and
 // virtual game controllers are injected and pumped through the framework.
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/IGameInputHost.h"
 #include "engine/input/IVibrationSweep.h"
@@ -9,6 +10,7 @@
 
 #include "InputEvents.h"
 #include "Keys.h"
+#include "Storage.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,6 +39,24 @@ struct FakeHost final : Zividuz::Engine::IGameInputHost {
     int PixelWidth() const override { return pixelWidth; }
     int PixelHeight() const override { return pixelHeight; }
     bool IsGamepadPaired(int slot) override { return paired[slot]; }
+};
+
+// Input never reads or writes the settings item.
+struct UnusedStorage final : PlatformAPI::Storage {
+    std::unique_ptr<PlatformAPI::StorageContext> CreateReadContext(PlatformAPI::StorageCategory,
+                                                                   const std::vector<std::string>&) override
+    {
+        throw std::logic_error("storage not expected");
+    }
+    std::unique_ptr<PlatformAPI::StorageContext> CreateWriteContext(PlatformAPI::StorageCategory,
+                                                                    const std::vector<std::string>&) override
+    {
+        throw std::logic_error("storage not expected");
+    }
+    bool StorageItemExists(PlatformAPI::StorageCategory, const std::string&) override
+    {
+        throw std::logic_error("storage not expected");
+    }
 };
 
 struct PlayedRumble {
@@ -70,7 +90,8 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         Framework::InputEvents::Initialize();
         Pump();
-        input = std::make_unique<Zividuz::Engine::GameInput>(host, std::make_unique<RecordingSweep>(sweep));
+        settings = std::make_unique<Zividuz::Engine::ConfigurationFile>(storage, Zividuz::Engine::SettingsDefaults{});
+        input = std::make_unique<Zividuz::Engine::GameInput>(host, *settings, std::make_unique<RecordingSweep>(sweep));
         manager = std::make_unique<Zividuz::Engine::KeyCombinationManager>(*input);
         input->InitMouse();
     }
@@ -78,6 +99,7 @@ protected:
     {
         manager.reset();
         input.reset();
+        settings.reset();
         for (auto it = pads.rbegin(); it != pads.rend(); ++it)
             DetachPad(*it);
         Framework::InputEvents::Shutdown();
@@ -181,6 +203,8 @@ protected:
     }
 
     FakeHost host;
+    UnusedStorage storage;
+    std::unique_ptr<Zividuz::Engine::ConfigurationFile> settings;
     SweepLog sweep;
     std::unique_ptr<Zividuz::Engine::GameInput> input;
     std::unique_ptr<Zividuz::Engine::KeyCombinationManager> manager;

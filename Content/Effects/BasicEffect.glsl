@@ -1,0 +1,19 @@
+// Vertex colours only: the lines of the pixel batch.
+#common
+uniform mat4 WorldViewProjection;
+#vertex
+in vec4 inPosition;
+in vec4 inColor;
+out vec4 color;
+void VertexMain()
+{
+    gl_Position = WorldViewProjection * inPosition;
+    color = inColor;
+}
+#fragment
+in vec4 color;
+out vec4 outColor;
+void FragmentMain()
+{
+    outColor = color;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "IBatches.h"
+#include "IDisplayModes.h"
+#include "IFadeOutEffect.h"
+#include "IGameConsole.h"
+#include "IGameInput.h"
+#include "IKeyCombinationManager.h"
+#include "ILocalization.h"
+#include "ILoadingScreen.h"
+#include "ILuaHost.h"
+#include "IModSelector.h"
+#include "IMusicSystem.h"
+#include "IPerformanceMeter.h"
+#include "IPlayerControls.h"
+#include "ISaveManager.h"
+#include "IScreen.h"
+#include "IScreenFreezeEffect.h"
+#include "ISettings.h"
+#include "ISoundSystem.h"
+#include "IUIManager.h"
+
+#include <memory>
+
+namespace Zividuz::Engine {
+
+// The engine-wide services of the subsystems that exist in this build, handed to the host.
+// The host takes each over where its creation belongs (constructor, Initialize or a step of
+// the loading sequence) and calls every one only when present.
+struct EngineServices {
+    // constructor
+    std::unique_ptr<ISettings> settings;
+    std::unique_ptr<IGameConsole> console;
+    std::unique_ptr<IPerformanceMeter> meter;
+    std::unique_ptr<IDisplayModes> display;
+    // null: the stand-in loading screen
+    std::unique_ptr<ILoadingScreen> loadingScreen;
+    // Initialize
+    std::unique_ptr<IScreen> screen;
+    // loading sequence
+    std::unique_ptr<ILocalization> localization;
+    std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    std::unique_ptr<IBatches> batches;
+    std::unique_ptr<IGameInput> input;
+    std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
+    std::unique_ptr<ISoundSystem> soundSystem;
+    std::unique_ptr<IMusicSystem> music;
+    std::unique_ptr<IUIManager> uiManager;
+    std::unique_ptr<IPlayerControls> playerControls;
+    std::unique_ptr<ISaveManager> saveManager;
+    std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,805 @@
+#include "EngineSystem.h"
+
+#include "CLIParser.h"
+#include "CrashLog.h"
+#include "GraphicsAdapter.h"
+#include "GraphicsDevice.h"
+#include "Out.h"
+#include "Program.h"
+#include "SpriteFont.h"
+#include "StandInLoadingScreen.h"
+#include "UnknownGraphicsAdapter.h"
+#include "Utf8.h"
+#include "desktop/PlatformDesktop.h"
+
+#include <algorithm>
+#include <clocale>
+#include <locale>
+#include <malloc.h>
+
+namespace Zividuz::Engine {
+
+namespace {
+
+constexpr int defaultPixelWidth = 640;
+constexpr int defaultPixelHeight = 360;
+
+std::string ColourChar(char16_t c)
+{
+    // Colour characters lie in U+E000..U+E0FF: three bytes of UTF-8.
+    return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+int64_t MallocBytesInUse()
+{
+    return static_cast<int64_t>(mallinfo2().uordblks);
+}
+
+template <class T>
+void Release(std::unique_ptr<T>& service)
+{
+    service.reset();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+EngineSystem::EngineSystem(EngineOptions opts)
+    : options(std::move(opts))
+{
+    pending = std::move(options.services);
+
+    // The log sits in the data root, opened before anything can fail.
+    const std::filesystem::path dataRoot =
+        options.dataRoot.empty() ? PlatformAPI::PlatformDesktop::GetLocalDataDirectory() : options.dataRoot;
+    logger = std::make_unique<Logger>(dataRoot, "gamelog.txt");
+    try {
+        Construct();
+    } catch (...) {
+        // Nothing above catches a failing start: it ends the process, so the crash is logged
+        // here while the log still exists, and nothing keeps pointing into this host.
+        CrashLog::Write(*logger, std::current_exception(), CrashLog::CaptureStackTrace(), true);
+        CrashLog::InstallTerminateHandler(nullptr);
+        Out::DetachConsoleDisplay(consoleOutput.get());
+        if (logMessageToken)
+            PlatformAPI::Platform::OnLogMessage().Unsubscribe(logMessageToken);
+        if (platform && userChangeToken)
+            platform->OnUserChange.Unsubscribe(userChangeToken);
+        graphics.reset();
+        throw;
+    }
+}
+
+void EngineSystem::Construct()
+{
+    logMessageToken = PlatformAPI::Platform::OnLogMessage().Subscribe([](const std::string& message) { Out::Log(message); });
+    contentManager = std::make_unique<Framework::ContentManager>();
+
+    consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
+                                                    options.echo && ConsoleOutput::StandardOutputIsTerminal());
+    consoleDisplay = std::move(pending.console);
+    Out::AttachConsoleDisplay(consoleOutput.get());
+
+    Out::Log("Subscribing to UnhandledException event...");
+    CrashLog::InstallTerminateHandler(logger.get());
+
+    // Numbers read and written with a full stop whatever the player's locale.
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+
+    platform = options.createPlatform ? options.createPlatform() : std::make_unique<PlatformAPI::PlatformDesktop>();
+
+    settings = std::move(pending.settings);
+    if (!settings && options.createSettings)
+        settings = options.createSettings(*platform);
+    userChangeToken = platform->OnUserChange.Subscribe([this](PlatformAPI::User&) { Platform_OnUserChange(); });
+    if (settings && platform->CurrentUser().IsValid())
+        settings->Load();
+    if (settings)
+        settings->Subscribe(*this);
+
+    graphics = std::make_unique<Framework::GraphicsDeviceManager>(*this);
+    graphics->SetSynchronizeWithVerticalRetrace(false);
+    graphics->SetIsFullScreen(true);
+    graphics->SetGraphicsProfile(Framework::GraphicsProfile::Reach);
+    graphics->SetHardwareModeSwitch(settings && settings->VideoIsFullscreenHw());
+
+    SetIsFixedTimeStep(false);
+    SetTargetElapsedTime(Framework::TimeSpan::FromSeconds(static_cast<float>(1.0 / 60.0)));
+
+    Out::Log("Initializing graphics device...");
+    display = std::move(pending.display);
+    if (options.createWindow)
+        graphics->ApplyChanges();
+
+    meter = std::move(pending.meter);
+    contentManager->SetRootDirectory("Content");
+
+    modsDisabled = CLIParser::ConsumeArgument(CLIArgument::DISABLEMODS);
+    std::string mod;
+    if (!modsDisabled && CLIParser::ConsumeArgument(CLIArgument::RUNMOD, mod)) {
+        // The upload tool passes the project's full path; the folder must be a mod.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(mod) / "settings.json", error))
+            throw EngineException("Mod not found: \"" + mod + "\" is not a folder with settings.json.");
+        runModPath = mod;
+    }
+
+    loadingScreen = std::move(pending.loadingScreen);
+    if (!loadingScreen)
+        loadingScreen = std::make_unique<StandInLoadingScreen>([this] { LoadingProcess(); });
+}
+
+EngineSystem::~EngineSystem()
+{
+    Dispose(true);
+    // The game base outlives this body; it must not reach the manager any more.
+    graphics.reset();
+    Out::DetachConsoleDisplay(consoleOutput.get());
+    if (logMessageToken)
+        PlatformAPI::Platform::OnLogMessage().Unsubscribe(logMessageToken);
+}
+
+void EngineSystem::Initialize()
+{
+    Framework::Game::Initialize();
+    threadPool.Start();
+
+    Out::Log("Initializing " + ColourChar(0xE0C0) + "Vorlune" + ColourChar(0xE070));
+    Out::Log("Version:", Program::Version());
+
+    std::optional<std::string> adapter;
+    if (options.adapterDescription) {
+        adapter = options.adapterDescription();
+    } else {
+        const auto adapters = Framework::GraphicsAdapter::Adapters();
+        if (!adapters.empty())
+            adapter = adapters.front().Description();
+    }
+    if (!adapter || adapter->empty()) {
+        Out::Error("Unknown Graphics Adapter");
+        throw UnknownGraphicsAdapter();
+    }
+    Out::Log("Graphics Adapter:", *adapter);
+
+    screen = std::move(pending.screen);
+    SetIsMouseVisible(false);
+    if (graphics->GraphicsDevice())
+        contentManager->SetDevice(graphics->GraphicsDevice());
+    Window().ClientSizeChanged.Subscribe([this] {
+        if (display)
+            display->ClientSizeChanged();
+    });
+    SetResolutionFromSettings();
+
+    Out::Log("----------------------------");
+    Out::Log("Content root directory:", contentManager->RootDirectory());
+    isLoaded = false;
+}
+
+// The start-up sequence until the real loading screen exists: every service is taken over in
+// the order of the loading steps, then the first game mode is requested.
+void EngineSystem::LoadingProcess()
+{
+    localization = std::move(pending.localization);
+    fadeOutEffect = std::move(pending.fadeOutEffect);
+    batches = std::move(pending.batches);
+    input = std::move(pending.input);
+    keyCombinationManager = std::move(pending.keyCombinationManager);
+    soundSystem = std::move(pending.soundSystem);
+    music = std::move(pending.music);
+    uiManager = std::move(pending.uiManager);
+    playerControls = std::move(pending.playerControls);
+    saveManager = std::move(pending.saveManager);
+    screenFreezeEffect = std::move(pending.screenFreezeEffect);
+    LoadMenu();
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void EngineSystem::Update(const Framework::GameTime& gameTime)
+{
+    gameModeFlow.Update();
+    if (isLoaded) {
+        LoadedUpdate(gameTime);
+    } else {
+        loadingScreen->Update(gameTime);
+        platform->Update();
+        if (modSelector)
+            modSelector->Update();
+        if (loadingScreen->IsFinished()) {
+            isLoaded = true;
+            if (currentSystem)
+                currentSystem->OnFinishLoading();
+        }
+        // The collection a mode switch asks for during loading runs once loading is over.
+        if (isLoaded)
+            scheduledGCCollect = false;
+    }
+}
+
+bool EngineSystem::IsInterfaceOpen() const
+{
+    return uiManager && (uiManager->IsStateStackOpen() || uiManager->CanDrawPopup());
+}
+
+void EngineSystem::LoadedUpdate(const Framework::GameTime& gameTime)
+{
+    clock.ScaleFrame(gameTime.ElapsedGameTime.Ticks());
+    if (input)
+        input->FrameUpdate(!IsActive() || IsInterfaceOpen());
+    if (playerControls)
+        playerControls->FrameUpdate();
+
+    const int64_t steps = clock.AdvanceTime();
+    if (steps > 0) {
+        if (meter)
+            meter->StartMeasuring();
+        for (int64_t i = 0; i < FixedStepClock::StepsToRun(steps); ++i)
+            GameUpdate();
+        clock.PaySteps(steps);
+        if (meter)
+            meter->updateTime = meter->ElapsedSeconds();
+    }
+    // Collections are the memory manager's; here there is nothing to collect.
+    scheduledGCCollect = false;
+}
+
+void EngineSystem::GameUpdate()
+{
+    platform->Update();
+    if (music)
+        music->Update();
+    if (input)
+        input->StepUpdate(IsInterfaceOpen() ? Framework::GamePadDeadZone::IndependentAxes
+                                            : Framework::GamePadDeadZone::Circular,
+                          false);
+    if (keyCombinationManager)
+        keyCombinationManager->Update();
+    if (playerControls)
+        playerControls->PollActiveScheme();
+    if (settings && settings->SystemAltEnterFullscreenToggle() && uiManager && uiManager->FullScreenToggleFired() &&
+        display)
+        display->ToggleFullScreen();
+    if (lua) {
+        lua->CollectGarbageStep();
+        lua->CallUpdate();
+    }
+    if (fadeOutEffect)
+        fadeOutEffect->StepUpdate();
+
+    if (SaveWaitsForLoad()) {
+        saveManager->Update();
+    } else {
+        dutySlots.Reset();
+        if (currentSystem)
+            currentSystem->Update();
+        if (saveManager)
+            saveManager->Update();
+        if (meter)
+            meter->SubStartMeasuring();
+        if (soundSystem)
+            soundSystem->Update();
+        if (meter)
+            meter->soundTime = meter->SubElapsedSeconds();
+        if (currentSystem)
+            currentSystem->PhysicsUpdate();
+        if (consoleDisplay)
+            consoleDisplay->Update();
+    }
+    if (uiManager)
+        uiManager->Update();
+    ++currentPhysicsFrame;
+
+    if (isDebugInfo) {
+        const int64_t allocated = options.allocatedBytes ? options.allocatedBytes() : MallocBytesInUse();
+        const int64_t change = allocated - totalAllocations;
+        if (allocationsChangeUpdateTime + allocationsChangeTimeout < clock.timeTicks || change > allocationsChange) {
+            allocationsChange = change;
+            allocationsChangeUpdateTime = clock.timeTicks;
+        }
+        if (change != 0)
+            totalMemory = options.totalMemory ? options.totalMemory() : MallocBytesInUse();
+        totalAllocations = allocated;
+    }
+}
+
+void EngineSystem::Draw(const Framework::GameTime& gameTime)
+{
+    if (isLoaded) {
+        LoadedDraw(gameTime);
+    } else {
+        ClearBackBuffer();
+        loadingScreen->Draw(gameTime);
+        if (modSelector)
+            modSelector->Draw();
+    }
+    // Counted where the frame is drawn, so the last one is still presented.
+    if (options.exitAfterFrames > 0 && ++framesRun >= options.exitAfterFrames)
+        Exit();
+}
+
+void EngineSystem::ClearBackBuffer()
+{
+    if (graphics && graphics->GraphicsDevice()) {
+        graphics->GraphicsDevice()->SetRenderTarget(nullptr);
+        graphics->GraphicsDevice()->Clear(Framework::Color::Black());
+    }
+}
+
+void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
+{
+    if (meter)
+        meter->StartMeasuring();
+    isDrawing = true;
+    ++currentFrame;
+
+    const float lerp = clock.Lerp();
+    const float elapsed = static_cast<float>(gameTime.ElapsedGameTime.TotalSeconds());
+    const bool drawWorld = currentSystem && !SaveWaitsForLoad();
+
+    if (consoleDisplay)
+        consoleDisplay->Repaint();
+    if (batches)
+        batches->ResetLayers();
+
+    if (drawWorld) {
+        currentSystem->PrepareDraw(elapsed, lerp);
+        if (screen)
+            screen->Begin();
+        currentSystem->Draw(elapsed, lerp);
+        if (screen)
+            screen->PreUIPostprocessing();
+        currentSystem->PrepareDrawUI(elapsed, lerp);
+    } else if (screen) {
+        screen->Begin();
+        screen->ClearToBlack();
+        screen->PreUIPostprocessing();
+    } else {
+        ClearBackBuffer();
+    }
+
+    if (screen) {
+        screen->ScheduleLUT();
+        if (!IsInterfaceOpen())
+            screen->ScheduleFadeOut();
+    }
+
+    if (batches) {
+        batches->SetFrame(clock.time, elapsed, lerp, Framework::Rectangle(0, 0, PixelWidth(), PixelHeight()));
+        batches->UpdateRenderTargetMatrix();
+        batches->BeginLayer(debugLayer);
+    }
+    if (graphics && graphics->GraphicsDevice())
+        graphics->GraphicsDevice()->SetBlendState(Framework::BlendState::AlphaBlend());
+
+    debugInfoLastLine = 2;
+    if (uiManager && batches)
+        uiManager->Draw(*batches);
+    if (isDebugInfo && batches)
+        DrawDebugOverlay(*batches);
+    if (drawWorld)
+        currentSystem->DrawUI(elapsed, lerp);
+    if (lua)
+        lua->CallDrawUI();
+    if (isDebugInfo && batches && !scriptErrorsToDisplay.empty()) {
+        batches->BeginText();
+        debugInfoLastLine += 4;
+        for (const auto& [text, colour] : scriptErrorsToDisplay)
+            if (!text.empty())
+                DrawDebugInfoLine(*batches, text, colour);
+        batches->EndText();
+    }
+
+    if (screen)
+        screen->FinalPostprocessing();
+    if (saveManager && batches)
+        saveManager->Draw(*batches);
+    if (batches)
+        batches->EndLayer();
+    if (consoleDisplay)
+        consoleDisplay->Draw();
+    if (screen)
+        screen->End();
+
+    isDrawing = false;
+    if (meter) {
+        meter->renderTime = meter->ElapsedSeconds();
+        meter->CountFramerate();
+    }
+}
+
+void EngineSystem::DrawDebugInfoLine(IBatches& target, std::string_view text, Framework::Color colour)
+{
+    target.DrawText(debugFont, Framework::Vector2(2.f, static_cast<float>(debugInfoLastLine)), text, colour);
+    debugInfoLastLine += debugLineHeight;
+}
+
+void EngineSystem::DrawDebugOverlay(IBatches& target)
+{
+    const double renderTime = meter ? meter->renderTime : 0;
+    const double updateTime = meter ? meter->updateTime : 0;
+    const double soundTime = meter ? meter->soundTime : 0;
+    const double framerate = meter ? meter->framerate : 0;
+    const Framework::GraphicsMetrics metrics =
+        options.deviceMetrics ? options.deviceMetrics()
+        : graphics && graphics->GraphicsDevice() ? graphics->GraphicsDevice()->Metrics()
+                                                 : Framework::GraphicsMetrics{};
+
+    target.BeginText();
+    tmpString.Clear();
+    tmpString.Append("render time [ms] = ").Append(renderTime * 1000, 14).Append(" / ").Append(maxDeltaTime * 1000, 14);
+    DrawDebugInfoLine(target, tmpString);
+    tmpString.Clear();
+    tmpString.Append("logic time [ms] = ").Append(updateTime * 1000, 14);
+    DrawDebugInfoLine(target, tmpString);
+    tmpString.Clear();
+    tmpString.Append("fps = ").Append(framerate, 14);
+    DrawDebugInfoLine(target, tmpString);
+    tmpString.Clear();
+    tmpString.Append("sound update [ms] = ").Append(soundTime * 1000, 14);
+    DrawDebugInfoLine(target, tmpString);
+    tmpString.Clear();
+    tmpString.Append("mem = ").AppendBytes(totalMemory);
+    tmpString.Append(allocationsChange > 0 ? "(+" : allocationsChange < 0 ? "(-" : "(");
+    tmpString.AppendBytes(allocationsChange).Append(")");
+    DrawDebugInfoLine(target, tmpString);
+    tmpString.Clear();
+    tmpString.Append("(DRW,PRI,VS,PS)  = (")
+        .Append(metrics.DrawCount)
+        .Append(",")
+        .Append(metrics.PrimitiveCount)
+        .Append(",")
+        .Append(metrics.VertexShaderCount)
+        .Append(",")
+        .Append(metrics.PixelShaderCount)
+        .Append(")");
+    DrawDebugInfoLine(target, tmpString);
+    target.EndText();
+}
+
+// ---------------------------------------------------------------- game modes
+
+GameModeParams& EngineSystem::GameModeFlow::ScheduleNewGameMode(const GameModes::GameModeMaker& maker)
+{
+    if (nextGameModeFactory) {
+        Out::Error("Tried to start a new game mode while another game mode was starting.");
+        refusedParams.Clear();
+        return refusedParams;
+    }
+    nextGameModeFactory = &maker;
+    modeParams.Clear();
+    return modeParams;
+}
+
+void EngineSystem::GameModeFlow::Update()
+{
+    if (!nextGameModeFactory)
+        return;
+    // Taken first, so the fallback after a failing maker can request the menu.
+    const GameModes::GameModeMaker* maker = nextGameModeFactory;
+    nextGameModeFactory = nullptr;
+    ReloadMode(*maker, modeParams);
+    engine.scheduledGCCollect = true;
+}
+
+void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters)
+{
+    engine.scriptErrorsToDisplay.clear();
+    if (engine.screenFreezeEffect)
+        engine.screenFreezeEffect->SwitchOff();
+    if (engine.screen)
+        engine.screen->ClearPostprocessing();
+    if (engine.currentSystem) {
+        engine.currentSystem->Dispose();
+        engine.currentSystem.reset();
+    }
+    if (engine.soundSystem)
+        engine.soundSystem->LeaveUnderwater();
+    engine.modeTimeTicks = engine.clock.timeTicks;
+    engine.isEditor = parameters.gameMode == GameMode::FREE_FLOAT;
+    if (engine.input)
+        engine.input->MarkMouseCaptured();
+    if (engine.uiManager)
+        engine.uiManager->RemoveStateStack();
+
+    const bool isMenu = &maker == &GameModes::createMenu;
+    try {
+        // Until the menu world exists the game runs without a system.
+        if (maker || !isMenu) {
+            if (!maker)
+                throw EngineException("This game mode is not part of the game.");
+            engine.currentSystem = maker(parameters);
+            if (engine.currentSystem)
+                engine.currentSystem->SetPixelResolution(engine.PixelWidth(), engine.PixelHeight());
+        }
+    } catch (const std::exception& failure) {
+        if (engine.currentSystem) {
+            engine.currentSystem->Dispose();
+            engine.currentSystem.reset();
+        }
+        const std::string message = failure.what();
+        Out::Error("Game mode failed to start:", message);
+        if (engine.logger)
+            engine.logger->LogLine(CrashLog::CaptureStackTrace());
+        if (engine.uiManager)
+            engine.uiManager->ShowErrorPopup("Game mode failed to start: " + message);
+        // The menu is the way back; a failing menu leaves the game without a system.
+        if (!isMenu)
+            engine.ScheduleMode(GameModes::createMenu);
+    }
+    parameters.ClearReferences();
+}
+
+void EngineSystem::LoadMenu()
+{
+    std::string level;
+    if (CLIParser::ConsumeArgument(CLIArgument::LEVEL, level))
+        LoadLevel(level, nullptr);
+    else
+        ScheduleMode(GameModes::createMenu);
+}
+
+void EngineSystem::LoadSandbox()
+{
+    ScheduleMode(GameModes::createSandbox);
+}
+
+void EngineSystem::Load3DAnimationsConverter()
+{
+    ScheduleMode(GameModes::create3DAnimationsConverter);
+}
+
+void EngineSystem::LoadStateOrMenu()
+{
+    if (saveManager && saveManager->LoadCheckpointIfExistsSync())
+        return;
+    ScheduleMode(GameModes::createMenu);
+}
+
+void EngineSystem::LoadStateOrLevel(const std::string& name)
+{
+    if (saveManager && saveManager->LoadCheckpointIfExistsSync())
+        return;
+    LoadLevel(name, nullptr);
+}
+
+void EngineSystem::LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld)
+{
+    if (IsConsoleDisplayed())
+        consoleDisplay->Close();
+    GameModeParams& params = gameModeFlow.ScheduleNewGameMode(GameModes::createGame);
+    params.levelName = name;
+    params.overworld = std::move(overworld);
+}
+
+void EngineSystem::EditLevel(const std::string& name)
+{
+    GameModeParams& params = gameModeFlow.ScheduleNewGameMode(GameModes::createGame);
+    params.gameMode = GameMode::FREE_FLOAT;
+    params.levelName = name;
+    params.cameraPosition.reset();
+}
+
+void EngineSystem::StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data)
+{
+    if (IsConsoleDisplayed())
+        consoleDisplay->Close();
+    if (!data)
+        return;
+    GameModeParams& params = gameModeFlow.ScheduleNewGameMode(GameModes::createGame);
+    params.cameraPosition = Framework::Vector2(0, 0);
+    params.savedGame = std::move(data);
+    clock.lowFPSFrames = 2;
+}
+
+void EngineSystem::OnSaveException(const std::string& message, const std::string& stackTrace)
+{
+    Out::Error("Save error:", message);
+    if (uiManager)
+        uiManager->ShowErrorPopup("Game state is corrupted: " + message);
+    logger->Log("Game state corrupted or incompatible: ");
+    logger->Log(message);
+    logger->Log(stackTrace);
+    LoadMenu();
+}
+
+int EngineSystem::PixelWidth() const
+{
+    return display ? display->PixelWidth() : defaultPixelWidth;
+}
+
+int EngineSystem::PixelHeight() const
+{
+    return display ? display->PixelHeight() : defaultPixelHeight;
+}
+
+// ---------------------------------------------------------------- scripts
+
+void EngineSystem::InitLua(std::function<std::unique_ptr<ILuaHost>()> create)
+{
+    try {
+        lua = create();
+    } catch (const std::exception& failure) {
+        lua.reset();
+        DisplayExternalScriptError(failure.what());
+    }
+}
+
+std::string EngineSystem::CleanUpText(std::string_view text)
+{
+    tmpString.Clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        char32_t c = 0;
+        Framework::NextCodePoint(text, i, c);
+        if (!consoleFont || consoleFont->HasCharacter(c))
+            tmpString.Append(text.substr(start, i - start));
+        else
+            tmpString.Append("???");
+    }
+    return tmpString.ToString();
+}
+
+void EngineSystem::DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors)
+{
+    std::vector<ScriptErrorInfo> unique;
+    for (const ScriptErrorInfo& error : errors)
+        if (std::find(unique.begin(), unique.end(), error) == unique.end())
+            unique.push_back(error);
+    if (unique.empty())
+        return;
+    // The console and the log get every error; the on-screen list only with debug info.
+    for (const ScriptErrorInfo& error : unique) {
+        if (isDebugInfo) {
+            scriptErrorsToDisplay.emplace_back(CleanUpText(error.scriptMessage), error.colour);
+            if (!error.stackTrace.empty()) {
+                const std::string_view trace = error.stackTrace;
+                const std::string_view first = trace.substr(0, trace.find_first_of("\n\r"));
+                scriptErrorsToDisplay.emplace_back(CleanUpText(first), error.colour * 0.7f);
+            }
+        }
+        Out::Log(error.consoleMessage);
+        logger->LogLine(error.stackTrace);
+    }
+    if (isDebugInfo)
+        scriptErrorsToDisplay.emplace_back("Full stack trace has been logged.", Framework::Color::White());
+    Out::Log("Full stack trace has been logged.");
+}
+
+void EngineSystem::DisplayExternalScriptError(const std::string& message)
+{
+    if (isDebugInfo)
+        scriptErrorsToDisplay.emplace_back(message, Framework::Color::Red() * 0.7f);
+    Out::Log(ColourChar(0xE0C0) + message);
+}
+
+// ---------------------------------------------------------------- events
+
+void EngineSystem::Platform_OnUserChange()
+{
+    if (settings) {
+        suppressDisplaySettingsEvents = true;
+        try {
+            settings->Load();
+        } catch (...) {
+            suppressDisplaySettingsEvents = false;
+            SetResolutionFromSettings();
+            throw;
+        }
+        suppressDisplaySettingsEvents = false;
+    }
+    SetResolutionFromSettings();
+    if (IsLoading() && loadingScreen)
+        loadingScreen->ReloadLocalizedResources();
+}
+
+void EngineSystem::Localization_OnLocaleChange()
+{
+    if (uiManager)
+        uiManager->ReloadLocale();
+    if (currentSystem)
+        currentSystem->ReloadLocale();
+}
+
+void EngineSystem::Controls_OnControlsChange()
+{
+    if (currentSystem)
+        currentSystem->ReloadControls();
+}
+
+void EngineSystem::Language_OnChanged(const std::string& language)
+{
+    if (localization)
+        localization->SelectLocale(language);
+}
+
+void EngineSystem::AudioMusicVolume_OnChanged(int volume)
+{
+    if (soundSystem)
+        soundSystem->SetMusicVolume(static_cast<float>(volume) * 0.01f);
+}
+
+void EngineSystem::AudioSoundVolume_OnChanged(int volume)
+{
+    if (soundSystem)
+        soundSystem->SetSoundVolume(static_cast<float>(volume) * 0.01f);
+}
+
+void EngineSystem::VideoSetting_OnChanged()
+{
+    if (!suppressDisplaySettingsEvents)
+        SetResolutionFromSettings();
+}
+
+void EngineSystem::GameplayIsHudEnabled_OnChanged(bool enabled)
+{
+    isHUDEnabled = enabled;
+}
+
+void EngineSystem::SetResolutionFromSettings()
+{
+    if (display)
+        display->SetResolutionFromSettings();
+}
+
+// ---------------------------------------------------------------- end
+
+void EngineSystem::Restart()
+{
+    platform->Restart();
+    Exit();
+}
+
+void EngineSystem::UnloadContent()
+{
+    contentManager->Unload();
+    DisposeGameContent();
+}
+
+void EngineSystem::DisposeGameContent()
+{
+    Out::Log("Unloading game content...");
+    Release(screen);
+    if (currentSystem) {
+        currentSystem->Dispose();
+        currentSystem.reset();
+    }
+    Release(fadeOutEffect);
+    Release(screenFreezeEffect);
+    Release(soundSystem);
+    Release(batches);
+    Release(consoleDisplay);
+    Release(loadingScreen);
+
+    threadPool.JoinAll();
+    platform->Shutdown();
+    isGameContentDisposed = true;
+
+    if (graphics && graphics->GraphicsDevice()) {
+        graphics->GraphicsDevice()->Present();
+        graphics->GraphicsDevice()->Present();
+    }
+}
+
+void EngineSystem::Dispose(bool disposing)
+{
+    if (isDisposed)
+        return;
+    isDisposed = true;
+    if (!disposing)
+        return;
+    CrashLog::InstallTerminateHandler(nullptr);
+    if (userChangeToken)
+        platform->OnUserChange.Unsubscribe(userChangeToken);
+    userChangeToken = 0;
+    if (!isGameContentDisposed) {
+        Out::Log("Game was closed unexpectedly!");
+        DisposeGameContent();
+    }
+}
+
+} // namespace Zividuz::Engine

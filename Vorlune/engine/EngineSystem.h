@@ -1,0 +1,274 @@
+#pragma once
+#include "Color.h"
+#include "ConsoleOutput.h"
+#include "ContentManager.h"
+#include "DutySlots.h"
+#include "EngineServices.h"
+#include "EngineThreadPool.h"
+#include "FixedStepClock.h"
+#include "Game.h"
+#include "GameModeParams.h"
+#include "GameModes.h"
+#include "GameSystem.h"
+#include "GarbageFreeString.h"
+#include "GraphicsDeviceManager.h"
+#include "GraphicsMetrics.h"
+#include "IEngineHost.h"
+#include "Logger.h"
+#include "Owned.h"
+#include "Platform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Framework {
+class SpriteFont;
+}
+
+namespace Zividuz::Engine {
+
+// What the host is built from; every empty member takes the running system's default.
+struct EngineOptions {
+    // The folder of "gamelog.txt"; empty: the platform's data root.
+    std::filesystem::path dataRoot;
+    std::function<std::unique_ptr<PlatformAPI::Platform>()> createPlatform;
+    // The settings on the host's platform; used when services.settings is empty.
+    std::function<std::unique_ptr<ISettings>(PlatformAPI::Platform&)> createSettings;
+    EngineServices services;
+    // false: no window and no device (tests drive Update and Draw themselves).
+    bool createWindow = true;
+    // Where console lines are echoed; null: nowhere.
+    std::ostream* echo = nullptr;
+    // The first adapter's description; nullopt when there is no adapter.
+    std::function<std::optional<std::string>()> adapterDescription;
+    std::function<Framework::GraphicsMetrics()> deviceMetrics;
+    // Bytes allocated and bytes in use, for the overlay's memory figures.
+    std::function<int64_t()> allocatedBytes;
+    std::function<int64_t()> totalMemory;
+    // Ends the loop after this many frames (0: never); for smoke runs.
+    int64_t exitAfterFrames = 0;
+};
+
+// One script error as the host lists it.
+struct ScriptErrorInfo {
+    Framework::Color colour;
+    std::string consoleMessage;
+    std::string scriptMessage;
+    std::string stackTrace;
+    bool operator==(const ScriptErrorInfo&) const = default;
+};
+
+// The game host: owns the engine-wide services, runs the loading screen, then the fixed-step
+// game loop with one game mode at a time, and disposes everything in a fixed order.
+class EngineSystem : public Framework::Game, public IEngineTime, public IEngineHost, private ISettingsListener {
+public:
+    static constexpr int intermediateTextureSize = 256;
+    static constexpr int maxFrameSkip = FixedStepClock::maxFrameSkip;
+    static constexpr int64_t allocationsChangeTimeout = 2'000'000;
+    static constexpr int64_t stepTicks = FixedStepClock::stepTicks;
+    static constexpr int debugLayer = 12;
+    static constexpr int debugLineHeight = 12;
+
+    explicit EngineSystem(EngineOptions options = {});
+    ~EngineSystem() override;
+
+    // ---- program entry ----
+    void Run() override { Framework::Game::Run(); }
+    Logger* Log() override { return logger.get(); }
+    void Dispose() override { Dispose(true); }
+    void Dispose(bool disposing);
+
+    // ---- the frame loop (called by the framework; public so the loop can be driven) ----
+    void Initialize() override;
+    void Update(const Framework::GameTime& gameTime) override;
+    void Draw(const Framework::GameTime& gameTime) override;
+    void UnloadContent() override;
+    void DisposeGameContent();
+
+    // ---- game modes ----
+    class GameModeFlow {
+    public:
+        explicit GameModeFlow(EngineSystem& engine) : engine(engine), modeParams(&engine), refusedParams(&engine) {}
+        // The parameters to fill; a refused request gets a record that goes nowhere.
+        GameModeParams& ScheduleNewGameMode(const GameModes::GameModeMaker& maker);
+        bool IsNewGameModeScheduled() const { return nextGameModeFactory != nullptr; }
+        void Update();
+        void ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
+        void SetMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters) { ReloadMode(maker, parameters); }
+        GameModeParams& Params() { return modeParams; }
+
+    private:
+        EngineSystem& engine;
+        GameModeParams modeParams;
+        GameModeParams refusedParams;
+        const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
+    };
+
+    bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
+    void LoadMenu();
+    void LoadSandbox();
+    void Load3DAnimationsConverter();
+    void LoadStateOrMenu();
+    void LoadStateOrLevel(const std::string& name);
+    void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld);
+    void EditLevel(const std::string& name);
+    // The save manager's finish-loading event; null data only closes the console.
+    void StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data);
+    void OnStartSaving() { clock.lowFPSFrames = 2; }
+    void OnFinishSaving() { scheduledGCCollect = true; }
+    void OnSaveException(const std::string& message, const std::string& stackTrace);
+
+    // ---- scripts ----
+    void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
+    void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
+    void DisplayExternalScriptError(const std::string& message);
+    std::string CleanUpText(std::string_view text);
+
+    // ---- platform and settings events ----
+    void Platform_OnUserChange();
+    void Localization_OnLocaleChange();
+
+    // ---- accessors and small operations ----
+    GameSystem* CurrentSystem() const { return currentSystem.get(); }
+    PlatformAPI::Platform& Platform() { return *platform; }
+    ISettings* Settings() const { return settings.get(); }
+    ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    IPerformanceMeter* Meter() const { return meter.get(); }
+    IBatches* Batches() const { return batches.get(); }
+    IGameInput* Input() const { return input.get(); }
+    IUIManager* UIManager() const { return uiManager.get(); }
+    ISaveManager* Save() const { return saveManager.get(); }
+    IScreen* Screen() const { return screen.get(); }
+    DutySlots& Duties() { return dutySlots; }
+    EngineThreadPool& ThreadPool() { return threadPool; }
+    Framework::ContentManager& Content() { return *contentManager; }
+    FixedStepClock& Clock() { return clock; }
+    bool IsLoading() const { return !isLoaded; }
+    bool IsEditor() const { return isEditor; }
+    bool IsConsoleDisplayed() const { return consoleDisplay && consoleDisplay->IsDisplayed(); }
+    bool IsHUDEnabled() const { return isHUDEnabled; }
+    bool IsDebugInfo() const { return isDebugInfo; }
+    bool IsGameContentDisposed() const { return isGameContentDisposed; }
+    uint64_t CurrentFrame() const { return currentFrame; }
+    uint64_t CurrentPhysicsFrame() const { return currentPhysicsFrame; }
+    int64_t ModeTimeTicks() const { return modeTimeTicks; }
+    int PixelWidth() const;
+    int PixelHeight() const;
+    const std::string& RunModPath() const { return runModPath; }
+    bool ModsDisabled() const { return modsDisabled; }
+    const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
+    double Time() const override { return clock.time; }
+    int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
+    void ForceGCCollect() { scheduledGCCollect = true; }
+    bool IsGCCollectScheduled() const { return scheduledGCCollect; }
+    void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
+    void SetDebugInfo(bool value) { isDebugInfo = value; }
+    void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
+    void SetGraphVisible(bool value) { isGraphVisible = value; }
+    void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
+    void SetConsoleFont(const Framework::SpriteFont* font) { consoleFont = font; }
+    void BeginBoostMode() {}
+    void EndBoostMode() {}
+    void ControlLED() {}
+    void LoadContent() override {}
+    // Starts the game again as a new process and ends this loop after the current frame.
+    void Restart();
+
+    // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
+    void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
+
+
+private:
+    void Construct();
+    void LoadingProcess();
+    void LoadedUpdate(const Framework::GameTime& gameTime);
+    void GameUpdate();
+    void LoadedDraw(const Framework::GameTime& gameTime);
+    void DrawDebugOverlay(IBatches& batches);
+    bool IsInterfaceOpen() const;
+    bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
+    void ClearBackBuffer();
+    void ScheduleMode(const GameModes::GameModeMaker& maker) { gameModeFlow.ScheduleNewGameMode(maker); }
+    void SetResolutionFromSettings();
+
+    // ISettingsListener
+    void Controls_OnControlsChange() override;
+    void Language_OnChanged(const std::string& language) override;
+    void AudioMusicVolume_OnChanged(int volume) override;
+    void AudioSoundVolume_OnChanged(int volume) override;
+    void VideoSetting_OnChanged() override;
+    void GameplayIsHudEnabled_OnChanged(bool enabled) override;
+
+    EngineOptions options;
+    EngineServices pending; // made by the loading sequence; handed over step by step
+
+    std::vector<std::pair<std::string, Framework::Color>> scriptErrorsToDisplay;
+    FixedStepClock clock;
+    GarbageFreeString tmpString{1024};
+    EngineThreadPool threadPool;
+    bool isHUDEnabled = true;
+    std::unique_ptr<Logger> logger;
+    std::unique_ptr<ConsoleOutput> consoleOutput;
+    PlatformAPI::Event<const std::string&>::Token logMessageToken = 0;
+    std::unique_ptr<Framework::ContentManager> contentManager;
+    std::unique_ptr<IGameConsole> consoleDisplay;
+    std::unique_ptr<PlatformAPI::Platform> platform;
+    PlatformAPI::Event<PlatformAPI::User&>::Token userChangeToken = 0;
+    uint64_t currentPhysicsFrame = 0;
+    DutySlots dutySlots{currentPhysicsFrame};
+    std::unique_ptr<ISettings> settings;
+    bool suppressDisplaySettingsEvents = false;
+    std::unique_ptr<Framework::GraphicsDeviceManager> graphics;
+    GameModeFlow gameModeFlow{*this};
+    std::unique_ptr<IPerformanceMeter> meter;
+    std::unique_ptr<IDisplayModes> display;
+    bool modsDisabled = false;
+    std::string runModPath;
+    std::unique_ptr<ILoadingScreen> loadingScreen;
+    std::unique_ptr<IModSelector> modSelector;
+
+    std::unique_ptr<IScreen> screen;
+    std::unique_ptr<ILocalization> localization;
+    std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    std::unique_ptr<IBatches> batches;
+    std::unique_ptr<IGameInput> input;
+    std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
+    std::unique_ptr<ISoundSystem> soundSystem;
+    std::unique_ptr<IMusicSystem> music;
+    std::unique_ptr<IUIManager> uiManager;
+    std::unique_ptr<IPlayerControls> playerControls;
+    std::unique_ptr<ISaveManager> saveManager;
+    std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    std::unique_ptr<ILuaHost> lua;
+    const Framework::SpriteFont* debugFont = nullptr;
+    const Framework::SpriteFont* consoleFont = nullptr;
+
+    Owned<GameSystem> currentSystem;
+
+    bool isLoaded = false;
+    bool isDrawing = false;
+    bool isGameContentDisposed = false;
+    bool isDisposed = false;
+    bool isEditor = false;
+    bool isDebugInfo = false;
+    bool isGraphVisible = false;
+    bool isMusicDebugInfo = false;
+    bool scheduledGCCollect = false;
+    int64_t modeTimeTicks = 0;
+    uint64_t currentFrame = 0;
+    double maxDeltaTime = 0;
+    int64_t totalMemory = 0;
+    int64_t totalAllocations = 0;
+    int64_t allocationsChangeUpdateTime = 0;
+    int64_t allocationsChange = 0;
+    int32_t debugInfoLastLine = 0;
+    int64_t framesRun = 0;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Zividuz::Engine {
+
+// The full-screen fade: each step its drawn amount takes its sweep's value, then the sweep
+// moves toward its target by its speed / 60.
+class IFadeOutEffect {
+public:
+    virtual ~IFadeOutEffect() = default;
+    virtual void StepUpdate() = 0;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+namespace Zividuz::Engine {
+
+// Receives the settings' change callbacks the host subscribes to.
+class ISettingsListener {
+public:
+    virtual ~ISettingsListener() = default;
+    virtual void Controls_OnControlsChange() = 0;
+    virtual void Language_OnChanged(const std::string& language) = 0;
+    virtual void AudioMusicVolume_OnChanged(int volume) = 0;
+    virtual void AudioSoundVolume_OnChanged(int volume) = 0;
+    // videoResolution, videoVsync, videoIsFullscreenHw and videoFullscreen.
+    virtual void VideoSetting_OnChanged() = 0;
+    virtual void GameplayIsHudEnabled_OnChanged(bool enabled) = 0;
+};
+
+// The settings file ("settings" in the platform's storage) as the host uses it.
+class ISettings {
+public:
+    virtual ~ISettings() = default;
+    virtual void Load() = 0;
+    // The key-binding event first, then language, music volume, sound volume, the four video
+    // settings and the HUD flag.
+    virtual void Subscribe(ISettingsListener& listener) = 0;
+    virtual bool VideoIsFullscreenHw() const = 0;
+    virtual bool SystemAltEnterFullscreenToggle() const = 0;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,313 @@
+#include "ConfigurationFile.h"
+
+#include "SettingsJson.h"
+
+#include "../Out.h"
+
+#include "DataReader.h"
+#include "DataWriter.h"
+#include "NumericCast.h"
+#include "Platform.h"
+#include "Storage.h"
+#include "StorageContext.h"
+
+#include <stdexcept>
+
+namespace Zividuz::Engine {
+
+using PlatformAPI::StorageCategory;
+
+namespace {
+
+constexpr std::string_view versionKey = "cfgVersion";
+
+// Closes a storage context on every path.
+struct ContextGuard {
+    std::unique_ptr<PlatformAPI::StorageContext> context;
+    ~ContextGuard()
+    {
+        if (context) {
+            try {
+                context->Dispose();
+            } catch (const std::exception& e) {
+                Out::Error(e.what());
+            }
+        }
+    }
+};
+
+} // namespace
+
+SettingsDefaults SettingsDefaults::ForPlatform(PlatformAPI::Platform& platform)
+{
+    SettingsDefaults defaults;
+#if defined(__APPLE__)
+    defaults.isMacOs = true;
+#endif
+#if defined(_WIN32)
+    defaults.isWindows = true;
+#endif
+    defaults.language = LanguageName(platform.DetectLanguage());
+    return defaults;
+}
+
+std::string SettingsDefaults::LanguageName(PlatformAPI::PlatformLanguage language)
+{
+    using L = PlatformAPI::PlatformLanguage;
+    switch (language) {
+    case L::Polish: return "PL";
+    case L::German: return "GER";
+    case L::Spanish: return "SP";
+    case L::French: return "FR";
+    case L::BrazilianPortuguese: return "PTBR";
+    case L::Russian: return "RU";
+    case L::Japanese: return "JP";
+    case L::Korean: return "KO";
+    case L::TraditionalChinese: return "TCH";
+    case L::SimplifiedChinese: return "SCH";
+    default: return "EN";
+    }
+}
+
+ConfigurationFile::ConfigurationFile(PlatformAPI::Storage& storage, const SettingsDefaults& defaults)
+    : videoIsFullscreenHw(*this, defaults.isMacOs), systemWindowedOnFocusLost(*this, defaults.isWindows),
+      language(*this, defaults.language), storage(storage)
+{
+    showCredits.isDefaultValueSaved = false;
+    systemAltEnterFullscreenToggle.isDefaultValueSaved = false;
+    systemWindowedOnFocusLost.isDefaultValueSaved = false;
+    for (ConfigurationField<>* f :
+         std::initializer_list<ConfigurationField<>*>{&debugTentacleRange, &debugActiveShooter, &debugHotkeysEnabled,
+                                                      &debugLightsEnabled, &debugLightLayerEnabled, &debugParallaxEnabled,
+                                                      &debugEternalFogEnabled, &debugFogEnabled, &debugLevelLayersEnabled})
+        f->isDefaultValueSaved = false;
+
+#define VORLUNE_SETTING(member) Register(#member, member)
+    VORLUNE_SETTING(showCredits);
+    VORLUNE_SETTING(videoResolution);
+    VORLUNE_SETTING(videoVsync);
+    VORLUNE_SETTING(videoFullscreen);
+    VORLUNE_SETTING(videoIsFullscreenHw);
+    VORLUNE_SETTING(audioDecompressOnLoad);
+    VORLUNE_SETTING(audioSoundVolume);
+    VORLUNE_SETTING(audioMusicVolume);
+    VORLUNE_SETTING(gameplayIsHudEnabled);
+    VORLUNE_SETTING(systemAltEnterFullscreenToggle);
+    VORLUNE_SETTING(systemWindowedOnFocusLost);
+    VORLUNE_SETTING(debugTentacleRange);
+    VORLUNE_SETTING(debugActiveShooter);
+    VORLUNE_SETTING(debugHotkeysEnabled);
+    VORLUNE_SETTING(debugLightsEnabled);
+    VORLUNE_SETTING(debugLightLayerEnabled);
+    VORLUNE_SETTING(debugParallaxEnabled);
+    VORLUNE_SETTING(debugEternalFogEnabled);
+    VORLUNE_SETTING(debugFogEnabled);
+    VORLUNE_SETTING(debugLevelLayersEnabled);
+    VORLUNE_SETTING(language);
+    VORLUNE_SETTING(controllerVibration);
+    VORLUNE_SETTING(controllerSmoothing);
+    VORLUNE_SETTING(controllerVendor);
+    VORLUNE_SETTING(consoleHotkey);
+    VORLUNE_SETTING(controlsKbMonsterMove);
+    VORLUNE_SETTING(controlsKbMonsterLook);
+    VORLUNE_SETTING(controlsKbMonsterGrabTentacle);
+    VORLUNE_SETTING(controlsKbMonsterRoar);
+    VORLUNE_SETTING(controlsKbMonsterOffensive);
+    VORLUNE_SETTING(controlsKbMonsterDefensive);
+    VORLUNE_SETTING(controlsKbMonsterInteract);
+    VORLUNE_SETTING(controlsKbMonsterImpersonation);
+    VORLUNE_SETTING(controlsGamepadMonsterMove);
+    VORLUNE_SETTING(controlsGamepadMonsterLook);
+    VORLUNE_SETTING(controlsGamepadMonsterTentacle);
+    VORLUNE_SETTING(controlsGamepadMonsterGrab);
+    VORLUNE_SETTING(controlsGamepadMonsterRoar);
+    VORLUNE_SETTING(controlsGamepadMonsterOffensive);
+    VORLUNE_SETTING(controlsGamepadMonsterDefensive);
+    VORLUNE_SETTING(controlsGamepadMonsterInteract);
+    VORLUNE_SETTING(controlsGamepadMonsterImpersonation);
+    VORLUNE_SETTING(controlsKbHumanMoveLeft);
+    VORLUNE_SETTING(controlsKbHumanMoveRight);
+    VORLUNE_SETTING(controlsKbHumanMoveUp);
+    VORLUNE_SETTING(controlsKbHumanMoveDown);
+    VORLUNE_SETTING(controlsKbHumanLook);
+    VORLUNE_SETTING(controlsKbHumanRun);
+    VORLUNE_SETTING(controlsKbHumanInteract);
+    VORLUNE_SETTING(controlsKbHumanUtility);
+    VORLUNE_SETTING(controlsKbHumanOffensive);
+    VORLUNE_SETTING(controlsKbHumanDefensive);
+    VORLUNE_SETTING(controlsKbHumanEndImpersonation);
+    VORLUNE_SETTING(controlsGamepadHumanMoveClimb);
+    VORLUNE_SETTING(controlsGamepadHumanLook);
+    VORLUNE_SETTING(controlsGamepadHumanRun);
+    VORLUNE_SETTING(controlsGamepadHumanInteract);
+    VORLUNE_SETTING(controlsGamepadHumanUtility);
+    VORLUNE_SETTING(controlsGamepadHumanOffensive);
+    VORLUNE_SETTING(controlsGamepadHumanDefensive);
+    VORLUNE_SETTING(controlsGamepadHumanEndImpersonation);
+#undef VORLUNE_SETTING
+}
+
+void ConfigurationFile::Register(std::string_view memberName, ConfigurationField<>& field)
+{
+    std::string key = SettingsText::SettingKey(memberName);
+    if (!keyToField.emplace(key, &field).second)
+        throw std::logic_error("Two settings share the key " + key);
+    fieldsToSave.emplace_back(std::move(key), &field);
+}
+
+ConfigurationField<>* ConfigurationFile::FindField(std::string_view key) const
+{
+    const auto it = keyToField.find(std::string(key));
+    return it == keyToField.end() ? nullptr : it->second;
+}
+
+void ConfigurationFile::OnChange(ConfigurationField<>&)
+{
+    isUnsaved = false;
+    for (const auto& [key, field] : fieldsToSave)
+        if (field->IsChanged()) {
+            isUnsaved = true;
+            break;
+        }
+}
+
+void ConfigurationFile::Load()
+{
+    const std::vector<std::string> items{std::string(settingsItemName)};
+    std::string text;
+    try {
+        if (!storage.StorageItemExists(StorageCategory::CONFIG, items[0])) {
+            Apply();
+            return;
+        }
+        ContextGuard guard{storage.CreateReadContext(StorageCategory::CONFIG, items)};
+        int32_t size = 0;
+        PlatformAPI::DataReader& reader = guard.context->GetStorageReader(0, size);
+        text = reader.ReadChars(size);
+    } catch (const std::exception& e) {
+        Out::Error(e.what());
+        return;
+    }
+
+    SettingsJson::Members members;
+    try {
+        members = SettingsJson::Deserialize(text);
+    } catch (const std::exception& e) {
+        Out::Error(e.what());
+        // Nothing of it could be read: keep it before an automatic save replaces it.
+        KeepUnreadableItem(text);
+        return;
+    }
+
+    supressEvents = true;
+    struct Unmute {
+        bool& flag;
+        ~Unmute() { flag = false; }
+    } unmute{supressEvents};
+
+    bool currentFormat = false;
+    for (const auto& member : members)
+        currentFormat = currentFormat || member.first == versionKey;
+    if (!currentFormat)
+        ConvertOldVolumes(members);
+
+    // Each value stands alone: one that does not convert leaves its setting as it was.
+    for (const auto& [key, value] : members) {
+        ConfigurationField<>* field = FindField(key);
+        if (!field)
+            continue;
+        try {
+            field->FromString(value ? std::optional<std::string_view>(*value) : std::nullopt);
+        } catch (const std::exception& e) {
+            Out::Error(e.what());
+        }
+    }
+}
+
+void ConfigurationFile::ConvertOldVolumes(SettingsJson::Members& members)
+{
+    for (auto& [key, value] : members) {
+        if ((key != "audio_sound_volume" && key != "audio_music_volume") || !value)
+            continue;
+        // The first format stored fractions of one; now whole percents.
+        std::optional<int32_t> percent;
+        if (const std::optional<float> fraction = SettingsText::ParseFloat(*value)) {
+            const float scaled = *fraction * 100.0f;
+            percent = Framework::CheckedCast<int32_t>(static_cast<double>(scaled));
+        }
+        if (percent) {
+            value = std::to_string(*percent);
+        } else {
+            Out::Error("Setting", key, "kept its value; the stored volume is no number:", *value);
+            value.reset();
+            key.clear(); // skipped below
+        }
+    }
+}
+
+void ConfigurationFile::KeepUnreadableItem(std::string_view text)
+{
+    try {
+        ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(unreadableItemName)})};
+        guard.context->GetStorageWriter(0).WriteChars(text);
+        guard.context->Commit();
+    } catch (const std::exception& e) {
+        Out::Error(e.what());
+    }
+}
+
+void ConfigurationFile::Apply()
+{
+    try {
+        ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(settingsItemName)})};
+        PlatformAPI::DataWriter& writer = guard.context->GetStorageWriter(0);
+        std::vector<std::pair<std::string, std::string>> members;
+        members.reserve(fieldsToSave.size() + 1);
+        members.emplace_back(std::string(versionKey), std::string(configurationFileVersion));
+        bool bindingsChanged = false;
+        for (const auto& [key, field] : fieldsToSave) {
+            if (dynamic_cast<KeyBindingField*>(field) && field->IsChanged())
+                bindingsChanged = true;
+            field->Apply();
+            if (field->isDefaultValueSaved || !field->IsDefault())
+                members.emplace_back(key, field->ToString());
+        }
+        writer.WriteChars(SettingsJson::Serialize(members));
+        guard.context->Commit();
+        if (bindingsChanged)
+            OnKeyBindingsChanged.Invoke();
+        isUnsaved = false;
+    } catch (const std::exception& e) {
+        Out::Error(e.what());
+    }
+}
+
+void ConfigurationFile::Discard()
+{
+    for (const auto& [key, field] : fieldsToSave)
+        field->Discard();
+    isUnsaved = false;
+}
+
+void ConfigurationFile::ListSettings(std::vector<std::string>& result, std::string_view filter) const
+{
+    result.clear();
+    for (const auto& [key, field] : fieldsToSave)
+        if (filter.empty() || key.find(filter) != std::string::npos)
+            result.push_back(key);
+}
+
+std::optional<std::string> ConfigurationFile::GetSetting(std::string_view key) const
+{
+    if (const ConfigurationField<>* field = FindField(key))
+        return field->ToString();
+    return std::nullopt;
+}
+
+bool ConfigurationFile::SetSetting(std::string_view key, std::string_view text)
+{
+    ConfigurationField<>* field = FindField(key);
+    return field && field->FromString(text);
+}
+
+} // namespace Zividuz::Engine

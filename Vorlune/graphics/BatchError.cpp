@@ -1,0 +1,11 @@
+#include "graphics/BatchError.h"
+#include "engine/EngineException.h"
+
+namespace Zividuz::Graphics {
+
+void ThrowBatchError(const char* message)
+{
+    throw Engine::EngineException(message);
+}
+
+} // namespace Zividuz::Graphics

@@ -1,0 +1,117 @@
+#pragma once
+#include "BlendState.h"
+#include "Color.h"
+#include "Matrix.h"
+#include "Point.h"
+#include "RasterizerState.h"
+#include "Rectangle.h"
+#include "RenderTarget2D.h"
+#include "SamplerState.h"
+#include "TimeSpan.h"
+#include "Vector2.h"
+#include "engine/DisposableResource.h"
+#include "graphics/BatchHost.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/DeviceBatchRenderer.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/PixelBatch.h"
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace Framework {
+class GraphicsDevice;
+class SpriteFont;
+} // namespace Framework
+
+namespace Zividuz::Graphics {
+
+// Owns all 2-D drawing of the engine: the text and image sprite batches, the fast sprite batch,
+// the pixel batch, the layer depths, the projection of the bound target, the scissor rectangle
+// and the per-frame drawing data.
+class BatchManager : public Engine::DisposableResource {
+public:
+    explicit BatchManager(BatchHost& host);
+    ~BatchManager() override;
+
+    // Set up like the batches' state (culling off, scissor test on), for other drawing code.
+    static const Framework::RasterizerState& CullNoneRasterizerState();
+
+    const Framework::Matrix& Matrix() const { return matrix; }
+    Framework::Point BatchCameraPosition() const { return batchCameraPosition; }
+    BatchLayerManager& Layers() { return layers; }
+    FastSpriteBatch& FastSprites() { return fastSpriteBatch; }
+    PixelBatch& Pixels() { return pixelBatch; }
+    const Framework::Matrix& TextMatrixFix() const { return textMatrixFix; }
+    int32_t TextID() const { return textID; }
+
+    float GetSpriteDepth() { return layers.GetDepth(textID); }
+    void CleanUp() { layers.CleanUp(); }
+    void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime);
+    void SetViewport(const Framework::Rectangle& rectangle) { viewport = rectangle; }
+    void Clip();
+    void UpdateRenderTargetMatrix();
+
+    // The projection of a target of the given size whose top-left pixel is the camera
+    // position; a layer depth z lands at device depth 0.5 − z / 4100.
+    static Framework::Matrix ProjectionFor(Framework::Point camera, int width, int height);
+
+    void BeginText();
+    void BeginText(const Framework::BlendState& blend);
+    void EndText();
+    // At a world position: the batch camera position is subtracted.
+    void DrawText(const Framework::SpriteFont& font, std::string_view text, Framework::Vector2 position,
+                  Framework::Color color);
+
+    void BeginSprite(const Framework::SamplerState& sampler, Framework::Effect* effect);
+    void BeginSprite(const Framework::SamplerState& sampler, const Framework::BlendState& blend,
+                     Framework::Effect* effect);
+    void EndSprite();
+
+    void BeginFastSprite();
+    void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
+                         Framework::EffectParameter* textureParameter);
+    void EndFastSprite();
+    void BeginPixel();
+    void EndPixel();
+    void BeginFastSpritePixel();
+    void BeginFastSpritePixel(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
+                              Framework::EffectParameter* textureParameter);
+    void EndFastSpritePixel();
+
+    // Draws everything queued now, so that what is drawn directly on the device lands on top.
+    void ForceFlush();
+    // Fails when a batch was left open.
+    void ValidateFrameEnd();
+
+    Framework::TimeSpan deltaTime;
+    float lerp = 0.0f;
+    double time = 0.0;
+
+protected:
+    void DisposeManaged() override;
+
+private:
+    void BeginTextBatch(const Framework::BlendState& blend);
+    void BasicEffect_OnHotReload(EffectAsset& asset);
+
+    Framework::GraphicsDevice& graphicsDevice;
+    std::unique_ptr<ISpriteBatch> textBatch;
+    std::unique_ptr<ISpriteBatch> spriteBatch;
+    BatchLayerManager layers;
+    int32_t textID;
+    DeviceBatchRenderer renderer;
+    FastSpriteBatch fastSpriteBatch;
+    PixelBatch pixelBatch;
+    std::unique_ptr<EffectAsset> basicEffect;
+    std::unique_ptr<EffectAsset> basicTextEffect;
+    // The bound target is queried into this, so the query allocates nothing.
+    std::array<Framework::RenderTargetBinding, 1> tmpRenderTargets{};
+    Framework::Point batchCameraPosition;
+    bool isTextBatchActive = false;
+    Framework::Matrix textMatrixFix;
+    Framework::Rectangle viewport;
+    Framework::Matrix matrix = Framework::Matrix::Identity();
+};
+
+} // namespace Zividuz::Graphics

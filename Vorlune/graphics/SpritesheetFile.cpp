@@ -1,0 +1,165 @@
+#include "graphics/SpritesheetFile.h"
+
+#include "Reflection.h"
+#include "VorluneModule.h"
+
+#include "ContentLoadException.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace Zividuz::Graphics {
+
+namespace {
+
+// The smallest records: a one-byte name and the fixed fields.
+constexpr std::size_t minArrangedRecord = 1 + ArrangedSpritesFile::binarySize;
+constexpr std::size_t minListRecord = 1 + 4 + 4;
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path, const std::string& name)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Framework::ContentLoadException("Couldn't open sprite sheet \"" + name + "\"");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw Framework::ContentLoadException("Couldn't read sprite sheet \"" + name + "\"");
+    return bytes;
+}
+
+} // namespace
+
+SpritesheetFile::SpritesheetFile(Framework::ContentReader& input, std::string name) : fileName(std::move(name))
+{
+    const std::size_t blocks = input.ReadCount(minArrangedRecord);
+    int64_t cells = 0;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        auto block = std::make_unique<ArrangedSpritesFile>(input);
+        cells += block->CellCount();
+        if (cells > maxTotalCells)
+            input.Fail("the grids have more than " + std::to_string(maxTotalCells) + " cells together");
+        block->parent = this;
+        sprites.push_back(std::move(block));
+    }
+    const std::size_t lists = input.ReadCount(minListRecord);
+    for (std::size_t i = 0; i < lists; ++i) {
+        auto list = std::make_unique<SpritesFile>(input);
+        list->parent = this;
+        irregularSprites.push_back(std::move(list));
+    }
+}
+
+void SpritesheetFile::ToBinary(Framework::ContentWriter& output) const
+{
+    output.WriteInt32(static_cast<int32_t>(sprites.size()));
+    for (const auto& block : sprites)
+        block->ToBinary(output);
+    output.WriteInt32(static_cast<int32_t>(irregularSprites.size()));
+    for (const auto& list : irregularSprites)
+        list->ToBinary(output);
+}
+
+std::vector<uint8_t> SpritesheetFile::SaveToMemory() const
+{
+    Framework::ContentWriter output;
+    ToBinary(output);
+    return output.TakeData();
+}
+
+void SpritesheetFile::Save(const std::filesystem::path& path) const
+{
+    const std::vector<uint8_t> bytes = SaveToMemory();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw Framework::ContentLoadException("Couldn't write sprite sheet \"" + path.string() + "\"");
+}
+
+std::filesystem::path SpritesheetFile::Combine(const std::string& directory, const std::string& fileName)
+{
+    const std::filesystem::path file(fileName);
+    if (directory.empty() || file.has_root_path())
+        return file;
+    return std::filesystem::path(directory) / file;
+}
+
+std::unique_ptr<SpritesheetFile> SpritesheetFile::Load(const std::string& fileName)
+{
+    return Load(std::string(), fileName);
+}
+
+std::unique_ptr<SpritesheetFile> SpritesheetFile::Load(const std::string& directory, const std::string& fileName)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(Combine(directory, fileName), fileName);
+    Framework::ContentReader input(bytes, fileName);
+    auto sheet = std::make_unique<SpritesheetFile>(input, fileName);
+    Prepare(*sheet);
+    return sheet;
+}
+
+std::unique_ptr<SpritesheetFile> SpritesheetFile::LoadFromMemory(std::span<const uint8_t> data)
+{
+    Framework::ContentReader input(data, "sprite sheet in memory");
+    auto sheet = std::make_unique<SpritesheetFile>(input, std::string());
+    Prepare(*sheet);
+    return sheet;
+}
+
+void SpritesheetFile::Prepare(SpritesheetFile& sheet)
+{
+    sheet.spriteByNames.clear();
+    for (const auto& block : sheet.sprites) {
+        block->name = sheet.EnsureUniqueName(block->name);
+        block->parent = &sheet;
+        sheet.spriteByNames.emplace(block->name, block.get());
+    }
+}
+
+std::string SpritesheetFile::EnsureUniqueName(const std::string& name) const
+{
+    if (!spriteByNames.contains(name))
+        return name;
+    for (uint64_t k = 0;; ++k) {
+        std::string candidate = name + "_" + std::to_string(k);
+        if (!spriteByNames.contains(candidate))
+            return candidate;
+    }
+}
+
+ArrangedSpritesFile& SpritesheetFile::AddArrangedSprites(std::unique_ptr<ArrangedSpritesFile> block)
+{
+    ArrangedSpritesFile& added = *block;
+    added.name = EnsureUniqueName(added.name);
+    added.parent = this;
+    sprites.push_back(std::move(block));
+    spriteByNames.emplace(added.name, &added);
+    return added;
+}
+
+std::unique_ptr<ArrangedSpritesFile> SpritesheetFile::RemoveArrangedSprites(ArrangedSpritesFile& block)
+{
+    const auto found =
+        std::find_if(sprites.begin(), sprites.end(), [&](const auto& owned) { return owned.get() == &block; });
+    if (found == sprites.end())
+        return nullptr;
+    std::unique_ptr<ArrangedSpritesFile> removed = std::move(*found);
+    sprites.erase(found);
+    removed->parent = nullptr;
+    if (auto indexed = spriteByNames.find(removed->name); indexed != spriteByNames.end() && indexed->second == &block)
+        spriteByNames.erase(indexed);
+    return removed;
+}
+
+// The JSON form holds the two lists only: the name index, the parents and the file name are
+// rebuilt or set on reading.
+void SpritesheetFile::Describe(Reflection::TypeBuilder<SpritesheetFile>& type)
+{
+    type.Name("Zividuz.Graphics.SpritesheetFile", vorluneModule);
+    type.Field("sprites", &SpritesheetFile::sprites);
+    type.Field("irregularSprites", &SpritesheetFile::irregularSprites);
+    type.Property("FileName", &SpritesheetFile::FileName, &SpritesheetFile::SetFileName).Mark<Reflection::JsonIgnore>();
+}
+
+} // namespace Zividuz::Graphics

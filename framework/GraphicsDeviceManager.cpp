@@ -1,0 +1,120 @@
+#include "GraphicsDeviceManager.h"
+
+#include "Game.h"
+#include "GraphicsException.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace Framework {
+
+GraphicsDeviceManager::GraphicsDeviceManager(Game& owner) : game(owner)
+{
+    game.manager = this;
+}
+
+GraphicsDeviceManager::~GraphicsDeviceManager()
+{
+    device.reset();
+    game.window.Attach(nullptr);
+    if (window)
+        SDL_DestroyWindow(window);
+    // The video system stays up for the rest of the process: shutting it down unloads the
+    // OpenGL driver, and games and tests may create another window later.
+    if (game.manager == this)
+        game.manager = nullptr;
+}
+
+PresentationParameters GraphicsDeviceManager::CurrentParameters() const
+{
+    PresentationParameters p;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    p.BackBufferWidth = w;
+    p.BackBufferHeight = h;
+    p.IsFullScreen = fullScreen;
+    p.HardwareModeSwitch = hardwareModeSwitch;
+    p.SynchronizeWithVerticalRetrace = vsync;
+    return p;
+}
+
+void GraphicsDeviceManager::CreateDevice()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw GraphicsException(std::string("The video system does not start: ") + SDL_GetError());
+    // Hold the OpenGL library for the whole process, so closing the last window does not
+    // unload the driver (a later window would load it again, and leak checks could not name
+    // the driver's own allocations).
+    static const bool libraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)libraryHeld;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (game.window.AllowUserResizing())
+        flags |= SDL_WINDOW_RESIZABLE;
+    window = SDL_CreateWindow(game.window.Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              preferredWidth, preferredHeight, flags);
+    if (!window)
+        throw GraphicsException(std::string("The window cannot be created: ") + SDL_GetError());
+    game.window.Attach(window);
+    device = std::make_unique<Framework::GraphicsDevice>(window, CurrentParameters());
+    SDL_ShowCursor(game.IsMouseVisible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void GraphicsDeviceManager::ApplyChanges()
+{
+    if (preferredWidth < 1 || preferredHeight < 1)
+        throw GraphicsException("The back buffer needs a size of at least 1x1.");
+    if (!device)
+        CreateDevice();
+    if (fullScreen && hardwareModeSwitch) {
+        // Switch the display to the mode closest to the wanted size.
+        SDL_DisplayMode wanted{};
+        wanted.w = preferredWidth;
+        wanted.h = preferredHeight;
+        SDL_DisplayMode closest{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+            SDL_SetWindowDisplayMode(window, &closest);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    } else if (fullScreen) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, preferredWidth, preferredHeight);
+    }
+    device->Reset(CurrentParameters());
+    HandleClientSizeChanged();
+}
+
+void GraphicsDeviceManager::ToggleFullScreen()
+{
+    fullScreen = !fullScreen;
+    ApplyChanges();
+}
+
+void GraphicsDeviceManager::HandleClientSizeChanged()
+{
+    if (!device)
+        return;
+    const Rectangle bounds = game.window.ClientBounds();
+    const Point size{bounds.Width, bounds.Height};
+    if (size == lastClientSize)
+        return;
+    const bool first = lastClientSize == Point();
+    lastClientSize = size;
+    device->Reset(CurrentParameters());
+    if (!first)
+        game.window.ClientSizeChanged.Raise();
+}
+
+} // namespace Framework

@@ -1,0 +1,87 @@
+#include "JsonSerializer.h"
+
+#include "JsonSyntaxError.h"
+#include "JsonWriter.h"
+#include "StringSink.h"
+
+namespace VorluneJson {
+
+JsonSerializer::JsonSerializer(JsonOptions options)
+    : options(options), jsonGenerator(stringCache, cache, options), objectGenerator(cache, stringCache, options)
+{
+}
+
+void JsonSerializer::AddFormatter(const Reflection::Type* type, std::unique_ptr<CustomJsonFormatter> formatter)
+{
+    cache.AddFormatter(type, std::move(formatter));
+}
+
+void JsonSerializer::Serialize(const Reflection::Value& value, SerializerWriter& writer)
+{
+    if (!value)
+        throw JsonException("The value to serialize must be present");
+    jsonGenerator.Reset();
+    const CachedType* kind = cache.FindType(value.GetType());
+    try {
+        jsonGenerator.WriteTree(value, writer, kind, HasOption(options, JsonOptions::MINIFIED));
+    } catch (const Reflection::ReflectionError& error) {
+        throw JsonException(error.what());
+    }
+}
+
+std::string JsonSerializer::SerializeValue(const Reflection::Value& value)
+{
+    StringSink sink;
+    JsonWriter writer(sink);
+    Serialize(value, writer);
+    writer.Dispose();
+    return sink.TakeText();
+}
+
+void JsonSerializer::WriteBinary(const Reflection::Value& value)
+{
+    if (!vsonWriter)
+        vsonWriter = std::make_unique<VsonWriter>();
+    vsonWriter->Reset();
+    Serialize(value, *vsonWriter);
+}
+
+std::vector<uint8_t> JsonSerializer::SerializeValueToBinary(const Reflection::Value& value)
+{
+    WriteBinary(value);
+    return vsonWriter->GetData();
+}
+
+int32_t JsonSerializer::SerializeValueToBinary(const Reflection::Value& value, std::span<uint8_t> destination)
+{
+    WriteBinary(value);
+    return vsonWriter->GetData(destination);
+}
+
+Reflection::Value JsonSerializer::Deserialize(SerializerReader& reader, const Reflection::Type* type)
+{
+    objectGenerator.Reset();
+    return objectGenerator.GenerateTree(reader, type);
+}
+
+Reflection::Value JsonSerializer::DeserializeValue(std::string_view text, const Reflection::Type* type)
+{
+    JsonReader reader(text);
+    Reflection::Value value = Deserialize(reader, type);
+    reader.Dispose();
+    return value;
+}
+
+Reflection::Value JsonSerializer::DeserializeValueFromBinary(std::span<const uint8_t> data, std::size_t length,
+                                                             const Reflection::Type* type)
+{
+    if (!vsonReader)
+        vsonReader = std::make_unique<VsonReader>();
+    vsonReader->Reset(data.first(std::min(length, data.size())));
+    Reflection::Value value = Deserialize(*vsonReader, type);
+    if (vsonReader->Position() > length)
+        throw JsonSyntaxError::CreateUnexpectedEndOfStream(vsonReader.get());
+    return value;
+}
+
+} // namespace VorluneJson

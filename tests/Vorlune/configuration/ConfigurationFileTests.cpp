@@ -1,0 +1,270 @@
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/SettingsJson.h"
+
+#include "DataReader.h"
+#include "DataWriter.h"
+#include "StorageContext.h"
+#include "TestSupport.h"
+#include "desktop/PlatformDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace Zividuz::Engine;
+using PlatformAPI::StorageCategory;
+
+namespace {
+
+class ConfigurationFileTest : public testing::Test {
+protected:
+    ConfigurationFileTest()
+    {
+        PlatformAPI::DesktopOptions options;
+        options.dataRoot = temp.Path();
+        options.storefronts.emplace();
+        platform = std::make_unique<PlatformAPI::PlatformDesktop>(std::move(options));
+    }
+
+    PlatformAPI::Storage& Storage() { return platform->Storage(); }
+    std::unique_ptr<ConfigurationFile> NewSettings(const SettingsDefaults& defaults = {})
+    {
+        return std::make_unique<ConfigurationFile>(Storage(), defaults);
+    }
+
+    void Store(std::string_view text, std::string_view item = "settings")
+    {
+        auto context = Storage().CreateWriteContext(StorageCategory::CONFIG, {std::string(item)});
+        context->GetStorageWriter(0).WriteChars(text);
+        context->Commit();
+        context->Dispose();
+    }
+    std::string StoredText(std::string_view item = "settings")
+    {
+        auto context = Storage().CreateReadContext(StorageCategory::CONFIG, {std::string(item)});
+        int32_t size = 0;
+        std::string text = context->GetStorageReader(0, size).ReadChars(size);
+        context->Dispose();
+        return text;
+    }
+    std::map<std::string, std::string> Stored()
+    {
+        std::map<std::string, std::string> members;
+        for (auto& [key, value] : SettingsJson::Deserialize(StoredText()))
+            members[key] = value.value_or("<null>");
+        return members;
+    }
+
+    TestSupport::TempDir temp;
+    std::unique_ptr<PlatformAPI::PlatformDesktop> platform;
+};
+
+} // namespace
+
+TEST_F(ConfigurationFileTest, SixtyOneKeysInTableOrder)
+{
+    auto settings = NewSettings();
+    std::vector<std::string> keys;
+    settings->ListSettings(keys, "");
+    ASSERT_EQ(keys.size(), 61u);
+    const std::pair<std::size_t, const char*> places[] = {
+        {0, "show_credits"},
+        {1, "video_resolution"},
+        {4, "video_is_fullscreen_hw"},
+        {10, "system_windowed_on_focus_lost"},
+        {20, "language"},
+        {24, "console_hotkey"},
+        {25, "controls_kb_monster_move"},
+        {27, "controls_kb_monster_grab_tentacle"},
+        {40, "controls_gamepad_monster_interact"},
+        {52, "controls_kb_human_end_impersonation"},
+        {53, "controls_gamepad_human_move_climb"},
+        {60, "controls_gamepad_human_end_impersonation"},
+    };
+    for (const auto& [index, key] : places)
+        EXPECT_EQ(keys[index], key) << index;
+    settings->ListSettings(keys, "volume");
+    EXPECT_EQ(keys, (std::vector<std::string>{"audio_sound_volume", "audio_music_volume"}));
+    settings->ListSettings(keys, "Volume");
+    EXPECT_TRUE(keys.empty());
+
+    EXPECT_EQ(settings->GetSetting("controls_gamepad_monster_interact"), "PadA");
+    EXPECT_EQ(settings->GetSetting("video_resolution"), "desktop");
+    EXPECT_EQ(settings->GetSetting("nothing"), std::nullopt);
+    EXPECT_FALSE(settings->SetSetting("nothing", "1"));
+    EXPECT_TRUE(settings->SetSetting("audio_music_volume", "140"));
+    EXPECT_EQ(settings->audioMusicVolume.Value(), 100);
+}
+
+TEST_F(ConfigurationFileTest, DefaultsFollowThePlatformAndTheLanguage)
+{
+    auto plain = NewSettings();
+    EXPECT_FALSE(plain->videoIsFullscreenHw.Value());
+    EXPECT_FALSE(plain->systemWindowedOnFocusLost.Value());
+    EXPECT_EQ(plain->language.Value(), "EN");
+    auto other = NewSettings({true, true, "PL"});
+    EXPECT_TRUE(other->videoIsFullscreenHw.Value());
+    EXPECT_TRUE(other->systemWindowedOnFocusLost.Value());
+    EXPECT_EQ(other->language.Value(), "PL");
+
+    using L = PlatformAPI::PlatformLanguage;
+    const std::pair<L, const char*> names[] = {
+        {L::English, "EN"}, {L::Polish, "PL"}, {L::German, "GER"}, {L::Spanish, "SP"}, {L::French, "FR"},
+        {L::BrazilianPortuguese, "PTBR"}, {L::Russian, "RU"}, {L::Japanese, "JP"}, {L::Korean, "KO"},
+        {L::TraditionalChinese, "TCH"}, {L::SimplifiedChinese, "SCH"}, {static_cast<L>(42), "EN"},
+    };
+    for (const auto& [language, name] : names)
+        EXPECT_EQ(SettingsDefaults::LanguageName(language), name);
+}
+
+TEST_F(ConfigurationFileTest, TheFirstLoadWritesTheAlwaysWrittenDefaults)
+{
+    auto settings = NewSettings();
+    settings->Load();
+    auto stored = Stored();
+    EXPECT_EQ(stored.size(), 1u + 61u - 12u);
+    EXPECT_EQ(stored["cfgVersion"], "1");
+    EXPECT_EQ(stored["audio_sound_volume"], "100");
+    EXPECT_EQ(stored["video_resolution"], "desktop");
+    EXPECT_EQ(stored["video_vsync"], "1");
+    EXPECT_EQ(stored["controller_vendor"], "-1");
+    EXPECT_EQ(stored["console_hotkey"], "OemTilde");
+    EXPECT_EQ(stored["controls_kb_monster_look"], "MouseMove");
+    for (const char* absent : {"show_credits", "system_alt_enter_fullscreen_toggle", "system_windowed_on_focus_lost",
+                               "debug_tentacle_range", "debug_lights_enabled", "debug_level_layers_enabled"})
+        EXPECT_EQ(stored.count(absent), 0u) << absent;
+
+    // Written while it differs from its default, gone again when it returns.
+    settings->showCredits.SetValue(true);
+    settings->debugLightsEnabled.SetValue(false);
+    settings->Apply();
+    stored = Stored();
+    EXPECT_EQ(stored["show_credits"], "1");
+    EXPECT_EQ(stored["debug_lights_enabled"], "0");
+    settings->showCredits.SetValue(false);
+    settings->Apply();
+    EXPECT_EQ(Stored().count("show_credits"), 0u);
+}
+
+TEST_F(ConfigurationFileTest, OldFormatVolumesBecomePercents)
+{
+    struct Case {
+        const char* text;
+        int32_t sound, music;
+    };
+    const Case cases[] = {
+        // Single precision, then truncation: 0.29f × 100 is 29.
+        {R"({"audio_sound_volume": "0.29", "audio_music_volume": "0,8"})", 29, 80},
+        {R"({"audio_sound_volume": " 5e-1 ", "audio_music_volume": "1.5"})", 50, 100},
+        // Group separators and words are no numbers: those volumes keep their values.
+        {R"({"audio_sound_volume": "1,000.5", "audio_music_volume": "0.1"})", 100, 10},
+        {R"({"audio_sound_volume": "half", "audio_music_volume": "0.07"})", 100, 7},
+        // The current format takes the texts as integers.
+        {R"({"cfgVersion": "7", "audio_sound_volume": "0.8", "audio_music_volume": "60"})", 100, 60},
+    };
+    for (const Case& c : cases) {
+        Store(c.text);
+        auto settings = NewSettings();
+        settings->Load();
+        EXPECT_EQ(settings->audioSoundVolume.Value(), c.sound) << c.text;
+        EXPECT_EQ(settings->audioMusicVolume.Value(), c.music) << c.text;
+    }
+}
+
+TEST_F(ConfigurationFileTest, AMalformedValueFailsAloneAndTheRestLoads)
+{
+    Store(R"({"cfgVersion": "1", "video_resolution": "axb", "audio_sound_volume": "80.5",
+              "unknown_setting": "5", "controls_kb_monster_roar": "LeftControl + R",
+              "video_vsync": "0", "language": "FR"})");
+    auto settings = NewSettings();
+    settings->videoResolution.FromString("1280x720");
+    settings->Load();
+    EXPECT_EQ(settings->videoResolution.Value(), (DisplayResolution{1280, 720}));
+    EXPECT_EQ(settings->audioSoundVolume.Value(), 100);
+    EXPECT_EQ(settings->controlsKbMonsterRoar.Value(),
+              KeyCombinationValue(GameKeyCode::LeftControl, static_cast<GameKeyCode>(0x52)));
+    EXPECT_FALSE(settings->videoVsync.Value());
+    EXPECT_EQ(settings->language.Value(), "FR");
+    EXPECT_EQ(settings->controlsKbMonsterMove.Value(), KeyCombinationValue(GameKeyCode::LeftMouseButton));
+    EXPECT_FALSE(settings->IsUnsaved());
+}
+
+TEST_F(ConfigurationFileTest, AnUnreadableItemIsKeptBeforeItIsRewritten)
+{
+    const std::string broken = R"({"controls_kb_monster_roar": "R", "video_vsync": )";
+    Store(broken);
+    auto settings = NewSettings();
+    settings->Load();
+    EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(GameKeyCode::LeftShift));
+    EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), broken);
+    EXPECT_EQ(StoredText(), broken); // untouched until something is applied
+    settings->Apply();
+    EXPECT_EQ(Stored()["cfgVersion"], "1");
+    EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), broken);
+}
+
+TEST_F(ConfigurationFileTest, KeyBindingsNotifyWhileLoadingAndOncePerChangedApply)
+{
+    Store(R"({"cfgVersion": "1", "controls_kb_monster_roar": "R", "audio_sound_volume": "40"})");
+    auto settings = NewSettings();
+    int roarChanges = 0, volumeChanges = 0, bindingApplies = 0;
+    settings->controlsKbMonsterRoar.Subscribe([&](auto&) { ++roarChanges; });
+    settings->audioSoundVolume.Subscribe([&](auto&) { ++volumeChanges; });
+    settings->SubscribeKeyBindingsChanged([&] { ++bindingApplies; });
+    settings->Load();
+    EXPECT_EQ(roarChanges, 1);
+    EXPECT_EQ(volumeChanges, 1);
+    EXPECT_EQ(bindingApplies, 0);
+
+    settings->audioSoundVolume.SetValue(30);
+    EXPECT_TRUE(settings->IsUnsaved());
+    settings->Apply();
+    EXPECT_EQ(bindingApplies, 0);
+    EXPECT_FALSE(settings->IsUnsaved());
+    settings->controlsKbMonsterRoar.SetValue(GameKeyCode::T);
+    settings->controlsGamepadHumanRun.SetValue(GameKeyCode::PadX);
+    settings->Apply();
+    EXPECT_EQ(bindingApplies, 1);
+    EXPECT_EQ(roarChanges, 2);
+    settings->Apply();
+    EXPECT_EQ(bindingApplies, 1);
+}
+
+TEST_F(ConfigurationFileTest, DiscardReturnsToTheAppliedValues)
+{
+    auto settings = NewSettings();
+    settings->audioMusicVolume.SetValue(20);
+    settings->consoleHotkey.SetValue(GameKeyCode::F1);
+    EXPECT_TRUE(settings->IsUnsaved());
+    settings->Discard();
+    EXPECT_FALSE(settings->IsUnsaved());
+    for (const auto& [key, field] : settings->Fields())
+        EXPECT_FALSE(field->IsChanged()) << key;
+    EXPECT_EQ(settings->audioMusicVolume.Value(), 100);
+}
+
+TEST_F(ConfigurationFileTest, ChangedSettingsRoundTripThroughTheStorage)
+{
+    auto settings = NewSettings();
+    settings->Load();
+    settings->videoResolution.SetValue({2560, 1440});
+    settings->videoFullscreen.SetValue(false);
+    settings->audioSoundVolume.SetValue(35);
+    settings->language.SetValue("JP");
+    settings->controllerSmoothing.SetValue(12);
+    settings->debugHotkeysEnabled.SetValue(true);
+    settings->controlsKbMonsterOffensive.SetValue({GameKeyCode::LeftShift, GameKeyCode::E});
+    settings->controlsGamepadHumanMoveClimb.SetValue(GameKeyCode::DPadMove);
+    settings->Apply();
+
+    auto reread = NewSettings();
+    reread->Load();
+    for (const auto& [key, field] : settings->Fields()) {
+        EXPECT_EQ(reread->GetSetting(key), field->ToString()) << key;
+        EXPECT_FALSE(reread->FindField(key)->IsChanged()) << key;
+    }
+    EXPECT_EQ(reread->controlsKbMonsterOffensive.Value(), KeyCombinationValue(GameKeyCode::LeftShift, GameKeyCode::E));
+    EXPECT_TRUE(reread->debugHotkeysEnabled.Value());
+}

@@ -1,0 +1,555 @@
+#include "HostDoubles.h"
+
+#include "CLIParser.h"
+#include "engine/EngineException.h"
+#include "SpriteFont.h"
+#include "engine/UnknownGraphicsAdapter.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Engine::EngineSystem;
+
+namespace {
+
+Framework::GameTime Frame(int64_t ticks)
+{
+    Framework::GameTime time;
+    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
+    return time;
+}
+
+// The calls between the first one starting with `from` and the next one starting with `to`.
+Calls Slice(const Calls& calls, const std::string& from, const std::string& to)
+{
+    auto begin = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(from, 0) == 0; });
+    auto end = std::find_if(begin == calls.end() ? begin : begin + 1, calls.end(),
+                            [&](const std::string& c) { return c.rfind(to, 0) == 0; });
+    return Calls(begin, end);
+}
+
+class Host : public testing::Test {
+protected:
+    Host()
+    {
+        saved = {GameModes::createMenu, GameModes::createGame, GameModes::createSandbox};
+        GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> {
+            ++menusMade;
+            return MakeOwned<World>(*host, calls, "menu");
+        };
+        GameModes::createGame = [this](GameModeParams& p) -> Owned<GameSystem> {
+            levels.push_back(p.levelName);
+            return MakeOwned<World>(*host, calls, "game");
+        };
+        CLIParser::Parse({});
+    }
+    ~Host() override
+    {
+        host.reset();
+        GameModes::createMenu = saved[0];
+        GameModes::createGame = saved[1];
+        GameModes::createSandbox = saved[2];
+    }
+
+    void Make(bool validUser = true, std::function<std::optional<std::string>()> adapter = [] { return "Test Adapter"; })
+    {
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.createWindow = false;
+        o.adapterDescription = std::move(adapter);
+        o.createPlatform = [this, validUser] { return std::make_unique<Platform>(calls, dir.Path(), validUser); };
+        o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
+        o.allocatedBytes = [this] { return allocated; };
+        o.totalMemory = [] { return int64_t{2048}; };
+        auto& s = o.services;
+        s.settings = own(settings, new Settings(calls));
+        s.console = own(console, new Console(calls));
+        s.meter = own(meter, new Meter(calls));
+        s.display = own(display, new Display(calls));
+        s.screen = own(screen, new Screen(calls));
+        s.localization = std::make_unique<Localization>(calls);
+        s.fadeOutEffect = own(fade, new Fade(calls));
+        s.batches = own(batches, new Batches(calls));
+        s.input = own(input, new Input(calls));
+        s.keyCombinationManager = std::make_unique<KeyCombinations>(calls);
+        s.soundSystem = own(sound, new Sound(calls));
+        s.music = std::make_unique<Music>(calls);
+        s.uiManager = own(ui, new UI(calls));
+        s.playerControls = std::make_unique<Controls>(calls);
+        s.saveManager = own(saves, new Saves(calls));
+        s.screenFreezeEffect = std::make_unique<Freeze>(calls);
+        host = std::make_unique<EngineSystem>(std::move(o));
+    }
+
+    // Constructed, initialised and through the loading screen; the first mode is running.
+    void MakeLoaded()
+    {
+        Make();
+        host->Initialize();
+        host->Update(Frame(0)); // loading: the stand-in sequence requests the menu
+        host->Update(Frame(0)); // the switch, then loading ends
+        calls.clear();
+    }
+
+    std::string LogText()
+    {
+        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    template <class T>
+    static std::unique_ptr<T> own(T*& keep, T* made)
+    {
+        keep = made;
+        return std::unique_ptr<T>(made);
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    std::vector<GameModes::GameModeMaker> saved;
+    std::unique_ptr<EngineSystem> host;
+    Settings* settings = nullptr;
+    Console* console = nullptr;
+    Meter* meter = nullptr;
+    Display* display = nullptr;
+    Screen* screen = nullptr;
+    Fade* fade = nullptr;
+    Batches* batches = nullptr;
+    Input* input = nullptr;
+    Sound* sound = nullptr;
+    UI* ui = nullptr;
+    Saves* saves = nullptr;
+    int menusMade = 0;
+    std::vector<std::string> levels;
+    int64_t allocated = 0;
+};
+
+// ---------------------------------------------------------------- construction
+
+TEST_F(Host, ConstructionAndInitializeInOrder)
+{
+    Make();
+    EXPECT_EQ(calls, (Calls{"settings.Load", "settings.Subscribe"}));
+    EXPECT_FALSE(host->IsFixedTimeStep());
+    EXPECT_EQ(host->TargetElapsedTime().Ticks(), 166'666);
+    EXPECT_EQ(host->Content().RootDirectory(), "Content");
+    EXPECT_EQ(host->Log()->FilePath(), dir.Path() / "gamelog.txt");
+    // Created, not started, until Initialize.
+    EXPECT_THROW(host->ThreadPool().AsyncDo([](const std::any&) {}, {}), EngineException);
+    host->Initialize();
+    host->ThreadPool().AsyncDo([](const std::any&) {}, {});
+    host->ThreadPool().WaitForAll();
+    EXPECT_TRUE(host->IsLoading());
+    PlatformAPI::Platform::Log("storefront says hello");
+
+    const std::string log = LogText();
+    const char* lines[] = {"Subscribing to UnhandledException event...\r\n",
+                           "Initializing graphics device...\r\n",
+                           "Initializing Vorlune\r\n",
+                           "Version: 0.1\r\n",
+                           "Graphics Adapter: Test Adapter\r\n",
+                           "----------------------------\r\n",
+                           "Content root directory: Content\r\n",
+                           "storefront says hello\r\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.rfind("[", 0), 0u) << "the log opens with its date line";
+}
+
+TEST_F(Host, SettingsWaitForAValidUser)
+{
+    Make(false);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "settings.Load"), 0);
+    // A video change while the settings load does not reach the display; the reload ends with one.
+    settings->fireVideoWhileLoading = true;
+    host->Platform().InvokeOnUserChange();
+    EXPECT_EQ(Slice(calls, "settings.Load", "~"), (Calls{"settings.Load", "display.SetResolutionFromSettings"}));
+    calls.clear();
+    settings->listener->VideoSetting_OnChanged();
+    EXPECT_EQ(calls, Calls{"display.SetResolutionFromSettings"});
+}
+
+TEST_F(Host, UnknownGraphicsAdapterFailsTheStart)
+{
+    for (auto adapter : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        host.reset();
+        Make(true, [adapter] { return adapter; });
+        EXPECT_THROW(host->Initialize(), UnknownGraphicsAdapter);
+        EXPECT_NE(LogText().find("ERROR: Unknown Graphics Adapter\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(Host, ChangeHandlers)
+{
+    MakeLoaded();
+    settings->listener->AudioSoundVolume_OnChanged(50);
+    settings->listener->AudioMusicVolume_OnChanged(25);
+    EXPECT_FLOAT_EQ(sound->soundVolume, 0.5f);
+    EXPECT_FLOAT_EQ(sound->musicVolume, 0.25f);
+    settings->listener->GameplayIsHudEnabled_OnChanged(false);
+    EXPECT_FALSE(host->IsHUDEnabled());
+    settings->listener->Controls_OnControlsChange();
+    host->Localization_OnLocaleChange();
+    settings->listener->Language_OnChanged("PL");
+    EXPECT_EQ(calls, (Calls{"menu.ReloadControls", "ui.ReloadLocale", "localization.SelectLocale PL"}));
+}
+
+TEST_F(Host, RunModNeedsAModFolder)
+{
+    const std::vector<std::string> args{"-runmod", (dir.Path() / "missing").string()};
+    CLIParser::Parse(args);
+    try {
+        Make();
+        FAIL();
+    } catch (const EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos);
+    }
+    // Nothing catches a failing start: the host logs it as a crash before its log closes.
+    EXPECT_NE(LogText().find("*** CRASH ***\r\nMod not found: "), std::string::npos) << LogText();
+    std::filesystem::create_directories(dir.Path() / "My Mod");
+    std::ofstream(dir.Path() / "My Mod" / "settings.json") << "{}";
+    const std::vector<std::string> ok{"-runmod", (dir.Path() / "My Mod").string()};
+    CLIParser::Parse(ok);
+    Make();
+    EXPECT_EQ(host->RunModPath(), (dir.Path() / "My Mod").string());
+
+    const std::vector<std::string> disabled{"-disablemods", "-runmod", "whatever"};
+    CLIParser::Parse(disabled);
+    host.reset();
+    Make();
+    EXPECT_TRUE(host->ModsDisabled());
+    EXPECT_TRUE(CLIParser::Has(Zividuz::CLIArgument::RUNMOD)); // left for a later host
+}
+
+// ---------------------------------------------------------------- loading and the loop
+
+TEST_F(Host, LoadingRunsTheSequenceThenTheFirstModeGetsOnFinishLoading)
+{
+    Make();
+    host->Initialize();
+    calls.clear();
+    host->Update(Frame(166'666));
+    EXPECT_TRUE(host->IsLoading());
+    EXPECT_TRUE(host->IsNewGameModeScheduled());
+    EXPECT_EQ(calls, Calls{"platform.Update"});
+    calls.clear();
+    host->Update(Frame(0));
+    EXPECT_FALSE(host->IsLoading());
+    EXPECT_EQ(menusMade, 1);
+    EXPECT_EQ(Slice(calls, "menu.SetPixelResolution", "~"),
+              (Calls{"menu.SetPixelResolution 480x270", "platform.Update", "menu.OnFinishLoading"}));
+}
+
+TEST_F(Host, OneStepInOrder)
+{
+    MakeLoaded();
+    host->Update(Frame(166'666)); // no step yet
+    EXPECT_EQ(calls, (Calls{"input.FrameUpdate -", "controls.FrameUpdate"}));
+    calls.clear();
+    host->InitLua([this] { return std::make_unique<Lua>(calls); });
+    host->Update(Frame(166'666));
+    EXPECT_EQ(calls, (Calls{"input.FrameUpdate -", "controls.FrameUpdate", "meter.StartMeasuring",
+                            "platform.Update", "music.Update", "input.StepUpdate 2", "keyCombinations.Update",
+                            "controls.PollActiveScheme", "lua.CollectGarbageStep", "lua.CallUpdate",
+                            "fadeOut.StepUpdate", "menu.Update", "save.Update", "meter.SubStartMeasuring",
+                            "sound.Update", "menu.PhysicsUpdate", "console.Update", "ui.Update"}));
+    EXPECT_EQ(host->CurrentPhysicsFrame(), 1u);
+    EXPECT_DOUBLE_EQ(meter->updateTime, 0.25);
+    EXPECT_DOUBLE_EQ(meter->soundTime, 0.5);
+}
+
+TEST_F(Host, LongFrameRunsTwoStepsAndOpenInterfaceChangesInputModes)
+{
+    MakeLoaded();
+    ui->stackOpen = true;
+    host->Update(Frame(1'000'000));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 2);
+    EXPECT_EQ(calls.front(), "input.FrameUpdate real");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "input.StepUpdate 1"), 2);
+    EXPECT_EQ(host->Clock().frameTime, 1'000'000 - 6 * 166'666);
+}
+
+TEST_F(Host, AltEnterTogglesOnlyWhenTheSettingIsOn)
+{
+    MakeLoaded();
+    ui->toggle = true;
+    host->Update(Frame(400'000));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "display.ToggleFullScreen"), 0);
+    calls.clear();
+    settings->altEnter = true;
+    host->Update(Frame(400'000));
+    const Calls step = Slice(calls, "controls.PollActiveScheme", "fadeOut");
+    EXPECT_EQ(step, (Calls{"controls.PollActiveScheme", "display.ToggleFullScreen"}));
+}
+
+TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn)
+{
+    MakeLoaded();
+    saves->waiting = true;
+    host->Update(Frame(400'000));
+    EXPECT_EQ(Slice(calls, "fadeOut", "ui.Update"), (Calls{"fadeOut.StepUpdate", "save.Update"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 0);
+    calls.clear();
+    host->Draw(Frame(400'000));
+    EXPECT_EQ(Slice(calls, "batches.ResetLayers", "screen.ScheduleLUT"),
+              (Calls{"batches.ResetLayers", "screen.Begin", "screen.ClearToBlack", "screen.PreUIPostprocessing"}));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("menu.", 0) == 0; }), 0);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "save.Draw"), calls.end());
+}
+
+TEST_F(Host, DrawOrder)
+{
+    MakeLoaded();
+    host->InitLua([this] { return std::make_unique<Lua>(calls); });
+    host->Draw(Frame(166'666));
+    EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.ResetLayers", "menu.PrepareDraw",
+                            "screen.Begin", "menu.Draw", "screen.PreUIPostprocessing", "menu.PrepareDrawUI",
+                            "screen.ScheduleLUT", "screen.ScheduleFadeOut", "batches.SetFrame 480x270",
+                            "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
+                            "lua.CallDrawUI", "screen.FinalPostprocessing", "save.Draw", "batches.EndLayer",
+                            "console.Draw", "screen.End"}));
+    EXPECT_EQ(host->CurrentFrame(), 1u);
+    EXPECT_DOUBLE_EQ(meter->renderTime, 0.25);
+    // An open interface keeps the fade from being scheduled.
+    ui->stackOpen = true;
+    calls.clear();
+    host->Draw(Frame(166'666));
+    EXPECT_EQ(Slice(calls, "screen.ScheduleLUT", "batches.SetFrame"), Calls{"screen.ScheduleLUT"});
+}
+
+TEST_F(Host, DebugOverlayTexts)
+{
+    MakeLoaded();
+    host->SetDebugInfo(true);
+    allocated = 3072;
+    host->Update(Frame(400'000)); // two steps: the change of the first one is kept
+    meter->framerate = 60;
+    meter->renderTime = 0.25; // the last frame's
+    host->Draw(Frame(0));
+    EXPECT_EQ(batches->texts, (std::vector<std::string>{"render time [ms] = 250 / 0", "logic time [ms] = 250",
+                                                         "fps = 60", "sound update [ms] = 500",
+                                                         "mem = 2 KiB(+3 KiB)", "(DRW,PRI,VS,PS)  = (5,10,2,3)"}));
+    for (size_t i = 0; i < batches->positions.size(); ++i)
+        EXPECT_EQ(batches->positions[i], Framework::Vector2(2.f, 2.f + 12.f * static_cast<float>(i)));
+    EXPECT_EQ(Slice(calls, "ui.Draw", "menu.DrawUI"), (Calls{"ui.Draw", "batches.BeginText", "batches.EndText"}));
+}
+
+// ---------------------------------------------------------------- game modes
+
+TEST_F(Host, ModeSwitchHappensAtTheStartOfTheNextUpdate)
+{
+    MakeLoaded();
+    host->Clock().timeTicks = 1234;
+    host->LoadLevel("Lab", nullptr);
+    EXPECT_EQ(calls, Calls{});
+    EXPECT_EQ(host->CurrentSystem() != nullptr, true);
+    host->Update(Frame(0));
+    EXPECT_EQ(Slice(calls, "screenFreeze", "input.FrameUpdate"),
+              (Calls{"screenFreeze.SwitchOff", "screen.ClearPostprocessing", "menu.DisposeManaged",
+                     "menu.DisposeUnmanaged", "sound.LeaveUnderwater", "input.MarkMouseCaptured",
+                     "ui.RemoveStateStack", "game.SetPixelResolution 480x270"}));
+    EXPECT_EQ(levels, std::vector<std::string>{"Lab"});
+    EXPECT_EQ(host->ModeTimeTicks(), 1234);
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+
+    host->EditLevel("Lab");
+    host->Update(Frame(0));
+    EXPECT_TRUE(host->IsEditor());
+}
+
+TEST_F(Host, SecondRequestIsRefusedAndItsParametersGoNowhere)
+{
+    MakeLoaded();
+    host->LoadLevel("First", nullptr);
+    host->LoadLevel("Second", nullptr);
+    host->Update(Frame(0));
+    EXPECT_EQ(levels, std::vector<std::string>{"First"});
+    const std::string log = LogText();
+    const std::string refusal = "ERROR: Tried to start a new game mode while another game mode was starting.\r\n";
+    EXPECT_NE(log.find(refusal), std::string::npos);
+    EXPECT_EQ(log.find(refusal, log.find(refusal) + 1), std::string::npos);
+}
+
+TEST_F(Host, LevelOptionIsUsedOnce)
+{
+    const std::vector<std::string> args{"-level", "Lab"};
+    CLIParser::Parse(args);
+    Make();
+    host->Initialize();
+    host->Update(Frame(0));
+    host->Update(Frame(0));
+    EXPECT_EQ(levels, std::vector<std::string>{"Lab"});
+    EXPECT_EQ(menusMade, 0);
+    host->LoadMenu();
+    host->Update(Frame(0));
+    EXPECT_EQ(menusMade, 1);
+}
+
+TEST_F(Host, StartSavedGame)
+{
+    MakeLoaded();
+    console->displayed = true;
+    host->StartSavedGame(nullptr);
+    EXPECT_EQ(calls, Calls{"console.Close"});
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    EXPECT_EQ(host->Clock().lowFPSFrames, 0);
+}
+
+TEST_F(Host, SaveFailureShowsThePopupLogsAndGoesToTheMenu)
+{
+    MakeLoaded();
+    host->OnSaveException("bad checksum", "   at Load");
+    EXPECT_EQ(ui->popups, std::vector<std::string>{"Game state is corrupted: bad checksum"});
+    EXPECT_TRUE(host->IsNewGameModeScheduled());
+    host.reset(); // the log's last text has no line end yet
+    const std::string log = LogText();
+    EXPECT_NE(log.find("ERROR: Save error: bad checksum\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Game state corrupted or incompatible: bad checksum   at Load"), std::string::npos) << log;
+}
+
+TEST_F(Host, SwitchRequestsACollectionThatRunsInTheSameFrame)
+{
+    MakeLoaded();
+    host->LoadSandbox();
+    GameModes::createSandbox = [this](GameModeParams&) -> Owned<GameSystem> {
+        return MakeOwned<World>(*host, calls, "sandbox");
+    };
+    EXPECT_FALSE(host->IsGCCollectScheduled());
+    host->Update(Frame(0));
+    EXPECT_FALSE(host->IsGCCollectScheduled()); // requested by the switch, done after the steps
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "sandbox.SetPixelResolution 480x270"), calls.end());
+}
+
+TEST_F(Host, FailingMakerFallsBackToTheMenuAndAFailingMenuLeavesNoSystem)
+{
+    MakeLoaded();
+    GameModes::createGame = [](GameModeParams& p) -> Owned<GameSystem> {
+        throw EngineException("Level not found: " + p.levelName);
+    };
+    host->LoadLevel("Nowhere", nullptr);
+    host->Update(Frame(0));
+    EXPECT_EQ(host->CurrentSystem(), nullptr);
+    EXPECT_EQ(ui->popups, std::vector<std::string>{"Game mode failed to start: Level not found: Nowhere"});
+    EXPECT_NE(LogText().find("ERROR: Game mode failed to start: Level not found: Nowhere\r\n"), std::string::npos);
+    host->Update(Frame(0));
+    EXPECT_EQ(menusMade, 2);
+    ASSERT_NE(host->CurrentSystem(), nullptr);
+
+    GameModes::createMenu = [](GameModeParams&) -> Owned<GameSystem> { throw EngineException("broken menu"); };
+    host->LoadMenu();
+    for (int i = 0; i < 3; ++i)
+        host->Update(Frame(400'000)); // steps run without a system, and nothing retries
+    EXPECT_EQ(host->CurrentSystem(), nullptr);
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    EXPECT_EQ(ui->popups.size(), 2u);
+}
+
+TEST_F(Host, WithoutAMenuTheGameRunsWithNoSystem)
+{
+    GameModes::createMenu = nullptr;
+    MakeLoaded();
+    EXPECT_EQ(host->CurrentSystem(), nullptr);
+    host->Update(Frame(400'000));
+    host->Draw(Frame(400'000));
+    EXPECT_EQ(Slice(calls, "fadeOut", "ui.Update"),
+              (Calls{"fadeOut.StepUpdate", "save.Update", "meter.SubStartMeasuring", "sound.Update", "console.Update"}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "screen.ClearToBlack"), calls.end());
+    EXPECT_EQ(LogText().find("ERROR:"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST_F(Host, ScriptErrorsReachConsoleAndLogAlwaysAndTheListOnlyWithDebugInfo)
+{
+    MakeLoaded();
+    const Framework::Color red = Framework::Color::Red();
+    const ScriptErrorInfo error{red, "console: bad node", "bad n\xC3\xB6" "de", "line 3\nline 4"};
+    host->DisplayScriptErrors({error, error});
+    EXPECT_TRUE(host->ScriptErrorsToDisplay().empty());
+    std::string log = LogText();
+    EXPECT_NE(log.find("console: bad node\r\nline 3\nline 4\r\nFull stack trace has been logged.\r\n"), std::string::npos) << log;
+
+    std::vector<Framework::Glyph> glyphs;
+    for (char32_t c = U' '; c < U'\x7F'; ++c) {
+        Framework::Glyph g{};
+        g.Character = c;
+        glyphs.push_back(g);
+    }
+    Framework::SpriteFont font(nullptr, glyphs, 10, 0, std::nullopt);
+    host->SetConsoleFont(&font);
+    host->SetDebugInfo(true);
+    host->DisplayScriptErrors({error});
+    const auto& list = host->ScriptErrorsToDisplay();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], std::make_pair(std::string("bad n???de"), red));
+    EXPECT_EQ(list[1], std::make_pair(std::string("line 3"), red * 0.7f));
+    EXPECT_EQ(list[2], std::make_pair(std::string("Full stack trace has been logged."), Framework::Color::White()));
+
+    calls.clear();
+    host->Draw(Frame(0));
+    EXPECT_EQ(batches->positions.at(6).Y, 2.f + 6 * 12.f + 4.f); // after the six overlay lines and a gap
+    EXPECT_EQ(batches->texts.at(6), "bad n???de");
+    host->LoadMenu();
+    host->Update(Frame(0));
+    EXPECT_TRUE(host->ScriptErrorsToDisplay().empty());
+}
+
+TEST_F(Host, LuaStartFailureIsAnExternalScriptError)
+{
+    MakeLoaded();
+    host->SetDebugInfo(true);
+    host->InitLua([]() -> std::unique_ptr<ILuaHost> { throw EngineException("syntax error near 'end'"); });
+    ASSERT_EQ(host->ScriptErrorsToDisplay().size(), 1u);
+    EXPECT_EQ(host->ScriptErrorsToDisplay()[0].second, Framework::Color::Red() * 0.7f);
+    EXPECT_NE(LogText().find("syntax error near 'end'\r\n"), std::string::npos);
+    host->Update(Frame(400'000));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "lua.CallUpdate"), 0);
+}
+
+// ---------------------------------------------------------------- the end
+
+TEST_F(Host, UnloadDisposesInOrder)
+{
+    MakeLoaded();
+    host->UnloadContent();
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~fadeOut", "~screenFreeze",
+                            "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_TRUE(host->IsGameContentDisposed());
+    host->Dispose();
+    EXPECT_EQ(LogText().find("Game was closed unexpectedly!"), std::string::npos);
+    EXPECT_NE(LogText().find("Unloading game content...\r\n"), std::string::npos);
+}
+
+TEST_F(Host, DisposeWithoutUnloadSaysTheGameClosedUnexpectedly)
+{
+    MakeLoaded();
+    host->Dispose();
+    EXPECT_TRUE(host->IsGameContentDisposed());
+    const std::string log = LogText();
+    const size_t closed = log.find("Game was closed unexpectedly!\r\n");
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_NE(log.find("Unloading game content...\r\n", closed), std::string::npos);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "platform.Shutdown"), calls.end());
+}
+
+TEST_F(Host, RestartStartsANewProcessAndEndsTheLoop)
+{
+    MakeLoaded();
+    host->Restart();
+    EXPECT_EQ(calls, Calls{"platform.Restart"});
+    EXPECT_TRUE(host->ExitRequested());
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#pragma once
+// Recording doubles of the services the engine host calls, all writing into one call list.
+#include "engine/EngineException.h"
+#include "engine/EngineSystem.h"
+#include "desktop/PlatformDesktop.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HostTest {
+
+using namespace Zividuz::Engine;
+using Calls = std::vector<std::string>;
+
+struct Recording {
+    Calls* calls;
+    void Note(std::string call) const { calls->push_back(std::move(call)); }
+};
+
+struct Settings : ISettings, Recording {
+    ISettingsListener* listener = nullptr;
+    bool altEnter = false;
+    bool fireVideoWhileLoading = false;
+    explicit Settings(Calls& c) : Recording{&c} {}
+    ~Settings() override { Note("~settings"); }
+    void Load() override
+    {
+        Note("settings.Load");
+        if (fireVideoWhileLoading && listener)
+            listener->VideoSetting_OnChanged();
+    }
+    void Subscribe(ISettingsListener& l) override { listener = &l; Note("settings.Subscribe"); }
+    bool VideoIsFullscreenHw() const override { return false; }
+    bool SystemAltEnterFullscreenToggle() const override { return altEnter; }
+};
+
+struct Console : IGameConsole, Recording {
+    bool displayed = false;
+    explicit Console(Calls& c) : Recording{&c} {}
+    ~Console() override { Note("~console"); }
+    void Update() override { Note("console.Update"); }
+    void Repaint() override { Note("console.Repaint"); }
+    void Draw() override { Note("console.Draw"); }
+    bool IsDisplayed() const override { return displayed; }
+    void Close() override { displayed = false; Note("console.Close"); }
+};
+
+struct Meter : IPerformanceMeter, Recording {
+    explicit Meter(Calls& c) : Recording{&c} {}
+    void StartMeasuring() override { Note("meter.StartMeasuring"); }
+    double ElapsedSeconds() const override { return 0.25; }
+    void SubStartMeasuring() override { Note("meter.SubStartMeasuring"); }
+    double SubElapsedSeconds() const override { return 0.5; }
+    void CountFramerate() override { framerate = 60; }
+};
+
+struct Display : IDisplayModes, Recording {
+    explicit Display(Calls& c) : Recording{&c} {}
+    void SetResolutionFromSettings() override { Note("display.SetResolutionFromSettings"); }
+    void ToggleFullScreen() override { Note("display.ToggleFullScreen"); }
+    void ClientSizeChanged() override { Note("display.ClientSizeChanged"); }
+    int PixelWidth() const override { return 480; }
+    int PixelHeight() const override { return 270; }
+};
+
+struct Screen : IScreen, Recording {
+    explicit Screen(Calls& c) : Recording{&c} {}
+    ~Screen() override { Note("~screen"); }
+    int Width() const override { return 480; }
+    int Height() const override { return 270; }
+    void Begin() override { Note("screen.Begin"); }
+    void ClearToBlack() override { Note("screen.ClearToBlack"); }
+    void PreUIPostprocessing() override { Note("screen.PreUIPostprocessing"); }
+    void ScheduleLUT() override { Note("screen.ScheduleLUT"); }
+    void ScheduleFadeOut() override { Note("screen.ScheduleFadeOut"); }
+    void FinalPostprocessing() override { Note("screen.FinalPostprocessing"); }
+    void End() override { Note("screen.End"); }
+    void ClearPostprocessing() override { Note("screen.ClearPostprocessing"); }
+};
+
+struct Localization : ILocalization, Recording {
+    explicit Localization(Calls& c) : Recording{&c} {}
+    void SelectLocale(const std::string& language) override { Note("localization.SelectLocale " + language); }
+};
+
+struct Fade : IFadeOutEffect, Recording {
+    explicit Fade(Calls& c) : Recording{&c} {}
+    ~Fade() override { Note("~fadeOut"); }
+    void StepUpdate() override { Note("fadeOut.StepUpdate"); }
+};
+
+struct Batches : IBatches, Recording {
+    std::vector<std::string> texts;
+    std::vector<Framework::Vector2> positions;
+    std::vector<Framework::Color> colours;
+    int openLayers = 0;
+    explicit Batches(Calls& c) : Recording{&c} {}
+    ~Batches() override { Note("~batches"); }
+    void ResetLayers() override { Note("batches.ResetLayers"); }
+    void SetFrame(double, float, float, Framework::Rectangle pixels) override
+    {
+        Note("batches.SetFrame " + std::to_string(pixels.Width) + "x" + std::to_string(pixels.Height));
+    }
+    void UpdateRenderTargetMatrix() override { Note("batches.UpdateRenderTargetMatrix"); }
+    void BeginLayer(int layer) override { ++openLayers; Note("batches.BeginLayer " + std::to_string(layer)); }
+    void EndLayer() override
+    {
+        if (openLayers == 0)
+            throw EngineException("Too many EndLayer calls.");
+        --openLayers;
+        Note("batches.EndLayer");
+    }
+    void BeginText() override { Note("batches.BeginText"); }
+    void EndText() override { Note("batches.EndText"); }
+    void DrawText(const Framework::SpriteFont*, Framework::Vector2 position, std::string_view text,
+                  Framework::Color colour) override
+    {
+        texts.emplace_back(text);
+        positions.push_back(position);
+        colours.push_back(colour);
+    }
+};
+
+struct Input : IGameInput, Recording {
+    explicit Input(Calls& c) : Recording{&c} {}
+    void FrameUpdate(bool force) override { Note(std::string("input.FrameUpdate ") + (force ? "real" : "-")); }
+    void StepUpdate(Framework::GamePadDeadZone zone, bool bypass) override
+    {
+        Note("input.StepUpdate " + std::to_string(static_cast<int>(zone)) + (bypass ? " bypass" : ""));
+    }
+    void MarkMouseCaptured() override { Note("input.MarkMouseCaptured"); }
+};
+
+struct KeyCombinations : IKeyCombinationManager, Recording {
+    explicit KeyCombinations(Calls& c) : Recording{&c} {}
+    void Update() override { Note("keyCombinations.Update"); }
+};
+
+struct Sound : ISoundSystem, Recording {
+    float soundVolume = -1, musicVolume = -1;
+    explicit Sound(Calls& c) : Recording{&c} {}
+    ~Sound() override { Note("~sound"); }
+    void Update() override { Note("sound.Update"); }
+    void SetSoundVolume(float v) override { soundVolume = v; }
+    void SetMusicVolume(float v) override { musicVolume = v; }
+    void LeaveUnderwater() override { Note("sound.LeaveUnderwater"); }
+};
+
+struct Music : IMusicSystem, Recording {
+    explicit Music(Calls& c) : Recording{&c} {}
+    void Update() override { Note("music.Update"); }
+};
+
+struct UI : IUIManager, Recording {
+    bool stackOpen = false;
+    bool toggle = false;
+    std::vector<std::string> popups;
+    explicit UI(Calls& c) : Recording{&c} {}
+    void Update() override { Note("ui.Update"); }
+    void Draw(IBatches&) override { Note("ui.Draw"); }
+    bool IsStateStackOpen() const override { return stackOpen; }
+    bool CanDrawPopup() const override { return false; }
+    void RemoveStateStack() override { Note("ui.RemoveStateStack"); }
+    void ReloadLocale() override { Note("ui.ReloadLocale"); }
+    void ShowErrorPopup(std::string_view text) override { popups.emplace_back(text); }
+    bool FullScreenToggleFired() override { return toggle; }
+};
+
+struct Controls : IPlayerControls, Recording {
+    explicit Controls(Calls& c) : Recording{&c} {}
+    void FrameUpdate() override { Note("controls.FrameUpdate"); }
+    void PollActiveScheme() override { Note("controls.PollActiveScheme"); }
+};
+
+struct Saves : ISaveManager, Recording {
+    bool waiting = false;
+    bool checkpoint = false;
+    explicit Saves(Calls& c) : Recording{&c} {}
+    void Update() override { Note("save.Update"); }
+    void Draw(IBatches&) override { Note("save.Draw"); }
+    bool IsMainThreadWaitingForLoad() const override { return waiting; }
+    bool LoadCheckpointIfExistsSync() override { return checkpoint; }
+};
+
+struct Freeze : IScreenFreezeEffect, Recording {
+    explicit Freeze(Calls& c) : Recording{&c} {}
+    ~Freeze() override { Note("~screenFreeze"); }
+    void SwitchOff() override { Note("screenFreeze.SwitchOff"); }
+};
+
+struct Lua : ILuaHost, Recording {
+    explicit Lua(Calls& c) : Recording{&c} {}
+    void CollectGarbageStep() override { Note("lua.CollectGarbageStep"); }
+    void CallUpdate() override { Note("lua.CallUpdate"); }
+    void CallDrawUI() override { Note("lua.CallDrawUI"); }
+};
+
+// A game system that records its steps under its name.
+struct World : GameSystem, Recording {
+    std::string name;
+    World(EngineSystem& engine, Calls& c, std::string name) : GameSystem(engine), Recording{&c}, name(std::move(name)) {}
+    void DisposeManaged() override { Note(name + ".DisposeManaged"); }
+    void DisposeUnmanaged() override { Note(name + ".DisposeUnmanaged"); }
+    double SecondsSinceStart() override { return 0; }
+    Zividuz::Physics::PhysicsSystem* Physics() override { return nullptr; }
+    Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
+    EngineRandom* Random() override { return nullptr; }
+    Zividuz::Gameplay::CircuitSystem* Circuit() override { return nullptr; }
+    Zividuz::Scene::Level* Level() override { return nullptr; }
+    Zividuz::Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
+    Zividuz::Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }
+    Zividuz::Gameplay::MusicState* MusicState() override { return nullptr; }
+    Zividuz::Gameplay::Weather* Weather() override { return nullptr; }
+    Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
+    void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
+    Zividuz::Gameplay::AISoundSystem* AISoundSystem() override { return nullptr; }
+    Zividuz::Engine::Camera* Camera() override { return nullptr; }
+    void ReloadControls() override { Note(name + ".ReloadControls"); }
+    void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }
+    void Update() override { Note(name + ".Update"); }
+    void PhysicsUpdate() override { Note(name + ".PhysicsUpdate"); }
+    void PrepareDraw(float, float) override { Note(name + ".PrepareDraw"); }
+    void Draw(float, float) override { Note(name + ".Draw"); }
+    void PrepareDrawUI(float, float) override { Note(name + ".PrepareDrawUI"); }
+    void DrawUI(float, float) override { Note(name + ".DrawUI"); }
+};
+
+// The desktop platform without a storefront, in a test folder, with its per-frame calls noted.
+class Platform : public PlatformAPI::Platform, Recording {
+public:
+    Platform(Calls& c, const std::filesystem::path& root, bool validUser)
+        : Recording{&c}, inner(PlatformAPI::DesktopOptions{nullptr, root, std::vector<PlatformAPI::StorefrontCandidate>{}, {}})
+    {
+        inner.CurrentUser().SetIsValid(validUser);
+    }
+    std::string Name() const override { return inner.Name(); }
+    bool IsStorageLoading() const override { return false; }
+    bool IsChangingUserProfile() const override { return false; }
+    PlatformAPI::Achievements& Achievements() override { return inner.Achievements(); }
+    PlatformAPI::User& CurrentUser() override { return inner.CurrentUser(); }
+    PlatformAPI::Storage& Storage() override { return inner.Storage(); }
+    PlatformAPI::UGC& UGC() override { return inner.UGC(); }
+    void ChangeUser(int32_t) override {}
+    void Update() override { Note("platform.Update"); }
+    void Shutdown() override { Note("platform.Shutdown"); }
+    bool IsGamepadPaired(int32_t) override { return true; }
+    PlatformAPI::PlatformLanguage DetectLanguage() override { return inner.DetectLanguage(); }
+    bool CanRestart() const override { return true; }
+    void Restart() override { Note("platform.Restart"); }
+
+private:
+    PlatformAPI::PlatformDesktop inner;
+};
+
+} // namespace HostTest

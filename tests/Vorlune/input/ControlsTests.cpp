@@ -1,0 +1,283 @@
+#include "InputTestSupport.h"
+
+#include "engine/IEngineTime.h"
+#include "engine/input/IGlyphedText.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
+
+#include <cmath>
+#include <string>
+
+using namespace Zividuz::Engine;
+using namespace InputTesting;
+using Framework::Vector2;
+
+namespace {
+
+struct StillTime final : IEngineTime {
+    double Time() const override { return 0.0; }
+    int64_t ScaledDeltaTimeTicks() const override { return 166666; }
+};
+
+struct TextLine final : IGlyphedText {
+    std::string text;
+    void Append(GameKeyCode code) override { text += "[" + std::string(GameKeyCodes::ToName(code)) + "]"; }
+    void Append(std::string_view t) override { text += t; }
+};
+
+class ControlsTest : public InputFixture {
+protected:
+    void SetUp() override
+    {
+        InputFixture::SetUp();
+        controls = std::make_unique<PlayerControls>(time, host, *settings, *manager);
+    }
+    void TearDown() override
+    {
+        controls.reset();
+        InputFixture::TearDown();
+    }
+    // One game step in the engine's order, then the frame's.
+    void GameStep()
+    {
+        Step();
+        controls->Poll();
+        controls->Update();
+        controls->UpdateInFrame();
+    }
+    std::string Glyphs(ControlsLayout& layout, const std::string& action, bool gamepad)
+    {
+        TextLine line;
+        layout.GetCodeToGlyphedString(action, line, gamepad);
+        return line.text;
+    }
+
+    StillTime time;
+    std::unique_ptr<PlayerControls> controls;
+};
+
+} // namespace
+
+TEST(PlayerControls, StickSmoothingFollowsJumpsAndDampsSmallMoves)
+{
+    struct Case {
+        int s;
+        Vector2 target, current;
+        float expectedX;
+    };
+    const Case cases[] = {
+        {0, {0.3f, 0.0f}, {0.9f, 0.0f}, 0.3f},
+        // d = 1: g = (100 − 50 / 11) / 100, squared, × 0.9 + 0.1.
+        {50, {1.0f, 0.0f}, {0.0f, 0.0f}, std::pow((100.0f - 50.0f / 11.0f) * 0.01f, 2.0f) * 0.9f + 0.1f},
+        // d = 0.1: the divisor is 1.1, so the step is far smaller.
+        {50, {0.1f, 0.0f}, {0.0f, 0.0f}, 0.1f * (std::pow((100.0f - 50.0f / 1.1f) * 0.01f, 2.0f) * 0.9f + 0.1f)},
+        // Full smoothing of a tiny move keeps the floor of one tenth.
+        {100, {0.01f, 0.0f}, {0.0f, 0.0f}, 0.001f},
+    };
+    for (const Case& c : cases) {
+        Vector2 current = c.current;
+        PlayerControls::ProcessStickSmoothing(c.s, c.target, current);
+        EXPECT_NEAR(current.X, c.expectedX, 1e-4f) << c.s << " " << c.target.X;
+    }
+}
+
+TEST_F(ControlsTest, LayoutsCarryTheirBindingsAndPollModes)
+{
+    MonsterLayout& m = controls->monster;
+    EXPECT_EQ(Glyphs(m, "move", false), "[LeftMouseButton]");
+    EXPECT_EQ(Glyphs(m, "tentacle", false), "[RightMouseButton]");
+    EXPECT_EQ(Glyphs(m, "tentacle", true), "[RightStickMove]");
+    EXPECT_EQ(Glyphs(m, "grab", false), "");
+    EXPECT_EQ(Glyphs(m, "grab", true), "[RightTrigger]");
+    EXPECT_EQ(Glyphs(m, "interact", true), "[PadA]");
+    EXPECT_EQ(Glyphs(m, "nothing", true), "");
+    EXPECT_EQ(Glyphs(controls->human, "moveUp", false), "[W]");
+    EXPECT_EQ(Glyphs(controls->human, "moveUp", true), "[LeftThumbstickUp]");
+    EXPECT_EQ(Glyphs(controls->human, "endHuman", true), "[PadY]");
+
+    // Interact is judged on the press, the offensive skill while held.
+    Key(SDLK_SPACE, true);
+    Key(SDLK_e, true);
+    GameStep();
+    EXPECT_TRUE(controls->interactionSpecial);
+    EXPECT_TRUE(controls->offensiveAction);
+    EXPECT_EQ(input->UsedInputType(), InputType::KEYBOARD_AND_MOUSE);
+    GameStep();
+    EXPECT_FALSE(controls->interactionSpecial);
+    EXPECT_TRUE(controls->offensiveAction);
+    EXPECT_TRUE(controls->isActive);
+
+    UIControlsLayout ui(*manager);
+    EXPECT_EQ(Glyphs(ui, "uiBack", true), "[PadB]");
+    EXPECT_EQ(Glyphs(ui, "fullScreenToggle", false), "[LeftAlt] + [Enter]");
+    // Alt+Enter claims Enter: full screen, not the menu action.
+    Key(SDLK_SPACE, false);
+    Key(SDLK_LALT, true);
+    Key(SDLK_RETURN, true);
+    Step();
+    ui.Scheme().Poll();
+    EXPECT_TRUE(ui.fullScreenToggle.IsTriggered());
+    EXPECT_FALSE(ui.uiAction.IsTriggered());
+}
+
+TEST_F(ControlsTest, TheCreatureFollowsTheCursorOnTheKeyboard)
+{
+    input->SetTypeUsed(InputType::KEYBOARD_AND_MOUSE);
+    MouseMoveTo(460, 150); // (0.2, −0.5) in picture units
+    MouseButton(SDL_BUTTON_LEFT, true);
+    GameStep();
+    EXPECT_TRUE(controls->isMoving);
+    EXPECT_NEAR(controls->x, 0.2f, 1e-6f);
+    EXPECT_NEAR(controls->y, -0.5f, 1e-6f);
+    EXPECT_EQ(controls->aimMode, ControllerAimMode::NONE);
+    // Each frame puts the aim back on the cursor as last polled.
+    controls->aimX = controls->aimY = 3.0f;
+    controls->UpdateInFrame();
+    EXPECT_NEAR(controls->aimX, 0.2f, 1e-6f);
+    EXPECT_NEAR(controls->aimY, -0.5f, 1e-6f);
+    MouseMoveTo(400 + 60, 300);
+    GameStep();
+    EXPECT_NEAR(controls->aimX, 0.4f, 1e-6f);
+    // Not while the console is open.
+    host.consoleDisplayed = true;
+    controls->aimX = 9.0f;
+    controls->UpdateInFrame();
+    EXPECT_EQ(controls->aimX, 9.0f);
+}
+
+TEST_F(ControlsTest, TheCreaturesPadAimDriftsSlowlyAndJumpsWhileGrabbing)
+{
+    const SDL_JoystickID pad = AttachPad("Pad");
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -0.5f); // up
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
+    GameStep();
+    EXPECT_TRUE(controls->isMoving);
+    EXPECT_NEAR(controls->x, 0.0f, 1e-6f);
+    EXPECT_NEAR(controls->y, -0.5f, 1e-4f);
+    // The tentacle stick moved by 1 while aiming: 1000 per second reaches it in one step.
+    EXPECT_TRUE(controls->interaction);
+    EXPECT_NEAR(controls->aimX, 1.0f, 1e-4f);
+    EXPECT_EQ(controls->aimMode, ControllerAimMode::ATTACHED_AIM | ControllerAimMode::ATTACHED_MOVEMENT);
+
+    // Released: the aim drifts back at 0.5 per second.
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    GameStep();
+    EXPECT_FALSE(controls->interaction);
+    EXPECT_NEAR(controls->aimX, 1.0f - 0.5f / 60.0f, 1e-4f);
+    GameStep();
+    EXPECT_NEAR(controls->aimX, 1.0f - 1.0f / 60.0f, 1e-4f);
+}
+
+TEST_F(ControlsTest, AHumanMovesNoFasterDiagonallyAndKeepsFacingItsSide)
+{
+    controls->SwitchToVariant(ControlsVariant::IMPERSONATION);
+    input->SetTypeUsed(InputType::KEYBOARD_AND_MOUSE);
+    Key(SDLK_a, true);
+    Key(SDLK_d, true);
+    GameStep();
+    EXPECT_EQ(controls->x, 0.0f);
+    EXPECT_FALSE(controls->isMoving);
+    Key(SDLK_a, false);
+    Key(SDLK_w, true);
+    Key(SDLK_LSHIFT, true);
+    GameStep();
+    EXPECT_NEAR(controls->x, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(controls->y, -std::sqrt(0.5f), 1e-6f);
+    EXPECT_TRUE(controls->isRunning);
+    EXPECT_EQ(controls->aimMode, ControllerAimMode::ATTACHED_MOVEMENT);
+    Key(SDLK_w, false);
+    Key(SDLK_d, false);
+    Key(SDLK_LSHIFT, false);
+
+    const SDL_JoystickID pad = AttachPad("Pad");
+    input->SetTypeUsed(InputType::GAMEPAD);
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.8f);
+    GameStep();
+    EXPECT_EQ(controls->x, 1.0f);
+    EXPECT_EQ(controls->aimX, 0.2f);
+    EXPECT_EQ(controls->aimY, 0.0f);
+    EXPECT_TRUE(controls->isDefaultAim);
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    GameStep();
+    EXPECT_EQ(controls->aimX, 0.2f); // stopped: still facing right
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -0.8f);
+    GameStep();
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    GameStep();
+    EXPECT_EQ(controls->aimX, -0.2f);
+    // The aim stick takes over beyond its small dead band.
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -0.5f);
+    GameStep();
+    EXPECT_FALSE(controls->isDefaultAim);
+    EXPECT_NEAR(controls->aimY, -0.5f, 1e-4f);
+}
+
+TEST_F(ControlsTest, BindingChangesApplyFromTheNextUpdate)
+{
+    controls->SwitchToVariant(ControlsVariant::IMPERSONATION);
+    const SDL_JoystickID pad = AttachPad("Pad");
+    // The options menu sets the value and applies it.
+    settings->controlsGamepadHumanMoveClimb.SetValue(GameKeyCode::DPadMove);
+    EXPECT_FALSE(controls->human.MustRebuild);
+    settings->controlsGamepadHumanMoveClimb.Apply();
+    EXPECT_TRUE(controls->human.MustRebuild);
+    PadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    GameStep(); // polled with the old tree, rebuilt in the update
+    EXPECT_FALSE(controls->human.MustRebuild);
+    GameStep();
+    EXPECT_EQ(controls->x, 1.0f);
+    PadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.8f); // the left stick no longer walks
+    GameStep();
+    EXPECT_EQ(controls->x, 0.0f);
+
+    ASSERT_TRUE(settings->SetSetting("controls_gamepad_human_move_climb", "RightStickMove"));
+    GameStep();
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, -0.8f);
+    GameStep();
+    EXPECT_EQ(controls->x, -1.0f);
+
+    // A changed key binding of the creature, from its settings text.
+    PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    controls->SwitchToVariant(ControlsVariant::MONSTER);
+    input->SetTypeUsed(InputType::KEYBOARD_AND_MOUSE);
+    ASSERT_TRUE(settings->SetSetting("controls_kb_monster_offensive", "R"));
+    Key(SDLK_r, true);
+    GameStep();
+    GameStep();
+    EXPECT_TRUE(controls->offensiveAction);
+}
+
+TEST_F(ControlsTest, BlockedKeysAndVariantSwitchesLeaveNothingTriggered)
+{
+    input->SetTypeUsed(InputType::KEYBOARD_AND_MOUSE);
+    Key(SDLK_e, true);
+    MouseMoveTo(460, 300);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    GameStep();
+    ASSERT_TRUE(controls->offensiveAction);
+    ASSERT_TRUE(controls->isMoving);
+    const float aimX = controls->aimX;
+
+    controls->isSneaking = true;
+    controls->blockNonMenuKeys = true;
+    GameStep();
+    EXPECT_FALSE(controls->offensiveAction);
+    EXPECT_FALSE(controls->isMoving);
+    EXPECT_EQ(controls->x, 0.0f);
+    EXPECT_TRUE(controls->isSneaking);
+    EXPECT_EQ(controls->aimX, aimX);
+    EXPECT_FALSE(controls->isActive);
+    controls->blockNonMenuKeys = false;
+
+    GameStep();
+    ASSERT_TRUE(controls->monster.offensive.IsTriggered());
+    controls->SwitchToVariant(ControlsVariant::IMPERSONATION);
+    EXPECT_FALSE(controls->monster.offensive.IsTriggered());
+    EXPECT_EQ(controls->monster.move.Axis2D(), Vector2());
+    EXPECT_EQ(controls->Player(), &controls->human);
+    controls->SwitchToVariant(ControlsVariant::NONE);
+    EXPECT_EQ(controls->Player(), nullptr);
+    GameStep(); // nothing to poll or fill
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A small window with its device, and the developer output as plain lines.
+#include "Game.h"
+#include "GraphicsDeviceManager.h"
+#include "engine/Out.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ScreensGL {
+
+class DeviceGame : public Framework::Game {
+public:
+    explicit DeviceGame(int width = 64, int height = 36) : graphics(*this)
+    {
+        graphics.SetPreferredBackBufferWidth(width);
+        graphics.SetPreferredBackBufferHeight(height);
+        graphics.SetIsFullScreen(false);
+        graphics.SetSynchronizeWithVerticalRetrace(false);
+        graphics.ApplyChanges();
+    }
+    Framework::GraphicsDeviceManager graphics;
+};
+
+// Output lines without their colour characters (U+E000 to U+E0FF, three bytes from 0xEE).
+struct OutLines : Zividuz::Engine::IConsoleDisplay {
+    std::vector<std::string> lines;
+    OutLines() { Zividuz::Engine::Out::AttachConsoleDisplay(this); }
+    ~OutLines() override { Zividuz::Engine::Out::DetachConsoleDisplay(this); }
+    void Parse(std::string_view text, bool) override
+    {
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
+                i += 2;
+                continue;
+            }
+            plain.push_back(text[i]);
+        }
+        lines.push_back(plain);
+    }
+    bool Has(const std::string& line) const
+    {
+        for (const auto& l : lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+};
+
+} // namespace ScreensGL

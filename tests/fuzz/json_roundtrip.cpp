@@ -1,0 +1,52 @@
+// Text and binary round trips: whatever a reader accepts, writing it, reading that back and
+// writing again gives the same output (the readers accept non-canonical input, so the first
+// output is compared with the second, not with the input). The first byte picks the options
+// and whether the input is text or binary.
+#include "JsonException.h"
+#include "json_fuzz_types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+namespace {
+
+using Graph = std::unique_ptr<JsonFuzz::Node>;
+
+void Check(bool same)
+{
+    if (!same)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    VorluneJson::JsonSerializer& serializer = JsonFuzz::Serializer(JsonFuzz::OptionsOf(data[0]));
+    Graph graph;
+    try {
+        if (data[0] & 0x80)
+            graph = serializer.DeserializeFromBinary<Graph>(std::span<const uint8_t>(data + 1, size - 1));
+        else
+            graph = serializer.Deserialize<Graph>(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    } catch (const VorluneJson::JsonException&) {
+        return 0;
+    }
+    if (!graph)
+        return 0;
+    try {
+        const std::string text = serializer.Serialize(graph);
+        Check(serializer.Serialize(serializer.Deserialize<Graph>(text)) == text);
+        const std::vector<uint8_t> binary = serializer.SerializeToBinary(graph);
+        Check(serializer.SerializeToBinary(serializer.DeserializeFromBinary<Graph>(binary)) == binary);
+    } catch (const VorluneJson::JsonException&) {
+        // A graph the forms refuse to write (an Object member holding a plain value, a
+        // character in binary) is refused consistently.
+    }
+    return 0;
+}

@@ -1,0 +1,322 @@
+#include "JsonException.h"
+#include "JsonSerializer.h"
+#include "JsonSyntaxError.h"
+#include "JsonTypeMismatch.h"
+#include "SerializerTestTypes.h"
+#include "Vector2Formatter.h"
+
+#include <gtest/gtest.h>
+
+using namespace VorluneJson;
+using namespace SerializerTestTypes;
+using Bytes = std::vector<uint8_t>;
+
+namespace GeneratorTestTypes {
+inline constexpr Reflection::Module module{"GeneratorTests", "1.0.0.0"};
+
+struct Item {
+    int32_t n = 0;
+    static void Describe(Reflection::TypeBuilder<Item>& type)
+    {
+        type.Name("GeneratorTestTypes.Item", module);
+        type.Field("n", &Item::n);
+    }
+};
+
+// A newer and an older build of one record: the newer has members the older lacks.
+struct Newer {
+    int32_t a = 1;
+    std::vector<Item> extra{Item{5}, Item{6}};
+    std::unique_ptr<Shape> gone;
+    Framework::Vector2 spot{3, 4};
+    std::vector<Framework::Vector2> spots{{1, 2}};
+    int32_t b = 2;
+    static void Describe(Reflection::TypeBuilder<Newer>& type)
+    {
+        type.Name("GeneratorTestTypes.Newer", module);
+        type.Field("a", &Newer::a);
+        type.Field("extra", &Newer::extra);
+        type.Field("gone", &Newer::gone);
+        type.Field("spot", &Newer::spot);
+        type.Field("spots", &Newer::spots);
+        type.Field("b", &Newer::b);
+    }
+};
+
+struct Older {
+    int32_t a = 10;
+    int32_t b = 20;
+    int32_t c = 30;
+    std::unique_ptr<Shape> later;
+    static void Describe(Reflection::TypeBuilder<Older>& type)
+    {
+        type.Name("GeneratorTestTypes.Older", module);
+        type.Field("a", &Older::a);
+        type.Field("b", &Older::b);
+        type.Field("c", &Older::c);
+        type.Field("later", &Older::later);
+    }
+};
+
+struct Counted {
+    static inline int made = 0;
+    int32_t v = 0;
+    Counted() { ++made; }
+    static void Describe(Reflection::TypeBuilder<Counted>& type)
+    {
+        type.Name("GeneratorTestTypes.Counted", module);
+        type.Field("v", &Counted::v);
+    }
+};
+
+struct Slots {
+    std::unique_ptr<Shape> shape;
+    std::optional<int32_t> maybe = 9;
+    int32_t plain = 9;
+    std::string text = "x";
+    Point point{4};
+    std::vector<int32_t> list{1};
+    std::unordered_map<std::string, int32_t> map;
+    Reflection::Value anything;
+    static void Describe(Reflection::TypeBuilder<Slots>& type)
+    {
+        type.Name("GeneratorTestTypes.Slots", module);
+        type.Field("shape", &Slots::shape);
+        type.Field("maybe", &Slots::maybe);
+        type.Field("plain", &Slots::plain);
+        type.Field("text", &Slots::text);
+        type.Field("point", &Slots::point);
+        type.Field("list", &Slots::list);
+        type.Field("map", &Slots::map);
+        type.Field("anything", &Slots::anything);
+    }
+};
+
+struct Place {
+    Framework::Vector2 at;
+    static void Describe(Reflection::TypeBuilder<Place>& type)
+    {
+        type.Name("GeneratorTestTypes.Place", module);
+        type.Field("at", &Place::at);
+    }
+};
+
+// Its formatted data sits deeper inside a member that Older does not know.
+struct Deep {
+    std::vector<Place> places{Place{}};
+    static void Describe(Reflection::TypeBuilder<Deep>& type)
+    {
+        type.Name("GeneratorTestTypes.Deep", module);
+        type.Field("places", &Deep::places);
+    }
+};
+
+class AbstractShape : public Shape {
+public:
+    virtual void Draw() = 0;
+    static void Describe(Reflection::TypeBuilder<AbstractShape>& type)
+    {
+        type.Name("GeneratorTestTypes.AbstractShape", module).Base<Shape>();
+    }
+};
+} // namespace GeneratorTestTypes
+
+using namespace GeneratorTestTypes;
+
+namespace {
+
+const std::string circleName = "SerializerTestTypes.Circle, SerializerTests";
+
+template <class T>
+std::string Failure(JsonSerializer& serializer, std::string_view text)
+{
+    try {
+        serializer.Deserialize<T>(text);
+    } catch (const JsonException& error) {
+        return error.Message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(ObjectGenerator, MissingMembersKeepDefaultsAndUnknownOnesAreSkipped)
+{
+    JsonSerializer serializer;
+    // Text: "extra", "gone", "spot" and "spots" are unknown to Older; "c" is missing.
+    const std::string text = serializer.Serialize(Newer{});
+    const Older fromText = serializer.Deserialize<Older>(text);
+    EXPECT_EQ(fromText.a, 1);
+    EXPECT_EQ(fromText.b, 2);
+    EXPECT_EQ(fromText.c, 30);
+
+    // Binary: an unknown array of objects leaves the reader at the next key.
+    JsonSerializer binary;
+    Newer newer;
+    newer.spots.clear(); // formatted data cannot be skipped: see below
+    const Older fromBinary = binary.DeserializeFromBinary<Older>(binary.SerializeToBinary(newer));
+    EXPECT_EQ(fromBinary.a, 1);
+    EXPECT_EQ(fromBinary.b, 2);
+    EXPECT_EQ(fromBinary.c, 30);
+
+    // A member named twice keeps the later value.
+    EXPECT_EQ(serializer.Deserialize<Older>(R"({"a": 1, "a": 2})").a, 2);
+}
+
+TEST(ObjectGenerator, SkippingFormattedDataIsAClearError)
+{
+    JsonSerializer serializer;
+    serializer.AddFormatter<Framework::Vector2>(std::make_unique<Vector2Formatter>());
+    Newer newer;
+    newer.extra.clear();
+    newer.spots.clear();
+    const std::pair<Bytes, std::string> cases[] = {
+        {serializer.SerializeToBinary(newer), "Member spot of Older is unknown and holds custom formatter data, which "
+                                              "cannot be skipped, code: (binary at position 21)"},
+        {serializer.SerializeToBinary(Deep{}), "Member places of Older is unknown and holds custom formatter data, "
+                                               "which cannot be skipped, code: (binary at position 12)"},
+    };
+    for (const auto& [data, message] : cases) {
+        try {
+            serializer.DeserializeFromBinary<Older>(data);
+            ADD_FAILURE() << message;
+        } catch (const JsonException& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
+}
+
+TEST(ObjectGenerator, NullsEmptiesAndNullables)
+{
+    JsonSerializer serializer;
+    const Slots nulls = serializer.Deserialize<Slots>(
+        R"({"shape": null, "maybe": null, "plain": null, "text": null, "point": null, "list": null, "map": null, "anything": null})");
+    EXPECT_EQ(nulls.shape, nullptr);
+    EXPECT_FALSE(nulls.maybe);
+    EXPECT_EQ(nulls.plain, 0);
+    EXPECT_EQ(nulls.text, "");
+    EXPECT_EQ(nulls.point.x, 0);
+    EXPECT_TRUE(nulls.list.empty());
+    EXPECT_FALSE(nulls.anything);
+    const Slots values = serializer.Deserialize<Slots>(R"({"maybe": 5, "list": [], "map": {}})");
+    EXPECT_EQ(values.maybe, 5);
+    EXPECT_TRUE(values.list.empty());
+    EXPECT_EQ(values.plain, 9);
+    EXPECT_EQ(values.point.x, 4);
+
+    EXPECT_TRUE(serializer.Deserialize<Reflection::Array<int32_t>>("[]").empty());
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<int32_t>>("[1, 2, 3]"), Reflection::Array<int32_t>({1, 2, 3}));
+    EXPECT_EQ(serializer.Deserialize<std::unique_ptr<Point>>("null"), nullptr);
+    EXPECT_EQ(serializer.Deserialize<std::optional<int32_t>>("null"), std::nullopt);
+    const Bytes emptyList{0xFF, 0xFF, 0xFF, 0xFF, 0x40, 0x00};
+    EXPECT_TRUE(serializer.DeserializeFromBinary<std::vector<int32_t>>(emptyList).empty());
+    EXPECT_TRUE(serializer.DeserializeFromBinary<Reflection::Array<Point>>(emptyList).empty());
+
+    using Map = std::map<std::string, int32_t>;
+    EXPECT_EQ(Failure<Map>(serializer, R"({"k": 1, "k": 2})"),
+              R"(An item with the same key has already been added. Key: k, code: (...)\"k\": 1, \"k\": 2}<--EOF)");
+}
+
+TEST(ObjectGenerator, TypeRecordsFromDataAreChecked)
+{
+    Reflection::Register<Circle>();
+    Reflection::Register<Counted>();
+    Reflection::Register<AbstractShape>();
+    JsonSerializer serializer;
+    const auto drawing = serializer.Deserialize<Drawing>(
+        R"({"main": {"": "SerializerTestTypes.Circle, SerializerTests", "radius": 2.5, "id": 3}})");
+    const auto* circle = dynamic_cast<const Circle*>(drawing.main.get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->radius, 2.5f);
+    EXPECT_EQ(circle->id, 3);
+
+    EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "Nowhere.\tThing"}})"),
+              R"(Unknown type: Nowhere.\\tThing, code: (...)where.\\tThing\"}<--}EOF)");
+    // A registered type that does not fit is refused before it is made.
+    Counted::made = 0;
+    EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "GeneratorTestTypes.Counted, GeneratorTests"}})"),
+              R"(Type mismatch error: Shape Counted, code: (...)eneratorTests\"}<--}EOF)");
+    EXPECT_EQ(Counted::made, 0);
+    const std::string list = Reflection::TypeOf<std::vector<int32_t>>()->QualifiedName();
+    EXPECT_THROW(serializer.Deserialize<Slots>(R"({"anything": {"": ")" + list + R"("}})"), JsonTypeMismatch);
+    EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "GeneratorTestTypes.AbstractShape, GeneratorTests"}})"),
+              R"(No parameterless constructor defined for type GeneratorTestTypes.AbstractShape Type: AbstractShape, )"
+              R"(code: (...)eneratorTests\"}<--}EOF)");
+    // The general object type takes any registered record.
+    const Slots slots = serializer.Deserialize<Slots>(R"({"anything": {"": "SerializerTestTypes.Circle, SerializerTests"}})");
+    EXPECT_EQ(slots.anything.GetType(), Reflection::TypeOf<Circle>());
+
+    JsonSerializer lookup(JsonOptions::TYPE_NAME_LOOKUP);
+    EXPECT_EQ(Failure<Drawing>(lookup, R"({"main": {"": 0}})"),
+              R"(Wrong type lookup format: 0, code: (...)\"main\": {\"\": 0}<--}EOF)");
+}
+
+TEST(ObjectGenerator, SkippedTypeRecordsStillNumberTheTypes)
+{
+    Reflection::Register<Circle>();
+    Reflection::Register<Square>();
+    // The newer record held a circle in a member the older one lacks; the later square and
+    // circle records refer to the skipped name by number.
+    Older older;
+    {
+        JsonSerializer text(JsonOptions::TYPE_NAME_LOOKUP | JsonOptions::DONT_SORT_KEYS);
+        const std::string data = R"({"gone": {"": "SerializerTestTypes.Circle, SerializerTests", "id": 1},)"
+                                 R"( "later": {"": 0, "id": 2}})";
+        older = text.Deserialize<Older>(data);
+        ASSERT_NE(dynamic_cast<Circle*>(older.later.get()), nullptr);
+        EXPECT_EQ(older.later->id, 2);
+    }
+    {
+        struct Source {
+            std::unique_ptr<Shape> gone = std::make_unique<Circle>();
+            std::unique_ptr<Shape> later = std::make_unique<Circle>();
+        };
+        // Written by hand: offset, {, gone: circle record, later: record number 0, }, table.
+        JsonSerializer binary(JsonOptions::TYPE_NAME_LOOKUP | JsonOptions::MINIFIED | JsonOptions::DONT_SORT_KEYS);
+        Bytes data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x0C, 0x20, static_cast<uint8_t>(circleName.size())};
+        data.insert(data.end(), circleName.begin(), circleName.end());
+        const Bytes rest{0x45, 0x01, 0x01, 0x44, 0x0C, 0x03, 0, 0, 0, 0, 0x45, 0x45};
+        data.insert(data.end(), rest.begin(), rest.end());
+        const auto offset = static_cast<uint8_t>(data.size());
+        data[0] = offset;
+        const Bytes table{2, 0, 0, 0, 0x20, 4, 'g', 'o', 'n', 'e', 0x20, 5, 'l', 'a', 't', 'e', 'r'};
+        data.insert(data.end(), table.begin(), table.end());
+        const Older fromBinary = binary.DeserializeFromBinary<Older>(data);
+        EXPECT_NE(dynamic_cast<Circle*>(fromBinary.later.get()), nullptr);
+    }
+}
+
+TEST(JsonSerializer, RepeatableOutputAndLateFormatters)
+{
+    Reflection::Register<Circle>();
+    Drawing drawing;
+    drawing.main = std::make_unique<Circle>();
+    JsonSerializer serializer(JsonOptions::TYPE_NAME_LOOKUP);
+    const Bytes first = serializer.SerializeToBinary(drawing);
+    EXPECT_EQ(serializer.SerializeToBinary(drawing), first);
+    JsonSerializer fresh(JsonOptions::TYPE_NAME_LOOKUP);
+    EXPECT_EQ(serializer.SerializeToBinary(drawing), fresh.SerializeToBinary(drawing));
+    EXPECT_EQ(serializer.Serialize(drawing), serializer.Serialize(drawing));
+
+    // The record of Vector2 was made without a formatter; one added later is not used.
+    JsonSerializer late;
+    const Bytes plain = late.SerializeToBinary(Place{});
+    late.AddFormatter<Framework::Vector2>(std::make_unique<Vector2Formatter>());
+    EXPECT_EQ(late.SerializeToBinary(Place{}), plain);
+    EXPECT_THROW(late.AddFormatter<Framework::Vector2>(std::make_unique<Vector2Formatter>()), JsonException);
+    JsonSerializer early;
+    early.AddFormatter<Framework::Vector2>(std::make_unique<Vector2Formatter>());
+    EXPECT_NE(early.SerializeToBinary(Place{}), plain);
+
+    // Only the given length is read, whatever the array holds.
+    Point point{7};
+    const Bytes data = serializer.SerializeToBinary(point);
+    EXPECT_EQ(serializer.DeserializeFromBinary<Point>(data, data.size()).x, 7);
+    try {
+        serializer.DeserializeFromBinary<Point>(data, data.size() - 1);
+        FAIL();
+    } catch (const JsonSyntaxError& error) {
+        EXPECT_EQ(error.Message().rfind("Syntax error: Unexpected end of stream, code: (binary at position", 0), 0u);
+    }
+    EXPECT_THROW(serializer.DeserializeFromBinary<Point>(data, 8), JsonSyntaxError);
+}

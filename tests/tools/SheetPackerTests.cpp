@@ -1,0 +1,142 @@
+#include "ButtonGlyphArt.h"
+#include "ContentReader.h"
+#include "FontBaker.h"
+#include "SheetPacker.h"
+#include "TestSupport.h"
+#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/SpritesheetFileReader.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <map>
+
+using namespace SheetPacker;
+
+namespace {
+
+Image Solid(int w, int h, uint8_t shade)
+{
+    Image image(w, h);
+    for (std::size_t i = 0; i < image.rgba.size(); ++i)
+        image.rgba[i] = static_cast<uint8_t>(shade + i % 4);
+    return image;
+}
+
+// Frames the button-glyph table takes from each picture (highest frame index + 1).
+std::map<std::string, int> GlyphFramesUsed()
+{
+    std::map<std::string, int> used;
+    for (const char* family : {"xbox_", "ps_", "ns_"})
+        for (const char* button : {"rb", "lb", "rt", "lt", "start", "back", "a", "b", "x", "y", "home", "ls_button",
+                                   "rs_button"})
+            used[std::string(family) + button] = 2;
+    used["nintendo_start"] = used["nintendo_select"] = 2;
+    used["xbox_dpad_released"] = used["ps_dpad_released"] = 4;
+    used["xbox_dpad"] = used["ps_dpad"] = 5;
+    for (const char* arm : {"l", "u", "r", "d"})
+        used[std::string("ns_dpad_") + arm] = 2;
+    for (const char* stick : {"xbox_left_stick", "xbox_right_stick", "left_stick", "right_stick"}) {
+        used[stick] = 4;
+        used[std::string(stick) + "_released"] = 4;
+    }
+    used["mouse_move"] = 1;
+    for (const char* button : {"left", "middle", "right", "b4", "b5"}) {
+        used[std::string("mouse_") + button] = 1;
+        used[std::string("mouse_") + button + "_released"] = 1;
+    }
+    for (const char* key : {"key_released", "key_pressed", "key_released_space", "key_pressed_space"})
+        used[key] = 3;
+    return used;
+}
+
+} // namespace
+
+TEST(SheetPacker, ButtonsMatchTheCheckedInContentAndRepackIdentically)
+{
+    const PackedSheet first = Pack(ButtonGlyphAnimations());
+    const PackedSheet second = Pack(ButtonGlyphAnimations());
+    EXPECT_EQ(first.png, second.png);
+    EXPECT_EQ(first.sheet->SaveToMemory(), second.sheet->SaveToMemory());
+    const auto content = TestSupport::SourceDir() / "Content" / "Textures";
+    EXPECT_EQ(first.png, FontBaker::ReadFile(content / "Buttons.png")) << "re-run scripts/make-sheets";
+    EXPECT_EQ(first.sheet->SaveToMemory(), FontBaker::ReadFile(content / "Buttons.sprites"))
+        << "re-run scripts/make-sheets";
+}
+
+TEST(SheetPacker, ButtonsHoldEveryGlyphPictureWithItsFrames)
+{
+    const auto bytes = FontBaker::ReadFile(TestSupport::SourceDir() / "Content" / "Textures" / "Buttons.sprites");
+    Framework::ContentReader input(bytes, "Textures/Buttons");
+    const auto sheet = Zividuz::Graphics::SpritesheetFileReader::Read(input);
+    std::map<std::string, int> frames;
+    for (const auto& block : sheet->sprites) {
+        int n = 0;
+        for (auto cell = block->GetEnumerator(); cell.MoveNext();)
+            ++n;
+        frames[block->name] = n;
+    }
+    for (const auto& list : sheet->irregularSprites)
+        frames[list->name] = static_cast<int>(list->sprites.size());
+    for (const auto& [name, used] : GlyphFramesUsed()) {
+        ASSERT_TRUE(frames.contains(name)) << name;
+        EXPECT_GE(frames[name], used) << name;
+    }
+    // Key caps: the pieces of a cap share its height, so the label sits on one line.
+    const auto& cap = sheet->irregularSprites.front()->sprites;
+    EXPECT_EQ(cap[0]->rect.h, cap[1]->rect.h);
+    EXPECT_EQ(cap[1]->rect.h, cap[2]->rect.h);
+}
+
+TEST(SheetPacker, UniformFramesBecomeGridsOthersLists)
+{
+    const std::vector<Animation> animations = {
+        {"walk", {Solid(4, 6, 10), Solid(4, 6, 20), Solid(4, 6, 30)}, 0.5f, 2, 6},
+        {"mixed", {Solid(3, 3, 40), Solid(5, 8, 50)}, 1.0f, 1, 1},
+    };
+    const PackedSheet packed = Pack(animations, 16);
+    ASSERT_EQ(packed.sheet->sprites.size(), 1u);
+    const auto& grid = *packed.sheet->sprites[0];
+    EXPECT_EQ(grid.name, "walk");
+    EXPECT_EQ(grid.colsRows.x, 3);
+    EXPECT_EQ(grid.colsRows.y, 1);
+    EXPECT_EQ(grid.rect.w, 12.0f);
+    EXPECT_EQ(grid.rect.h, 6.0f);
+    EXPECT_EQ(grid.duration, 0.5f);
+    EXPECT_TRUE(grid.isPivotInPixels);
+    EXPECT_EQ(grid.pivotPixels.y, 6.0f);
+    ASSERT_EQ(packed.sheet->irregularSprites.size(), 1u);
+    const auto& list = packed.sheet->irregularSprites[0]->sprites;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->rect.w, 5.0f);
+    EXPECT_EQ(list[1]->rect.h, 8.0f);
+
+    // The tallest item opens the first shelf; every frame's pixels sit at its rectangle.
+    EXPECT_EQ(list[1]->rect.x, 0.0f);
+    EXPECT_EQ(list[1]->rect.y, 0.0f);
+    EXPECT_EQ(packed.page.width, 16);
+    int w = 0, h = 0, n = 0;
+    uint8_t* decoded = stbi_load_from_memory(packed.png.data(), static_cast<int>(packed.png.size()), &w, &h, &n, 4);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + w * h * 4), packed.page.rgba);
+    stbi_image_free(decoded);
+    auto cell = grid.GetEnumerator();
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(cell.MoveNext());
+        const auto& r = cell.Current().rect;
+        EXPECT_EQ(packed.page.At(int(r.x), int(r.y))[0], animations[0].frames[f].rgba[0]) << f;
+        EXPECT_EQ(packed.page.At(int(r.x + r.w) - 1, int(r.y + r.h) - 1)[3], animations[0].frames[f].rgba.back()) << f;
+    }
+}
+
+TEST(SheetPacker, RefusesWhatCannotBePacked)
+{
+    const std::vector<std::vector<Animation>> bad = {
+        {{"empty", {}}},
+        {{"a", {Solid(2, 2, 0)}}, {"a", {Solid(2, 2, 0)}}},
+        {{"wide", {Solid(300, 2, 0)}}},
+        {{"zero", {Image(0, 4)}}},
+    };
+    for (const auto& animations : bad)
+        EXPECT_THROW(Pack(animations), std::runtime_error) << animations[0].name;
+}
