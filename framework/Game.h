@@ -40,6 +40,7 @@ public:
     void SetTargetElapsedTime(TimeSpan value) { targetElapsed = value; }
 
     GameWindow& Window() { return window; }
+    const GameWindow& Window() const { return window; }
     // The device of the game's GraphicsDeviceManager; throws before it exists.
     Framework::GraphicsDevice& GraphicsDevice() const;
     Framework::GraphicsDeviceManager* GraphicsDeviceManager() const { return manager; }

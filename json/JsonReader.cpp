@@ -8,6 +8,7 @@
 #include "NumericCast.h"
 #include "Reflection.h"
 
+#include <array>
 #include <charconv>
 #include <iterator>
 
@@ -197,11 +198,19 @@ std::optional<std::string> JsonReader::ReadString(bool unescape)
 std::string_view JsonReader::ReadRawValue()
 {
     const std::size_t start = position;
+    // Bytes that may end a raw value: ",", "]", "}", and what may be white space.
+    static constexpr auto mayEnd = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c <= ' '; ++c)
+            table[static_cast<std::size_t>(c)] = true;
+        for (int c = 0x80; c < 256; ++c)
+            table[static_cast<std::size_t>(c)] = true;
+        table[','] = table[']'] = table['}'] = true;
+        return table;
+    }();
     while (position < text.size()) {
         const auto c = static_cast<unsigned char>(text[position]);
-        if (c == ',' || c == ']' || c == '}')
-            break;
-        if ((c <= ' ' || c >= 0x80) && WhiteSpaceAt(position) != 0)
+        if (mayEnd[c] && (c == ',' || c == ']' || c == '}' || WhiteSpaceAt(position) != 0))
             break;
         Advance();
     }
@@ -296,12 +305,16 @@ void JsonReader::Proceed()
     Advance();
 }
 
-std::string JsonReader::ReadMemberName()
+std::string_view JsonReader::ReadMemberNameView()
 {
     SkipWhiteSpace();
     Require('"');
-    // A name that cannot be unescaped names no member.
-    std::string name = ReadString(true).value_or(std::string());
+    std::string_view name = ReadRawString();
+    if (name.find('\\') != std::string_view::npos) {
+        // A name that cannot be unescaped names no member.
+        valueBuilder = JsonUtils::UnescapeString(name).value_or(std::string());
+        name = valueBuilder;
+    }
     SkipWhiteSpace();
     Require(':');
     return name;
@@ -316,7 +329,7 @@ std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
 
 Value JsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache&)
 {
-    const std::string key = ReadMemberName();
+    const std::string key(ReadMemberName());
     return Convert(key, true, keyKind);
 }
 

@@ -34,7 +34,7 @@ public:
     bool NullCheckBeginObject() override;
     void Proceed() override;
     Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) override;
-    std::string ReadMemberName() override;
+    std::string_view ReadMemberNameView() override;
     std::optional<std::string> ReadStringEntity(bool unescape) override;
     bool IsPrimitiveArray(const CachedType*) override { return false; }
     Reflection::Value ReadPrimitiveArray(const CachedType*) override { return {}; }
@@ -84,7 +84,7 @@ private:
     std::string owned;
     std::string_view text;
     std::size_t position = 0;
-    std::string valueBuilder;
+    std::string valueBuilder; // an unescaped member name
     std::vector<uint8_t> customData;
     int depth = 0;
     bool openedContainer = false;

@@ -32,9 +32,11 @@ void JsonSerializer::Serialize(const Reflection::Value& value, SerializerWriter&
 std::string JsonSerializer::SerializeValue(const Reflection::Value& value)
 {
     StringSink sink;
+    sink.Reserve(lastTextSize); // owners write documents of much the same size again
     JsonWriter writer(sink);
     Serialize(value, writer);
     writer.Dispose();
+    lastTextSize = sink.Text().size();
     return sink.TakeText();
 }
 

@@ -114,6 +114,7 @@ private:
     ReflectionCache cache;
     ObjectCrawler jsonGenerator;
     ObjectGenerator objectGenerator;
+    std::size_t lastTextSize = 0;
 };
 
 } // namespace VorluneJson

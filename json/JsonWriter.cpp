@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::size_t spillSize = 1 << 16;
 
+template <class I>
+void AppendInteger(std::string& out, I value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
 // Lays out the shortest round-trip digits: exponent notation ("1E+09", "1.5E-05") when the
 // decimal exponent is -5 or less, or at least the larger of the digit count and `precision`.
 template <class F>
@@ -38,10 +46,12 @@ void AppendFloating(std::string& out, F value, int precision)
         text.remove_prefix(1);
     }
     const auto e = text.find('e');
-    std::string digits;
+    char digitBuffer[32];
+    std::size_t digitCount = 0;
     for (char c : text.substr(0, e))
-        if (c != '.')
-            digits += c;
+        if (c != '.' && digitCount < sizeof digitBuffer)
+            digitBuffer[digitCount++] = c;
+    const std::string_view digits(digitBuffer, digitCount);
     int exponent = 0;
     std::string_view exponentText = text.substr(e + 1);
     if (exponentText.front() == '+')
@@ -52,14 +62,14 @@ void AppendFloating(std::string& out, F value, int precision)
         out += digits[0];
         if (count > 1) {
             out += '.';
-            out.append(digits, 1);
+            out.append(digits.substr(1));
         }
         out += 'E';
         out += exponent < 0 ? '-' : '+';
         const int magnitude = exponent < 0 ? -exponent : exponent;
         if (magnitude < 10)
             out += '0';
-        out += std::to_string(magnitude);
+        AppendInteger(out, magnitude);
     } else if (exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
@@ -68,18 +78,10 @@ void AppendFloating(std::string& out, F value, int precision)
         out += digits;
         out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
     } else {
-        out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+        out.append(digits.substr(0, static_cast<std::size_t>(exponent + 1)));
         out += '.';
-        out.append(digits, static_cast<std::size_t>(exponent + 1));
+        out.append(digits.substr(static_cast<std::size_t>(exponent + 1)));
     }
-}
-
-template <class I>
-void AppendInteger(std::string& out, I value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
 }
 
 } // namespace

@@ -15,6 +15,51 @@ namespace VorluneJson {
 
 using Reflection::Value;
 
+namespace {
+
+// Stores a number read for an array element straight into the array's memory (the reader
+// gives exactly the element's type, or no value for zero).
+template <class T>
+void Store(void* elements, std::size_t index, const Value& value)
+{
+    T number{};
+    if (value) {
+        if constexpr (std::is_same_v<T, bool>) number = value.Bool();
+        else if constexpr (std::is_same_v<T, char16_t>) number = value.Char();
+        else if constexpr (std::is_same_v<T, float>) number = value.Float();
+        else if constexpr (std::is_same_v<T, double>) number = value.Double();
+        else if constexpr (std::is_signed_v<T>) number = static_cast<T>(value.Int());
+        else number = static_cast<T>(value.UInt());
+    }
+    static_cast<T*>(elements)[index] = number;
+}
+
+using StoreFunction = void (*)(void*, std::size_t, const Value&);
+
+StoreFunction DirectStore(const CachedType* element)
+{
+    using Reflection::TypeCode;
+    if (element->isEnum || element->isNullable)
+        return nullptr;
+    switch (element->typeCode) {
+    case TypeCode::Boolean: return &Store<bool>;
+    case TypeCode::Char: return &Store<char16_t>;
+    case TypeCode::SByte: return &Store<int8_t>;
+    case TypeCode::Byte: return &Store<uint8_t>;
+    case TypeCode::Int16: return &Store<int16_t>;
+    case TypeCode::UInt16: return &Store<uint16_t>;
+    case TypeCode::Int32: return &Store<int32_t>;
+    case TypeCode::UInt32: return &Store<uint32_t>;
+    case TypeCode::Int64: return &Store<int64_t>;
+    case TypeCode::UInt64: return &Store<uint64_t>;
+    case TypeCode::Single: return &Store<float>;
+    case TypeCode::Double: return &Store<double>;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 ObjectGenerator::ObjectGenerator(ReflectionCache& cache, StringCache& stringCache, JsonOptions options)
     : cache(cache), options(options), stringCache(stringCache)
 {
@@ -24,6 +69,7 @@ ObjectGenerator::ObjectGenerator(ReflectionCache& cache, StringCache& stringCach
 void ObjectGenerator::Reset()
 {
     typeNameLookup.clear();
+    membersByIndex.clear();
     stringCache.Clear();
 }
 
@@ -108,13 +154,20 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
         }
         if (kind->isArray) {
             // Grown by doubling from 8, then cut to the length read.
+            const StoreFunction direct = DirectStore(element);
             std::size_t capacity = 8;
             std::size_t length = 0;
             adapter->Resize(object, capacity);
+            void* elements = adapter->MutableData(object);
             do {
-                if (length == capacity)
+                if (length == capacity) {
                     adapter->Resize(object, capacity *= 2);
-                adapter->Set(object, length++, ReadType(element, reader));
+                    elements = adapter->MutableData(object);
+                }
+                if (direct != nullptr)
+                    direct(elements, length++, reader.ReadValue(element, cache));
+                else
+                    adapter->Set(object, length++, ReadType(element, reader));
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);
         } else {
@@ -165,22 +218,43 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
     return dictionary;
 }
 
-void ObjectGenerator::Skip(SerializerReader& reader, const std::string& memberName, const CachedType* owner)
+void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner)
 {
     try {
         reader.SkipEntity();
     } catch (const CustomDataSkipped&) {
-        throw JsonException(&reader, "Member " + memberName + " of " + owner->name +
+        throw JsonException(&reader, "Member " + std::string(memberName) + " of " + owner->name +
                                          " is unknown and holds custom formatter data, which cannot be skipped");
     }
 }
 
-void ObjectGenerator::SetMember(const CachedType* kind, void* object, const std::string& name,
+void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::string_view name,
                                 SerializerReader& reader)
 {
     GettableSettable* member = kind->FindMember(name);
     if (member == nullptr) {
         Skip(reader, name, kind);
+        return;
+    }
+    member->SetValue(object, ReadType(member->memberType, reader));
+}
+
+void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader)
+{
+    // An index out of the table gives the empty name, which no member has.
+    if (index < 0 || index >= stringCache.Count()) {
+        SetMember(kind, object, stringCache.GetString(index), reader);
+        return;
+    }
+    if (membersByIndex.size() < static_cast<std::size_t>(stringCache.Count()))
+        membersByIndex.resize(static_cast<std::size_t>(stringCache.Count()));
+    auto& [owner, member] = membersByIndex[static_cast<std::size_t>(index)];
+    if (owner != kind) {
+        owner = kind;
+        member = kind->FindMember(stringCache.GetString(index));
+    }
+    if (member == nullptr) {
+        Skip(reader, stringCache.GetString(index), kind);
         return;
     }
     member->SetValue(object, ReadType(member->memberType, reader));
@@ -199,14 +273,14 @@ Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& read
     }
     void* object = instance.Object();
     if (first)
-        SetMember(kind, object, *first, reader);
+        SetMember(kind, object, std::string_view(*first), reader);
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
             while (reader.NextObjectValue())
-                SetMember(kind, object, reader.ReadMemberName(), reader);
+                SetMember(kind, object, reader.ReadMemberNameView(), reader);
         } else {
             while (reader.NextObjectValue())
-                SetMember(kind, object, stringCache.GetString(reader.ReadMemberKey()), reader);
+                SetMember(kind, object, reader.ReadMemberKey(), reader);
         }
     }
     reader.EndObject();

@@ -13,6 +13,7 @@ class Type;
 namespace VorluneJson {
 
 class CachedType;
+class GettableSettable;
 class ReflectionCache;
 class SerializerReader;
 class StringCache;
@@ -37,13 +38,16 @@ private:
     Reflection::Value ReadObject(const CachedType* kind, SerializerReader& reader);
     std::optional<std::string> ReadObjectsType(const CachedType*& kind, SerializerReader& reader);
     std::string GetTypeQualifiedName(SerializerReader& reader, const ObjectTypeRecord& record);
-    void Skip(SerializerReader& reader, const std::string& memberName, const CachedType* owner);
-    void SetMember(const CachedType* kind, void* object, const std::string& name, SerializerReader& reader);
+    void Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner);
+    void SetMember(const CachedType* kind, void* object, std::string_view name, SerializerReader& reader);
+    void SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader);
 
     ReflectionCache& cache;
     JsonOptions options;
     std::vector<std::string> typeNameLookup;
     StringCache& stringCache;
+    // Binary reads: the member last found for each string-table index, with its record.
+    std::vector<std::pair<const CachedType*, GettableSettable*>> membersByIndex;
 };
 
 } // namespace VorluneJson

@@ -48,7 +48,9 @@ public:
     virtual bool NullCheckBeginObject() = 0;
     virtual void Proceed() = 0;
     virtual Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) = 0;
-    virtual std::string ReadMemberName() = 0;
+    std::string ReadMemberName() { return std::string(ReadMemberNameView()); }
+    // The same without a copy, valid until the next call on the reader.
+    virtual std::string_view ReadMemberNameView() = 0;
     // Nothing when the text cannot be unescaped (it reads as null).
     virtual std::optional<std::string> ReadStringEntity(bool unescape) = 0;
     virtual bool IsPrimitiveArray(const CachedType* elementKind) = 0;

@@ -12,6 +12,7 @@ class StringSink final : public TextSink {
 public:
     void Write(std::string_view text) override { text_.append(text); }
     std::string* DirectBuffer() override { return &text_; }
+    void Reserve(std::size_t size) { text_.reserve(size); }
     const std::string& Text() const { return text_; }
     std::string TakeText() { return std::move(text_); }
 

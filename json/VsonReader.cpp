@@ -119,9 +119,10 @@ std::optional<std::string> VsonReader::ReadStringEntity(bool)
     return std::string(StringOf(Token(), at));
 }
 
-std::string VsonReader::ReadMemberName()
+std::string_view VsonReader::ReadMemberNameView()
 {
-    return ReadStringEntity(false).value_or(std::string());
+    const std::size_t at = bufferPosition;
+    return StringOf(Token(), at);
 }
 
 bool VsonReader::NullCheckBeginObject()

@@ -35,7 +35,7 @@ public:
     bool NullCheckBeginObject() override;
     void Proceed() override { ++bufferPosition; }
     Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& reflectionCache) override;
-    std::string ReadMemberName() override;
+    std::string_view ReadMemberNameView() override;
     std::optional<std::string> ReadStringEntity(bool unescape) override;
     bool IsPrimitiveArray(const CachedType* kind) override;
     Reflection::Value ReadPrimitiveArray(const CachedType* arrayKind) override;

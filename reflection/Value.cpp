@@ -138,27 +138,12 @@ std::string Value::Describe() const
     return type != nullptr ? std::string(type->Name()) : std::string("null");
 }
 
-void Value::Reset() noexcept
+void Value::ReleaseStorage() noexcept
 {
-    if (storage == Storage::Owned && type != nullptr)
-        type->Destroy(scalar.p);
     if (storage == Storage::Text)
         text.clear();
-    type = nullptr;
-    storage = Storage::None;
-    scalar.u = 0;
-}
-
-void Value::MoveFrom(Value& other) noexcept
-{
-    type = other.type;
-    storage = other.storage;
-    scalar = other.scalar;
-    if (storage == Storage::Text)
-        text = std::move(other.text);
-    other.type = nullptr;
-    other.storage = Storage::None;
-    other.scalar.u = 0;
+    else if (storage == Storage::Owned && type != nullptr)
+        type->Destroy(scalar.p);
 }
 
 void Value::CheckType(const Type* expected) const

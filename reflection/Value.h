@@ -29,7 +29,11 @@ public:
     }
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
-    ~Value() { Reset(); }
+    ~Value()
+    {
+        if (storage == Storage::Owned || storage == Storage::Text)
+            ReleaseStorage();
+    }
 
     // Primitive and enumeration values (the type is looked up from T).
     template <class T>
@@ -98,8 +102,27 @@ public:
 
 private:
     enum class Storage : uint8_t { None, Scalar, Text, TextView, Borrowed, Owned };
-    void Reset() noexcept;
-    void MoveFrom(Value& other) noexcept;
+    // Numbers and views need no clean-up: the common case stays inline.
+    void Reset() noexcept
+    {
+        if (storage == Storage::Owned || storage == Storage::Text)
+            ReleaseStorage();
+        type = nullptr;
+        storage = Storage::None;
+        scalar.u = 0;
+    }
+    void ReleaseStorage() noexcept;
+    void MoveFrom(Value& other) noexcept
+    {
+        type = other.type;
+        storage = other.storage;
+        scalar = other.scalar;
+        if (storage == Storage::Text)
+            text = std::move(other.text);
+        other.type = nullptr;
+        other.storage = Storage::None;
+        other.scalar.u = 0;
+    }
 
     const Type* type = nullptr;
     Storage storage = Storage::None;

@@ -8,9 +8,18 @@
 #include "Program.h"
 #include "SpriteFont.h"
 #include "StandInLoadingScreen.h"
+#include "Texture2D.h"
 #include "UnknownGraphicsAdapter.h"
 #include "Utf8.h"
+#include "animation/AnimationSuiteContentReader.h"
 #include "desktop/PlatformDesktop.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/SpritesheetContainer.h"
+#include "graphics/SpritesheetFileReader.h"
+#include "input/GameInput.h"
+#include "input/IVibrationSweep.h"
+#include "input/KeyCombinationManager.h"
+#include "input/PlayerControls.h"
 
 #include <algorithm>
 #include <clocale>
@@ -76,6 +85,8 @@ void EngineSystem::Construct()
 {
     logMessageToken = PlatformAPI::Platform::OnLogMessage().Subscribe([](const std::string& message) { Out::Log(message); });
     contentManager = std::make_unique<Framework::ContentManager>();
+    Graphics::SpritesheetFileReader::Register(contentManager->Readers());
+    Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
@@ -183,18 +194,104 @@ void EngineSystem::Initialize()
 // the order of the loading steps, then the first game mode is requested.
 void EngineSystem::LoadingProcess()
 {
+    // The input and the control layouts read the settings file; a stand-in plugged into a
+    // slot takes the place of the real one.
+    ConfigurationFile* settingsFile = settings ? settings->File() : nullptr;
+
     localization = std::move(pending.localization);
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
+    sprites = std::make_unique<Graphics::SpritesheetContainer>();
+    LoadListedSpritesheet("Buttons");
     input = std::move(pending.input);
+    if (!input && settingsFile) {
+        // No rumble player exists yet: pads do not vibrate.
+        auto made = std::make_unique<GameInput>(*this, *settingsFile, nullptr);
+        gameInput = made.get();
+        input = std::move(made);
+    }
     keyCombinationManager = std::move(pending.keyCombinationManager);
+    if (!keyCombinationManager && gameInput) {
+        auto made = std::make_unique<KeyCombinationManager>(*gameInput);
+        keyCombinations = made.get();
+        keyCombinationManager = std::move(made);
+    }
+
     soundSystem = std::move(pending.soundSystem);
     music = std::move(pending.music);
+
     uiManager = std::move(pending.uiManager);
     playerControls = std::move(pending.playerControls);
+    if (!playerControls && keyCombinations) {
+        auto made = std::make_unique<PlayerControls>(*this, *this, *settingsFile, *keyCombinations);
+        controls = made.get();
+        playerControls = std::move(made);
+    }
+
+    tileSprites = std::make_unique<Graphics::SpritesheetContainer>();
+    for (const char* name : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
+        LoadListedSpritesheet(name);
+    for (const char* name : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
+        LoadListedAnimationSuite(name);
+
     saveManager = std::move(pending.saveManager);
     screenFreezeEffect = std::move(pending.screenFreezeEffect);
     LoadMenu();
+    if (input)
+        input->InitMouse();
+}
+
+// The start-up lists name the game's whole set of sheets; this build's content holds only
+// some of them, so an absent one is skipped with a console line. One that is present but
+// cannot be read still fails the start.
+void EngineSystem::LoadListedSpritesheet(const std::string& name)
+{
+    const auto file = contentManager->AssetFile<Graphics::SpritesheetFile>("Textures/" + name);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        Out::Log("Sprite sheet not in the content, skipped:", name);
+        return;
+    }
+    LoadSpritesheet(*sprites, name);
+}
+
+void EngineSystem::LoadListedAnimationSuite(const std::string& name)
+{
+    const auto file = contentManager->AssetFile<Graphics::AnimationSuite>("Animations/" + name);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        Out::Log("Animation suite not in the content, skipped:", name);
+        return;
+    }
+    LoadAnimationSuite(*sprites, name);
+}
+
+Graphics::Spritesheet& EngineSystem::LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
+                                                     Graphics::BatchSpriteUse use, const std::string& alias)
+{
+    const std::string path = "Textures/" + name;
+    std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(*contentManager, path);
+    // The page is loaded with its description, so a sheet without its picture fails here.
+    if (contentManager->Device())
+        SetPage(*sheet, contentManager->Load<Framework::Texture2D>(path), use);
+    return container.AddSpritesheet(alias.empty() ? name : alias, std::move(sheet));
+}
+
+Graphics::Spritesheet& EngineSystem::LoadAnimationSuite(Graphics::SpritesheetContainer& container,
+                                                        const std::string& name)
+{
+    const Graphics::AnimationSuite& suite = contentManager->Load<Graphics::AnimationSuite>("Animations/" + name);
+    std::unique_ptr<Graphics::Spritesheet> sheet =
+        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet());
+    if (suite.Texture())
+        SetPage(*sheet, *suite.Texture(), Graphics::BatchSpriteUse::DISPLAYED);
+    return container.AddSpritesheetWithoutAlias(name, std::move(sheet));
+}
+
+void EngineSystem::SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use)
+{
+    if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+        sheet.SetSpriteSheet(&fast->GetSpriteSheet(page, use));
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -229,9 +326,9 @@ void EngineSystem::LoadedUpdate(const Framework::GameTime& gameTime)
 {
     clock.ScaleFrame(gameTime.ElapsedGameTime.Ticks());
     if (input)
-        input->FrameUpdate(!IsActive() || IsInterfaceOpen());
+        input->UpdateInFrame(!IsActive() || IsInterfaceOpen());
     if (playerControls)
-        playerControls->FrameUpdate();
+        playerControls->UpdateInFrame();
 
     const int64_t steps = clock.AdvanceTime();
     if (steps > 0) {
@@ -253,13 +350,13 @@ void EngineSystem::GameUpdate()
     if (music)
         music->Update();
     if (input)
-        input->StepUpdate(IsInterfaceOpen() ? Framework::GamePadDeadZone::IndependentAxes
-                                            : Framework::GamePadDeadZone::Circular,
-                          false);
+        input->UpdateInPhysicsFrame(IsInterfaceOpen() ? Framework::GamePadDeadZone::IndependentAxes
+                                                      : Framework::GamePadDeadZone::Circular,
+                                    false);
     if (keyCombinationManager)
         keyCombinationManager->Update();
     if (playerControls)
-        playerControls->PollActiveScheme();
+        playerControls->Poll();
     if (settings && settings->SystemAltEnterFullscreenToggle() && uiManager && uiManager->FullScreenToggleFired() &&
         display)
         display->ToggleFullScreen();
@@ -501,7 +598,7 @@ void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& make
     engine.modeTimeTicks = engine.clock.timeTicks;
     engine.isEditor = parameters.gameMode == GameMode::FREE_FLOAT;
     if (engine.input)
-        engine.input->MarkMouseCaptured();
+        engine.input->SetMouseCaptured(true);
     if (engine.uiManager)
         engine.uiManager->RemoveStateStack();
 
@@ -796,6 +893,10 @@ void EngineSystem::Dispose(bool disposing)
     if (userChangeToken)
         platform->OnUserChange.Unsubscribe(userChangeToken);
     userChangeToken = 0;
+    if (playerControls)
+        playerControls->RemoveListeners();
+    if (input)
+        input->RemoveListeners();
     if (!isGameContentDisposed) {
         Out::Log("Game was closed unexpectedly!");
         DisposeGameContent();

@@ -17,6 +17,8 @@
 #include "Logger.h"
 #include "Owned.h"
 #include "Platform.h"
+#include "graphics/BatchSpriteUse.h"
+#include "input/IGameInputHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +31,19 @@
 
 namespace Framework {
 class SpriteFont;
-}
+class Texture2D;
+} // namespace Framework
+
+namespace Zividuz::Graphics {
+class Spritesheet;
+class SpritesheetContainer;
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Engine {
+
+class GameInput;
+class KeyCombinationManager;
+class PlayerControls;
 
 // What the host is built from; every empty member takes the running system's default.
 struct EngineOptions {
@@ -66,7 +78,11 @@ struct ScriptErrorInfo {
 
 // The game host: owns the engine-wide services, runs the loading screen, then the fixed-step
 // game loop with one game mode at a time, and disposes everything in a fixed order.
-class EngineSystem : public Framework::Game, public IEngineTime, public IEngineHost, private ISettingsListener {
+class EngineSystem : public Framework::Game,
+                     public IEngineTime,
+                     public IEngineHost,
+                     public IGameInputHost,
+                     private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
     static constexpr int maxFrameSkip = FixedStepClock::maxFrameSkip;
@@ -141,7 +157,14 @@ public:
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
     IPerformanceMeter* Meter() const { return meter.get(); }
     IBatches* Batches() const { return batches.get(); }
-    IGameInput* Input() const { return input.get(); }
+    // The input reader, the key-combination trees and the player's controls the host made
+    // (null while a stand-in of the seam is plugged in).
+    GameInput* Input() const { return gameInput; }
+    KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
+    PlayerControls* Controls() const { return controls; }
+    // The sheets of sprites and animations, and those of the level's tiles; made while loading.
+    Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
+    Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
     IScreen* Screen() const { return screen.get(); }
@@ -151,15 +174,18 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
-    bool IsConsoleDisplayed() const { return consoleDisplay && consoleDisplay->IsDisplayed(); }
+    bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
     bool IsGameContentDisposed() const { return isGameContentDisposed; }
     uint64_t CurrentFrame() const { return currentFrame; }
     uint64_t CurrentPhysicsFrame() const { return currentPhysicsFrame; }
     int64_t ModeTimeTicks() const { return modeTimeTicks; }
-    int PixelWidth() const;
-    int PixelHeight() const;
+    int PixelWidth() const override;
+    int PixelHeight() const override;
+    bool IsWindowActive() const override { return IsActive(); }
+    Framework::Rectangle WindowClientBounds() const override { return Window().ClientBounds(); }
+    bool IsGamepadPaired(int slot) override { return platform->IsGamepadPaired(slot); }
     const std::string& RunModPath() const { return runModPath; }
     bool ModsDisabled() const { return modsDisabled; }
     const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
@@ -180,6 +206,15 @@ public:
     // Starts the game again as a new process and ends this loop after the current frame.
     void Restart();
 
+    // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
+    // given use), added to the container under the alias (else the name) with its animations;
+    // a key already used fails.
+    Graphics::Spritesheet& LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
+                                           Graphics::BatchSpriteUse use = Graphics::BatchSpriteUse::DISPLAYED,
+                                           const std::string& alias = {});
+    // The suite "Animations/<name>": its sheet goes in under the name, animations only as "<name>/...".
+    Graphics::Spritesheet& LoadAnimationSuite(Graphics::SpritesheetContainer& container, const std::string& name);
+
     // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
     void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
 
@@ -187,6 +222,10 @@ public:
 private:
     void Construct();
     void LoadingProcess();
+    void LoadListedSpritesheet(const std::string& name);
+    void LoadListedAnimationSuite(const std::string& name);
+    // The sheet draws from the page through the fast sprite batch, when the batches have one.
+    void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
     void LoadedUpdate(const Framework::GameTime& gameTime);
     void GameUpdate();
     void LoadedDraw(const Framework::GameTime& gameTime);
@@ -243,6 +282,11 @@ private:
     std::unique_ptr<IMusicSystem> music;
     std::unique_ptr<IUIManager> uiManager;
     std::unique_ptr<IPlayerControls> playerControls;
+    GameInput* gameInput = nullptr;
+    KeyCombinationManager* keyCombinations = nullptr;
+    PlayerControls* controls = nullptr;
+    std::unique_ptr<Graphics::SpritesheetContainer> sprites;
+    std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     std::unique_ptr<ILuaHost> lua;

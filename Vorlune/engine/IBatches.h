@@ -9,12 +9,19 @@ namespace Framework {
 class SpriteFont;
 }
 
+namespace Zividuz::Graphics {
+class FastSpriteBatch;
+}
+
 namespace Zividuz::Engine {
 
-// What the host calls of the batch manager while it draws a frame.
+// What the host calls of the batch manager while it draws a frame, and the fast sprite batch
+// its sprite sheets draw through.
 class IBatches {
 public:
     virtual ~IBatches() = default;
+    // Null when the batches have none (sheets then load without their page slot).
+    virtual Graphics::FastSpriteBatch* FastSprites() { return nullptr; }
     virtual void ResetLayers() = 0;
     virtual void SetFrame(double time, float elapsed, float lerp, Framework::Rectangle pixels) = 0;
     virtual void UpdateRenderTargetMatrix() = 0;

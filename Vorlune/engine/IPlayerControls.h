@@ -2,13 +2,15 @@
 
 namespace Zividuz::Engine {
 
-// What the host calls of the player's control layouts.
+// What the host calls of the player's control layouts; PlayerControls implements it.
 class IPlayerControls {
 public:
     virtual ~IPlayerControls() = default;
-    virtual void FrameUpdate() = 0;
+    // Once per drawn frame, after the input's.
+    virtual void UpdateInFrame() = 0;
     // The active control scheme polls its key combinations (when there is one).
-    virtual void PollActiveScheme() = 0;
+    virtual void Poll() = 0;
+    virtual void RemoveListeners() = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -3,6 +3,8 @@
 
 namespace Zividuz::Engine {
 
+class ConfigurationFile;
+
 // Receives the settings' change callbacks the host subscribes to.
 class ISettingsListener {
 public:
@@ -26,6 +28,9 @@ public:
     virtual void Subscribe(ISettingsListener& listener) = 0;
     virtual bool VideoIsFullscreenHw() const = 0;
     virtual bool SystemAltEnterFullscreenToggle() const = 0;
+    // The settings file itself, which the input and the control layouts read; null when the
+    // settings are not the file (the host then makes no input of its own).
+    virtual ConfigurationFile* File() { return nullptr; }
 };
 
 } // namespace Zividuz::Engine

@@ -510,6 +510,7 @@ bool PhysicsSystem::ProcessRaycast(const Engine::Segment& ray, CollisionMask mas
     const bool endInStartBucket = bx == ex && by == ey;
     if (!endInStartBucket && !(stopImmediately && collidedOnStatic)) {
         const std::int32_t w = activeLayer->BucketsW(), h = activeLayer->BucketsH();
+        const bool bodiesAsked = Meets(mask, ~CollisionMask::LEVEL_ALL);
         const float stepX = Sign(d.X), stepY = Sign(d.Y);
         const std::int32_t ix = static_cast<std::int32_t>(stepX), iy = static_cast<std::int32_t>(stepY);
         const float size = float(ICollisionLayer::bucketSize);
@@ -519,9 +520,11 @@ bool PhysicsSystem::ProcessRaycast(const Engine::Segment& ray, CollisionMask mas
         const float xPerRow = stepX * size / m;
         float xAtY = end.X; // kept when the ray does not reach the first row border
         Engine::EngineMath::SegmentHorizAxisIntersection(ray, yLine, slopes.Y, xAtY);
-        for (;;) {
-            // An axis the ray does not move along is never stepped on, so every step leaves the
-            // bucket it is in and the walk ends at the grid's border at the latest.
+        // One step of the walk: the next bucket (none past the grid) and whether both next
+        // borders lie beyond the ray's end, i.e. the walk ends with it. An axis the ray does not
+        // move along is never stepped on, so every step leaves the bucket it is in and the walk
+        // ends at the grid's border at the latest.
+        auto advance = [&](bool& last) -> CollisionBucket* {
             const bool nextRow = iy != 0 && (ix == 0 || (xLine - xAtY) * stepX >= 0.0f);
             if (nextRow) {
                 xAtY += xPerRow;
@@ -531,16 +534,27 @@ bool PhysicsSystem::ProcessRaycast(const Engine::Segment& ray, CollisionMask mas
                 xLine += stepX * size;
                 bx += ix;
             }
+            last = (xLine - end.X) * stepX >= 0.0f && (yLine - end.Y) * stepY >= 0.0f;
             if (bx < 0 || by < 0 || bx >= w || by >= h)
-                break;
-            CollisionBucket* next = activeLayer->GetBucketByIndex(bx + by * w);
-            if (!next)
-                break;
-            TestAgainstBucket(results, mask, mode, ray, dir, collidedOnStatic, slopes, *next);
-            if ((xLine - end.X) * stepX >= 0.0f && (yLine - end.Y) * stepY >= 0.0f)
-                break;
+                return nullptr;
+            return activeLayer->GetBucketByIndex(bx + by * w);
+        };
+        // The walk runs one bucket ahead of the tests, so fetching the next bucket from memory
+        // overlaps the test of this one.
+        bool last = false;
+        CollisionBucket* current = advance(last);
+        while (current) {
+            bool aheadLast = false;
+            CollisionBucket* ahead = last ? nullptr : advance(aheadLast);
+            if (ahead)
+                __builtin_prefetch(ahead);
+            // Most buckets along a ray are empty: skip the call for them.
+            if (!current->staticWalls.empty() || (bodiesAsked && !current->objects.empty()))
+                TestAgainstBucket(results, mask, mode, ray, dir, collidedOnStatic, slopes, *current);
             if (stopImmediately && collidedOnStatic)
                 break;
+            current = ahead;
+            last = aheadLast;
         }
     }
     for (Body* body : tmpRaycastBodies)

@@ -23,7 +23,7 @@ public:
     bool VideoIsFullscreenHw() const override { return file->videoIsFullscreenHw.Value(); }
     bool SystemAltEnterFullscreenToggle() const override { return file->systemAltEnterFullscreenToggle.Value(); }
 
-    ConfigurationFile& File() { return *file; }
+    ConfigurationFile* File() override { return file.get(); }
 
 private:
     std::unique_ptr<ConfigurationFile> file;

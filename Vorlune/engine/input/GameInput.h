@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one reader of keyboard, mouse and pads: snapshots them once per game step
 // (mouse position once per frame) and answers how far each key code is pressed.
+#include "../IGameInput.h"
 #include "ControllerVendorCode.h"
 #include "GameKeyCode.h"
 #include "InputType.h"
@@ -26,7 +27,7 @@ class IGameInputHost;
 class IVibrationSweep;
 class VibrationSetting;
 
-class GameInput {
+class GameInput final : public IGameInput {
 public:
     static constexpr int maxGamepads = 16;
     static constexpr GameKeyCode platformGamepadExecute = GameKeyCode::PadA;
@@ -35,21 +36,21 @@ public:
 
     // The settings outlive the reader; the vibration sweep may be null (no rumble).
     GameInput(IGameInputHost& host, ConfigurationFile& settings, std::unique_ptr<IVibrationSweep> vibration);
-    ~GameInput();
+    ~GameInput() override;
     GameInput(const GameInput&) = delete;
     GameInput& operator=(const GameInput&) = delete;
 
     // Once the window exists: centres the cursor and follows the pad-family setting.
-    void InitMouse();
-    void RemoveListeners();
+    void InitMouse() override;
+    void RemoveListeners() override;
     // The settings' pad family changed: AUTO (-1) keeps the detected one, anything else is
     // taken, clamped to the known families.
     void ControllerVendor_OnChanged(int setting);
 
     // Once per game step, before the key-combination trees.
-    void UpdateInPhysicsFrame(Framework::GamePadDeadZone deadZone, bool bypassPairedTest);
+    void UpdateInPhysicsFrame(Framework::GamePadDeadZone deadZone, bool bypassPairedTest) override;
     // Once per drawn frame.
-    void UpdateInFrame(bool forceRealPosition);
+    void UpdateInFrame(bool forceRealPosition) override;
 
     // value.X for one-axis codes, the vector for two-axis codes; returns whether pressed.
     bool GetAxisValue(GameKeyCode code, Framework::Vector2& value);
@@ -86,7 +87,7 @@ public:
     void SetCaptureMode(MouseCaptureMode mode) { mouseCaptureMode = mode; }
     // The input switch: while false nothing is read and everything reads released.
     bool IsMouseCaptured() const { return isMouseCaptured; }
-    void SetMouseCaptured(bool captured) { isMouseCaptured = captured; }
+    void SetMouseCaptured(bool captured) override { isMouseCaptured = captured; }
 
     void PlayVibration(const VibrationSetting& setting, float timeScaleDistribution, float intensityDistribution,
                        float intensityMultiplier);

@@ -1,6 +1,7 @@
 #pragma once
 // Owns the raw input states, one per key code in use, counted by the nodes and states that
 // hold them; each is read at most once per step.
+#include "../IKeyCombinationManager.h"
 #include "GameKeyCode.h"
 #include "RawInputState.h"
 
@@ -12,7 +13,7 @@ namespace Zividuz::Engine {
 
 class GameInput;
 
-class KeyCombinationManager {
+class KeyCombinationManager final : public IKeyCombinationManager {
 public:
     struct RefCounter {
         std::unique_ptr<RawInputState> state;
@@ -30,7 +31,7 @@ public:
     // Forgets every state; only once no scheme holds one.
     void Clear();
     // Once per game step, right after the input's step update.
-    void Update();
+    void Update() override;
 
     GameInput& Input() { return input; }
     std::size_t RawStateCount() const { return rawInputStates.size(); }

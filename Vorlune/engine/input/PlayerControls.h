@@ -1,6 +1,7 @@
 #pragma once
 // The player's controller: filled each step from the active layout, the creature's or a
 // possessed human's.
+#include "../IPlayerControls.h"
 #include "Controller.h"
 #include "ControlsVariant.h"
 #include "ImpersonationLayout.h"
@@ -15,7 +16,7 @@ class IEngineTime;
 class IGameInputHost;
 class KeyCombinationManager;
 
-class PlayerControls final : public Controller {
+class PlayerControls final : public Controller, public IPlayerControls {
 public:
     PlayerControls(const IEngineTime& time, IGameInputHost& engine, ConfigurationFile& settings,
                    KeyCombinationManager& manager);
@@ -24,14 +25,14 @@ public:
     ControlsVariant CurrentVariant() const { return currentVariant; }
     void SwitchToVariant(ControlsVariant variant);
     // The active layout's scheme polls its key combinations.
-    void Poll();
+    void Poll() override;
     // Once per step: rebuilds changed layouts, then fills the controller.
     void Update() override;
     // Once per drawn frame, after the input's.
-    void UpdateInFrame();
+    void UpdateInFrame() override;
     void Reset() override {}
     void DrawDebug() override {}
-    void RemoveListeners();
+    void RemoveListeners() override;
 
     // Level s in [0, 100]: the smoothed vector follows large jumps at once and damps small
     // movements the more the higher s is.

@@ -243,7 +243,8 @@ TEST_F(Host, LoadingRunsTheSequenceThenTheFirstModeGetsOnFinishLoading)
     host->Update(Frame(166'666));
     EXPECT_TRUE(host->IsLoading());
     EXPECT_TRUE(host->IsNewGameModeScheduled());
-    EXPECT_EQ(calls, Calls{"platform.Update"});
+    // The mouse is set up last, once the first mode is asked for.
+    EXPECT_EQ(calls, (Calls{"input.InitMouse", "platform.Update"}));
     calls.clear();
     host->Update(Frame(0));
     EXPECT_FALSE(host->IsLoading());
@@ -256,13 +257,13 @@ TEST_F(Host, OneStepInOrder)
 {
     MakeLoaded();
     host->Update(Frame(166'666)); // no step yet
-    EXPECT_EQ(calls, (Calls{"input.FrameUpdate -", "controls.FrameUpdate"}));
+    EXPECT_EQ(calls, (Calls{"input.UpdateInFrame -", "controls.UpdateInFrame"}));
     calls.clear();
     host->InitLua([this] { return std::make_unique<Lua>(calls); });
     host->Update(Frame(166'666));
-    EXPECT_EQ(calls, (Calls{"input.FrameUpdate -", "controls.FrameUpdate", "meter.StartMeasuring",
-                            "platform.Update", "music.Update", "input.StepUpdate 2", "keyCombinations.Update",
-                            "controls.PollActiveScheme", "lua.CollectGarbageStep", "lua.CallUpdate",
+    EXPECT_EQ(calls, (Calls{"input.UpdateInFrame -", "controls.UpdateInFrame", "meter.StartMeasuring",
+                            "platform.Update", "music.Update", "input.UpdateInPhysicsFrame 2", "keyCombinations.Update",
+                            "controls.Poll", "lua.CollectGarbageStep", "lua.CallUpdate",
                             "fadeOut.StepUpdate", "menu.Update", "save.Update", "meter.SubStartMeasuring",
                             "sound.Update", "menu.PhysicsUpdate", "console.Update", "ui.Update"}));
     EXPECT_EQ(host->CurrentPhysicsFrame(), 1u);
@@ -276,8 +277,8 @@ TEST_F(Host, LongFrameRunsTwoStepsAndOpenInterfaceChangesInputModes)
     ui->stackOpen = true;
     host->Update(Frame(1'000'000));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 2);
-    EXPECT_EQ(calls.front(), "input.FrameUpdate real");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "input.StepUpdate 1"), 2);
+    EXPECT_EQ(calls.front(), "input.UpdateInFrame real");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "input.UpdateInPhysicsFrame 1"), 2);
     EXPECT_EQ(host->Clock().frameTime, 1'000'000 - 6 * 166'666);
 }
 
@@ -290,8 +291,8 @@ TEST_F(Host, AltEnterTogglesOnlyWhenTheSettingIsOn)
     calls.clear();
     settings->altEnter = true;
     host->Update(Frame(400'000));
-    const Calls step = Slice(calls, "controls.PollActiveScheme", "fadeOut");
-    EXPECT_EQ(step, (Calls{"controls.PollActiveScheme", "display.ToggleFullScreen"}));
+    const Calls step = Slice(calls, "controls.Poll", "fadeOut");
+    EXPECT_EQ(step, (Calls{"controls.Poll", "display.ToggleFullScreen"}));
 }
 
 TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn)
@@ -356,9 +357,9 @@ TEST_F(Host, ModeSwitchHappensAtTheStartOfTheNextUpdate)
     EXPECT_EQ(calls, Calls{});
     EXPECT_EQ(host->CurrentSystem() != nullptr, true);
     host->Update(Frame(0));
-    EXPECT_EQ(Slice(calls, "screenFreeze", "input.FrameUpdate"),
+    EXPECT_EQ(Slice(calls, "screenFreeze", "input.UpdateInFrame"),
               (Calls{"screenFreeze.SwitchOff", "screen.ClearPostprocessing", "menu.DisposeManaged",
-                     "menu.DisposeUnmanaged", "sound.LeaveUnderwater", "input.MarkMouseCaptured",
+                     "menu.DisposeUnmanaged", "sound.LeaveUnderwater", "input.SetMouseCaptured on",
                      "ui.RemoveStateStack", "game.SetPixelResolution 480x270"}));
     EXPECT_EQ(levels, std::vector<std::string>{"Lab"});
     EXPECT_EQ(host->ModeTimeTicks(), 1234);
@@ -527,7 +528,9 @@ TEST_F(Host, UnloadDisposesInOrder)
     EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~fadeOut", "~screenFreeze",
                             "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
+    calls.clear();
     host->Dispose();
+    EXPECT_EQ(calls, (Calls{"controls.RemoveListeners", "input.RemoveListeners"}));
     EXPECT_EQ(LogText().find("Game was closed unexpectedly!"), std::string::npos);
     EXPECT_NE(LogText().find("Unloading game content...\r\n"), std::string::npos);
 }

@@ -124,12 +124,14 @@ struct Batches : IBatches, Recording {
 
 struct Input : IGameInput, Recording {
     explicit Input(Calls& c) : Recording{&c} {}
-    void FrameUpdate(bool force) override { Note(std::string("input.FrameUpdate ") + (force ? "real" : "-")); }
-    void StepUpdate(Framework::GamePadDeadZone zone, bool bypass) override
+    void UpdateInFrame(bool force) override { Note(std::string("input.UpdateInFrame ") + (force ? "real" : "-")); }
+    void UpdateInPhysicsFrame(Framework::GamePadDeadZone zone, bool bypass) override
     {
-        Note("input.StepUpdate " + std::to_string(static_cast<int>(zone)) + (bypass ? " bypass" : ""));
+        Note("input.UpdateInPhysicsFrame " + std::to_string(static_cast<int>(zone)) + (bypass ? " bypass" : ""));
     }
-    void MarkMouseCaptured() override { Note("input.MarkMouseCaptured"); }
+    void SetMouseCaptured(bool on) override { Note(std::string("input.SetMouseCaptured ") + (on ? "on" : "off")); }
+    void InitMouse() override { Note("input.InitMouse"); }
+    void RemoveListeners() override { Note("input.RemoveListeners"); }
 };
 
 struct KeyCombinations : IKeyCombinationManager, Recording {
@@ -169,8 +171,9 @@ struct UI : IUIManager, Recording {
 
 struct Controls : IPlayerControls, Recording {
     explicit Controls(Calls& c) : Recording{&c} {}
-    void FrameUpdate() override { Note("controls.FrameUpdate"); }
-    void PollActiveScheme() override { Note("controls.PollActiveScheme"); }
+    void UpdateInFrame() override { Note("controls.UpdateInFrame"); }
+    void Poll() override { Note("controls.Poll"); }
+    void RemoveListeners() override { Note("controls.RemoveListeners"); }
 };
 
 struct Saves : ISaveManager, Recording {

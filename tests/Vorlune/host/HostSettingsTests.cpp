@@ -35,7 +35,7 @@ TEST(HostSettings, AppliedChangesReachTheHostsHandlers)
     settings->Load();
     listener.calls.clear();
 
-    ConfigurationFile& file = settings->File();
+    ConfigurationFile& file = *settings->File();
     file.audioSoundVolume.SetValue(50);
     file.audioMusicVolume.SetValue(25);
     file.videoVsync.SetValue(false);

@@ -1,0 +1,131 @@
+// Sprite sheets the host loads: the start-up lists, a sheet under an alias, damaged and
+// missing content (no graphics device here: sheets load without their page).
+#include "HostDoubles.h"
+
+#include "CLIParser.h"
+#include "ContentLoadException.h"
+#include "engine/ArgumentException.h"
+#include "graphics/SpritesheetContainer.h"
+
+#include "TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Graphics::SpritesheetContainer;
+
+namespace {
+
+Framework::GameTime Frame(int64_t ticks)
+{
+    Framework::GameTime time;
+    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
+    return time;
+}
+
+class HostSprites : public testing::Test {
+protected:
+    HostSprites()
+    {
+        CLIParser::Parse({});
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.createWindow = false;
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.services.settings = std::make_unique<Settings>(calls);
+        host = std::make_unique<EngineSystem>(std::move(o));
+        host->Initialize();
+    }
+
+    // A content folder holding the game's Buttons sheet.
+    std::filesystem::path ContentWithButtons()
+    {
+        const auto root = dir.Path() / "Content";
+        std::filesystem::create_directories(root / "Textures");
+        for (const char* file : {"Buttons.sprites", "Buttons.png"})
+            std::filesystem::copy_file(TestSupport::SourceDir() / "Content" / "Textures" / file,
+                                       root / "Textures" / file);
+        return root;
+    }
+
+    std::string LogText()
+    {
+        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    std::unique_ptr<EngineSystem> host;
+};
+
+} // namespace
+
+TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
+{
+    host->Update(Frame(0));
+    ASSERT_NE(host->Sprites(), nullptr);
+    ASSERT_NE(host->TileSprites(), nullptr);
+    const SpritesheetContainer& sprites = *host->Sprites();
+    Zividuz::Graphics::Spritesheet* buttons = nullptr;
+    ASSERT_TRUE(sprites.TryGetSpritesheet("Buttons", buttons));
+    // Key caps are three frames: left, middle, right; the plain name is the Buttons sheet's.
+    EXPECT_EQ(&sprites["key_released"], &sprites["Buttons/key_released"]);
+    EXPECT_EQ(sprites["Buttons/key_released"].Count(), 3);
+    EXPECT_EQ(sprites["Buttons/key_pressed_space"].Count(), 3);
+    EXPECT_TRUE(host->TileSprites()->Collections().empty());
+
+    const std::string log = LogText();
+    for (const char* sheet : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
+        EXPECT_NE(log.find(std::string("Sprite sheet not in the content, skipped: ") + sheet + "\r\n"),
+                  std::string::npos)
+            << sheet;
+    for (const char* suite : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
+        EXPECT_NE(log.find(std::string("Animation suite not in the content, skipped: ") + suite + "\r\n"),
+                  std::string::npos)
+            << suite;
+    EXPECT_EQ(log.find("skipped: Buttons"), std::string::npos);
+    EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
+}
+
+TEST_F(HostSprites, AListedSheetThatIsPresentButDamagedFailsTheStart)
+{
+    const auto root = ContentWithButtons();
+    std::ofstream(root / "Textures" / "Objects.sprites", std::ios::binary) << "not a sheet";
+    host->Content().SetRootDirectory(root.string());
+    EXPECT_THROW(host->Update(Frame(0)), Framework::ContentLoadException);
+}
+
+TEST_F(HostSprites, ASheetGoesInUnderItsAliasOnceAndItsAnimationsUnderBothNames)
+{
+    SpritesheetContainer container;
+    host->LoadSpritesheet(container, "Buttons", Zividuz::Graphics::BatchSpriteUse::DISPLAYED, "Glyphs");
+    Zividuz::Graphics::Spritesheet* sheet = nullptr;
+    EXPECT_TRUE(container.TryGetSpritesheet("Glyphs", sheet));
+    EXPECT_FALSE(container.TryGetSpritesheet("Buttons", sheet));
+    EXPECT_EQ(&container["mouse_move"], &container["Glyphs/mouse_move"]);
+
+    try {
+        host->LoadSpritesheet(container, "Buttons", Zividuz::Graphics::BatchSpriteUse::DISPLAYED, "Glyphs");
+        ADD_FAILURE() << "a second sheet under one key was accepted";
+    } catch (const Zividuz::Engine::ArgumentException& e) {
+        EXPECT_STREQ(e.what(), "An item with the same key has already been added. Key: Glyphs");
+    }
+    // Without an alias the name is the key.
+    host->LoadSpritesheet(container, "Buttons");
+    EXPECT_TRUE(container.TryGetSpritesheet("Buttons", sheet));
+}
+
+TEST_F(HostSprites, AskingForContentThatIsMissingFails)
+{
+    SpritesheetContainer container;
+    EXPECT_THROW(host->LoadSpritesheet(container, "Objects"), Framework::ContentLoadException);
+    EXPECT_THROW(host->LoadAnimationSuite(container, "RegularMale"), Framework::ContentLoadException);
+    EXPECT_TRUE(container.Collections().empty());
+}

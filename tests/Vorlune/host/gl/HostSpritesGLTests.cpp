@@ -1,0 +1,174 @@
+// Sheets and suites the host loads on a real device get their page slot in the fast sprite batch.
+#include "../HostDoubles.h"
+#include "../../sprites/SheetBytes.h"
+
+#include "CLIParser.h"
+#include "ContentLoadException.h"
+#include "Texture2D.h"
+#include "animation/AnimationSuite.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/BatchRenderer.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/SpritesheetContainer.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Graphics::BatchSpriteUse;
+using Zividuz::Graphics::FastSpriteBatch;
+using Zividuz::Graphics::Spritesheet;
+using Zividuz::Graphics::SpritesheetContainer;
+
+namespace {
+
+Framework::GameTime Frame(int64_t ticks)
+{
+    Framework::GameTime time;
+    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
+    return time;
+}
+
+struct NoDrawing : Zividuz::Graphics::BatchRenderer {
+    void DrawSheet(const FastSpriteBatch::SpriteSheet&) override {}
+    void DrawLines(const Zividuz::Graphics::PixelBatch&) override {}
+};
+
+struct FastBatches : Batches {
+    FastSpriteBatch* fast;
+    FastBatches(Calls& c, FastSpriteBatch& fast) : Batches(c), fast(&fast) {}
+    FastSpriteBatch* FastSprites() override { return fast; }
+};
+
+// Every frame of every animation of the sheet draws from the page.
+void ExpectEveryFrameOn(const Spritesheet& sheet, const Framework::Texture2D* page)
+{
+    for (const auto& [name, collection] : sheet.Sprites())
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            EXPECT_EQ(collection->GetUnchecked(static_cast<size_t>(i)).Texture(), page) << name << " " << i;
+}
+
+class HostSpritesGL : public testing::Test {
+protected:
+    HostSpritesGL()
+    {
+        CLIParser::Parse({});
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.services.settings = std::make_unique<Settings>(calls);
+        o.services.batches = std::make_unique<FastBatches>(calls, fast);
+        host = std::make_unique<EngineSystem>(std::move(o));
+        host->Initialize();
+        host->Update(Frame(0));
+    }
+    ~HostSpritesGL() override
+    {
+        host->UnloadContent();
+        host.reset();
+    }
+
+    // A content folder of its own; sheets are copies of the game's Buttons under other names.
+    std::filesystem::path UseContent(std::initializer_list<const char*> sheets)
+    {
+        const auto root = dir.Path() / "Content";
+        std::filesystem::create_directories(root / "Textures");
+        std::filesystem::create_directories(root / "Animations");
+        const auto buttons = TestSupport::SourceDir() / "Content" / "Textures" / "Buttons";
+        for (const char* sheet : sheets)
+            for (const char* extension : {".sprites", ".png"})
+                std::filesystem::copy_file(std::filesystem::path(buttons).concat(extension),
+                                           (root / "Textures" / sheet).concat(extension));
+        host->Content().SetRootDirectory(root.string());
+        return root;
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    NoDrawing renderer;
+    Zividuz::Graphics::BatchLayerManager layers;
+    FastSpriteBatch fast{renderer, layers};
+    std::unique_ptr<EngineSystem> host;
+};
+
+} // namespace
+
+TEST_F(HostSpritesGL, TheButtonsLoadedAtStartDrawFromTheirPage)
+{
+    const Spritesheet& buttons = host->Sprites()->GetSpritesheet("Buttons");
+    const Framework::Texture2D& page = host->Content().Load<Framework::Texture2D>("Textures/Buttons");
+    ASSERT_NE(buttons.GetSpriteSheet(), nullptr);
+    EXPECT_EQ(buttons.GetSpriteSheet()->Texture(), &page);
+    EXPECT_NE(std::find(fast.SpriteSheets().begin(), fast.SpriteSheets().end(), buttons.GetSpriteSheet()),
+              fast.SpriteSheets().end());
+    ExpectEveryFrameOn(buttons, &page);
+}
+
+TEST_F(HostSpritesGL, TheSpriteUseDecidesWhetherTheBatchDrawsThePage)
+{
+    UseContent({"Displayed", "Processed"});
+    struct Case {
+        const char* sheet;
+        BatchSpriteUse use;
+        bool drawnByTheBatch;
+    };
+    for (const Case& c : {Case{"Displayed", BatchSpriteUse::DISPLAYED, true},
+                          Case{"Processed", BatchSpriteUse::PROCESSED, false}}) {
+        SpritesheetContainer first, second;
+        const Spritesheet& a = host->LoadSpritesheet(first, c.sheet, c.use);
+        const Spritesheet& b = host->LoadSpritesheet(second, c.sheet, c.use);
+        ASSERT_NE(a.GetSpriteSheet(), nullptr) << c.sheet;
+        const auto& listed = fast.SpriteSheets();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), a.GetSpriteSheet()) != listed.end(), c.drawnByTheBatch)
+            << c.sheet;
+        // A drawn page has one queue; an owner's page gets a queue of its own each time.
+        EXPECT_EQ(a.GetSpriteSheet() == b.GetSpriteSheet(), c.drawnByTheBatch) << c.sheet;
+        EXPECT_EQ(b.GetSpriteSheet()->Texture(), a.GetSpriteSheet()->Texture()) << c.sheet;
+    }
+}
+
+TEST_F(HostSpritesGL, ASheetWithoutItsPageFails)
+{
+    const auto root = UseContent({});
+    std::filesystem::copy_file(TestSupport::SourceDir() / "Content" / "Textures" / "Buttons.sprites",
+                               root / "Textures" / "NoPage.sprites");
+    SpritesheetContainer container;
+    EXPECT_THROW(host->LoadSpritesheet(container, "NoPage"), Framework::ContentLoadException);
+    EXPECT_TRUE(container.Collections().empty());
+}
+
+TEST_F(HostSpritesGL, ASuitesAnimationsGoInOnlyUnderItsNameAndDrawFromItsPixels)
+{
+    const auto root = UseContent({});
+    // A 2 × 1 page, one grid "idle" of two cells, one entry.
+    const std::vector<uint8_t> sheet = SheetTests::Bytes().I32(1).Grid("idle", 2, 1).I32(0);
+    SheetTests::Bytes suite;
+    suite.U8(2).U8(0).U8(1).U8(0).I32(8);
+    for (uint8_t v : {10, 20, 30, 255, 40, 50, 60, 128})
+        suite.U8(v);
+    suite.I32(static_cast<int32_t>(sheet.size()));
+    for (uint8_t v : sheet)
+        suite.U8(v);
+    suite.I32(1).Str("idle").U8(8).U8(0);
+    std::ofstream(root / "Animations" / "Walker.suite", std::ios::binary)
+        .write(reinterpret_cast<const char*>(suite.Data().data()), static_cast<std::streamsize>(suite.Data().size()));
+
+    SpritesheetContainer container;
+    const Spritesheet& walker = host->LoadAnimationSuite(container, "Walker");
+    EXPECT_EQ(&container.GetSpritesheet("Walker"), &walker);
+    EXPECT_EQ(container["Walker/idle"].Count(), 2);
+    EXPECT_FALSE(container.Collections().contains("idle"));
+
+    const Framework::Texture2D* page =
+        host->Content().Load<Zividuz::Graphics::AnimationSuite>("Animations/Walker").Texture();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Width(), 2);
+    ASSERT_NE(walker.GetSpriteSheet(), nullptr);
+    EXPECT_EQ(walker.GetSpriteSheet()->Texture(), page);
+    ExpectEveryFrameOn(walker, page);
+}
