@@ -222,10 +222,10 @@ std::string_view JsonReader::ReadRawValue()
     return raw;
 }
 
-bool JsonReader::NullCheckBeginObject()
+bool JsonReader::NullCheckOpen(char opener)
 {
     SkipWhiteSpace();
-    if (Current() == '{' && position < text.size()) {
+    if (Current() == opener && position < text.size()) {
         Advance();
         Open();
         return false;
@@ -239,22 +239,15 @@ bool JsonReader::NullCheckBeginObject()
     UnexpectedToken();
 }
 
+bool JsonReader::NullCheckBeginObject()
+{
+    return NullCheckOpen('{');
+}
+
 bool JsonReader::NullCheckBeginArray(int32_t& count)
 {
     count = -1;
-    SkipWhiteSpace();
-    if (Current() == '[' && position < text.size()) {
-        Advance();
-        Open();
-        return false;
-    }
-    if (Current() == 'n') {
-        const std::string_view raw = ReadRawValue();
-        if (raw == "null")
-            return true;
-        throw JsonSyntaxError::CreateUnexpectedToken(this, raw);
-    }
-    UnexpectedToken();
+    return NullCheckOpen('[');
 }
 
 bool JsonReader::TryEndObject()

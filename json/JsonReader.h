@@ -73,6 +73,8 @@ private:
     [[noreturn]] void UnexpectedToken() const;
     void Require(char c);
     void Open();
+    // Opens a container that begins with `opener`; true for null instead.
+    bool NullCheckOpen(char opener);
     // After the opening quote; leaves the position after the closing one. The raw text
     // (escapes kept) is a view of the document when no escape occurs.
     std::string_view ReadRawString();

@@ -1,29 +1,11 @@
 #include "JsonUtils.h"
 
 #include "Type.h"
+#include "Utf8.h"
 
 namespace VorluneJson {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 int HexDigit(char c)
 {
@@ -82,7 +64,7 @@ std::optional<std::string> JsonUtils::UnescapeString(std::string_view text)
     char32_t pendingHigh = 0;
     auto flush = [&] {
         if (pendingHigh != 0) {
-            AppendUtf8(out, replacement);
+            Framework::AppendUtf8(out, replacement);
             pendingHigh = 0;
         }
     };
@@ -118,14 +100,14 @@ std::optional<std::string> JsonUtils::UnescapeString(std::string_view text)
             pendingHigh = unit;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             if (pendingHigh != 0) {
-                AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                Framework::AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
                 pendingHigh = 0;
             } else {
-                AppendUtf8(out, replacement);
+                Framework::AppendUtf8(out, replacement);
             }
         } else {
             flush();
-            AppendUtf8(out, unit);
+            Framework::AppendUtf8(out, unit);
         }
     }
     flush();

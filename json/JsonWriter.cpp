@@ -3,6 +3,7 @@
 #include "CachedType.h"
 #include "JsonException.h"
 #include "JsonUtils.h"
+#include "Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -258,19 +259,8 @@ void JsonWriter::WriteValue(const Reflection::Value& value, const CachedType*, b
     }
     case TypeCode::Char: {
         // One UTF-16 unit; a lone surrogate cannot stand in UTF-8 and becomes U+FFFD.
-        const char32_t unit = value.Char();
         std::string one;
-        const char32_t c = (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit;
-        if (c < 0x80) {
-            one += static_cast<char>(c);
-        } else if (c < 0x800) {
-            one += static_cast<char>(0xC0 | (c >> 6));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            one += static_cast<char>(0xE0 | (c >> 12));
-            one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        Framework::AppendUtf8(one, value.Char());
         pending += '"';
         JsonUtils::AppendEscaped(pending, one);
         pending += '"';

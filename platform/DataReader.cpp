@@ -1,31 +1,13 @@
 #include "DataReader.h"
 #include "PlatformExceptions.h"
 #include "Stream.h"
+#include "Utf8.h"
 #include <array>
 #include <bit>
 
 namespace PlatformAPI {
 
 namespace {
-
-void AppendCodePoint(std::string& text, char32_t c)
-{
-    if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 constexpr char32_t replacement = 0xFFFD;
 
@@ -61,20 +43,20 @@ bool DecodeUtf8(Peek peek, Advance advance, std::string& text)
         low = lead == 0xF0 ? 0x90 : 0x80;
         high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
-        AppendCodePoint(text, replacement);
+        Framework::AppendUtf8(text, replacement);
         return true;
     }
     for (std::size_t k = 1; k <= need; ++k) {
         const auto next = peek();
         const std::uint8_t lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
         if (!next || *next < lo || *next > hi) {
-            AppendCodePoint(text, replacement);
+            Framework::AppendUtf8(text, replacement);
             return true;
         }
         advance();
         c = (c << 6) | (*next & 0x3F);
     }
-    AppendCodePoint(text, c);
+    Framework::AppendUtf8(text, c);
     return true;
 }
 

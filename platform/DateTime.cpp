@@ -5,15 +5,11 @@ namespace PlatformAPI {
 
 namespace {
 
-DateTime FromParts(const std::tm& parts, std::int32_t millisecond)
+// `convert` is localtime_r or gmtime_r; milliseconds before 1970 still count forward
+// within their second.
+DateTime FromInstant(std::chrono::sys_time<std::chrono::milliseconds> instant,
+                     std::tm* (*convert)(const std::time_t*, std::tm*))
 {
-    return DateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                    parts.tm_min, parts.tm_sec, millisecond};
-}
-
-void Split(std::chrono::sys_time<std::chrono::milliseconds> instant, std::time_t& seconds, std::int32_t& millisecond)
-{
-    using namespace std::chrono;
     const auto ms = instant.time_since_epoch().count();
     auto whole = ms / 1000;
     auto rest = ms % 1000;
@@ -21,30 +17,23 @@ void Split(std::chrono::sys_time<std::chrono::milliseconds> instant, std::time_t
         rest += 1000;
         whole -= 1;
     }
-    seconds = static_cast<std::time_t>(whole);
-    millisecond = static_cast<std::int32_t>(rest);
+    const auto seconds = static_cast<std::time_t>(whole);
+    std::tm parts{};
+    convert(&seconds, &parts);
+    return DateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                    parts.tm_min, parts.tm_sec, static_cast<std::int32_t>(rest)};
 }
 
 } // namespace
 
 DateTime DateTime::Local(std::chrono::sys_time<std::chrono::milliseconds> instant)
 {
-    std::time_t seconds = 0;
-    std::int32_t millisecond = 0;
-    Split(instant, seconds, millisecond);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    return FromParts(parts, millisecond);
+    return FromInstant(instant, localtime_r);
 }
 
 DateTime DateTime::Utc(std::chrono::sys_time<std::chrono::milliseconds> instant)
 {
-    std::time_t seconds = 0;
-    std::int32_t millisecond = 0;
-    Split(instant, seconds, millisecond);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    return FromParts(parts, millisecond);
+    return FromInstant(instant, gmtime_r);
 }
 
 std::int64_t DateTime::Ticks() const

@@ -22,11 +22,7 @@ GameObject::~GameObject()
 
 void GameObject::Dispose()
 {
-    if (isDisposed)
-        return;
-    DisposeManaged();
-    DisposeUnmanaged();
-    isDisposed = true;
+    Dispose(true);
 }
 
 void GameObject::Dispose(bool disposeManaged)
@@ -41,10 +37,7 @@ void GameObject::Dispose(bool disposeManaged)
 
 void GameObject::DisposeInFinalizer()
 {
-    if (isDisposed)
-        return;
-    DisposeUnmanaged();
-    isDisposed = true;
+    Dispose(false);
 }
 
 Scene::ObjectSystem* GameObject::CreateParentObjectSystem(GameSystem*, uint32_t) { return nullptr; }

@@ -1,5 +1,7 @@
 #include "JsonUtils.h"
 
+#include "Utf8.h"
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -8,27 +10,6 @@
 namespace Zividuz::Engine {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 uint32_t Unit(const std::string& bytes, std::size_t at, std::size_t width, bool bigEndian)
 {
@@ -53,7 +34,7 @@ std::string FromUtf16(const std::string& bytes, std::size_t start, bool bigEndia
                 at += 2;
             }
         }
-        AppendUtf8(out, c);
+        Framework::AppendUtf8(out, c);
     }
     return out;
 }
@@ -63,7 +44,7 @@ std::string FromUtf32(const std::string& bytes, std::size_t start, bool bigEndia
     std::string out;
     out.reserve(bytes.size() / 2);
     for (std::size_t at = start; at + 3 < bytes.size(); at += 4)
-        AppendUtf8(out, Unit(bytes, at, 4, bigEndian));
+        Framework::AppendUtf8(out, Unit(bytes, at, 4, bigEndian));
     return out;
 }
 

@@ -14,14 +14,21 @@ ArrangedSpritesFile::ArrangedSpritesFile(Framework::ContentReader& input)
       trimStart(input.ReadInt32()), trimEnd(input.ReadInt32()), rect(input), colsRows(input), pivotPixels(input),
       pivot(input), isPivotInPixels(input.ReadBoolean())
 {
+    if (const std::optional<std::string> fault = Fault())
+        input.Fail(*fault);
+}
+
+std::optional<std::string> ArrangedSpritesFile::Fault() const
+{
     const std::string where = " in grid \"" + name + "\"";
     if (colsRows.x < 0 || colsRows.y < 0)
-        input.Fail("negative columns or rows (" + std::to_string(colsRows.x) + " x " + std::to_string(colsRows.y) +
-                   ")" + where);
+        return "negative columns or rows (" + std::to_string(colsRows.x) + " x " + std::to_string(colsRows.y) + ")" +
+               where;
     if (CellCount() > maxCells)
-        input.Fail(std::to_string(CellCount()) + " cells exceed the limit of " + std::to_string(maxCells) + where);
+        return std::to_string(CellCount()) + " cells exceed the limit of " + std::to_string(maxCells) + where;
     if (trimStart < 0 || trimEnd < 0)
-        input.Fail("negative trim" + where);
+        return "negative trim" + where;
+    return std::nullopt;
 }
 
 void ArrangedSpritesFile::ToBinary(Framework::ContentWriter& output) const

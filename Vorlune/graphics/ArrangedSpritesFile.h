@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Reflection {
@@ -45,6 +46,9 @@ public:
     void ToBinary(Framework::ContentWriter& output) const;
     // Columns × rows without overflow.
     int64_t CellCount() const { return static_cast<int64_t>(colsRows.x) * colsRows.y; }
+    // Why the grid may not be cut into cells (negative columns, rows or trims, more than
+    // maxCells cells); nothing when it may.
+    std::optional<std::string> Fault() const;
     // Renames within the parent sheet, keeping the sheet's names distinct.
     void Rename(const std::string& newName);
     ArrangedSingleSpriteInfoEnumerator GetEnumerator() const;

@@ -4,6 +4,13 @@
 #include "VorluneModule.h"
 
 #include "ContentLoadException.h"
+#include "JsonSerializer.h"
+#include "JsonSyntaxError.h"
+#include "JsonTypeMismatch.h"
+#include "JsonWriter.h"
+#include "TextSink.h"
+
+#include "engine/JsonUtils.h"
 
 #include <algorithm>
 #include <fstream>
@@ -28,6 +35,48 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path, const std:
     return bytes;
 }
 
+std::string TooManyCells()
+{
+    return "the grids have more than " + std::to_string(SpritesheetFile::maxTotalCells) + " cells together";
+}
+
+// The writer's text straight into the file.
+class FileSink final : public VorluneJson::TextSink {
+public:
+    explicit FileSink(std::ofstream& out) : out(out) {}
+    void Write(std::string_view text) override { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
+    void Flush() override { out.flush(); }
+
+private:
+    std::ofstream& out;
+};
+
+// Why a sheet read from JSON may not be used, or nothing: the binary form's limits, and no
+// empty entries where the rest of the game expects a record.
+std::optional<std::string> JsonFault(const SpritesheetFile& sheet)
+{
+    int64_t cells = 0;
+    for (std::size_t i = 0; i < sheet.sprites.size(); ++i) {
+        const ArrangedSpritesFile* block = sheet.sprites[i].get();
+        if (!block)
+            return "grid " + std::to_string(i) + " of \"sprites\" is null";
+        if (std::optional<std::string> fault = block->Fault())
+            return fault;
+        cells += block->CellCount();
+        if (cells > SpritesheetFile::maxTotalCells)
+            return TooManyCells();
+    }
+    for (std::size_t i = 0; i < sheet.irregularSprites.size(); ++i) {
+        const SpritesFile* list = sheet.irregularSprites[i].get();
+        if (!list)
+            return "frame list " + std::to_string(i) + " of \"irregularSprites\" is null";
+        for (std::size_t k = 0; k < list->sprites.size(); ++k)
+            if (!list->sprites[k])
+                return "frame " + std::to_string(k) + " of frame list \"" + list->name + "\" is null";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SpritesheetFile::SpritesheetFile(Framework::ContentReader& input, std::string name) : fileName(std::move(name))
@@ -38,7 +87,7 @@ SpritesheetFile::SpritesheetFile(Framework::ContentReader& input, std::string na
         auto block = std::make_unique<ArrangedSpritesFile>(input);
         cells += block->CellCount();
         if (cells > maxTotalCells)
-            input.Fail("the grids have more than " + std::to_string(maxTotalCells) + " cells together");
+            input.Fail(TooManyCells());
         block->parent = this;
         sprites.push_back(std::move(block));
     }
@@ -103,6 +152,53 @@ std::unique_ptr<SpritesheetFile> SpritesheetFile::LoadFromMemory(std::span<const
 {
     Framework::ContentReader input(data, "sprite sheet in memory");
     auto sheet = std::make_unique<SpritesheetFile>(input, std::string());
+    Prepare(*sheet);
+    return sheet;
+}
+
+void SpritesheetFile::SaveToJson(VorluneJson::JsonSerializer& serializer, const std::string& directory,
+                                 const std::string& fileName) const
+{
+    const std::filesystem::path path = Combine(directory, fileName);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw Framework::ContentLoadException("Couldn't write sprite sheet \"" + path.string() + "\"");
+    FileSink sink(out);
+    VorluneJson::JsonWriter writer(sink);
+    serializer.Serialize(Reflection::Slot<SpritesheetFile>::Get(*this), writer);
+    writer.Dispose();
+    out.close();
+    if (!out)
+        throw Framework::ContentLoadException("Couldn't write sprite sheet \"" + path.string() + "\"");
+}
+
+std::unique_ptr<SpritesheetFile> SpritesheetFile::LoadFromJson(VorluneJson::JsonSerializer& serializer,
+                                                               const std::string& directory, const std::string& fileName)
+{
+    std::string text;
+    try {
+        text = Engine::JsonUtils::ReadText(Combine(directory, fileName));
+    } catch (const std::filesystem::filesystem_error&) {
+        throw Framework::ContentLoadException("Couldn't open sprite sheet \"" + fileName + "\"");
+    }
+    const std::string where = "Sprite sheet \"" + fileName + "\": ";
+    std::unique_ptr<SpritesheetFile> sheet;
+    try {
+        sheet = serializer.Deserialize<std::unique_ptr<SpritesheetFile>>(text);
+    } catch (const VorluneJson::JsonSyntaxError& e) {
+        throw VorluneJson::JsonSyntaxError(where + e.Message());
+    } catch (const VorluneJson::JsonTypeMismatch& e) {
+        throw VorluneJson::JsonTypeMismatch(where + e.Message());
+    } catch (const VorluneJson::JsonException& e) {
+        throw VorluneJson::JsonException(where + e.Message());
+    }
+    if (!sheet)
+        throw VorluneJson::JsonException(where + "the text holds no sheet (null)");
+    if (const std::optional<std::string> fault = JsonFault(*sheet))
+        throw VorluneJson::JsonException(where + *fault);
+    sheet->fileName = fileName;
+    for (const auto& list : sheet->irregularSprites)
+        list->parent = sheet.get();
     Prepare(*sheet);
     return sheet;
 }

@@ -16,6 +16,10 @@ template <class T>
 class TypeBuilder;
 }
 
+namespace VorluneJson {
+class JsonSerializer;
+}
+
 namespace Zividuz::Graphics {
 
 // The description of one sprite sheet: grids and frame lists cut from one texture page. The
@@ -49,6 +53,15 @@ public:
     // An empty directory or a rooted file name leaves the file name as it is.
     static std::unique_ptr<SpritesheetFile> Load(const std::string& directory, const std::string& fileName);
     static std::unique_ptr<SpritesheetFile> LoadFromMemory(std::span<const uint8_t> data);
+
+    // The JSON form, for authoring and exchange: the two lists by their members, one object per
+    // frame (repeats are not shared once read back). UTF-8 without byte-order mark.
+    void SaveToJson(VorluneJson::JsonSerializer& serializer, const std::string& directory,
+                    const std::string& fileName) const;
+    // A byte-order mark is honoured. Faults of the data, grids beyond the binary form's limits
+    // and empty entries among them, fail with the JSON library's errors naming the file.
+    static std::unique_ptr<SpritesheetFile> LoadFromJson(VorluneJson::JsonSerializer& serializer,
+                                                         const std::string& directory, const std::string& fileName);
 
     // Makes the grids' names distinct (later duplicates get "_0", "_1", ...) and indexes them.
     static void Prepare(SpritesheetFile& sheet);

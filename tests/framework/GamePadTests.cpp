@@ -41,58 +41,9 @@ TEST(GamePad, AbsentPadsReadAsDisconnected)
 
 namespace {
 
-struct Rumble {
-    Uint16 low = 0, high = 0;
-    int calls = 0;
-};
-
 // Virtual SDL game controllers attached and detached by the test.
 class GamePadTest : public InputEventsFixture {
 protected:
-    void TearDown() override
-    {
-        for (auto it = devices.rbegin(); it != devices.rend(); ++it)
-            Detach(*it);
-        InputEventsFixture::TearDown();
-    }
-
-    // Returns the joystick's instance id.
-    SDL_JoystickID Attach(const char* name, Rumble* rumble = nullptr)
-    {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        desc.userdata = rumble;
-        if (rumble)
-            desc.Rumble = [](void* user, Uint16 low, Uint16 high) {
-                auto* r = static_cast<Rumble*>(user);
-                r->low = low;
-                r->high = high;
-                ++r->calls;
-                return 0;
-            };
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        devices.push_back(id);
-        Pump();
-        return id;
-    }
-
-    void Detach(SDL_JoystickID id)
-    {
-        for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        std::erase(devices, id);
-        Pump();
-    }
-
     // Sets inputs of the virtual device through its joystick, the way its driver would.
     static void SetInputs(SDL_JoystickID id, std::initializer_list<SDL_GameControllerButton> buttons,
                           std::initializer_list<std::pair<SDL_GameControllerAxis, Sint16>> axes)
@@ -105,15 +56,13 @@ protected:
             SDL_JoystickSetVirtualAxis(j, a, v);
         Pump();
     }
-
-    std::vector<SDL_JoystickID> devices;
 };
 
 } // namespace
 
 TEST_F(GamePadTest, AVirtualControllerTakesSlotZeroWithItsName)
 {
-    Attach("Vorlune Test Pad");
+    AttachPad("Vorlune Test Pad");
     const GamePadCapabilities caps = GamePad::GetCapabilities(0);
     EXPECT_TRUE(caps.IsConnected);
     EXPECT_EQ(caps.DisplayName, "Vorlune Test Pad");
@@ -124,7 +73,7 @@ TEST_F(GamePadTest, AVirtualControllerTakesSlotZeroWithItsName)
 
 TEST_F(GamePadTest, ButtonsSticksAndTriggersReachTheState)
 {
-    const SDL_JoystickID id = Attach("Pad");
+    const SDL_JoystickID id = AttachPad("Pad");
     SetInputs(id, {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_GUIDE},
               {{SDL_CONTROLLER_AXIS_LEFTX, 32767},
                {SDL_CONTROLLER_AXIS_LEFTY, 32767}, // SDL's y points down
@@ -150,7 +99,7 @@ TEST_F(GamePadTest, ButtonsSticksAndTriggersReachTheState)
 
 TEST_F(GamePadTest, InjectedControllerEventsChangeTheState)
 {
-    const SDL_JoystickID id = Attach("Pad");
+    const SDL_JoystickID id = AttachPad("Pad");
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
     e.cbutton.which = id;
@@ -179,8 +128,8 @@ TEST_F(GamePadTest, InjectedControllerEventsChangeTheState)
 
 TEST_F(GamePadTest, VibrationReachesTheDevice)
 {
-    Rumble rumble;
-    Attach("Rumbler", &rumble);
+    VirtualPadRumble rumble;
+    AttachPad("Rumbler", &rumble);
     EXPECT_TRUE(GamePad::GetCapabilities(0).HasLeftVibrationMotor);
     ASSERT_TRUE(GamePad::SetVibration(0, 1.0f, 0.5f));
     EXPECT_EQ(rumble.low, 65535);
@@ -194,14 +143,14 @@ TEST_F(GamePadTest, AFifthPadWaitsForAFreeSlot)
 {
     std::vector<SDL_JoystickID> ids;
     for (const char* name : {"P0", "P1", "P2", "P3", "P4"})
-        ids.push_back(Attach(name));
+        ids.push_back(AttachPad(name));
     for (int i = 0; i < GamePad::MaxCount; ++i)
         EXPECT_EQ(GamePad::GetCapabilities(i).DisplayName, "P" + std::to_string(i));
 
-    Detach(ids[1]);
+    DetachPad(ids[1]);
     EXPECT_EQ(GamePad::GetCapabilities(1).DisplayName, "P4");
     EXPECT_EQ(GamePad::GetCapabilities(0).DisplayName, "P0");
 
-    Detach(ids[0]);
+    DetachPad(ids[0]);
     EXPECT_FALSE(GamePad::GetState(0).IsConnected);
 }

@@ -1,11 +1,10 @@
 #include "ConfigurationFile.h"
 
-#include "SettingsJson.h"
-
 #include "../Out.h"
 
 #include "DataReader.h"
 #include "DataWriter.h"
+#include "JsonSerializer.h"
 #include "NumericCast.h"
 #include "Platform.h"
 #include "Storage.h"
@@ -71,7 +70,8 @@ std::string SettingsDefaults::LanguageName(PlatformAPI::PlatformLanguage languag
 
 ConfigurationFile::ConfigurationFile(PlatformAPI::Storage& storage, const SettingsDefaults& defaults)
     : videoIsFullscreenHw(*this, defaults.isMacOs), systemWindowedOnFocusLost(*this, defaults.isWindows),
-      language(*this, defaults.language), storage(storage)
+      language(*this, defaults.language), storage(storage),
+      serializer(std::make_unique<VorluneJson::JsonSerializer>(VorluneJson::JsonOptions::NONE))
 {
     showCredits.isDefaultValueSaved = false;
     systemAltEnterFullscreenToggle.isDefaultValueSaved = false;
@@ -147,6 +147,8 @@ ConfigurationFile::ConfigurationFile(PlatformAPI::Storage& storage, const Settin
 #undef VORLUNE_SETTING
 }
 
+ConfigurationFile::~ConfigurationFile() = default;
+
 void ConfigurationFile::Register(std::string_view memberName, ConfigurationField<>& field)
 {
     std::string key = SettingsText::SettingKey(memberName);
@@ -189,9 +191,9 @@ void ConfigurationFile::Load()
         return;
     }
 
-    SettingsJson::Members members;
+    StoredSettings stored;
     try {
-        members = SettingsJson::Deserialize(text);
+        stored = serializer->Deserialize<StoredSettings>(text);
     } catch (const std::exception& e) {
         Out::Error(e.what());
         // Nothing of it could be read: keep it before an automatic save replaces it.
@@ -205,14 +207,11 @@ void ConfigurationFile::Load()
         ~Unmute() { flag = false; }
     } unmute{supressEvents};
 
-    bool currentFormat = false;
-    for (const auto& member : members)
-        currentFormat = currentFormat || member.first == versionKey;
-    if (!currentFormat)
-        ConvertOldVolumes(members);
+    if (!stored.contains(std::string(versionKey)))
+        ConvertOldVolumes(stored);
 
     // Each value stands alone: one that does not convert leaves its setting as it was.
-    for (const auto& [key, value] : members) {
+    for (const auto& [key, value] : stored) {
         ConfigurationField<>* field = FindField(key);
         if (!field)
             continue;
@@ -224,11 +223,13 @@ void ConfigurationFile::Load()
     }
 }
 
-void ConfigurationFile::ConvertOldVolumes(SettingsJson::Members& members)
+void ConfigurationFile::ConvertOldVolumes(StoredSettings& stored)
 {
-    for (auto& [key, value] : members) {
-        if ((key != "audio_sound_volume" && key != "audio_music_volume") || !value)
+    for (const char* key : {"audio_sound_volume", "audio_music_volume"}) {
+        const auto found = stored.find(key);
+        if (found == stored.end() || !found->second)
             continue;
+        std::optional<std::string>& value = found->second;
         // The first format stored fractions of one; now whole percents.
         std::optional<int32_t> percent;
         if (const std::optional<float> fraction = SettingsText::ParseFloat(*value)) {
@@ -239,8 +240,7 @@ void ConfigurationFile::ConvertOldVolumes(SettingsJson::Members& members)
             value = std::to_string(*percent);
         } else {
             Out::Error("Setting", key, "kept its value; the stored volume is no number:", *value);
-            value.reset();
-            key.clear(); // skipped below
+            stored.erase(found);
         }
     }
 }
@@ -261,18 +261,17 @@ void ConfigurationFile::Apply()
     try {
         ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(settingsItemName)})};
         PlatformAPI::DataWriter& writer = guard.context->GetStorageWriter(0);
-        std::vector<std::pair<std::string, std::string>> members;
-        members.reserve(fieldsToSave.size() + 1);
-        members.emplace_back(std::string(versionKey), std::string(configurationFileVersion));
+        StoredSettings stored;
+        stored.emplace(versionKey, configurationFileVersion);
         bool bindingsChanged = false;
         for (const auto& [key, field] : fieldsToSave) {
             if (dynamic_cast<KeyBindingField*>(field) && field->IsChanged())
                 bindingsChanged = true;
             field->Apply();
             if (field->isDefaultValueSaved || !field->IsDefault())
-                members.emplace_back(key, field->ToString());
+                stored.emplace(key, field->ToString());
         }
-        writer.WriteChars(SettingsJson::Serialize(members));
+        writer.WriteChars(serializer->Serialize(stored));
         guard.context->Commit();
         if (bindingsChanged)
             OnKeyBindingsChanged.Invoke();

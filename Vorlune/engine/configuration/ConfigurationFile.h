@@ -10,10 +10,17 @@
 #include "Event.h"
 #include "PlatformEnums.h"
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace VorluneJson {
+class JsonSerializer;
+}
 
 namespace PlatformAPI {
 class Platform;
@@ -37,6 +44,9 @@ class ConfigurationFile final : public IConfigurationOwner {
 public:
     using BindingsCallback = std::function<void()>;
     using Token = PlatformAPI::Event<>::Token;
+    // The item's content as the JSON library reads and writes it: "cfgVersion" and the setting
+    // keys to their texts. A null member has no text.
+    using StoredSettings = std::map<std::string, std::optional<std::string>>;
 
     static constexpr std::string_view configurationFileVersion = "1";
     static constexpr std::string_view settingsItemName = "settings";
@@ -46,6 +56,7 @@ public:
     ConfigurationFile(PlatformAPI::Storage& storage, const SettingsDefaults& defaults);
     ConfigurationFile(const ConfigurationFile&) = delete;
     ConfigurationFile& operator=(const ConfigurationFile&) = delete;
+    ~ConfigurationFile() override;
 
     void Load();
     void Apply();
@@ -130,10 +141,11 @@ public:
 
 private:
     void Register(std::string_view memberName, ConfigurationField<>& field);
-    void ConvertOldVolumes(std::vector<std::pair<std::string, std::optional<std::string>>>& members);
+    void ConvertOldVolumes(StoredSettings& stored);
     void KeepUnreadableItem(std::string_view text);
 
     PlatformAPI::Storage& storage;
+    std::unique_ptr<VorluneJson::JsonSerializer> serializer;
     std::vector<std::pair<std::string, ConfigurationField<>*>> fieldsToSave;
     std::unordered_map<std::string, ConfigurationField<>*> keyToField;
     PlatformAPI::Event<> OnKeyBindingsChanged;

@@ -1,8 +1,8 @@
 #include "engine/configuration/ConfigurationFile.h"
-#include "engine/configuration/SettingsJson.h"
 
 #include "DataReader.h"
 #include "DataWriter.h"
+#include "JsonSerializer.h"
 #include "StorageContext.h"
 #include "TestSupport.h"
 #include "desktop/PlatformDesktop.h"
@@ -52,7 +52,8 @@ protected:
     std::map<std::string, std::string> Stored()
     {
         std::map<std::string, std::string> members;
-        for (auto& [key, value] : SettingsJson::Deserialize(StoredText()))
+        VorluneJson::JsonSerializer serializer;
+        for (auto& [key, value] : serializer.Deserialize<ConfigurationFile::StoredSettings>(StoredText()))
             members[key] = value.value_or("<null>");
         return members;
     }
@@ -123,6 +124,8 @@ TEST_F(ConfigurationFileTest, TheFirstLoadWritesTheAlwaysWrittenDefaults)
 {
     auto settings = NewSettings();
     settings->Load();
+    // Every member is a JSON text, numbers and flags too.
+    EXPECT_NE(StoredText().find(R"("audio_sound_volume": "100")"), std::string::npos) << StoredText();
     auto stored = Stored();
     EXPECT_EQ(stored.size(), 1u + 61u - 12u);
     EXPECT_EQ(stored["cfgVersion"], "1");
@@ -177,9 +180,10 @@ TEST_F(ConfigurationFileTest, AMalformedValueFailsAloneAndTheRestLoads)
 {
     Store(R"({"cfgVersion": "1", "video_resolution": "axb", "audio_sound_volume": "80.5",
               "unknown_setting": "5", "controls_kb_monster_roar": "LeftControl + R",
-              "video_vsync": "0", "language": "FR"})");
+              "video_vsync": "0", "language": "FR", "debug_fog_enabled": null})");
     auto settings = NewSettings();
     settings->videoResolution.FromString("1280x720");
+    settings->SetSetting("debug_fog_enabled", "0");
     settings->Load();
     EXPECT_EQ(settings->videoResolution.Value(), (DisplayResolution{1280, 720}));
     EXPECT_EQ(settings->audioSoundVolume.Value(), 100);
@@ -187,22 +191,32 @@ TEST_F(ConfigurationFileTest, AMalformedValueFailsAloneAndTheRestLoads)
               KeyCombinationValue(GameKeyCode::LeftControl, static_cast<GameKeyCode>(0x52)));
     EXPECT_FALSE(settings->videoVsync.Value());
     EXPECT_EQ(settings->language.Value(), "FR");
+    // Null is no text: the current value goes back to the default, the applied one stays.
+    EXPECT_TRUE(settings->debugFogEnabled.Value());
+    EXPECT_TRUE(settings->debugFogEnabled.IsChanged());
     EXPECT_EQ(settings->controlsKbMonsterMove.Value(), KeyCombinationValue(GameKeyCode::LeftMouseButton));
     EXPECT_FALSE(settings->IsUnsaved());
 }
 
 TEST_F(ConfigurationFileTest, AnUnreadableItemIsKeptBeforeItIsRewritten)
 {
-    const std::string broken = R"({"controls_kb_monster_roar": "R", "video_vsync": )";
-    Store(broken);
-    auto settings = NewSettings();
-    settings->Load();
-    EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(GameKeyCode::LeftShift));
-    EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), broken);
-    EXPECT_EQ(StoredText(), broken); // untouched until something is applied
-    settings->Apply();
-    EXPECT_EQ(Stored()["cfgVersion"], "1");
-    EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), broken);
+    const std::string broken[] = {
+        R"({"controls_kb_monster_roar": "R", "video_vsync": )",
+        R"({"controls_kb_monster_roar": "R", "controls_kb_monster_roar": "T"})", // one key twice
+        R"(["controls_kb_monster_roar", "R"])",
+        "",
+    };
+    for (const std::string& text : broken) {
+        Store(text);
+        auto settings = NewSettings();
+        settings->Load();
+        EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(GameKeyCode::LeftShift)) << text;
+        EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), text);
+        EXPECT_EQ(StoredText(), text); // untouched until something is applied
+        settings->Apply();
+        EXPECT_EQ(Stored()["cfgVersion"], "1");
+        EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), text);
+    }
 }
 
 TEST_F(ConfigurationFileTest, KeyBindingsNotifyWhileLoadingAndOncePerChangedApply)

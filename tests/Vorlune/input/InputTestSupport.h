@@ -8,7 +8,7 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/VibrationSetting.h"
 
-#include "InputEvents.h"
+#include "InputEventsFixture.h"
 #include "Keys.h"
 #include "Storage.h"
 
@@ -83,13 +83,13 @@ struct RecordingSweep final : Zividuz::Engine::IVibrationSweep {
     }
 };
 
-class InputFixture : public testing::Test {
+class InputFixture : public InputEventsFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        Framework::InputEvents::Initialize();
-        Pump();
+        InputEventsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         settings = std::make_unique<Zividuz::Engine::ConfigurationFile>(storage, Zividuz::Engine::SettingsDefaults{});
         input = std::make_unique<Zividuz::Engine::GameInput>(host, *settings, std::make_unique<RecordingSweep>(sweep));
         manager = std::make_unique<Zividuz::Engine::KeyCombinationManager>(*input);
@@ -100,19 +100,8 @@ protected:
         manager.reset();
         input.reset();
         settings.reset();
-        for (auto it = pads.rbegin(); it != pads.rend(); ++it)
-            DetachPad(*it);
-        Framework::InputEvents::Shutdown();
-        SDL_Quit();
+        InputEventsFixture::TearDown();
     }
-
-    static void Pump()
-    {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            Framework::InputEvents::Process(e);
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
     static void Key(SDL_Keycode sym, bool down)
     {
@@ -147,32 +136,6 @@ protected:
         Pump();
     }
 
-    // A virtual SDL game controller with the given name; returns its instance id.
-    SDL_JoystickID AttachPad(const char* name)
-    {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        pads.push_back(id);
-        Pump();
-        return id;
-    }
-    void DetachPad(SDL_JoystickID id)
-    {
-        for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        std::erase(pads, id);
-        Pump();
-    }
     static void PadButton(SDL_JoystickID id, SDL_GameControllerButton button, bool down)
     {
         SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
@@ -208,7 +171,6 @@ protected:
     SweepLog sweep;
     std::unique_ptr<Zividuz::Engine::GameInput> input;
     std::unique_ptr<Zividuz::Engine::KeyCombinationManager> manager;
-    std::vector<SDL_JoystickID> pads;
 };
 
 } // namespace InputTesting
