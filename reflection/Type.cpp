@@ -14,6 +14,16 @@ namespace Reflection {
 
 namespace {
 
+// The first of `items` (fields, properties or methods) with the given name, or nullptr.
+template <class T>
+const T* FindNamed(const std::vector<const T*>& items, std::string_view name)
+{
+    for (const T* item : items)
+        if (item->Name() == name)
+            return item;
+    return nullptr;
+}
+
 // A member of a base type, seen from a derived type: adjusts the object pointer first.
 class InheritedMember final : public Member {
 public:
@@ -180,26 +190,17 @@ const std::vector<const Method*>& Type::Methods() const
 
 const Member* Type::FindField(std::string_view fieldName) const
 {
-    for (const Member* member : Fields())
-        if (member->Name() == fieldName)
-            return member;
-    return nullptr;
+    return FindNamed(Fields(), fieldName);
 }
 
 const Member* Type::FindProperty(std::string_view propertyName) const
 {
-    for (const Member* member : Properties())
-        if (member->Name() == propertyName)
-            return member;
-    return nullptr;
+    return FindNamed(Properties(), propertyName);
 }
 
 const Method* Type::FindMethod(std::string_view methodName) const
 {
-    for (const Method* method : Methods())
-        if (method->Name() == methodName)
-            return method;
-    return nullptr;
+    return FindNamed(Methods(), methodName);
 }
 
 const SequenceAdapter* Type::Sequence() const

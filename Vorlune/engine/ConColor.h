@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8.h"
+
 namespace Zividuz::Engine {
 
 // In-band console colour switches: the characters U+E000 to U+E0FF. Bits 4 to 7 of the low
@@ -23,8 +25,9 @@ struct ConColor {
     // The switch character U+E000 + code, as UTF-8 (code 0xE0 is U+E0E0).
     static std::string FromCode(uint8_t code)
     {
-        return std::string{static_cast<char>(0xEE), static_cast<char>(0x80 | code >> 6),
-                           static_cast<char>(0x80 | (code & 0x3F))};
+        std::string text;
+        Framework::AppendUtf8(text, U'\uE000' + code);
+        return text;
     }
 
     // The low byte of the switch character starting at text[at], if one starts there.
