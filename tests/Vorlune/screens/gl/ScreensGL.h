@@ -1,5 +1,6 @@
 #pragma once
 // A small window with its device, and the developer output as plain lines.
+#include "Color.h"
 #include "Game.h"
 #include "GraphicsDeviceManager.h"
 #include "engine/Out.h"
@@ -49,5 +50,24 @@ struct OutLines : Zividuz::Engine::IConsoleDisplay {
         return false;
     }
 };
+
+// Output lines as they are.
+struct RawLines : Zividuz::Engine::IConsoleDisplay {
+    std::vector<std::string> lines;
+    RawLines() { Zividuz::Engine::Out::AttachConsoleDisplay(this); }
+    ~RawLines() override { Zividuz::Engine::Out::DetachConsoleDisplay(this); }
+    void Parse(std::string_view text, bool) override { lines.emplace_back(text); }
+};
+
+// Channels may differ by one step (blending rounds).
+inline ::testing::AssertionResult Near(Framework::Color actual, Framework::Color expected, int tolerance = 1)
+{
+    auto off = [&](int a, int e) { return a - e > tolerance || e - a > tolerance; };
+    if (off(actual.R, expected.R) || off(actual.G, expected.G) || off(actual.B, expected.B) || off(actual.A, expected.A))
+        return ::testing::AssertionFailure() << "got (" << int(actual.R) << "," << int(actual.G) << "," << int(actual.B)
+                                             << "," << int(actual.A) << ") expected (" << int(expected.R) << ","
+                                             << int(expected.G) << "," << int(expected.B) << "," << int(expected.A) << ")";
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace ScreensGL
