@@ -7,6 +7,7 @@
 #include "GraphicsDevice.h"
 #include "Localization.h"
 #include "Out.h"
+#include "PerformanceGraph.h"
 #include "Program.h"
 #include "SpriteFont.h"
 #include "StandInLoadingScreen.h"
@@ -129,7 +130,7 @@ void EngineSystem::Construct()
     contentManager = std::make_unique<Framework::ContentManager>();
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
-    Localization::Register(contentManager->Readers());
+    Engine::Localization::Register(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
@@ -241,7 +242,23 @@ void EngineSystem::LoadingProcess()
     // slot takes the place of the real one.
     ConfigurationFile* settingsFile = settings ? settings->File() : nullptr;
 
-    localization = std::move(pending.localization);
+    localizationStandIn = std::move(pending.localization);
+    localization = localizationStandIn.get();
+    if (!localization && contentManager->Device()) {
+        // The locale's fonts are textures: without a device there is no locale to show.
+        contentLocalization = &contentManager->Load<Engine::Localization>(Engine::Localization::assetName);
+        localization = contentLocalization;
+    }
+    if (localization) {
+        // An unknown or missing language gives English.
+        localization->SelectLocale(*contentManager, settings ? settings->Language() : std::string());
+        localeChangeSubscription = localization->AddOnLocaleChange([this] { Localization_OnLocaleChange(); });
+    }
+    if (contentManager->Device()) {
+        consoleFont = &contentManager->Load<Framework::SpriteFont>("Fonts/DefaultFont");
+        debugFont = &contentManager->Load<Framework::SpriteFont>("Fonts/Small");
+        fontsFromContent = true;
+    }
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
     if (!batches && contentManager->Device()) {
@@ -286,6 +303,7 @@ void EngineSystem::LoadingProcess()
     saveManager = std::move(pending.saveManager);
     screenFreezeEffect = std::move(pending.screenFreezeEffect);
     LoadMenu();
+    SetGraphVisible(isGraphVisible);
     if (input)
         input->InitMouse();
 }
@@ -391,6 +409,10 @@ void EngineSystem::LoadedUpdate(const Framework::GameTime& gameTime)
     }
     // Collections are the memory manager's; here there is nothing to collect.
     scheduledGCCollect = false;
+    if (isGraphVisible && graph) {
+        graph->SetUpdateTime(meter ? meter->updateTime : 0);
+        graph->SetTotalTime(gameTime.ElapsedGameTime.TotalSeconds());
+    }
 }
 
 void EngineSystem::GameUpdate()
@@ -558,6 +580,8 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     isDrawing = false;
     if (meter) {
         meter->renderTime = meter->ElapsedSeconds();
+        if (isGraphVisible && graph)
+            graph->SetRenderTime(meter->renderTime);
         meter->CountFramerate();
     }
 }
@@ -584,15 +608,22 @@ void EngineSystem::DrawDebugOverlay(IBatches& target)
     tmpString.Clear();
     tmpString.Append("render time [ms] = ").Append(renderTime * 1000, 14).Append(" / ").Append(maxDeltaTime * 1000, 14);
     DrawDebugInfoLine(target, tmpString);
+    const bool plot = isGraphVisible && graph;
+    if (plot)
+        debugInfoLastLine += graph->PlotDrawTime(target, 2, debugInfoLastLine);
     tmpString.Clear();
     tmpString.Append("logic time [ms] = ").Append(updateTime * 1000, 14);
     DrawDebugInfoLine(target, tmpString);
+    if (plot)
+        debugInfoLastLine += graph->PlotUpdateTime(target, 2, debugInfoLastLine);
     tmpString.Clear();
     tmpString.Append("fps = ").Append(framerate, 14);
     DrawDebugInfoLine(target, tmpString);
     tmpString.Clear();
     tmpString.Append("sound update [ms] = ").Append(soundTime * 1000, 14);
     DrawDebugInfoLine(target, tmpString);
+    if (plot)
+        debugInfoLastLine += graph->PlotTotalTime(target, 2, debugInfoLastLine);
     tmpString.Clear();
     tmpString.Append("mem = ").AppendBytes(totalMemory);
     tmpString.Append(allocationsChange > 0 ? "(+" : allocationsChange < 0 ? "(-" : "(");
@@ -866,7 +897,7 @@ void EngineSystem::Controls_OnControlsChange()
 void EngineSystem::Language_OnChanged(const std::string& language)
 {
     if (localization)
-        localization->SelectLocale(language);
+        localization->SelectLocale(*contentManager, language);
 }
 
 void EngineSystem::AudioMusicVolume_OnChanged(int volume)
@@ -898,6 +929,28 @@ void EngineSystem::SetResolutionFromSettings()
         display->SetResolutionFromSettings();
 }
 
+void EngineSystem::SetGraphVisible(bool value)
+{
+    isGraphVisible = value;
+    if (value && !graph)
+        graph = std::make_unique<PerformanceGraph>(
+            tmpString, [this] { return localization ? localization->DefaultFont() : nullptr; });
+}
+
+void EngineSystem::ReleaseLocalization()
+{
+    if (localization && localeChangeSubscription)
+        localization->RemoveOnLocaleChange(localeChangeSubscription);
+    localeChangeSubscription = 0;
+    localization = nullptr;
+    contentLocalization = nullptr;
+    if (fontsFromContent) {
+        consoleFont = nullptr;
+        debugFont = nullptr;
+        fontsFromContent = false;
+    }
+}
+
 // ---------------------------------------------------------------- end
 
 void EngineSystem::Restart()
@@ -908,6 +961,7 @@ void EngineSystem::Restart()
 
 void EngineSystem::UnloadContent()
 {
+    ReleaseLocalization();
     contentManager->Unload();
     DisposeGameContent();
 }
@@ -951,6 +1005,7 @@ void EngineSystem::Dispose(bool disposing)
     if (userChangeToken)
         platform->OnUserChange.Unsubscribe(userChangeToken);
     userChangeToken = 0;
+    ReleaseLocalization();
     if (playerControls)
         playerControls->RemoveListeners();
     if (input)

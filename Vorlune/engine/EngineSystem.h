@@ -45,6 +45,8 @@ namespace Zividuz::Engine {
 
 class GameInput;
 class KeyCombinationManager;
+class Localization;
+class PerformanceGraph;
 class PlayerControls;
 
 // What the host is built from; every empty member takes the running system's default.
@@ -166,6 +168,11 @@ public:
     GameInput* Input() const { return gameInput; }
     KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
     PlayerControls* Controls() const { return controls; }
+    // The locale data the host loaded from the content (null while a stand-in of the seam is
+    // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
+    Engine::Localization* Localization() const { return contentLocalization; }
+    // Made the first time the graph is switched on.
+    const PerformanceGraph* Graph() const { return graph.get(); }
     // The sheets of sprites and animations, and those of the level's tiles; made while loading.
     Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
@@ -200,7 +207,7 @@ public:
     void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) { isDebugInfo = value; }
     void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
-    void SetGraphVisible(bool value) { isGraphVisible = value; }
+    void SetGraphVisible(bool value);
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
     void SetConsoleFont(const Framework::SpriteFont* font) { consoleFont = font; }
     void BeginBoostMode() {}
@@ -242,6 +249,8 @@ private:
     void ClearBackBuffer();
     void ScheduleMode(const GameModes::GameModeMaker& maker) { gameModeFlow.ScheduleNewGameMode(maker); }
     void SetResolutionFromSettings();
+    // Before the content (which owns the locale data) is unloaded.
+    void ReleaseLocalization();
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -280,7 +289,12 @@ private:
     std::unique_ptr<IModSelector> modSelector;
 
     std::unique_ptr<IScreen> screen;
-    std::unique_ptr<ILocalization> localization;
+    std::unique_ptr<ILocalization> localizationStandIn;
+    ILocalization* localization = nullptr;
+    Engine::Localization* contentLocalization = nullptr;
+    int32_t localeChangeSubscription = 0;
+    bool fontsFromContent = false;
+    std::unique_ptr<PerformanceGraph> graph;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Color.h"
+#include "IGraphBatches.h"
 #include "Point.h"
 #include "Rectangle.h"
 #include "TimeSpan.h"
@@ -17,9 +18,10 @@ class FastSpriteBatch;
 
 namespace Zividuz::Engine {
 
-// What the host calls of the batch manager while it draws a frame, and the fast sprite batch
-// its sprite sheets draw through. The batch manager implements it; tests use recording doubles.
-class IBatches {
+// What the host calls of the batch manager while it draws a frame (with the performance
+// graph's lines and labels), and the fast sprite batch its sprite sheets draw through. The
+// batch manager implements it; tests use recording doubles.
+class IBatches : public IGraphBatches {
 public:
     virtual ~IBatches() = default;
     // Null when the batches have none (sheets then load without their page slot).
@@ -35,8 +37,6 @@ public:
     virtual void EndLayer() = 0;
     virtual void BeginText() = 0;
     virtual void EndText() = 0;
-    virtual void DrawText(const Framework::SpriteFont& font, std::string_view text, Framework::Vector2 position,
-                          Framework::Color color) = 0;
     // Fails when a batch was left open.
     virtual void ValidateFrameEnd() = 0;
 };

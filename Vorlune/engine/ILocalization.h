@@ -1,13 +1,25 @@
 #pragma once
-#include <string>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace Framework {
+class ContentManager;
+class SpriteFont;
+} // namespace Framework
 
 namespace Zividuz::Engine {
 
-// The active language; selecting one reports back through the host's locale-change handler.
+// The active language as the host uses it. `Localization` implements it; tests use doubles.
 class ILocalization {
 public:
     virtual ~ILocalization() = default;
-    virtual void SelectLocale(const std::string& language) = 0;
+    // Makes `code` active (its fonts from `content`); false when English stands in for it.
+    virtual bool SelectLocale(Framework::ContentManager& content, std::string_view code) = 0;
+    virtual int32_t AddOnLocaleChange(std::function<void()> handler) = 0;
+    virtual void RemoveOnLocaleChange(int32_t subscription) = 0;
+    // Null before any locale is active.
+    virtual const Framework::SpriteFont* DefaultFont() const = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -3,6 +3,7 @@
 // text: plain, with up to four parameters (texts, tokens or callbacks that write their own
 // text), or piece by piece into a TranslationContext.
 #include "GarbageFreeString.h"
+#include "ILocalization.h"
 #include "LocToken.h"
 #include "LocaleEntry.h"
 #include "TranslationContext.h"
@@ -28,7 +29,7 @@ class SpriteFont;
 
 namespace Zividuz::Engine {
 
-class Localization {
+class Localization : public ILocalization {
 public:
     static constexpr int maxFormatParams = 4;
     // The locale data's asset and the extension of its file under Content/.
@@ -46,7 +47,7 @@ public:
 
     // Makes `code` active and returns true when it exists; otherwise keeps "EN" when it is
     // active, else makes "EN" active (failing without one), and returns false.
-    bool SelectLocale(Framework::ContentManager& content, std::string_view code);
+    bool SelectLocale(Framework::ContentManager& content, std::string_view code) override;
     const LocaleEntry* CurrentLocale() const { return currentLocale; }
 
     // A literal gives its own text; a token the active locale's text, "??" for parameters.
@@ -70,15 +71,15 @@ public:
     // The font of a font token of the active locale; a literal, or any token before the font
     // block, gives the default font. Null before any locale is active.
     const Framework::SpriteFont* GetFont(const LocToken& token) const;
-    const Framework::SpriteFont* DefaultFont() const { return defaultFont; }
+    const Framework::SpriteFont* DefaultFont() const override { return defaultFont; }
 
     // The language codes, in the order the entries were read.
     std::vector<std::string> LanguageCodes() const;
     const std::vector<LocaleEntry>& Locales() const { return locales; }
 
     using LocaleChangeHandler = std::function<void()>;
-    int32_t AddOnLocaleChange(LocaleChangeHandler handler);
-    void RemoveOnLocaleChange(int32_t subscription);
+    int32_t AddOnLocaleChange(LocaleChangeHandler handler) override;
+    void RemoveOnLocaleChange(int32_t subscription) override;
 
     static std::string_view PlatformLanguageToString(PlatformAPI::PlatformLanguage language);
 

@@ -75,8 +75,12 @@ public:
     void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
                          Framework::EffectParameter* textureParameter);
     void EndFastSprite();
-    void BeginPixel();
-    void EndPixel();
+    void BeginPixel() override;
+    void EndPixel() override;
+    void PutLine(Framework::Vector2 a, Framework::Vector2 b, Framework::Color colour) override
+    {
+        pixelBatch.PutLine(a, b, colour);
+    }
     void BeginFastSpritePixel();
     void BeginFastSpritePixel(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
                               Framework::EffectParameter* textureParameter);

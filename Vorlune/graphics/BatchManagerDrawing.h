@@ -1,12 +1,11 @@
 #pragma once
-// The batch manager as the glyphed strings and the performance graph draw through it.
-#include "engine/IGraphBatches.h"
+// The batch manager as the glyphed strings draw through it.
 #include "graphics/BatchManager.h"
 #include "graphics/IGlyphBatches.h"
 
 namespace Zividuz::Graphics {
 
-class BatchManagerDrawing : public Engine::IGlyphBatches, public Engine::IGraphBatches {
+class BatchManagerDrawing : public Engine::IGlyphBatches {
 public:
     explicit BatchManagerDrawing(BatchManager& batches) : batches(batches) {}
 
@@ -20,12 +19,6 @@ public:
     {
         batches.DrawText(font, text, position, colour);
     }
-    void BeginPixel() override { batches.BeginPixel(); }
-    void PutLine(Framework::Vector2 a, Framework::Vector2 b, Framework::Color colour) override
-    {
-        batches.Pixels().PutLine(a, b, colour);
-    }
-    void EndPixel() override { batches.EndPixel(); }
 
 private:
     BatchManager& batches;

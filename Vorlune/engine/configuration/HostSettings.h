@@ -22,6 +22,7 @@ public:
     void Subscribe(ISettingsListener& listener) override;
     bool VideoIsFullscreenHw() const override { return file->videoIsFullscreenHw.Value(); }
     bool SystemAltEnterFullscreenToggle() const override { return file->systemAltEnterFullscreenToggle.Value(); }
+    std::string Language() const override { return file->language.Value(); }
 
     ConfigurationFile* File() override { return file.get(); }
 

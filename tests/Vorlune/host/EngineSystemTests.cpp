@@ -2,6 +2,7 @@
 
 #include "CLIParser.h"
 #include "engine/EngineException.h"
+#include "engine/PerformanceGraph.h"
 #include "SpriteFont.h"
 #include "engine/UnknownGraphicsAdapter.h"
 
@@ -73,7 +74,7 @@ protected:
         s.meter = own(meter, new Meter(calls));
         s.display = own(display, new Display(calls));
         s.screen = own(screen, new Screen(calls));
-        s.localization = std::make_unique<Localization>(calls);
+        s.localization = own(localization, new HostTest::Localization(calls));
         s.fadeOutEffect = own(fade, new Fade(calls));
         s.batches = own(batches, new Batches(calls));
         s.input = own(input, new Input(calls));
@@ -120,6 +121,7 @@ protected:
     std::unique_ptr<EngineSystem> host;
     Settings* settings = nullptr;
     Console* console = nullptr;
+    HostTest::Localization* localization = nullptr;
     Meter* meter = nullptr;
     Display* display = nullptr;
     Screen* screen = nullptr;
@@ -246,7 +248,7 @@ TEST_F(Host, LoadingRunsTheSequenceThenTheFirstModeGetsOnFinishLoading)
     EXPECT_TRUE(host->IsLoading());
     EXPECT_TRUE(host->IsNewGameModeScheduled());
     // The mouse is set up last, once the first mode is asked for.
-    EXPECT_EQ(calls, (Calls{"input.InitMouse", "platform.Update"}));
+    EXPECT_EQ(calls, (Calls{"localization.SelectLocale EN", "input.InitMouse", "platform.Update"}));
     calls.clear();
     host->Update(Frame(0));
     EXPECT_FALSE(host->IsLoading());
@@ -563,3 +565,60 @@ TEST_F(Host, RestartStartsANewProcessAndEndsTheLoop)
 }
 
 } // namespace
+
+TEST_F(Host, LoadingSelectsTheSettingsLanguageAndTheHostFollowsLocaleChangesUntilTheEnd)
+{
+    Make();
+    settings->language = "GER";
+    host->Initialize();
+    host->Update(Frame(0));
+    EXPECT_EQ(Slice(calls, "localization", "input"), Calls{"localization.SelectLocale GER"});
+    ASSERT_TRUE(localization->onChange);
+    calls.clear();
+    localization->onChange();
+    EXPECT_EQ(calls, Calls{"ui.ReloadLocale"});
+    host->UnloadContent();
+    EXPECT_FALSE(localization->onChange);
+}
+
+TEST_F(Host, TheGraphIsMadeWhenSwitchedOnAndPlotsUnderItsOverlayLines)
+{
+    MakeLoaded();
+    host->SetDebugInfo(true);
+    host->SetGraphVisible(false);
+    EXPECT_EQ(host->Graph(), nullptr);
+    host->Update(Frame(100'000));
+    host->Draw(Frame(100'000));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "batches.BeginPixel"), 0);
+
+    host->SetGraphVisible(true);
+    ASSERT_NE(host->Graph(), nullptr);
+    localization->font = &debugFont;
+    // Frames of 10 and 15 ms: the total-time graph spans 10..16 ms. The meter's update and
+    // draw times are always 250 ms, so those two graphs have no range and draw nothing.
+    host->Update(Frame(100'000));
+    host->Update(Frame(150'000));
+    EXPECT_EQ(host->Graph()->Updates().count, 2);
+    batches->texts.clear();
+    batches->positions.clear();
+    calls.clear();
+    host->Draw(Frame(150'000));
+    EXPECT_EQ(batches->yellowLines, 1);
+    using V = Framework::Vector2;
+    // Under "sound update": lines 2, 14, 42 (after the draw graph), 54, 82 (update graph), 94; then 106.
+    EXPECT_EQ(batches->redEnds, (std::vector<std::pair<V, V>>{{V(2, 106), V(514, 106)}, {V(2, 130), V(514, 130)}}));
+    const auto label = [&](const std::string& text) {
+        const auto at = std::find(batches->texts.begin(), batches->texts.end(), text);
+        return at == batches->texts.end() ? V(-1, -1) : batches->positions[static_cast<size_t>(at - batches->texts.begin())];
+    };
+    EXPECT_EQ(label("16ms"), V(512, 106));
+    EXPECT_EQ(label("10ms"), V(512, 130));
+    EXPECT_EQ(batches->positions.back(), V(2, 146)) << "the memory and device lines move down by the graph";
+    EXPECT_EQ(Slice(calls, "batches.BeginPixel", "batches.EndText"),
+              (Calls{"batches.BeginPixel", "batches.EndPixel"}));
+
+    // Switched off, it keeps its samples and is not fed any more.
+    host->SetGraphVisible(false);
+    host->Update(Frame(100'000));
+    EXPECT_EQ(host->Graph()->Updates().count, 2);
+}

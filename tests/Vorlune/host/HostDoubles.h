@@ -4,6 +4,7 @@
 #include "engine/EngineSystem.h"
 #include "desktop/PlatformDesktop.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct Settings : ISettings, Recording {
     ISettingsListener* listener = nullptr;
     bool altEnter = false;
     bool fireVideoWhileLoading = false;
+    std::string language = "EN";
     explicit Settings(Calls& c) : Recording{&c} {}
     ~Settings() override { Note("~settings"); }
     void Load() override
@@ -33,6 +35,7 @@ struct Settings : ISettings, Recording {
     void Subscribe(ISettingsListener& l) override { listener = &l; Note("settings.Subscribe"); }
     bool VideoIsFullscreenHw() const override { return false; }
     bool SystemAltEnterFullscreenToggle() const override { return altEnter; }
+    std::string Language() const override { return language; }
 };
 
 struct Console : IGameConsole, Recording {
@@ -80,8 +83,26 @@ struct Screen : IScreen, Recording {
 };
 
 struct Localization : ILocalization, Recording {
+    std::function<void()> onChange;
+    int32_t subscription = 0;
+    const Framework::SpriteFont* font = nullptr;
     explicit Localization(Calls& c) : Recording{&c} {}
-    void SelectLocale(const std::string& language) override { Note("localization.SelectLocale " + language); }
+    bool SelectLocale(Framework::ContentManager&, std::string_view language) override
+    {
+        Note("localization.SelectLocale " + std::string(language));
+        return language == "EN";
+    }
+    int32_t AddOnLocaleChange(std::function<void()> handler) override
+    {
+        onChange = std::move(handler);
+        return subscription = 7;
+    }
+    void RemoveOnLocaleChange(int32_t s) override
+    {
+        if (s == subscription)
+            onChange = nullptr;
+    }
+    const Framework::SpriteFont* DefaultFont() const override { return font; }
 };
 
 struct Fade : IFadeOutEffect, Recording {
@@ -125,6 +146,24 @@ struct Batches : IBatches, Recording {
         colours.push_back(colour);
     }
     void ValidateFrameEnd() override { Note("batches.ValidateFrameEnd"); }
+    // The performance graph's lines, counted by colour; the pixel batch must be open.
+    bool pixelOpen = false;
+    int yellowLines = 0;
+    int redLines = 0;
+    std::vector<std::pair<Framework::Vector2, Framework::Vector2>> redEnds;
+    void BeginPixel() override { pixelOpen = true; Note("batches.BeginPixel"); }
+    void PutLine(Framework::Vector2 a, Framework::Vector2 b, Framework::Color colour) override
+    {
+        if (!pixelOpen)
+            throw EngineException("line outside the pixel batch");
+        if (colour == Framework::Color(255, 255, 0))
+            ++yellowLines;
+        else if (colour == Framework::Color(255, 0, 0)) {
+            ++redLines;
+            redEnds.emplace_back(a, b);
+        }
+    }
+    void EndPixel() override { pixelOpen = false; Note("batches.EndPixel"); }
 };
 
 struct Input : IGameInput, Recording {
