@@ -131,6 +131,11 @@ void LowResScreen::Begin()
     SwitchBuffer();
 }
 
+void LowResScreen::ClearToBlack()
+{
+    device.Clear(Framework::Color::Black());
+}
+
 void LowResScreen::SwitchBuffer()
 {
     if (!buffer1)

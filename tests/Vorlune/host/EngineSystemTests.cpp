@@ -74,6 +74,7 @@ protected:
         s.display = own(display, new Display(calls));
         s.screen = own(screen, new Screen(calls));
         s.localization = std::make_unique<Localization>(calls);
+        s.lutEffect = std::make_unique<NamedEffect>(calls, "lut");
         s.fadeOutEffect = own(fade, new Fade(calls));
         s.batches = own(batches, new Batches(calls));
         s.input = own(input, new Input(calls));
@@ -304,8 +305,8 @@ TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 0);
     calls.clear();
     host->Draw(Frame(400'000));
-    EXPECT_EQ(Slice(calls, "batches.ResetLayers", "screen.ScheduleLUT"),
-              (Calls{"batches.ResetLayers", "screen.Begin", "screen.ClearToBlack", "screen.PreUIPostprocessing"}));
+    EXPECT_EQ(Slice(calls, "batches.ResetLayers", "screen.Schedule lut"),
+              (Calls{"batches.ResetLayers", "screen.Begin", "screen.ClearToBlack", "screen.RenderPreUIPostprocessing"}));
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("menu.", 0) == 0; }), 0);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "save.Draw"), calls.end());
 }
@@ -316,10 +317,10 @@ TEST_F(Host, DrawOrder)
     host->InitLua([this] { return std::make_unique<Lua>(calls); });
     host->Draw(Frame(166'666));
     EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.ResetLayers", "menu.PrepareDraw",
-                            "screen.Begin", "menu.Draw", "screen.PreUIPostprocessing", "menu.PrepareDrawUI",
-                            "screen.ScheduleLUT", "screen.ScheduleFadeOut", "batches.SetFrame 480x270",
+                            "screen.Begin", "menu.Draw", "screen.RenderPreUIPostprocessing", "menu.PrepareDrawUI",
+                            "screen.Schedule lut", "screen.Schedule fadeOut", "batches.SetFrame 480x270",
                             "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
-                            "lua.CallDrawUI", "screen.FinalPostprocessing", "save.Draw", "batches.EndLayer",
+                            "lua.CallDrawUI", "screen.RenderPostprocessing", "save.Draw", "batches.EndLayer",
                             "console.Draw", "screen.End"}));
     EXPECT_EQ(host->CurrentFrame(), 1u);
     EXPECT_DOUBLE_EQ(meter->renderTime, 0.25);
@@ -327,7 +328,7 @@ TEST_F(Host, DrawOrder)
     ui->stackOpen = true;
     calls.clear();
     host->Draw(Frame(166'666));
-    EXPECT_EQ(Slice(calls, "screen.ScheduleLUT", "batches.SetFrame"), Calls{"screen.ScheduleLUT"});
+    EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.SetFrame"), Calls{"screen.Schedule lut"});
 }
 
 TEST_F(Host, DebugOverlayTexts)
@@ -525,8 +526,8 @@ TEST_F(Host, UnloadDisposesInOrder)
 {
     MakeLoaded();
     host->UnloadContent();
-    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~fadeOut", "~screenFreeze",
-                            "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~fadeOut",
+                            "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
     calls.clear();
     host->Dispose();
