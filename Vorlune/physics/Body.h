@@ -26,6 +26,7 @@ class GameObject;
 namespace Zividuz::Physics {
 
 class PhysicsSystem;
+class CollisionRoutines;
 class ICollisionLayer;
 class IPhysicsDebugDraw;
 
@@ -41,6 +42,7 @@ public:
     using Vector2 = Framework::Vector2;
     using CollisionEvent = std::function<void(const BodyCollision&)>;
     using WallCollisionEvent = std::function<void(Body&, const WallCollision&)>;
+    using CollisionRoutines = Physics::CollisionRoutines;
 
     // Subscribers are called in subscription order; the list is replaced as a whole on every
     // change, so a handler may subscribe or unsubscribe while it runs.

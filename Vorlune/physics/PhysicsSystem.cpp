@@ -8,6 +8,7 @@
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/BucketQueries.h"
+#include "physics/CollisionPass.h"
 #include "physics/Constraint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsHost.h"
@@ -19,7 +20,7 @@
 
 namespace Zividuz::Physics {
 
-PhysicsSystem::PhysicsSystem(IPhysicsHost& host) : host(host)
+PhysicsSystem::PhysicsSystem(IPhysicsHost& host) : host(host), pass(std::make_unique<Physics::CollisionPass>())
 {
     collisionEvents.reserve(maxCollisions);
     wallCollisionEvents.reserve(maxCollisions);
@@ -167,6 +168,7 @@ void PhysicsSystem::CollisionThreadLoop()
         RunPass();
         collisionCompleted.Set();
     }
+    pass->Clear();
     collisionPairsToProcess.clear();
     Engine::Out::Log("Physics thread finished.");
 }
@@ -189,7 +191,17 @@ void PhysicsSystem::RunPass()
     collisionLogicThreadMS = collisionLogicMeter.ElapsedMilliseconds();
 }
 
-void PhysicsSystem::CollisionPass() {}
+void PhysicsSystem::CollisionPass() { pass->Run(*this); }
+
+void PhysicsSystem::CalculateSupersamplingParameters(float relativeSpeed, std::int32_t& iterations, float& step)
+{
+    Physics::CollisionPass::CalculateSupersamplingParameters(relativeSpeed, iterations, step);
+}
+
+void PhysicsSystem::PreventFromTunneling(ICollisionLayer* layer, Body& body)
+{
+    Physics::CollisionPass::PreventFromTunneling(layer, body);
+}
 
 void PhysicsSystem::QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls,
                                      CollisionMask mask) const

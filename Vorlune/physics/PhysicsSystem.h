@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +29,7 @@ class GameObject;
 namespace Zividuz::Physics {
 
 class Body;
+class CollisionPass;
 class Constraint;
 class ICollisionLayer;
 class IPhysicsDebugDraw;
@@ -110,6 +112,10 @@ public:
     // pass's, on its thread.
     void QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls, CollisionMask mask) const;
     void QueryBucket(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
+
+    // The collision pass's sub-step plan and tunnelling guard (see CollisionPass).
+    static void CalculateSupersamplingParameters(float relativeSpeed, std::int32_t& iterations, float& step);
+    static void PreventFromTunneling(ICollisionLayer* layer, Body& body);
     const std::vector<Constraint*>& Constraints() const { return constraints; }
 
     static std::vector<Vector2> PixelsToMeters(const std::vector<Vector2>& values);
@@ -187,6 +193,7 @@ protected:
     void DisposeManaged() override;
     // The collision work of one step, between Update and the next synchronisation.
     virtual void CollisionPass();
+    friend class Physics::CollisionPass;
 
     std::vector<BodyCollision> collisionEvents;
     std::vector<WallCollision> wallCollisionEvents;
@@ -238,6 +245,7 @@ private:
     std::thread collisionThread;
     Engine::Stopwatch collisionLogicMeter;
 
+    std::unique_ptr<Physics::CollisionPass> pass;
     std::vector<Held> heldChanges;
     std::vector<Body*> afterPass; // written by the pass only
     // Everything that points back at this world, so the world can cut the links when it goes.

@@ -1,6 +1,7 @@
-// One physics step of N bodies in a walled room of 1,024 × 1,024 px (32 × 32 buckets): the
-// integration, box and bucket listing and the hand-back, beside a plain loop doing the same
-// arithmetic over flat arrays (the bound).
+// One whole physics step of N circles in a walled room of 1,024 × 1,024 px (32 × 32 buckets) on
+// one thread: integration, box and bucket listing, the collision pass (pairs and walls) and the
+// hand-back, beside a plain loop doing the integration arithmetic over flat arrays (the bound of
+// the main-thread part alone).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,43 +11,32 @@
 
 #include "../../tests/Vorlune/physics/PhysicsTestSupport.h"
 #include "engine/Vector2Extensions.h"
+#include "physics/bodies/SinglePointBody.h"
 
 using namespace PhysicsTesting;
+using Zividuz::Physics::Bodies::SinglePointBody;
 
 namespace {
 
 constexpr std::int32_t roomBuckets = 32;
 constexpr float roomSize = 1024.0f;
-constexpr float radius = 4.0f;
+constexpr float bodyRadius = 4.0f;
 // Each body swings about its start point (up to about 16 px away, under half a pixel per step),
 // so the room stays evenly filled.
 constexpr float spring = 0.001f;
 
-class SwingingBody : public Body {
+class SwingingBody : public SinglePointBody {
 public:
     SwingingBody(PhysicsSystem* system, PhysicalPoint* point)
-        : Body(system, point, BodyType::SINGLE_POINT_BODY_A), home(point->_position)
+        : SinglePointBody(system, point, bodyRadius, 1.0f, false, 1.0f), home(point->_position)
     {
     }
-    ~SwingingBody() override { LeaveWorld(); }
-    void Prepare() override { center->Prepare(); }
-    void PrepareForThreading() override { center->PrepareForThreading(); }
     void Update() override
     {
         center->_force += (home - center->_position) * spring;
-        center->Update();
+        SinglePointBody::Update();
     }
     Vector2 home;
-    void ThreadUpdateAABB() override { AABBUtils::ThreadUpdate(aabb, *center, radius); }
-    bool ContainsPoint(Vector2) override { return false; }
-    void DrawDebug(float, IPhysicsDebugDraw&) override {}
-    bool Raycast(const Zividuz::Engine::Segment&, RaycastMode, Vector2, Vector2&, Vector2&) override { return false; }
-    bool RaycastBox(const Zividuz::Engine::Segment&, RaycastMode, Vector2, Vector2&, Vector2&) override { return false; }
-    void AddForce(Vector2 f) override { center->AddForce(f); }
-    void Reset() override {}
-
-protected:
-    void ComputeAABB() override { AABBUtils::Update(aabb, *center, radius); }
 };
 
 // Deterministic scatter of start positions and velocities.
@@ -81,6 +71,8 @@ struct Room {
             const Vector2 v(s.Next() - 0.5f, s.Next() - 0.5f);
             points.push_back(std::make_unique<PhysicalPoint>(at, v, 1.0f, 0.999f, 0.0f));
             bodies.push_back(std::make_unique<SwingingBody>(&world, points.back().get()));
+            bodies.back()->collisionFlags = CollisionMask::DYNAMIC_OBSTACLE;
+            bodies.back()->collideWith = CollisionMask::DYNAMIC_OBSTACLE | CollisionMask::LEVEL_BLOCK;
             bodies.back()->Activate();
             bodies.back()->SetIsDynamic(true);
         }
@@ -96,6 +88,7 @@ void BM_WorldStep(benchmark::State& state)
     }
     room.world.SynchronizeWithMainThread();
     state.counters["bodies"] = double(state.range(0));
+    state.counters["pairs"] = double(room.world.Collisions());
 }
 
 // The same per-point arithmetic over flat arrays, with the bucket of each box computed but
@@ -118,8 +111,8 @@ void BM_PlainLoopBound(benchmark::State& state)
             velocity[i] = Zividuz::Engine::Vector2Extensions::Clamp((velocity[i] + force[i]) * 0.999f, 50.0f);
             position[i] += velocity[i];
             force[i] = Vector2();
-            const float minX = std::min(position[i].X, oldPosition[i].X) - radius;
-            const float minY = std::min(position[i].Y, oldPosition[i].Y) - radius;
+            const float minX = std::min(position[i].X, oldPosition[i].X) - bodyRadius;
+            const float minY = std::min(position[i].Y, oldPosition[i].Y) - bodyRadius;
             bucket[i] = (std::int32_t(minX) >> 5) + (std::int32_t(minY) >> 5) * roomBuckets;
             display[i] = position[i];
         }

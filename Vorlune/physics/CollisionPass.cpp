@@ -1,0 +1,248 @@
+#include "physics/CollisionPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "NumericCast.h"
+#include "physics/Body.h"
+#include "physics/BucketQueries.h"
+#include "physics/CollisionRoutines.h"
+#include "physics/ICollisionLayer.h"
+#include "physics/PhysicsSystem.h"
+
+namespace Zividuz::Physics {
+
+using Framework::Vector2;
+
+namespace {
+
+// The point was handed to the collision thread for this step, so the pass may write it.
+bool HandedOver(const Body& body) { return body.center->_isInThread; }
+
+// Borders count. Most candidates miss: one branch for the four comparisons.
+bool Overlap(const Engine::AABB& a, const Engine::AABB& b)
+{
+    return (b.maxX >= a.minX) & (a.maxX >= b.minX) & (b.maxY >= a.minY) & (a.maxY >= b.minY);
+}
+
+} // namespace
+
+CollisionPass::CollisionPass()
+{
+    bodies.reserve(listCapacity);
+    walls.reserve(listCapacity);
+    listed.reserve(listCapacity);
+}
+
+void CollisionPass::Clear()
+{
+    bodies.clear();
+    walls.clear();
+    collisionPairs.Clear();
+}
+
+std::uint64_t CollisionPass::PairKey(const Body& a, const Body& b)
+{
+    return (std::uint64_t(a.uniqueID) << 32) | std::uint64_t(b.uniqueID);
+}
+
+void CollisionPass::CalculateSupersamplingParameters(float relativeSpeed, std::int32_t& iterations, float& step)
+{
+    const float f = std::max(1.0f, relativeSpeed * PhysicsSystem::invCollisionTestSpeed);
+    iterations = Framework::SaturatingCast<std::int32_t>(std::ceil(double(f)));
+    step = 1.0f / f;
+}
+
+void CollisionPass::PreventFromTunneling(ICollisionLayer* layer, Body& body)
+{
+    if (!layer)
+        return;
+    PhysicalPoint& p = *body.center;
+    const auto x = Framework::CheckedCast<std::int32_t>(p._position.X);
+    const auto y = Framework::CheckedCast<std::int32_t>(p._position.Y);
+    if (!x || !y)
+        return;
+    if (!layer->IsPhysicsIllegal(*x >> ICollisionLayer::tileSizeBits, *y >> ICollisionLayer::tileSizeBits,
+                                 body.collideWith))
+        return;
+    const Vector2 d = p._oldPosition - p._position;
+    p._position = p._oldPosition;
+    p._velocity += d;
+}
+
+void CollisionPass::Run(PhysicsSystem& world)
+{
+    const std::size_t n = world.dynamicBodies.size();
+    bodies.clear();
+    walls.clear();
+    collisionPairs.Clear();
+    world.collisionPairsToProcess.clear();
+    BroadPhase(world, n);
+    // Every pair carries the distance 0, so sorting by it would change nothing: the pairs are
+    // processed in the order found.
+    PairPass(world);
+    WallPass(world, n);
+}
+
+const CollisionPass::BucketSlot& CollisionPass::Listing(ICollisionLayer& layer, std::int32_t index)
+{
+    BucketSlot& slot = slots[static_cast<std::size_t>(index)];
+    if (slot.pass == passNumber)
+        return slot;
+    slot.pass = passNumber;
+    slot.start = static_cast<std::uint32_t>(listed.size());
+    for (Body* b : layer.GetBucketByIndex(index)->objects)
+        listed.push_back({b->aabb, b, b->bucketSpan.minX, b->bucketSpan.minY});
+    slot.count = static_cast<std::uint32_t>(listed.size()) - slot.start;
+    return slot;
+}
+
+void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
+{
+    ICollisionLayer* layer = world.activeLayer;
+    if (!layer)
+        return;
+    const std::int32_t w = layer->BucketsW();
+    const std::size_t buckets = static_cast<std::size_t>(w) * static_cast<std::size_t>(layer->BucketsH());
+    if (slots.size() != buckets || ++passNumber == 0) {
+        slots.assign(buckets, BucketSlot{});
+        passNumber = 1;
+    }
+    listed.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& a = *world.dynamicBodies[i];
+        // A body waiting to become static was not handed over: it stays with the main thread.
+        if (!HandedOver(a) || !Meets(a.collideWith, ~CollisionMask::LEVEL_ALL))
+            continue;
+        // The bodies QueryBucket would list for a, in the same order, with the box test first and
+        // each body taken only in the first bucket of a's span it is listed in: its later
+        // listings could only repeat the pair.
+        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, layer->BucketsH());
+        const Engine::AABB box = a.aabb;
+        for (std::int32_t y = span.minY; y <= span.maxY; ++y)
+            for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
+                const BucketSlot& slot = Listing(*layer, x + y * w);
+                for (std::uint32_t j = slot.start; j < slot.start + slot.count; ++j) {
+                    const Listed& l = listed[j];
+                    if (!Overlap(box, l.box) || l.body == &a)
+                        continue;
+                    if (x != std::max(span.minX, l.spanMinX) || y != std::max(span.minY, l.spanMinY))
+                        continue;
+                    Body& b = *l.body;
+                    if (!BucketQueries::MayCollide(a, b) || (b.isDynamic && !HandedOver(b)))
+                        continue;
+                    if (!collisionPairs.Insert(PairKey(a, b)))
+                        continue;
+                    collisionPairs.Insert(PairKey(b, a));
+                    world.collisionPairsToProcess.emplace_back(&a, &b);
+                }
+            }
+    }
+}
+
+void CollisionPass::PairPass(PhysicsSystem& world)
+{
+    for (const PhysicsSystem::CollisionPair& pair : world.collisionPairsToProcess) {
+        Body& a = *pair.a;
+        Body& b = *pair.b;
+        PhysicalPoint& pA = *a.center;
+        PhysicalPoint& pB = *b.center;
+        const bool movesB = HandedOver(b);
+
+        const Vector2 startA = pA._oldPosition;
+        Vector2 endA = pA._position;
+        const Vector2 startB = pB._oldPosition;
+        Vector2 endB = pB._position;
+        const Vector2 mA = endA - startA;
+        const Vector2 mB = endB - startB;
+        std::int32_t steps = 1;
+        float inc = 1.0f;
+        CalculateSupersamplingParameters((mA - mB).Length(), steps, inc);
+
+        pA._position = startA;
+        if (movesB)
+            pB._position = startB;
+        bool contact = false;
+        float t = 0.0f;
+        for (std::int32_t k = 1; k <= steps; ++k) {
+            t = std::min(1.0f, t + inc);
+            pA._oldPosition = pA._position;
+            if (movesB) {
+                pA._position = startA + mA * t;
+                pB._oldPosition = pB._position;
+                pB._position = startB + mB * t;
+            } else {
+                // B stays at its end; A is shifted by B's motion still to come, so the pair's
+                // relative position is the one of both moving.
+                pA._position = startA + mA * t + mB * (1.0f - t);
+            }
+            const Vector2 vDiff = pB._velocity - pA._velocity;
+            if (CollisionRoutines::ProcessCollision(a, b, endA, endB)) {
+                const Vector2 pDiff = pB._position - pA._position;
+                world.collisionEvents.emplace_back(&a, &b, vDiff, pDiff);
+                contact = true;
+                break;
+            }
+        }
+        pA._oldPosition = startA;
+        pA._position = endA;
+        if (movesB) {
+            pB._oldPosition = startB;
+            pB._position = endB;
+        }
+        if (contact) {
+            a.ThreadUpdateAABB();
+            if (movesB)
+                b.ThreadUpdateAABB();
+        }
+    }
+}
+
+void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
+{
+    ICollisionLayer* layer = world.activeLayer;
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& d = *world.dynamicBodies[i];
+        if (!d.isDynamic || !HandedOver(d) || !Meets(d.collideWith, CollisionMask::LEVEL_ALL))
+            continue;
+        PhysicalPoint& p = *d.center;
+        std::int32_t steps = 1;
+        float inc = 1.0f;
+        CalculateSupersamplingParameters((p._position - p._oldPosition).Length(), steps, inc);
+        const Vector2 origin = p._oldPosition;
+        Vector2 start = origin;
+        Vector2 end = p._position;
+        p._position = start;
+        float t = 0.0f;
+        std::int32_t budget = replanBudget;
+        for (std::int32_t k = 1; k <= steps; ++k) {
+            t = std::min(1.0f, t + inc);
+            p._oldPosition = p._position;
+            p._position = start + (end - start) * t;
+            const Vector2 vBefore = p._velocity;
+            d.ThreadUpdateAABB();
+            world.QueryBucketWalls(d.bucketSpan, walls, d.collideWith);
+            PreventFromTunneling(layer, d);
+            // Without walls no kind meets anything.
+            if (walls.empty() || !CollisionRoutines::ProcessWallCollision(d, walls, world.wallCollisionEvents,
+                                                                          world.tmpWallCollisions))
+                continue;
+            const Vector2 v = p._velocity;
+            const float s = v.LengthSquared();
+            // Still fast and in much the same direction (sliding along the wall): plan the rest
+            // of the step from here.
+            if (s > PhysicsSystem::sqrCollisionTestSpeed && budget > 0 &&
+                Vector2::Dot(v, vBefore) > replanDirection * s) {
+                start = p._position;
+                end = start + v * (1.0f - t);
+                CalculateSupersamplingParameters(std::sqrt(s), steps, inc);
+                budget -= 1;
+            } else {
+                break;
+            }
+        }
+        p._oldPosition = origin;
+    }
+}
+
+} // namespace Zividuz::Physics

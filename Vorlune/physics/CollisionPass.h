@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/AABB.h"
+#include "physics/PairKeySet.h"
+#include "physics/StaticWallCollider.h"
+
+namespace Zividuz::Physics {
+
+class Body;
+class ICollisionLayer;
+class PhysicsSystem;
+
+// The collision work of one step, run by the world's collision thread (or inline): pairs of
+// bodies whose boxes overlap are found through the buckets, each pair's motion is replayed in
+// sub-steps of at most 5 px until its routine reports a contact, then each dynamic body's motion
+// is replayed against the level walls of its buckets.
+//
+// The pass writes only the points of bodies handed to it (the dynamic ones). A static partner's
+// point stays with the main thread: it sits at its end position and the dynamic body is shifted
+// by the partner's motion still to come, so every sub-step sees the pair as it would see both
+// moving.
+class CollisionPass {
+public:
+    static constexpr std::size_t listCapacity = 8192;
+    static constexpr std::int32_t replanBudget = 2;
+    static constexpr float replanDirection = 0.8f;
+
+    CollisionPass();
+
+    void Run(PhysicsSystem& world);
+    // Forgets the last pass's pairs (when the thread ends).
+    void Clear();
+    // Pairs of the last broad phase.
+    std::size_t PairCount() const { return collisionPairs.Size() / 2; }
+
+    // f = max(1, relativeSpeed × 0.2): ceiling(f) sub-steps of 1 / f each.
+    static void CalculateSupersamplingParameters(float relativeSpeed, std::int32_t& iterations, float& step);
+    // Undoes the last sub-step of a body whose point entered a tile no body of its mask may be in,
+    // and takes that sub-step's motion out of its velocity.
+    static void PreventFromTunneling(ICollisionLayer* layer, Body& body);
+
+    static std::uint64_t PairKey(const Body& a, const Body& b);
+
+private:
+    // What the broad phase reads of a body listed in a bucket, copied once per bucket and pass so
+    // the candidates of neighbouring bodies are compared in one small array.
+    struct Listed {
+        Engine::AABB box;
+        Body* body;
+        std::int32_t spanMinX, spanMinY;
+    };
+    struct BucketSlot {
+        std::uint32_t pass = 0;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+    };
+
+    void BroadPhase(PhysicsSystem& world, std::size_t n);
+    // The copy of the bucket's listing for this pass, made on first use.
+    const BucketSlot& Listing(ICollisionLayer& layer, std::int32_t index);
+    void PairPass(PhysicsSystem& world);
+    void WallPass(PhysicsSystem& world, std::size_t n);
+
+    std::vector<Body*> bodies;
+    std::vector<StaticWallCollider> walls;
+    std::vector<Listed> listed;
+    std::vector<BucketSlot> slots;
+    std::uint32_t passNumber = 0;
+    PairKeySet collisionPairs{listCapacity};
+};
+
+} // namespace Zividuz::Physics
