@@ -97,6 +97,7 @@ protected:
 
 private:
     void Bind(Framework::RenderTarget2D* target, bool clear);
+    void BindBackBuffer();
     // Runs one stage between the two buffers; `other` carries on to the next stage.
     void RunStage(std::vector<PostprocessingEffect*>& stage, Framework::RenderTarget2D*& other);
     void FinishStages();

@@ -296,6 +296,17 @@ TEST_F(Host, AltEnterTogglesOnlyWhenTheSettingIsOn)
     EXPECT_EQ(step, (Calls{"controls.Poll", "display.ToggleFullScreen"}));
 }
 
+TEST_F(Host, FocusEventsReachTheDisplayModesAfterTheWindowsOwn)
+{
+    MakeLoaded();
+    Framework::Game& game = *host;
+    game.Deactivated.Subscribe([&] { calls.push_back("window.Deactivated"); });
+    game.Activated.Subscribe([&] { calls.push_back("window.Activated"); });
+    game.OnDeactivated();
+    game.OnActivated();
+    EXPECT_EQ(calls, (Calls{"window.Deactivated", "display.OnDeactivated", "window.Activated", "display.OnActivated"}));
+}
+
 TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn)
 {
     MakeLoaded();
