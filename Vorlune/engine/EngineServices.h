@@ -35,8 +35,8 @@ struct EngineServices {
     std::unique_ptr<IDisplayModes> display;
     // null: the stand-in loading screen
     std::unique_ptr<ILoadingScreen> loadingScreen;
-    // Initialize; null: the host makes the low-resolution screen and, over the settings file,
-    // its display modes
+    // Initialize; with this and `display` null and the settings the file, the host makes the
+    // low-resolution screen and its display modes
     std::unique_ptr<IScreen> screen;
     // loading sequence
     std::unique_ptr<ILocalization> localization;

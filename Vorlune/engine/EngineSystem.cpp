@@ -3,6 +3,7 @@
 #include "CLIParser.h"
 #include "CrashLog.h"
 #include "DisplayModes.h"
+#include "Effect.h"
 #include "FrameworkDisplayOutput.h"
 #include "GraphicsAdapter.h"
 #include "GraphicsDevice.h"
@@ -20,7 +21,10 @@
 #include "Utf8.h"
 #include "animation/AnimationSuiteContentReader.h"
 #include "desktop/PlatformDesktop.h"
+#include "graphics/BatchHost.h"
+#include "graphics/BatchManager.h"
 #include "graphics/FastSpriteBatch.h"
+#include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
 #include "input/GameInput.h"
@@ -64,7 +68,44 @@ void Release(std::unique_ptr<T, D>& service)
     service.reset();
 }
 
+// An effect of the content. Effects reload in place (the object stays the same), so the
+// pointer the batches hold never goes stale and there is no replacement to announce.
+class ContentEffect : public Graphics::EffectAsset {
+public:
+    explicit ContentEffect(Framework::Effect& effect) : effect(effect) {}
+    Framework::Effect* Asset() override { return &effect; }
+    void SubscribeHotReload(std::function<void(Graphics::EffectAsset&)>) override {}
+
+private:
+    Framework::Effect& effect;
+};
+
 } // namespace
+
+// The host as the batch manager sees it: its device, effects from its content manager (the one
+// in force when the batches load them) and the framework's sprite batches.
+class EngineSystem::BatchServices : public Graphics::BatchHost {
+public:
+    BatchServices(EngineSystem& engine, Framework::GraphicsDevice& device) : engine(engine), device(device) {}
+
+    Framework::GraphicsDevice& GraphicsDevice() override { return device; }
+    Framework::Effect& LoadEffect(const std::string& assetPath) override
+    {
+        return engine.contentManager->Load<Framework::Effect>(assetPath);
+    }
+    std::unique_ptr<Graphics::EffectAsset> LoadWatchedEffect(const std::string& assetPath) override
+    {
+        return std::make_unique<ContentEffect>(LoadEffect(assetPath));
+    }
+    std::unique_ptr<Graphics::ISpriteBatch> CreateSpriteBatch() override
+    {
+        return std::make_unique<Graphics::FrameworkSpriteBatch>(device);
+    }
+
+private:
+    EngineSystem& engine;
+    Framework::GraphicsDevice& device;
+};
 
 // ---------------------------------------------------------------- construction
 
@@ -209,26 +250,25 @@ void EngineSystem::Initialize()
     isLoaded = false;
 }
 
-// The screen buffers need the device; the display modes need them and the settings file.
-// A stand-in plugged into either slot is used as it is.
+// The screen buffers take their pixel resolution from the display modes, which read and write
+// the settings file: the host makes the two together, on a device, when neither slot holds a
+// stand-in and the settings are the file. Otherwise the game draws without its own screen.
 void EngineSystem::MakeScreen()
 {
     screen = std::move(pending.screen);
     Framework::GraphicsDevice* device = graphics->GraphicsDevice();
-    if (!screen && device) {
-        auto made = std::make_unique<LowResScreen>(*device, *contentManager, *this);
-        lowResScreen = made.get();
-        screen = std::move(made);
-    }
     IDisplaySettings* displaySettings = settings ? settings->DisplaySettings() : nullptr;
-    if (!display && lowResScreen && displaySettings) {
-        displayOutput = std::make_unique<FrameworkDisplayOutput>(*this, *graphics);
-        auto made = std::make_unique<DisplayModes>(*displayOutput, *displaySettings, *lowResScreen);
-        displayModes = made.get();
-        display = std::move(made);
-        displayModes->PixelResolutionChanged.Subscribe([this](int width, int height) { OnPixelResolutionChanged(width, height); });
-        displayModes->ReadNativeResolution();
-    }
+    if (screen || display || !device || !displaySettings)
+        return;
+    auto madeScreen = std::make_unique<LowResScreen>(*device, *contentManager, *this);
+    lowResScreen = madeScreen.get();
+    screen = std::move(madeScreen);
+    displayOutput = std::make_unique<FrameworkDisplayOutput>(*this, *graphics);
+    auto madeDisplay = std::make_unique<DisplayModes>(*displayOutput, *displaySettings, *lowResScreen);
+    displayModes = madeDisplay.get();
+    display = std::move(madeDisplay);
+    displayModes->PixelResolutionChanged.Subscribe([this](int width, int height) { OnPixelResolutionChanged(width, height); });
+    displayModes->ReadNativeResolution();
 }
 
 void EngineSystem::OnPixelResolutionChanged(int width, int height)
@@ -269,6 +309,12 @@ void EngineSystem::LoadingProcess()
     lutEffect = std::move(pending.lutEffect);
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
+    if (!batches && contentManager->Device()) {
+        batchServices = std::make_unique<BatchServices>(*this, *contentManager->Device());
+        auto made = std::make_unique<Graphics::BatchManager>(*batchServices);
+        batchManager = made.get();
+        batches = std::move(made);
+    }
     sprites = std::make_unique<Graphics::SpritesheetContainer>();
     LoadListedSpritesheet("Buttons");
     input = std::move(pending.input);
@@ -512,7 +558,7 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     if (consoleDisplay)
         consoleDisplay->Repaint();
     if (batches)
-        batches->ResetLayers();
+        batches->CleanUp();
 
     if (drawWorld) {
         currentSystem->PrepareDraw(elapsed, lerp);
@@ -538,7 +584,10 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     }
 
     if (batches) {
-        batches->SetFrame(clock.time, elapsed, lerp, Framework::Rectangle(0, 0, PixelWidth(), PixelHeight()));
+        // The interface draws in screen pixels: origin (0, 0), clipped to the pixel screen.
+        const Framework::Rectangle pixels(0, 0, PixelWidth(), PixelHeight());
+        batches->UpdateRenderData(pixels.Location(), lerp, clock.time, gameTime.ElapsedGameTime);
+        batches->SetViewport(pixels);
         batches->UpdateRenderTargetMatrix();
         batches->BeginLayer(debugLayer);
     }
@@ -573,6 +622,8 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
         consoleDisplay->Draw();
     if (screen)
         screen->End();
+    if (batches)
+        batches->ValidateFrameEnd();
 
     isDrawing = false;
     if (meter) {
@@ -583,7 +634,8 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
 
 void EngineSystem::DrawDebugInfoLine(IBatches& target, std::string_view text, Framework::Color colour)
 {
-    target.DrawText(debugFont, Framework::Vector2(2.f, static_cast<float>(debugInfoLastLine)), text, colour);
+    if (debugFont)
+        target.DrawText(*debugFont, text, Framework::Vector2(2.f, static_cast<float>(debugInfoLastLine)), colour);
     debugInfoLastLine += debugLineHeight;
 }
 
@@ -951,6 +1003,9 @@ void EngineSystem::DisposeGameContent()
     Release(display);
     displayOutput.reset();
     Release(soundSystem);
+    if (batchManager)
+        batchManager->Dispose();
+    batchManager = nullptr;
     Release(batches);
     Release(consoleDisplay);
     Release(loadingScreen);

@@ -13,34 +13,34 @@ using namespace FontBaker;
 TEST(FontBaker, GameFontsMatchTheCheckedInContentAndRebakeIdentically)
 {
     const auto characters = GameCharacters();
-    for (const FontSpec& spec : GameFonts()) {
-        const auto ttf = ReadFile(spec.ttf);
-        const BakedFont first = Bake(ttf, spec.pixelHeight, characters);
-        const BakedFont second = Bake(ttf, spec.pixelHeight, characters);
-        EXPECT_EQ(first.png, second.png) << spec.assetName;
-        EXPECT_EQ(first.table, second.table) << spec.assetName;
+    for (const FontRecipe& recipe : GameFonts()) {
+        const auto ttf = ReadFile(recipe.ttf);
+        const BakedFont first = Bake(ttf, recipe.pixelHeight, characters);
+        const BakedFont second = Bake(ttf, recipe.pixelHeight, characters);
+        EXPECT_EQ(first.png, second.png) << recipe.assetName;
+        EXPECT_EQ(first.table, second.table) << recipe.assetName;
         const auto content = TestSupport::SourceDir() / "Content";
-        EXPECT_EQ(first.png, ReadFile(content / (spec.assetName + ".png")))
-            << spec.assetName << ": re-run scripts/bake-fonts";
-        EXPECT_EQ(first.table, ReadFile(content / (spec.assetName + ".font")))
-            << spec.assetName << ": re-run scripts/bake-fonts";
+        EXPECT_EQ(first.png, ReadFile(content / (recipe.assetName + ".png")))
+            << recipe.assetName << ": re-run scripts/bake-fonts";
+        EXPECT_EQ(first.table, ReadFile(content / (recipe.assetName + ".font")))
+            << recipe.assetName << ": re-run scripts/bake-fonts";
     }
 }
 
 TEST(FontBaker, TableAndPageAgree)
 {
-    const FontSpec spec = GameFonts().front();
-    const auto ttf = ReadFile(spec.ttf);
+    const FontRecipe recipe = GameFonts().front();
+    const auto ttf = ReadFile(recipe.ttf);
     const std::vector<char32_t> wanted = {U'?', U'H', U'i', U' ', U'\u4E00'}; // the font has no CJK
-    const BakedFont baked = Bake(ttf, spec.pixelHeight, wanted);
+    const BakedFont baked = Bake(ttf, recipe.pixelHeight, wanted);
 
-    Framework::ContentReader input(baked.table, spec.assetName);
+    Framework::ContentReader input(baked.table, recipe.assetName);
     const auto font = Framework::SpriteFont::ReadTable(input, nullptr, baked.pageWidth, baked.pageHeight);
     EXPECT_EQ(input.Remaining(), 0u);
     EXPECT_EQ(font->Characters(), (std::vector<char32_t>{U' ', U'?', U'H', U'i'}));
     EXPECT_EQ(font->DefaultCharacter(), U'?');
     // The font's ascent and descent span exactly the pixel height, and it has no line gap.
-    EXPECT_EQ(font->LineSpacing(), spec.pixelHeight);
+    EXPECT_EQ(font->LineSpacing(), recipe.pixelHeight);
 
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load_from_memory(baked.png.data(), static_cast<int>(baked.png.size()), &w, &h, &n, 4);

@@ -50,7 +50,7 @@ std::vector<char32_t> GameCharacters()
     return chars;
 }
 
-std::vector<FontSpec> GameFonts()
+std::vector<FontRecipe> GameFonts()
 {
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     return {

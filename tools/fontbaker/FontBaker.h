@@ -19,7 +19,7 @@ struct BakedFont {
 };
 
 // One font the game ships.
-struct FontSpec {
+struct FontRecipe {
     std::string assetName;       // under Content/, without extension ("Fonts/DefaultFont")
     std::filesystem::path ttf;   // a free font from the system's packages
     int pixelHeight;             // ascent + descent, in pixels
@@ -30,7 +30,7 @@ struct FontSpec {
 // backgrounds with it) and the replacement character.
 std::vector<char32_t> GameCharacters();
 // "Fonts/DefaultFont" and "Fonts/Small".
-std::vector<FontSpec> GameFonts();
+std::vector<FontRecipe> GameFonts();
 
 constexpr int PageWidth = 256;
 constexpr char32_t DefaultCharacter = U'?';

@@ -29,12 +29,12 @@ int main(int argc, char** argv)
     try {
         const std::filesystem::path root = argv[1];
         const auto characters = FontBaker::GameCharacters();
-        for (const FontBaker::FontSpec& spec : FontBaker::GameFonts()) {
-            const auto ttf = FontBaker::ReadFile(spec.ttf);
-            const FontBaker::BakedFont baked = FontBaker::Bake(ttf, spec.pixelHeight, characters);
-            Write(root / (spec.assetName + ".png"), baked.png);
-            Write(root / (spec.assetName + "." + Framework::SpriteFont::FileExtension), baked.table);
-            std::cout << spec.assetName << ": " << baked.pageWidth << "x" << baked.pageHeight << " page\n";
+        for (const FontBaker::FontRecipe& recipe : FontBaker::GameFonts()) {
+            const auto ttf = FontBaker::ReadFile(recipe.ttf);
+            const FontBaker::BakedFont baked = FontBaker::Bake(ttf, recipe.pixelHeight, characters);
+            Write(root / (recipe.assetName + ".png"), baked.png);
+            Write(root / (recipe.assetName + "." + Framework::SpriteFont::FileExtension), baked.table);
+            std::cout << recipe.assetName << ": " << baked.pageWidth << "x" << baked.pageHeight << " page\n";
         }
     } catch (const std::exception& e) {
         std::cerr << "fontbaker: " << e.what() << "\n";

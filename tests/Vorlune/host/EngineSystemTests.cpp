@@ -86,6 +86,7 @@ protected:
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
         host = std::make_unique<EngineSystem>(std::move(o));
+        host->SetDebugFont(&debugFont);
     }
 
     // Constructed, initialised and through the loading screen; the first mode is running.
@@ -115,6 +116,7 @@ protected:
 
     TestSupport::TempDir dir;
     Calls calls;
+    Framework::SpriteFont debugFont{nullptr, {}, 12, 0, std::nullopt};
     std::vector<GameModes::GameModeMaker> saved;
     std::unique_ptr<EngineSystem> host;
     Settings* settings = nullptr;
@@ -302,8 +304,8 @@ TEST_F(Host, FocusEventsReachTheDisplayModesAfterTheWindowsOwn)
     Framework::Game& game = *host;
     game.Deactivated.Subscribe([&] { calls.push_back("window.Deactivated"); });
     game.Activated.Subscribe([&] { calls.push_back("window.Activated"); });
-    game.OnDeactivated();
-    game.OnActivated();
+    host->OnDeactivated();
+    host->OnActivated();
     EXPECT_EQ(calls, (Calls{"window.Deactivated", "display.OnDeactivated", "window.Activated", "display.OnActivated"}));
 }
 
@@ -316,8 +318,8 @@ TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 0);
     calls.clear();
     host->Draw(Frame(400'000));
-    EXPECT_EQ(Slice(calls, "batches.ResetLayers", "screen.Schedule lut"),
-              (Calls{"batches.ResetLayers", "screen.Begin", "screen.ClearToBlack", "screen.RenderPreUIPostprocessing"}));
+    EXPECT_EQ(Slice(calls, "batches.CleanUp", "screen.Schedule lut"),
+              (Calls{"batches.CleanUp", "screen.Begin", "screen.ClearToBlack", "screen.RenderPreUIPostprocessing"}));
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("menu.", 0) == 0; }), 0);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "save.Draw"), calls.end());
 }
@@ -327,19 +329,19 @@ TEST_F(Host, DrawOrder)
     MakeLoaded();
     host->InitLua([this] { return std::make_unique<Lua>(calls); });
     host->Draw(Frame(166'666));
-    EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.ResetLayers", "menu.PrepareDraw",
+    EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.CleanUp", "menu.PrepareDraw",
                             "screen.Begin", "menu.Draw", "screen.RenderPreUIPostprocessing", "menu.PrepareDrawUI",
-                            "screen.Schedule lut", "screen.Schedule fadeOut", "batches.SetFrame 480x270",
-                            "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
+                            "screen.Schedule lut", "screen.Schedule fadeOut", "batches.UpdateRenderData 0,0",
+                            "batches.SetViewport 480x270", "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
                             "lua.CallDrawUI", "screen.RenderPostprocessing", "save.Draw", "batches.EndLayer",
-                            "console.Draw", "screen.End"}));
+                            "console.Draw", "screen.End", "batches.ValidateFrameEnd"}));
     EXPECT_EQ(host->CurrentFrame(), 1u);
     EXPECT_DOUBLE_EQ(meter->renderTime, 0.25);
     // An open interface keeps the fade from being scheduled.
     ui->stackOpen = true;
     calls.clear();
     host->Draw(Frame(166'666));
-    EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.SetFrame"), Calls{"screen.Schedule lut"});
+    EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.UpdateRenderData"), Calls{"screen.Schedule lut"});
 }
 
 TEST_F(Host, DebugOverlayTexts)
@@ -357,6 +359,11 @@ TEST_F(Host, DebugOverlayTexts)
     for (size_t i = 0; i < batches->positions.size(); ++i)
         EXPECT_EQ(batches->positions[i], Framework::Vector2(2.f, 2.f + 12.f * static_cast<float>(i)));
     EXPECT_EQ(Slice(calls, "ui.Draw", "menu.DrawUI"), (Calls{"ui.Draw", "batches.BeginText", "batches.EndText"}));
+    // Before the fonts are loaded the overlay draws nothing.
+    host->SetDebugFont(nullptr);
+    batches->texts.clear();
+    host->Draw(Frame(0));
+    EXPECT_TRUE(batches->texts.empty());
 }
 
 // ---------------------------------------------------------------- game modes
