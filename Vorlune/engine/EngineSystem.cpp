@@ -9,6 +9,7 @@
 #include "GraphicsDevice.h"
 #include "HotReloadManager.h"
 #include "IntermediateTexturePool.h"
+#include "Localization.h"
 #include "LowResScreen.h"
 #include "Out.h"
 #include "Program.h"
@@ -141,6 +142,7 @@ void EngineSystem::Construct()
     contentManager = std::make_unique<Framework::ContentManager>();
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
+    Localization::Register(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
