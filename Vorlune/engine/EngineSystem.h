@@ -17,6 +17,7 @@
 #include "Logger.h"
 #include "Owned.h"
 #include "Platform.h"
+#include "graphics/BatchLayer.h"
 #include "graphics/BatchSpriteUse.h"
 #include "input/IGameInputHost.h"
 
@@ -35,15 +36,23 @@ class Texture2D;
 } // namespace Framework
 
 namespace Zividuz::Graphics {
+class BatchManager;
 class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
 namespace Zividuz::Engine {
 
+class DisplayModes;
 class GameInput;
+class HotReloadManager;
+class IDisplayOutput;
+class IntermediateTexturePool;
 class KeyCombinationManager;
+class LowResScreen;
 class PlayerControls;
+class ReloadableContentManager;
+class RenderTargetPool;
 
 // What the host is built from; every empty member takes the running system's default.
 struct EngineOptions {
@@ -88,7 +97,7 @@ public:
     static constexpr int maxFrameSkip = FixedStepClock::maxFrameSkip;
     static constexpr int64_t allocationsChangeTimeout = 2'000'000;
     static constexpr int64_t stepTicks = FixedStepClock::stepTicks;
-    static constexpr int debugLayer = 12;
+    static constexpr int debugLayer = static_cast<int>(Graphics::BatchLayer::UI_0);
     static constexpr int debugLineHeight = 12;
 
     explicit EngineSystem(EngineOptions options = {});
@@ -106,6 +115,9 @@ public:
     void Draw(const Framework::GameTime& gameTime) override;
     void UnloadContent() override;
     void DisposeGameContent();
+    // The window's focus: the display modes follow it after the window's own event.
+    void OnActivated() override;
+    void OnDeactivated() override;
 
     // ---- game modes ----
     class GameModeFlow {
@@ -156,7 +168,9 @@ public:
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
     IPerformanceMeter* Meter() const { return meter.get(); }
-    IBatches* Batches() const { return batches.get(); }
+    // The batch manager the host made (null while a stand-in of the seam is plugged in, or
+    // without a device).
+    Graphics::BatchManager* Batches() const { return batchManager; }
     // The input reader, the key-combination trees and the player's controls the host made
     // (null while a stand-in of the seam is plugged in).
     GameInput* Input() const { return gameInput; }
@@ -168,6 +182,14 @@ public:
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
     IScreen* Screen() const { return screen.get(); }
+    // The screen buffers and display modes the host made (null while a stand-in is plugged in).
+    LowResScreen* LowRes() const { return lowResScreen; }
+    DisplayModes* Display() const { return displayModes; }
+    // Made with the device: the pools at Initialize and loading, the hot reload at Initialize.
+    RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
+    IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
+    HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
     Framework::ContentManager& Content() { return *contentManager; }
@@ -216,10 +238,13 @@ public:
     Graphics::Spritesheet& LoadAnimationSuite(Graphics::SpritesheetContainer& container, const std::string& name);
 
     // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
+    // Without a debug font nothing is drawn, but the line is still taken.
     void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
 
 
 private:
+    class BatchServices;
+
     void Construct();
     void LoadingProcess();
     void LoadListedSpritesheet(const std::string& name);
@@ -235,6 +260,8 @@ private:
     void ClearBackBuffer();
     void ScheduleMode(const GameModes::GameModeMaker& maker) { gameModeFlow.ScheduleNewGameMode(maker); }
     void SetResolutionFromSettings();
+    void MakeScreen();
+    void OnPixelResolutionChanged(int width, int height);
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -266,16 +293,26 @@ private:
     std::unique_ptr<Framework::GraphicsDeviceManager> graphics;
     GameModeFlow gameModeFlow{*this};
     std::unique_ptr<IPerformanceMeter> meter;
+    std::unique_ptr<IDisplayOutput> displayOutput;
     std::unique_ptr<IDisplayModes> display;
+    DisplayModes* displayModes = nullptr;
     bool modsDisabled = false;
     std::string runModPath;
     std::unique_ptr<ILoadingScreen> loadingScreen;
     std::unique_ptr<IModSelector> modSelector;
 
     std::unique_ptr<IScreen> screen;
+    LowResScreen* lowResScreen = nullptr;
+    std::unique_ptr<ReloadableContentManager> reloadableContent;
+    std::unique_ptr<HotReloadManager> contentHotReload;
+    Owned<IntermediateTexturePool> intermediateTexturePool;
+    Owned<RenderTargetPool> renderTargetPool;
     std::unique_ptr<ILocalization> localization;
+    std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
+    Graphics::BatchManager* batchManager = nullptr;
     std::unique_ptr<IGameInput> input;
     std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
     std::unique_ptr<ISoundSystem> soundSystem;
