@@ -141,13 +141,16 @@ void JsonReader::SkipOtherWhiteSpace()
 std::string_view JsonReader::CurrentCharacter() const
 {
     if (position >= text.size())
-        return std::string_view("\0", 1);
+        return {};
     const std::size_t length = Utf8Length(static_cast<unsigned char>(text[position]));
     return text.substr(position, length);
 }
 
 void JsonReader::UnexpectedToken() const
 {
+    // Past the last character there is no token to show: the text ended too soon.
+    if (position >= text.size())
+        throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
     throw JsonSyntaxError::CreateUnexpectedToken(this, CurrentCharacter());
 }
 

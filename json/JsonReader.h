@@ -54,7 +54,11 @@ public:
 
 private:
     char Current() const { return position < text.size() ? text[position] : '\0'; }
-    void Advance() { ++position; }
+    void Advance()
+    {
+        if (position < text.size())
+            ++position;
+    }
     std::size_t WhiteSpaceAt(std::size_t at) const;
     void SkipWhiteSpace()
     {

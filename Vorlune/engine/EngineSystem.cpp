@@ -2,6 +2,7 @@
 
 #include "CLIParser.h"
 #include "CrashLog.h"
+#include "Effect.h"
 #include "GraphicsAdapter.h"
 #include "GraphicsDevice.h"
 #include "Out.h"
@@ -13,7 +14,10 @@
 #include "Utf8.h"
 #include "animation/AnimationSuiteContentReader.h"
 #include "desktop/PlatformDesktop.h"
+#include "graphics/BatchHost.h"
+#include "graphics/BatchManager.h"
 #include "graphics/FastSpriteBatch.h"
+#include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
 #include "input/GameInput.h"
@@ -51,7 +55,44 @@ void Release(std::unique_ptr<T>& service)
     service.reset();
 }
 
+// An effect of the content. Effects reload in place (the object stays the same), so the
+// pointer the batches hold never goes stale and there is no replacement to announce.
+class ContentEffect : public Graphics::EffectAsset {
+public:
+    explicit ContentEffect(Framework::Effect& effect) : effect(effect) {}
+    Framework::Effect* Asset() override { return &effect; }
+    void SubscribeHotReload(std::function<void(Graphics::EffectAsset&)>) override {}
+
+private:
+    Framework::Effect& effect;
+};
+
 } // namespace
+
+// The host as the batch manager sees it: its device, effects from its content manager (the one
+// in force when the batches load them) and the framework's sprite batches.
+class EngineSystem::BatchServices : public Graphics::BatchHost {
+public:
+    BatchServices(EngineSystem& engine, Framework::GraphicsDevice& device) : engine(engine), device(device) {}
+
+    Framework::GraphicsDevice& GraphicsDevice() override { return device; }
+    Framework::Effect& LoadEffect(const std::string& assetPath) override
+    {
+        return engine.contentManager->Load<Framework::Effect>(assetPath);
+    }
+    std::unique_ptr<Graphics::EffectAsset> LoadWatchedEffect(const std::string& assetPath) override
+    {
+        return std::make_unique<ContentEffect>(LoadEffect(assetPath));
+    }
+    std::unique_ptr<Graphics::ISpriteBatch> CreateSpriteBatch() override
+    {
+        return std::make_unique<Graphics::FrameworkSpriteBatch>(device);
+    }
+
+private:
+    EngineSystem& engine;
+    Framework::GraphicsDevice& device;
+};
 
 // ---------------------------------------------------------------- construction
 
@@ -201,6 +242,12 @@ void EngineSystem::LoadingProcess()
     localization = std::move(pending.localization);
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
+    if (!batches && contentManager->Device()) {
+        batchServices = std::make_unique<BatchServices>(*this, *contentManager->Device());
+        auto made = std::make_unique<Graphics::BatchManager>(*batchServices);
+        batchManager = made.get();
+        batches = std::move(made);
+    }
     sprites = std::make_unique<Graphics::SpritesheetContainer>();
     LoadListedSpritesheet("Buttons");
     input = std::move(pending.input);
@@ -440,7 +487,7 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     if (consoleDisplay)
         consoleDisplay->Repaint();
     if (batches)
-        batches->ResetLayers();
+        batches->CleanUp();
 
     if (drawWorld) {
         currentSystem->PrepareDraw(elapsed, lerp);
@@ -465,7 +512,10 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     }
 
     if (batches) {
-        batches->SetFrame(clock.time, elapsed, lerp, Framework::Rectangle(0, 0, PixelWidth(), PixelHeight()));
+        // The interface draws in screen pixels: origin (0, 0), clipped to the pixel screen.
+        const Framework::Rectangle pixels(0, 0, PixelWidth(), PixelHeight());
+        batches->UpdateRenderData(pixels.Location(), lerp, clock.time, gameTime.ElapsedGameTime);
+        batches->SetViewport(pixels);
         batches->UpdateRenderTargetMatrix();
         batches->BeginLayer(debugLayer);
     }
@@ -500,6 +550,8 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
         consoleDisplay->Draw();
     if (screen)
         screen->End();
+    if (batches)
+        batches->ValidateFrameEnd();
 
     isDrawing = false;
     if (meter) {
@@ -510,7 +562,8 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
 
 void EngineSystem::DrawDebugInfoLine(IBatches& target, std::string_view text, Framework::Color colour)
 {
-    target.DrawText(debugFont, Framework::Vector2(2.f, static_cast<float>(debugInfoLastLine)), text, colour);
+    if (debugFont)
+        target.DrawText(*debugFont, text, Framework::Vector2(2.f, static_cast<float>(debugInfoLastLine)), colour);
     debugInfoLastLine += debugLineHeight;
 }
 
@@ -868,6 +921,9 @@ void EngineSystem::DisposeGameContent()
     Release(fadeOutEffect);
     Release(screenFreezeEffect);
     Release(soundSystem);
+    if (batchManager)
+        batchManager->Dispose();
+    batchManager = nullptr;
     Release(batches);
     Release(consoleDisplay);
     Release(loadingScreen);

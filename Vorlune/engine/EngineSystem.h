@@ -17,6 +17,7 @@
 #include "Logger.h"
 #include "Owned.h"
 #include "Platform.h"
+#include "graphics/BatchLayer.h"
 #include "graphics/BatchSpriteUse.h"
 #include "input/IGameInputHost.h"
 
@@ -35,6 +36,7 @@ class Texture2D;
 } // namespace Framework
 
 namespace Zividuz::Graphics {
+class BatchManager;
 class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
@@ -88,7 +90,7 @@ public:
     static constexpr int maxFrameSkip = FixedStepClock::maxFrameSkip;
     static constexpr int64_t allocationsChangeTimeout = 2'000'000;
     static constexpr int64_t stepTicks = FixedStepClock::stepTicks;
-    static constexpr int debugLayer = 12;
+    static constexpr int debugLayer = static_cast<int>(Graphics::BatchLayer::UI_0);
     static constexpr int debugLineHeight = 12;
 
     explicit EngineSystem(EngineOptions options = {});
@@ -156,7 +158,9 @@ public:
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
     IPerformanceMeter* Meter() const { return meter.get(); }
-    IBatches* Batches() const { return batches.get(); }
+    // The batch manager the host made (null while a stand-in of the seam is plugged in, or
+    // without a device).
+    Graphics::BatchManager* Batches() const { return batchManager; }
     // The input reader, the key-combination trees and the player's controls the host made
     // (null while a stand-in of the seam is plugged in).
     GameInput* Input() const { return gameInput; }
@@ -216,10 +220,13 @@ public:
     Graphics::Spritesheet& LoadAnimationSuite(Graphics::SpritesheetContainer& container, const std::string& name);
 
     // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
+    // Without a debug font nothing is drawn, but the line is still taken.
     void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
 
 
 private:
+    class BatchServices;
+
     void Construct();
     void LoadingProcess();
     void LoadListedSpritesheet(const std::string& name);
@@ -275,7 +282,9 @@ private:
     std::unique_ptr<IScreen> screen;
     std::unique_ptr<ILocalization> localization;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
+    Graphics::BatchManager* batchManager = nullptr;
     std::unique_ptr<IGameInput> input;
     std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
     std::unique_ptr<ISoundSystem> soundSystem;

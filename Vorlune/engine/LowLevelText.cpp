@@ -86,10 +86,11 @@ bool LowLevelText::Dtoa(double number, int32_t places, std::span<char> character
     if (places < 0)
         places = 0;
 
-    // With no places the whole number rounds, halves to even like every other place count.
-    const double ip = places == 0 ? std::nearbyint(number) : std::trunc(number);
+    // The fraction alone rounds (halves to even), also with no places: 2.5 and 3.5 both
+    // drop their half, while 3.7 carries into the whole part.
+    const double ip = std::trunc(number);
     int64_t whole = static_cast<int64_t>(std::fabs(ip)); // below 2^63: fits
-    if (number != ip && places > 0) {
+    if (number != ip) {
         const int64_t scale = powersOfTen[places];
         int64_t f = static_cast<int64_t>(std::nearbyint(std::fabs(number - ip) * static_cast<double>(scale)));
         if (f >= scale) { // the rounding carried out of the fraction

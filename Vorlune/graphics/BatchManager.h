@@ -10,6 +10,7 @@
 #include "TimeSpan.h"
 #include "Vector2.h"
 #include "engine/DisposableResource.h"
+#include "engine/IBatches.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/DeviceBatchRenderer.h"
@@ -29,7 +30,7 @@ namespace Zividuz::Graphics {
 // Owns all 2-D drawing of the engine: the text and image sprite batches, the fast sprite batch,
 // the pixel batch, the layer depths, the projection of the bound target, the scissor rectangle
 // and the per-frame drawing data.
-class BatchManager : public Engine::DisposableResource {
+class BatchManager : public Engine::DisposableResource, public Engine::IBatches {
 public:
     explicit BatchManager(BatchHost& host);
     ~BatchManager() override;
@@ -40,28 +41,30 @@ public:
     const Framework::Matrix& Matrix() const { return matrix; }
     Framework::Point BatchCameraPosition() const { return batchCameraPosition; }
     BatchLayerManager& Layers() { return layers; }
-    FastSpriteBatch& FastSprites() { return fastSpriteBatch; }
+    FastSpriteBatch* FastSprites() override { return &fastSpriteBatch; }
     PixelBatch& Pixels() { return pixelBatch; }
     const Framework::Matrix& TextMatrixFix() const { return textMatrixFix; }
     int32_t TextID() const { return textID; }
 
     float GetSpriteDepth() { return layers.GetDepth(textID); }
-    void CleanUp() { layers.CleanUp(); }
-    void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime);
-    void SetViewport(const Framework::Rectangle& rectangle) { viewport = rectangle; }
+    void CleanUp() override { layers.CleanUp(); }
+    void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime) override;
+    void SetViewport(const Framework::Rectangle& rectangle) override { viewport = rectangle; }
     void Clip();
-    void UpdateRenderTargetMatrix();
+    void UpdateRenderTargetMatrix() override;
+    void BeginLayer(int layer) override { layers.BeginLayer(static_cast<BatchLayer>(layer)); }
+    void EndLayer() override { layers.EndLayer(); }
 
     // The projection of a target of the given size whose top-left pixel is the camera
     // position; a layer depth z lands at device depth 0.5 − z / 4100.
     static Framework::Matrix ProjectionFor(Framework::Point camera, int width, int height);
 
-    void BeginText();
+    void BeginText() override;
     void BeginText(const Framework::BlendState& blend);
-    void EndText();
+    void EndText() override;
     // At a world position: the batch camera position is subtracted.
     void DrawText(const Framework::SpriteFont& font, std::string_view text, Framework::Vector2 position,
-                  Framework::Color color);
+                  Framework::Color color) override;
 
     void BeginSprite(const Framework::SamplerState& sampler, Framework::Effect* effect);
     void BeginSprite(const Framework::SamplerState& sampler, const Framework::BlendState& blend,
@@ -82,7 +85,7 @@ public:
     // Draws everything queued now, so that what is drawn directly on the device lands on top.
     void ForceFlush();
     // Fails when a batch was left open.
-    void ValidateFrameEnd();
+    void ValidateFrameEnd() override;
 
     Framework::TimeSpan deltaTime;
     float lerp = 0.0f;

@@ -1,4 +1,5 @@
 #include "JsonException.h"
+#include "JsonReader.h"
 #include "JsonSerializer.h"
 #include "JsonSyntaxError.h"
 #include "JsonTypeMismatch.h"
@@ -6,6 +7,9 @@
 #include "Vector2Formatter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace VorluneJson;
 using namespace SerializerTestTypes;
@@ -319,4 +323,72 @@ TEST(JsonSerializer, RepeatableOutputAndLateFormatters)
         EXPECT_EQ(error.Message().rfind("Syntax error: Unexpected end of stream, code: (binary at position", 0), 0u);
     }
     EXPECT_THROW(serializer.DeserializeFromBinary<Point>(data, 8), JsonSyntaxError);
+}
+
+namespace {
+
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; });
+}
+
+} // namespace
+
+TEST(ObjectGenerator, TextCutShortEndsTheStreamAtAnyDepth)
+{
+    Reflection::Register<Circle>();
+    // Nested objects, arrays, a type record, escapes, numbers and the three words.
+    const std::string document =
+        R"({"flag": true, "i32": -12, "dbl": 2.5e-3, "text": "a\"b\u00e9\\", "maybe": null,)"
+        R"( "nested": [[1, 2], []], "byName": {"k": {"x": 3}}, "byNumber": {"7": "seven"},)"
+        R"( "shape": {"": ")" + circleName + R"(", "id": 4, "radius": 1.5}, "child": {"flag": false, "child": null}})";
+    JsonSerializer plain;
+    JsonSerializer lookup(JsonOptions::TYPE_NAME_LOOKUP);
+    const Everything whole = plain.Deserialize<Everything>(document);
+    ASSERT_EQ(whole.text, "a\"b\xC3\xA9\\");
+    ASSERT_EQ(whole.child->flag, false);
+
+    // Read into the record, skipped as unknown members, and skipped by the reader alone.
+    const std::function<void(std::string_view)> reads[] = {
+        [&](std::string_view text) { plain.Deserialize<Everything>(text); },
+        [&](std::string_view text) { lookup.Deserialize<Everything>(text); },
+        [&](std::string_view text) { lookup.Deserialize<Older>(text); },
+        [&](std::string_view text) {
+            JsonReader reader(text);
+            reader.Start();
+            reader.SkipEntity();
+            reader.End();
+        },
+    };
+    for (std::size_t length = 0; length < document.size(); ++length) {
+        const std::string_view prefix = std::string_view(document).substr(0, length);
+        for (std::size_t way = 0; way < std::size(reads); ++way) {
+            try {
+                reads[way](prefix);
+                ADD_FAILURE() << "read " << way << ": " << prefix;
+            } catch (const JsonSyntaxError& error) {
+                EXPECT_EQ(error.Message().rfind("Syntax error: Unexpected end of stream, code: (...)", 0), 0u)
+                    << "read " << way << ": " << error.Message();
+                EXPECT_TRUE(error.Message().ends_with("<--EOF")) << error.Message();
+                EXPECT_FALSE(HasControlCharacter(error.Message())) << error.Message();
+            } catch (const JsonException& error) {
+                ADD_FAILURE() << "read " << way << ": " << error.Message();
+            }
+        }
+    }
+}
+
+TEST(ObjectGenerator, ControlCharactersInTheDataStayOutOfMessages)
+{
+    JsonSerializer serializer;
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("\0", 1), "Syntax error: Unexpected token: \\u0000, code: (...)\\u0000<--EOF"},
+        {"{\"b\": 1\x01}", "Syntax error: Invalid number: 1\\u0001, code: (...){\\\"b\\\": 1\\u0001}<--EOF"},
+        {"{\"b\": 1}\x1B", "Syntax error: Unexpected data before the EOF., code: (...){\\\"b\\\": 1}\\u001B<--EOF"},
+    };
+    for (const auto& [text, message] : cases) {
+        const std::string failure = Failure<Older>(serializer, text);
+        EXPECT_EQ(failure, message);
+        EXPECT_FALSE(HasControlCharacter(failure)) << failure;
+    }
 }

@@ -203,8 +203,7 @@ TEST(JsonReader, DocumentBoundaries)
         reader.NullCheckBeginObject();
         FAIL();
     } catch (const JsonSyntaxError& error) {
-        static constexpr char expected[] = "Syntax error: Unexpected token: \0, code: (...)<--EOF";
-        EXPECT_EQ(error.Message(), std::string(expected, sizeof expected - 1));
+        EXPECT_EQ(error.Message(), "Syntax error: Unexpected end of stream, code: (...)<--EOF");
     }
     // A truncated array still reports the end of the stream.
     try {

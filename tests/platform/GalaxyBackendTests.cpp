@@ -283,6 +283,22 @@ TEST_F(GalaxyBackend, StatisticsThatFailOrTakeTooLongStillEndReady)
     }
 }
 
+TEST_F(GalaxyBackend, TheStatisticsWaitStartsAfreshAtSignIn)
+{
+    Start();
+    Step();  // sign-in requested at 0 ms
+    fakeState.auth = 1;
+    now += 4000;
+    Step();
+    ASSERT_EQ(galaxy->State(), GalaxyState::RETRIEVE_STATS_AND_ACHIEVEMENTS);
+    now += 5000;  // 9000 ms since the sign-in began, 5000 since it succeeded
+    EXPECT_EQ(Step(), std::vector<std::string>{});
+    EXPECT_EQ(galaxy->State(), GalaxyState::RETRIEVE_STATS_AND_ACHIEVEMENTS);
+    now += 1;
+    EXPECT_EQ(Step(), std::vector<std::string>{"GalaxyAPI: Stats & Achievements Status Timeout"});
+    EXPECT_EQ(galaxy->State(), GalaxyState::READY);
+}
+
 TEST_F(GalaxyBackend, AchievementsNeedRetrievalAndSignInAndAreSentOnce)
 {
     Start();

@@ -210,6 +210,7 @@ TEST_F(SteamBackend, StatisticsMessagesCountOnlyForThisGameAndPlayerWhenDelivere
     std::vector<std::uint64_t> seen;
     const auto token = steam->Dispatch().OnUserStatsReceived.Subscribe(
         [&](const UserStatsReceived& stats) { seen.push_back(std::uint64_t{stats.userSteamID}); });
+    steam->SteamAchievements().RefreshAchievements();
     struct Case {
         std::uint64_t game;
         std::int32_t result;
@@ -227,6 +228,11 @@ TEST_F(SteamBackend, StatisticsMessagesCountOnlyForThisGameAndPlayerWhenDelivere
         EXPECT_EQ(log.lines.back(), c.line);
         EXPECT_FALSE(steam->SteamAchievements().IsReady());
     }
+    // A refused message does not end the wait: it still times out.
+    now += 4999;
+    EXPECT_FALSE(steam->SteamAchievements().IsError());
+    now += 1;
+    EXPECT_TRUE(steam->SteamAchievements().IsError());
     fake.PushUserStats(appId, 1, player);
     steam->Update();
     EXPECT_EQ(log.lines.back(), "Read user stats for steamID: 76561198000000042 [OK]");
@@ -304,6 +310,16 @@ TEST_F(SteamBackend, CreatingAnItemReportsItsOutcomeOnce)
     steam->Update();
     EXPECT_EQ(events.errors, (std::vector<std::pair<UGCError, std::string>>{
                                  {UGCError::CREATE_FAIL, "Item submission failed: Create"},
+                                 {UGCError::CREATE_FAIL, "Steam API call failed."}}));
+    EXPECT_EQ(events.created.size(), 1u);
+
+    // A result shorter than its record is not read past its end: the call failed.
+    events.errors.clear();
+    fake.Set("CreateItem", 504);
+    steam->UGC().CreateNewMod();
+    fake.CompleteCall(504, 3403, std::int32_t{1});
+    steam->Update();
+    EXPECT_EQ(events.errors, (std::vector<std::pair<UGCError, std::string>>{
                                  {UGCError::CREATE_FAIL, "Steam API call failed."}}));
     EXPECT_EQ(events.created.size(), 1u);
 }

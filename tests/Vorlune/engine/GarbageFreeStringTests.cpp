@@ -64,7 +64,9 @@ TEST(GarbageFreeString, FloatsWithAFixedNumberOfPlaces)
         // A fraction that rounds up carries into the whole part.
         {0.999, 2, "1"}, {99.999, 2, "100"}, {-0.999, 2, "-1"}, {3.001, 2, "3"}, {1.9999, 3, "2"},
         {0.1234567890123456, 20, "0.12345678901235"}, // more than 14 places count as 14
-        {2.5, -3, "2"}, {3.5, -1, "4"}, {-7.25, 0, "-7"}, {-0.4, 0, "-0"}, // negative places count as 0
+        // With no places the fraction's half rounds to even on its own (0), a larger part carries.
+        {2.5, 0, "2"}, {3.5, 0, "3"}, {3.7, 0, "4"}, {-0.7, 0, "-1"}, {-7.25, 0, "-7"}, {-0.4, 0, "-0"},
+        {2.5, -3, "2"}, {3.5, -1, "3"}, {3.7, -1, "4"}, // negative places count as 0
         {inf, 2, "Infinity"}, {-inf, 2, "-Infinity"}, {std::nan(""), 2, "NaN"},
         {9223372036854775808.0, 2, "9223372036854775808"}, {-1e300, 2, "-1e+300"},
         {-9223372036854774784.0, 1, "-9223372036854774784"}, // the largest magnitude below 2^63

@@ -85,6 +85,7 @@ protected:
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
         host = std::make_unique<EngineSystem>(std::move(o));
+        host->SetDebugFont(&debugFont);
     }
 
     // Constructed, initialised and through the loading screen; the first mode is running.
@@ -114,6 +115,7 @@ protected:
 
     TestSupport::TempDir dir;
     Calls calls;
+    Framework::SpriteFont debugFont{nullptr, {}, 12, 0, std::nullopt};
     std::vector<GameModes::GameModeMaker> saved;
     std::unique_ptr<EngineSystem> host;
     Settings* settings = nullptr;
@@ -304,8 +306,8 @@ TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 0);
     calls.clear();
     host->Draw(Frame(400'000));
-    EXPECT_EQ(Slice(calls, "batches.ResetLayers", "screen.ScheduleLUT"),
-              (Calls{"batches.ResetLayers", "screen.Begin", "screen.ClearToBlack", "screen.PreUIPostprocessing"}));
+    EXPECT_EQ(Slice(calls, "batches.CleanUp", "screen.ScheduleLUT"),
+              (Calls{"batches.CleanUp", "screen.Begin", "screen.ClearToBlack", "screen.PreUIPostprocessing"}));
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("menu.", 0) == 0; }), 0);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "save.Draw"), calls.end());
 }
@@ -315,19 +317,19 @@ TEST_F(Host, DrawOrder)
     MakeLoaded();
     host->InitLua([this] { return std::make_unique<Lua>(calls); });
     host->Draw(Frame(166'666));
-    EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.ResetLayers", "menu.PrepareDraw",
+    EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.CleanUp", "menu.PrepareDraw",
                             "screen.Begin", "menu.Draw", "screen.PreUIPostprocessing", "menu.PrepareDrawUI",
-                            "screen.ScheduleLUT", "screen.ScheduleFadeOut", "batches.SetFrame 480x270",
-                            "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
+                            "screen.ScheduleLUT", "screen.ScheduleFadeOut", "batches.UpdateRenderData 0,0",
+                            "batches.SetViewport 480x270", "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
                             "lua.CallDrawUI", "screen.FinalPostprocessing", "save.Draw", "batches.EndLayer",
-                            "console.Draw", "screen.End"}));
+                            "console.Draw", "screen.End", "batches.ValidateFrameEnd"}));
     EXPECT_EQ(host->CurrentFrame(), 1u);
     EXPECT_DOUBLE_EQ(meter->renderTime, 0.25);
     // An open interface keeps the fade from being scheduled.
     ui->stackOpen = true;
     calls.clear();
     host->Draw(Frame(166'666));
-    EXPECT_EQ(Slice(calls, "screen.ScheduleLUT", "batches.SetFrame"), Calls{"screen.ScheduleLUT"});
+    EXPECT_EQ(Slice(calls, "screen.ScheduleLUT", "batches.UpdateRenderData"), Calls{"screen.ScheduleLUT"});
 }
 
 TEST_F(Host, DebugOverlayTexts)
@@ -345,6 +347,11 @@ TEST_F(Host, DebugOverlayTexts)
     for (size_t i = 0; i < batches->positions.size(); ++i)
         EXPECT_EQ(batches->positions[i], Framework::Vector2(2.f, 2.f + 12.f * static_cast<float>(i)));
     EXPECT_EQ(Slice(calls, "ui.Draw", "menu.DrawUI"), (Calls{"ui.Draw", "batches.BeginText", "batches.EndText"}));
+    // Before the fonts are loaded the overlay draws nothing.
+    host->SetDebugFont(nullptr);
+    batches->texts.clear();
+    host->Draw(Frame(0));
+    EXPECT_TRUE(batches->texts.empty());
 }
 
 // ---------------------------------------------------------------- game modes

@@ -97,10 +97,14 @@ struct Batches : IBatches, Recording {
     int openLayers = 0;
     explicit Batches(Calls& c) : Recording{&c} {}
     ~Batches() override { Note("~batches"); }
-    void ResetLayers() override { Note("batches.ResetLayers"); }
-    void SetFrame(double, float, float, Framework::Rectangle pixels) override
+    void CleanUp() override { Note("batches.CleanUp"); }
+    void UpdateRenderData(Framework::Point position, float, double, Framework::TimeSpan) override
     {
-        Note("batches.SetFrame " + std::to_string(pixels.Width) + "x" + std::to_string(pixels.Height));
+        Note("batches.UpdateRenderData " + std::to_string(position.X) + "," + std::to_string(position.Y));
+    }
+    void SetViewport(const Framework::Rectangle& pixels) override
+    {
+        Note("batches.SetViewport " + std::to_string(pixels.Width) + "x" + std::to_string(pixels.Height));
     }
     void UpdateRenderTargetMatrix() override { Note("batches.UpdateRenderTargetMatrix"); }
     void BeginLayer(int layer) override { ++openLayers; Note("batches.BeginLayer " + std::to_string(layer)); }
@@ -113,13 +117,14 @@ struct Batches : IBatches, Recording {
     }
     void BeginText() override { Note("batches.BeginText"); }
     void EndText() override { Note("batches.EndText"); }
-    void DrawText(const Framework::SpriteFont*, Framework::Vector2 position, std::string_view text,
+    void DrawText(const Framework::SpriteFont&, std::string_view text, Framework::Vector2 position,
                   Framework::Color colour) override
     {
         texts.emplace_back(text);
         positions.push_back(position);
         colours.push_back(colour);
     }
+    void ValidateFrameEnd() override { Note("batches.ValidateFrameEnd"); }
 };
 
 struct Input : IGameInput, Recording {

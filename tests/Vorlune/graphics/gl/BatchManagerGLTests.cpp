@@ -20,7 +20,7 @@ struct BatchManagerGL : ::testing::Test {
     Framework::GraphicsDevice& device = *game.graphics.GraphicsDevice();
     TestBatchHost host{device};
     BatchManager batches{host};
-    FastSpriteBatch& fast = batches.FastSprites();
+    FastSpriteBatch& fast = *batches.FastSprites();
     std::unique_ptr<Framework::Texture2D> page1 = SolidTexture(device, white);
     std::unique_ptr<Framework::Texture2D> page2 = SolidTexture(device, white);
     FastSpriteBatch::SpriteSheet& sheet1 = fast.GetSpriteSheet(*page1, BatchSpriteUse::DISPLAYED);
@@ -291,7 +291,7 @@ TEST(BatchManagerTextGL, TextSortsWithTheSpritesOfItsLayer)
     host.frameworkSpriteBatches = true;
     BatchManager batches{host};
     auto page = SolidTexture(device, white);
-    auto& sheet = batches.FastSprites().GetSpriteSheet(*page, BatchSpriteUse::DISPLAYED);
+    auto& sheet = batches.FastSprites()->GetSpriteSheet(*page, BatchSpriteUse::DISPLAYED);
     Framework::Glyph a{U'A', {0, 0, 1, 1}, {0, 0, 1, 1}, 0.0f, 1.0f, 0.0f};
     Framework::SpriteFont font(page.get(), {a}, 1, 0.0f, std::nullopt);
 

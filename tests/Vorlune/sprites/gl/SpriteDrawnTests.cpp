@@ -23,7 +23,7 @@ TEST(SpriteDrawnGL, TheButtonSheetsFramesDrawTheirOwnPixels)
     Framework::ContentManager content("Content", &device, &readers);
     auto spritesheet = Spritesheet::Create(content, "Textures/Buttons");
     Framework::Texture2D& page = content.Load<Framework::Texture2D>("Textures/Buttons");
-    spritesheet->SetSpriteSheet(&batches.FastSprites().GetSpriteSheet(page, BatchSpriteUse::DISPLAYED));
+    spritesheet->SetSpriteSheet(&batches.FastSprites()->GetSpriteSheet(page, BatchSpriteUse::DISPLAYED));
     ASSERT_GT(spritesheet->Count(), 0);
 
     int framesSeen = 0;
