@@ -11,6 +11,7 @@
 #include "engine/configuration/HostSettings.h"
 #include "engine/IEngineHost.h"
 #include "engine/Logger.h"
+#include "engine/PerformanceMeter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +82,7 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost()
     options.createSettings = [](PlatformAPI::Platform& platform) -> std::unique_ptr<Engine::ISettings> {
         return Engine::HostSettings::ForPlatform(platform);
     };
+    options.services.meter = std::make_unique<Engine::PerformanceMeter>();
     if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
         options.exitAfterFrames = *frames;
     return std::make_unique<Engine::EngineSystem>(std::move(options));

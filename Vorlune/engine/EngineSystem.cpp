@@ -5,6 +5,7 @@
 #include "Effect.h"
 #include "GraphicsAdapter.h"
 #include "GraphicsDevice.h"
+#include "Localization.h"
 #include "Out.h"
 #include "Program.h"
 #include "SpriteFont.h"
@@ -128,6 +129,7 @@ void EngineSystem::Construct()
     contentManager = std::make_unique<Framework::ContentManager>();
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
+    Localization::Register(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
