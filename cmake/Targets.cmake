@@ -50,6 +50,14 @@ function(vorlune_test_properties target labels)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# Adds the label "slow" to the named tests of a target (on top of its own labels), so a
+# quick run can leave them out with -LE slow. Runs after vorlune_test_properties.
+function(vorlune_slow_tests target labels)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_slow.cmake)
+  file(WRITE ${file} "foreach(t IN ITEMS ${ARGN})\n  list(FIND ${target}_TESTS \${t} i)\n  if(i GREATER -1)\n    set_tests_properties(\${t} PROPERTIES LABELS [==[${labels};slow]==])\n  endif()\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # vorlune_fuzz(NAME SOURCE DEPS ...)
 # A libFuzzer target. In ordinary builds the same entry point is linked with a driver that
 # feeds it every file of tests/fuzz/corpus/NAME, and that run is a ctest.

@@ -2,6 +2,7 @@
 
 #include "GraphicsDevice.h"
 #include "GraphicsException.h"
+#include "NumericCast.h"
 #include "Texture2D.h"
 
 #include <epoxy/gl.h>
@@ -274,7 +275,7 @@ void EffectPass::Upload()
         case EffectParameterType::Int32: {
             std::vector<GLint> ints(p.data.size());
             for (std::size_t i = 0; i < ints.size(); ++i)
-                ints[i] = static_cast<GLint>(p.data[i]);
+                ints[i] = SaturatingCast<GLint>(p.data[i]);
             glUniform1iv(u.location, n, ints.data());
             break;
         }

@@ -484,7 +484,7 @@ void GraphicsDevice::Count(PrimitiveType, int primitiveCount)
 }
 
 void GraphicsDevice::DrawUser(PrimitiveType type, const void* vertices, std::size_t vertexBytes, int vertexOffset,
-                              int numVertices, const VertexDeclaration& declaration, const void* indices,
+                              std::int64_t numVertices, const VertexDeclaration& declaration, const void* indices,
                               std::size_t indexCount, std::size_t indexSize, int indexOffset, int primitiveCount)
 {
     if (primitiveCount < 0 || vertexOffset < 0 || numVertices < 0 || indexOffset < 0)
@@ -503,7 +503,7 @@ void GraphicsDevice::DrawUser(PrimitiveType type, const void* vertices, std::siz
             const std::size_t at = static_cast<std::size_t>(indexOffset) + i;
             const uint32_t index = indexSize == 2 ? static_cast<const uint16_t*>(indices)[at]
                                                   : static_cast<const uint32_t*>(indices)[at];
-            if (index >= static_cast<uint32_t>(numVertices))
+            if (index >= static_cast<uint64_t>(numVertices))
                 throw GraphicsException("Index " + std::to_string(index) + " is beyond the " +
                                         std::to_string(numVertices) + " vertices of a draw call.");
         }
@@ -545,13 +545,13 @@ void GraphicsDevice::DrawPrimitives(PrimitiveType type, int vertexStart, int pri
         throw GraphicsException("Negative count or offset in a draw call.");
     if (primitiveCount == 0)
         return;
-    const int used = VertexCountOf(type, primitiveCount);
-    if (static_cast<int64_t>(vertexStart) + used > vertexBuffer->VertexCount())
+    const int64_t used64 = VertexCountOf(type, primitiveCount);
+    if (vertexStart + used64 > vertexBuffer->VertexCount())
         throw GraphicsException("The vertices of a draw call lie outside the vertex buffer.");
     PrepareDraw();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->Handle());
     SetAttributes(vertexBuffer->Declaration(), 0);
-    glDrawArrays(GL::PrimitiveOf(type), vertexStart, used);
+    glDrawArrays(GL::PrimitiveOf(type), vertexStart, static_cast<GLsizei>(used64));
     Count(type, primitiveCount);
 }
 
@@ -563,8 +563,8 @@ void GraphicsDevice::DrawIndexedPrimitives(PrimitiveType type, int baseVertex, i
         throw GraphicsException("Negative count or offset in a draw call.");
     if (primitiveCount == 0)
         return;
-    const int used = VertexCountOf(type, primitiveCount);
-    if (static_cast<int64_t>(startIndex) + used > indexBuffer->IndexCount())
+    const int64_t used64 = VertexCountOf(type, primitiveCount);
+    if (startIndex + used64 > indexBuffer->IndexCount())
         throw GraphicsException("The indices of a draw call lie outside the index buffer.");
     PrepareDraw();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->Handle());
@@ -572,7 +572,7 @@ void GraphicsDevice::DrawIndexedPrimitives(PrimitiveType type, int baseVertex, i
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->Handle());
     const bool sixteen = indexBuffer->ElementSize() == IndexElementSize::SixteenBits;
     const std::size_t size = sixteen ? 2 : 4;
-    glDrawElementsBaseVertex(GL::PrimitiveOf(type), used, sixteen ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+    glDrawElementsBaseVertex(GL::PrimitiveOf(type), static_cast<GLsizei>(used64), sixteen ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(static_cast<std::size_t>(startIndex) * size), baseVertex);
     Count(type, primitiveCount);
 }

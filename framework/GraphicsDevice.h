@@ -179,7 +179,7 @@ public:
     int MaxTextureSize() const { return maxTextureSize; }
 
 private:
-    void DrawUser(PrimitiveType type, const void* vertices, std::size_t vertexBytes, int vertexOffset, int numVertices,
+    void DrawUser(PrimitiveType type, const void* vertices, std::size_t vertexBytes, int vertexOffset, std::int64_t numVertices,
                   const VertexDeclaration& declaration, const void* indices, std::size_t indexCount,
                   std::size_t indexSize, int indexOffset, int primitiveCount);
     void PrepareDraw();

@@ -32,9 +32,12 @@ struct Rectangle {
     constexpr bool Contains(int x, int y) const { return X <= x && x < X + Width && Y <= y && y < Y + Height; }
     constexpr bool Contains(Point p) const { return Contains(p.X, p.Y); }
     constexpr bool Contains(Vector2 p) const { return X <= p.X && p.X < X + Width && Y <= p.Y && p.Y < Y + Height; }
+    // In 64 bits: callers check rectangles that come from data against bounds.
     constexpr bool Contains(const Rectangle& r) const
     {
-        return X <= r.X && r.X + r.Width <= X + Width && Y <= r.Y && r.Y + r.Height <= Y + Height;
+        using Wide = long long;
+        return X <= r.X && Wide{r.X} + r.Width <= Wide{X} + Width && Y <= r.Y &&
+               Wide{r.Y} + r.Height <= Wide{Y} + Height;
     }
     // Touching edges do not intersect.
     constexpr bool Intersects(const Rectangle& r) const

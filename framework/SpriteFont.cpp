@@ -60,7 +60,7 @@ Vector2 SpriteFont::MeasureString(std::string_view utf8) const
         return {};
     float widest = 0.0f;
     float line = 0.0f;
-    int lines = 1;
+    std::size_t lines = 1;
     std::size_t i = 0;
     char32_t c;
     while (NextCodePoint(utf8, i, c)) {
@@ -78,7 +78,7 @@ Vector2 SpriteFont::MeasureString(std::string_view utf8) const
         line += g->LeftSideBearing + spacing + g->Width + g->RightSideBearing;
     }
     widest = std::max(widest, line);
-    return {widest, static_cast<float>(lines * lineSpacing)};
+    return {widest, static_cast<float>(lines) * static_cast<float>(lineSpacing)};
 }
 
 std::unique_ptr<SpriteFont> SpriteFont::ReadTable(ContentReader& input, Texture2D* texture, int pageWidth,

@@ -2,6 +2,7 @@
 // The window or full-screen mode of the game and its pixel resolution, with the two
 // pixel-sized render targets gameplay shares (the light map and the full-screen fog buffer).
 #include "DisplayResolution.h"
+#include "IDisplayModes.h"
 #include "FrameworkEvent.h"
 #include "IDisplayOutput.h"
 #include "IDisplaySettings.h"
@@ -12,10 +13,10 @@
 
 namespace Zividuz::Engine {
 
-class DisplayModes {
+class DisplayModes final : public IDisplayModes {
 public:
     DisplayModes(IDisplayOutput& output, IDisplaySettings& settings, IPixelScreen& screen);
-    ~DisplayModes();
+    ~DisplayModes() override;
     DisplayModes(const DisplayModes&) = delete;
     DisplayModes& operator=(const DisplayModes&) = delete;
 
@@ -34,10 +35,10 @@ public:
     // A side that is not positive (a settings text such as "1280x0") stands for the desktop.
     void SetResolution(int width, int height, bool fullScreen, bool vsync, bool hardwareModeSwitch,
                        bool changeSettings);
-    void SetResolutionFromSettings();
+    void SetResolutionFromSettings() override;
     void SetNativeResolution(bool vsync);
     // Alt+Enter: full screen at the desktop size when windowed, else the best windowed size.
-    void ToggleFullScreen();
+    void ToggleFullScreen() override;
 
     // Forces the pixel resolution the window size (w, h) would give; sizes with a side that
     // is not positive are ignored.
@@ -47,13 +48,13 @@ public:
     bool IsFixedAspectRatio() const { return isFixedAspectRatio; }
 
     // Window events.
-    void ClientSizeChanged();
-    void OnActivated();
-    void OnDeactivated();
+    void ClientSizeChanged() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
     bool WasFullscreenWhenActive() const { return wasFullscreenWhenActive; }
 
-    int PixelWidth() const { return pixelWidth; }
-    int PixelHeight() const { return pixelHeight; }
+    int PixelWidth() const override { return pixelWidth; }
+    int PixelHeight() const override { return pixelHeight; }
     Framework::RenderTarget2D* LightMap() const { return lightMap.get(); }
     Framework::RenderTarget2D* FullScreenFogBuffer() const { return fullScreenFogBuffer.get(); }
 

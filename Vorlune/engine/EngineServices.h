@@ -18,6 +18,7 @@
 #include "ISettings.h"
 #include "ISoundSystem.h"
 #include "IUIManager.h"
+#include "PostprocessingEffect.h"
 
 #include <memory>
 
@@ -34,10 +35,13 @@ struct EngineServices {
     std::unique_ptr<IDisplayModes> display;
     // null: the stand-in loading screen
     std::unique_ptr<ILoadingScreen> loadingScreen;
-    // Initialize
+    // Initialize; with this and `display` null and the settings the file, the host makes the
+    // low-resolution screen and its display modes
     std::unique_ptr<IScreen> screen;
     // loading sequence
     std::unique_ptr<ILocalization> localization;
+    // the colour lookup of the finished picture
+    std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     std::unique_ptr<IBatches> batches;
     std::unique_ptr<IGameInput> input;

@@ -2,13 +2,20 @@
 
 #include "CLIParser.h"
 #include "CrashLog.h"
+#include "DisplayModes.h"
 #include "Effect.h"
+#include "FrameworkDisplayOutput.h"
 #include "GraphicsAdapter.h"
 #include "GraphicsDevice.h"
+#include "HotReloadManager.h"
+#include "IntermediateTexturePool.h"
 #include "Localization.h"
+#include "LowResScreen.h"
 #include "Out.h"
 #include "PerformanceGraph.h"
 #include "Program.h"
+#include "ReloadableContentManager.h"
+#include "RenderTargetPool.h"
 #include "SpriteFont.h"
 #include "StandInLoadingScreen.h"
 #include "Texture2D.h"
@@ -31,6 +38,7 @@
 #include <clocale>
 #include <locale>
 #include <malloc.h>
+#include <type_traits>
 
 namespace Zividuz::Engine {
 
@@ -51,9 +59,14 @@ int64_t MallocBytesInUse()
     return static_cast<int64_t>(mallinfo2().uordblks);
 }
 
-template <class T>
-void Release(std::unique_ptr<T>& service)
+// A disposable resource runs its disposal first.
+template <class T, class D>
+void Release(std::unique_ptr<T, D>& service)
 {
+    if constexpr (std::is_base_of_v<DisposableResource, T>) {
+        if (service)
+            service->Dispose();
+    }
     service.reset();
 }
 
@@ -219,19 +232,72 @@ void EngineSystem::Initialize()
     }
     Out::Log("Graphics Adapter:", *adapter);
 
-    screen = std::move(pending.screen);
-    SetIsMouseVisible(false);
     if (graphics->GraphicsDevice())
         contentManager->SetDevice(graphics->GraphicsDevice());
+    MakeScreen();
+    SetIsMouseVisible(false);
+    reloadableContent = std::make_unique<ReloadableContentManager>(*contentManager);
+    contentHotReload = std::make_unique<HotReloadManager>(*reloadableContent);
     Window().ClientSizeChanged.Subscribe([this] {
         if (display)
             display->ClientSizeChanged();
     });
     SetResolutionFromSettings();
+    if (lowResScreen)
+        lowResScreen->SetScalingMode(PixelScalingMode::STRETCHED_PIXELS);
+    if (Framework::GraphicsDevice* device = graphics->GraphicsDevice())
+        intermediateTexturePool = MakeOwned<IntermediateTexturePool>(*device);
 
     Out::Log("----------------------------");
     Out::Log("Content root directory:", contentManager->RootDirectory());
     isLoaded = false;
+}
+
+// The screen buffers take their pixel resolution from the display modes, which read and write
+// the settings file: the host makes the two together, on a device, when neither slot holds a
+// stand-in and the settings are the file. Otherwise the game draws without its own screen.
+void EngineSystem::MakeScreen()
+{
+    screen = std::move(pending.screen);
+    Framework::GraphicsDevice* device = graphics->GraphicsDevice();
+    IDisplaySettings* displaySettings = settings ? settings->DisplaySettings() : nullptr;
+    if (screen || display || !device || !displaySettings)
+        return;
+    auto madeScreen = std::make_unique<LowResScreen>(*device, *contentManager, *this);
+    lowResScreen = madeScreen.get();
+    screen = std::move(madeScreen);
+    displayOutput = std::make_unique<FrameworkDisplayOutput>(*this, *graphics);
+    auto madeDisplay = std::make_unique<DisplayModes>(*displayOutput, *displaySettings, *lowResScreen);
+    displayModes = madeDisplay.get();
+    display = std::move(madeDisplay);
+    displayModes->PixelResolutionChanged.Subscribe([this](int width, int height) { OnPixelResolutionChanged(width, height); });
+    displayModes->ReadNativeResolution();
+}
+
+void EngineSystem::OnPixelResolutionChanged(int width, int height)
+{
+    if (currentSystem)
+        currentSystem->SetPixelResolution(width, height);
+}
+
+void EngineSystem::OnActivated()
+{
+    Framework::Game::OnActivated();
+    if (display)
+        display->OnActivated();
+}
+
+void EngineSystem::OnDeactivated()
+{
+    Framework::Game::OnDeactivated();
+    if (display)
+        display->OnDeactivated();
+}
+
+void EngineSystem::PrintRenderTargetDiagnostics() const
+{
+    if (renderTargetPool)
+        renderTargetPool->PrintDiagnostics();
 }
 
 // The start-up sequence until the real loading screen exists: every service is taken over in
@@ -259,6 +325,7 @@ void EngineSystem::LoadingProcess()
         debugFont = &contentManager->Load<Framework::SpriteFont>("Fonts/Small");
         fontsFromContent = true;
     }
+    lutEffect = std::move(pending.lutEffect);
     fadeOutEffect = std::move(pending.fadeOutEffect);
     batches = std::move(pending.batches);
     if (!batches && contentManager->Device()) {
@@ -293,6 +360,8 @@ void EngineSystem::LoadingProcess()
         controls = made.get();
         playerControls = std::move(made);
     }
+    if (Framework::GraphicsDevice* device = graphics ? graphics->GraphicsDevice() : nullptr)
+        renderTargetPool = MakeOwned<RenderTargetPool>(*device);
 
     tileSprites = std::make_unique<Graphics::SpritesheetContainer>();
     for (const char* name : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
@@ -484,6 +553,8 @@ void EngineSystem::Draw(const Framework::GameTime& gameTime)
         if (modSelector)
             modSelector->Draw();
     }
+    if (intermediateTexturePool)
+        intermediateTexturePool->EndFrame();
     // Counted where the frame is drawn, so the last one is still presented.
     if (options.exitAfterFrames > 0 && ++framesRun >= options.exitAfterFrames)
         Exit();
@@ -519,20 +590,21 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
             screen->Begin();
         currentSystem->Draw(elapsed, lerp);
         if (screen)
-            screen->PreUIPostprocessing();
+            screen->RenderPreUIPostprocessing();
         currentSystem->PrepareDrawUI(elapsed, lerp);
     } else if (screen) {
         screen->Begin();
         screen->ClearToBlack();
-        screen->PreUIPostprocessing();
+        screen->RenderPreUIPostprocessing();
     } else {
         ClearBackBuffer();
     }
 
     if (screen) {
-        screen->ScheduleLUT();
-        if (!IsInterfaceOpen())
-            screen->ScheduleFadeOut();
+        if (lutEffect)
+            screen->SchedulePostprocessingEffect(*lutEffect);
+        if (fadeOutEffect && !IsInterfaceOpen())
+            screen->SchedulePostprocessingEffect(*fadeOutEffect);
     }
 
     if (batches) {
@@ -565,7 +637,7 @@ void EngineSystem::LoadedDraw(const Framework::GameTime& gameTime)
     }
 
     if (screen)
-        screen->FinalPostprocessing();
+        screen->RenderPostprocessing();
     if (saveManager && batches)
         saveManager->Draw(*batches);
     if (batches)
@@ -969,13 +1041,23 @@ void EngineSystem::UnloadContent()
 void EngineSystem::DisposeGameContent()
 {
     Out::Log("Unloading game content...");
+    if (lowResScreen)
+        lowResScreen->Dispose();
+    lowResScreen = nullptr;
     Release(screen);
+    Release(intermediateTexturePool);
     if (currentSystem) {
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    Release(lutEffect);
     Release(fadeOutEffect);
+    Release(renderTargetPool);
     Release(screenFreezeEffect);
+    // The light map and the fog buffer belong to the display modes.
+    displayModes = nullptr;
+    Release(display);
+    displayOutput.reset();
     Release(soundSystem);
     if (batchManager)
         batchManager->Dispose();

@@ -43,11 +43,18 @@ class SpritesheetContainer;
 
 namespace Zividuz::Engine {
 
+class DisplayModes;
 class GameInput;
+class HotReloadManager;
+class IDisplayOutput;
+class IntermediateTexturePool;
 class KeyCombinationManager;
 class Localization;
+class LowResScreen;
 class PerformanceGraph;
 class PlayerControls;
+class ReloadableContentManager;
+class RenderTargetPool;
 
 // What the host is built from; every empty member takes the running system's default.
 struct EngineOptions {
@@ -110,6 +117,9 @@ public:
     void Draw(const Framework::GameTime& gameTime) override;
     void UnloadContent() override;
     void DisposeGameContent();
+    // The window's focus: the display modes follow it after the window's own event.
+    void OnActivated() override;
+    void OnDeactivated() override;
 
     // ---- game modes ----
     class GameModeFlow {
@@ -179,6 +189,14 @@ public:
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
     IScreen* Screen() const { return screen.get(); }
+    // The screen buffers and display modes the host made (null while a stand-in is plugged in).
+    LowResScreen* LowRes() const { return lowResScreen; }
+    DisplayModes* Display() const { return displayModes; }
+    // Made with the device: the pools at Initialize and loading, the hot reload at Initialize.
+    RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
+    IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
+    HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
     Framework::ContentManager& Content() { return *contentManager; }
@@ -251,6 +269,8 @@ private:
     void SetResolutionFromSettings();
     // Before the content (which owns the locale data) is unloaded.
     void ReleaseLocalization();
+    void MakeScreen();
+    void OnPixelResolutionChanged(int width, int height);
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -282,19 +302,27 @@ private:
     std::unique_ptr<Framework::GraphicsDeviceManager> graphics;
     GameModeFlow gameModeFlow{*this};
     std::unique_ptr<IPerformanceMeter> meter;
+    std::unique_ptr<IDisplayOutput> displayOutput;
     std::unique_ptr<IDisplayModes> display;
+    DisplayModes* displayModes = nullptr;
     bool modsDisabled = false;
     std::string runModPath;
     std::unique_ptr<ILoadingScreen> loadingScreen;
     std::unique_ptr<IModSelector> modSelector;
 
     std::unique_ptr<IScreen> screen;
+    LowResScreen* lowResScreen = nullptr;
+    std::unique_ptr<ReloadableContentManager> reloadableContent;
+    std::unique_ptr<HotReloadManager> contentHotReload;
+    Owned<IntermediateTexturePool> intermediateTexturePool;
+    Owned<RenderTargetPool> renderTargetPool;
     std::unique_ptr<ILocalization> localizationStandIn;
     ILocalization* localization = nullptr;
     Engine::Localization* contentLocalization = nullptr;
     int32_t localeChangeSubscription = 0;
     bool fontsFromContent = false;
     std::unique_ptr<PerformanceGraph> graph;
+    std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;

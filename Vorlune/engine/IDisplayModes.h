@@ -11,6 +11,9 @@ public:
     // settings.
     virtual void ToggleFullScreen() = 0;
     virtual void ClientSizeChanged() = 0;
+    // The window gained or lost the focus.
+    virtual void OnActivated() = 0;
+    virtual void OnDeactivated() = 0;
     virtual int PixelWidth() const = 0;
     virtual int PixelHeight() const = 0;
 };

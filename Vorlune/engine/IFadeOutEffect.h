@@ -1,12 +1,12 @@
 #pragma once
+#include "PostprocessingEffect.h"
 
 namespace Zividuz::Engine {
 
 // The full-screen fade: each step its drawn amount takes its sweep's value, then the sweep
 // moves toward its target by its speed / 60.
-class IFadeOutEffect {
+class IFadeOutEffect : public PostprocessingEffect {
 public:
-    virtual ~IFadeOutEffect() = default;
     virtual void StepUpdate() = 0;
 };
 

@@ -4,6 +4,7 @@
 namespace Zividuz::Engine {
 
 class ConfigurationFile;
+class IDisplaySettings;
 
 // Receives the settings' change callbacks the host subscribes to.
 class ISettingsListener {
@@ -33,6 +34,9 @@ public:
     // The settings file itself, which the input and the control layouts read; null when the
     // settings are not the file (the host then makes no input of its own).
     virtual ConfigurationFile* File() { return nullptr; }
+    // The video settings the display modes read and write; null: the host makes no display
+    // modes of its own.
+    virtual IDisplaySettings* DisplaySettings() { return nullptr; }
 };
 
 } // namespace Zividuz::Engine

@@ -131,6 +131,11 @@ void LowResScreen::Begin()
     SwitchBuffer();
 }
 
+void LowResScreen::ClearToBlack()
+{
+    device.Clear(Framework::Color::Black());
+}
+
 void LowResScreen::SwitchBuffer()
 {
     if (!buffer1)
@@ -237,6 +242,13 @@ void LowResScreen::RenderScreenPart(RenderTarget2D& target, Framework::Effect* e
     screenBatch->End();
 }
 
+// The window outside the picture is black, whatever the last frame left there.
+void LowResScreen::BindBackBuffer()
+{
+    device.SetRenderTarget(nullptr);
+    device.Clear(Framework::Color::Black());
+}
+
 void LowResScreen::End()
 {
     if (preTimeVariable)
@@ -246,13 +258,13 @@ void LowResScreen::End()
     switch (scalingMode) {
     case PixelScalingMode::STRETCHED_PIXELS:
         if (targetRect.Height % pixelHeight != 0) {
-            Bind(nullptr, false);
+            BindBackBuffer();
             Copy(*currentBuffer, targetRect, Framework::SamplerState::LinearClamp(), pixelFilter);
             break;
         }
         [[fallthrough]];
     case PixelScalingMode::CRISPY_PIXELS:
-        Bind(nullptr, false);
+        BindBackBuffer();
         Copy(*currentBuffer, targetRect, Framework::SamplerState::PointClamp(), nullptr);
         break;
     case PixelScalingMode::CRT_EFFECT:
@@ -262,7 +274,7 @@ void LowResScreen::End()
         Copy(*currentBuffer, metaTargetRect, Framework::SamplerState::LinearClamp(), ntscPreFilter);
         Bind(outTarget.get(), false);
         Copy(*metaTarget, outTargetRect, Framework::SamplerState::LinearClamp(), ntscOutFilter);
-        Bind(nullptr, false);
+        BindBackBuffer();
         Copy(*outTarget, targetRect, Framework::SamplerState::LinearClamp(), nullptr);
         break;
     }

@@ -3,6 +3,7 @@
 // effects scheduled each frame in five ordered stages, and the final scaling to the window.
 #include "DisposableResource.h"
 #include "IPixelScreen.h"
+#include "IScreen.h"
 #include "PixelScalingMode.h"
 #include "PostprocessingEffect.h"
 #include "ScreenLayout.h"
@@ -30,7 +31,7 @@ namespace Zividuz::Engine {
 
 class IEngineTime;
 
-class LowResScreen final : public DisposableResource, public IPixelScreen {
+class LowResScreen final : public DisposableResource, public IPixelScreen, public IScreen {
 public:
     static constexpr std::string_view pixelFilterName = "Effects/NearestNeighborSmoothing";
     static constexpr std::string_view ntscPreFilterName = "Effects/CRT_1";
@@ -64,7 +65,8 @@ public:
     Framework::Matrix OrthographicMatrix() const;
 
     // Starts a frame in buffer1, cleared.
-    void Begin();
+    void Begin() override;
+    void ClearToBlack() override;
     // Every switch binds its target and clears it to transparent black.
     void SwitchBuffer();
     void SwitchToExternalBuffer(Framework::RenderTarget2D& target);
@@ -76,17 +78,17 @@ public:
                             std::optional<Framework::Matrix> transform);
 
     // Inactive effects are not scheduled; one scheduled twice runs twice.
-    void SchedulePostprocessingEffect(PostprocessingEffect& effect);
+    void SchedulePostprocessingEffect(PostprocessingEffect& effect) override;
     // PRE_UI, then SKILL_FEEDBACK.
-    void RenderPreUIPostprocessing();
+    void RenderPreUIPostprocessing() override;
     // PRE_LUT, LUT, then POST_LUT.
-    void RenderPostprocessing();
+    void RenderPostprocessing() override;
     // Empties every stage but SKILL_FEEDBACK.
-    void ClearPostprocessing();
+    void ClearPostprocessing() override;
     void RenderScreenPart(Framework::RenderTarget2D& target, Framework::Effect* effect);
 
     // Scales the finished picture onto the back buffer.
-    void End();
+    void End() override;
 
     Framework::Point GetMousePosition() const;
 
@@ -95,6 +97,7 @@ protected:
 
 private:
     void Bind(Framework::RenderTarget2D* target, bool clear);
+    void BindBackBuffer();
     // Runs one stage between the two buffers; `other` carries on to the next stage.
     void RunStage(std::vector<PostprocessingEffect*>& stage, Framework::RenderTarget2D*& other);
     void FinishStages();

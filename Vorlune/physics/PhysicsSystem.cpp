@@ -90,6 +90,7 @@ void PhysicsSystem::Update()
     } loopExit{isInsideLoop};
     tmpWall.clear();
     tmpBodies.clear();
+    tmpRaycasts.clear();
     Deactivate(constraintsToDeactivate, constraints);
     Deactivate(bodiesToDeactivate, dynamicBodies);
     for (std::size_t i = 0; i < constraints.size(); ++i)

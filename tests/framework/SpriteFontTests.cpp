@@ -61,6 +61,10 @@ TEST(SpriteFont, MeasuresLinesByBearingsWidthsAndSpacing)
     }
     // Spacing is added once per character.
     EXPECT_EQ(MakeFont(U'?', 1.5f).MeasureString("ab").X, 18.0f);
+    // Very tall texts measure their full height instead of overflowing.
+    SpriteFont tall = MakeFont();
+    tall.SetLineSpacing(4096);
+    EXPECT_EQ(tall.MeasureString(std::string(600000, '\n')).Y, 600001.0f * 4096.0f);
 }
 
 TEST(SpriteFont, RefusesWhatItCannotDraw)

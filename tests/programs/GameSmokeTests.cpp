@@ -45,8 +45,11 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
     const std::string log = text.str();
     EXPECT_EQ(log.rfind("[", 0), 0u) << log;
     size_t at = 0;
+    // The window follows the settings (full screen by default) before the content root is named.
     for (const char* line : {"Initializing graphics device...\r\n", "Initializing Vorlune\r\n", "Graphics Adapter: ",
-                             "Content root directory: Content\r\n", "Unloading game content...\r\n"}) {
+                             "Changing display mode...\r\n", " |- Full screen: True\r\n", " |- In-game resolution: ",
+                             "Screen filter mode:", "Content root directory: Content\r\n",
+                             "Unloading game content...\r\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

@@ -64,6 +64,9 @@ public:
 
     bool IsUnsaved() const { return isUnsaved; }
     bool SupressEvents() const override { return supressEvents; }
+    // While set, no field raises its change callbacks (the display modes write the video
+    // settings under it).
+    void SetSupressEvents(bool value) { supressEvents = value; }
     void OnChange(ConfigurationField<>& field) override;
 
     void ListSettings(std::vector<std::string>& result, std::string_view filter) const;

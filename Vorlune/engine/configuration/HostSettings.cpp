@@ -24,4 +24,12 @@ void HostSettings::Subscribe(ISettingsListener& listener)
     file->gameplayIsHudEnabled.Subscribe([l](ConfigurationField<bool>& f) { l->GameplayIsHudEnabled_OnChanged(f.Value()); });
 }
 
+void HostSettings::SetVideo(DisplayResolution resolution, bool fullscreen, bool fullscreenHw, bool vsync)
+{
+    file->videoResolution.SetValue(resolution);
+    file->videoFullscreen.SetValue(fullscreen);
+    file->videoIsFullscreenHw.SetValue(fullscreenHw);
+    file->videoVsync.SetValue(vsync);
+}
+
 } // namespace Zividuz::Engine

@@ -75,6 +75,7 @@ protected:
         s.display = own(display, new Display(calls));
         s.screen = own(screen, new Screen(calls));
         s.localization = own(localization, new HostTest::Localization(calls));
+        s.lutEffect = std::make_unique<NamedEffect>(calls, "lut");
         s.fadeOutEffect = own(fade, new Fade(calls));
         s.batches = own(batches, new Batches(calls));
         s.input = own(input, new Input(calls));
@@ -299,6 +300,17 @@ TEST_F(Host, AltEnterTogglesOnlyWhenTheSettingIsOn)
     EXPECT_EQ(step, (Calls{"controls.Poll", "display.ToggleFullScreen"}));
 }
 
+TEST_F(Host, FocusEventsReachTheDisplayModesAfterTheWindowsOwn)
+{
+    MakeLoaded();
+    Framework::Game& game = *host;
+    game.Deactivated.Subscribe([&] { calls.push_back("window.Deactivated"); });
+    game.Activated.Subscribe([&] { calls.push_back("window.Activated"); });
+    host->OnDeactivated();
+    host->OnActivated();
+    EXPECT_EQ(calls, (Calls{"window.Deactivated", "display.OnDeactivated", "window.Activated", "display.OnActivated"}));
+}
+
 TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn)
 {
     MakeLoaded();
@@ -308,8 +320,8 @@ TEST_F(Host, WhileASaveWaitsForALoadOnlyTheSaveManagerStepsAndTheWorldIsNotDrawn
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 0);
     calls.clear();
     host->Draw(Frame(400'000));
-    EXPECT_EQ(Slice(calls, "batches.CleanUp", "screen.ScheduleLUT"),
-              (Calls{"batches.CleanUp", "screen.Begin", "screen.ClearToBlack", "screen.PreUIPostprocessing"}));
+    EXPECT_EQ(Slice(calls, "batches.CleanUp", "screen.Schedule lut"),
+              (Calls{"batches.CleanUp", "screen.Begin", "screen.ClearToBlack", "screen.RenderPreUIPostprocessing"}));
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("menu.", 0) == 0; }), 0);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "save.Draw"), calls.end());
 }
@@ -320,10 +332,10 @@ TEST_F(Host, DrawOrder)
     host->InitLua([this] { return std::make_unique<Lua>(calls); });
     host->Draw(Frame(166'666));
     EXPECT_EQ(calls, (Calls{"meter.StartMeasuring", "console.Repaint", "batches.CleanUp", "menu.PrepareDraw",
-                            "screen.Begin", "menu.Draw", "screen.PreUIPostprocessing", "menu.PrepareDrawUI",
-                            "screen.ScheduleLUT", "screen.ScheduleFadeOut", "batches.UpdateRenderData 0,0",
+                            "screen.Begin", "menu.Draw", "screen.RenderPreUIPostprocessing", "menu.PrepareDrawUI",
+                            "screen.Schedule lut", "screen.Schedule fadeOut", "batches.UpdateRenderData 0,0",
                             "batches.SetViewport 480x270", "batches.UpdateRenderTargetMatrix", "batches.BeginLayer 12", "ui.Draw", "menu.DrawUI",
-                            "lua.CallDrawUI", "screen.FinalPostprocessing", "save.Draw", "batches.EndLayer",
+                            "lua.CallDrawUI", "screen.RenderPostprocessing", "save.Draw", "batches.EndLayer",
                             "console.Draw", "screen.End", "batches.ValidateFrameEnd"}));
     EXPECT_EQ(host->CurrentFrame(), 1u);
     EXPECT_DOUBLE_EQ(meter->renderTime, 0.25);
@@ -331,7 +343,7 @@ TEST_F(Host, DrawOrder)
     ui->stackOpen = true;
     calls.clear();
     host->Draw(Frame(166'666));
-    EXPECT_EQ(Slice(calls, "screen.ScheduleLUT", "batches.UpdateRenderData"), Calls{"screen.ScheduleLUT"});
+    EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.UpdateRenderData"), Calls{"screen.Schedule lut"});
 }
 
 TEST_F(Host, DebugOverlayTexts)
@@ -534,8 +546,8 @@ TEST_F(Host, UnloadDisposesInOrder)
 {
     MakeLoaded();
     host->UnloadContent();
-    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~fadeOut", "~screenFreeze",
-                            "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~fadeOut",
+                            "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
     calls.clear();
     host->Dispose();

@@ -60,24 +60,39 @@ struct Meter : IPerformanceMeter, Recording {
 
 struct Display : IDisplayModes, Recording {
     explicit Display(Calls& c) : Recording{&c} {}
+    ~Display() override { Note("~display"); }
     void SetResolutionFromSettings() override { Note("display.SetResolutionFromSettings"); }
     void ToggleFullScreen() override { Note("display.ToggleFullScreen"); }
     void ClientSizeChanged() override { Note("display.ClientSizeChanged"); }
+    void OnActivated() override { Note("display.OnActivated"); }
+    void OnDeactivated() override { Note("display.OnDeactivated"); }
     int PixelWidth() const override { return 480; }
     int PixelHeight() const override { return 270; }
+};
+
+// A post-processing effect that only has a name.
+struct NamedEffect : PostprocessingEffect, Recording {
+    std::string name;
+    NamedEffect(Calls& c, std::string name) : Recording{&c}, name(std::move(name)) {}
+    ~NamedEffect() override { Note("~" + name); }
+    bool IsActive() const override { return true; }
+    void SetIsActive(bool) override {}
+    void Render(Framework::GraphicsDevice&, Framework::SpriteBatch&, Framework::Rectangle, Framework::RenderTarget2D&,
+                Framework::RenderTarget2D&) override
+    {
+    }
 };
 
 struct Screen : IScreen, Recording {
     explicit Screen(Calls& c) : Recording{&c} {}
     ~Screen() override { Note("~screen"); }
-    int Width() const override { return 480; }
-    int Height() const override { return 270; }
+    int PixelWidth() const override { return 480; }
+    int PixelHeight() const override { return 270; }
     void Begin() override { Note("screen.Begin"); }
     void ClearToBlack() override { Note("screen.ClearToBlack"); }
-    void PreUIPostprocessing() override { Note("screen.PreUIPostprocessing"); }
-    void ScheduleLUT() override { Note("screen.ScheduleLUT"); }
-    void ScheduleFadeOut() override { Note("screen.ScheduleFadeOut"); }
-    void FinalPostprocessing() override { Note("screen.FinalPostprocessing"); }
+    void RenderPreUIPostprocessing() override { Note("screen.RenderPreUIPostprocessing"); }
+    void SchedulePostprocessingEffect(PostprocessingEffect& effect) override;
+    void RenderPostprocessing() override { Note("screen.RenderPostprocessing"); }
     void End() override { Note("screen.End"); }
     void ClearPostprocessing() override { Note("screen.ClearPostprocessing"); }
 };
@@ -109,7 +124,21 @@ struct Fade : IFadeOutEffect, Recording {
     explicit Fade(Calls& c) : Recording{&c} {}
     ~Fade() override { Note("~fadeOut"); }
     void StepUpdate() override { Note("fadeOut.StepUpdate"); }
+    bool IsActive() const override { return true; }
+    void SetIsActive(bool) override {}
+    void Render(Framework::GraphicsDevice&, Framework::SpriteBatch&, Framework::Rectangle, Framework::RenderTarget2D&,
+                Framework::RenderTarget2D&) override
+    {
+    }
 };
+
+inline void Screen::SchedulePostprocessingEffect(PostprocessingEffect& effect)
+{
+    if (auto* named = dynamic_cast<NamedEffect*>(&effect))
+        Note("screen.Schedule " + named->name);
+    else
+        Note(dynamic_cast<Fade*>(&effect) ? "screen.Schedule fadeOut" : "screen.Schedule ?");
+}
 
 struct Batches : IBatches, Recording {
     std::vector<std::string> texts;

@@ -54,6 +54,28 @@ TEST_F(BodyTest, IdsFromTheWorldAndKindCodes)
     EXPECT_EQ(detached.uniqueID, 0u);
 }
 
+// The level's named unions are made of the single categories they stand for.
+TEST(CollisionMask, NamedUnions)
+{
+    using M = CollisionMask;
+    const struct {
+        M named;
+        std::uint64_t value;
+        M parts;
+    } cases[] = {
+        {M::LEVEL_SOLID, 0x81001, M::LEVEL_BLOCK | M::WATER_BLOCK | M::PIPE_BLOCK},
+        {M::LEVEL_SHADOW, 0x1001, M::LEVEL_BLOCK | M::WATER_BLOCK},
+        {M::LEVEL_ALL, 0x81011, M::LEVEL_SOLID | M::LEVEL_PLATFORM},
+        {M::BIOMASS, 0x108002, M::LIGHT_BIOMASS | M::DARK_BIOMASS | M::COCOON},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<std::uint64_t>(c.named), c.value);
+        EXPECT_EQ(c.named, c.parts);
+    }
+    EXPECT_FALSE(Meets(M::LEVEL_ALL, M::CHARACTER));
+    EXPECT_TRUE(Meets(M::LEVEL_SOLID, M::PIPE_BLOCK));
+}
+
 TEST_F(BodyTest, ActivationListsTheBodyInEveryBucketOfItsBox)
 {
     PhysicalPoint p(Vector2(-10, 30), 1, 1, 1);

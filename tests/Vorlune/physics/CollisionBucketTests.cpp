@@ -99,6 +99,13 @@ TEST(CollisionBucket, ConvexCornerOnceWithItsOutwardNormal)
     neighbour.DetectEdge(found, side, top);
     neighbour.DetectEdge(found, top, side);
     EXPECT_TRUE(neighbour.edges.empty());
+
+    // Ends less than 0.1 apart on both axes still join.
+    CollisionBucket near(0, 0, 0, 0);
+    CollisionBucket::CornerSet nearFound;
+    near.DetectEdge(nearFound, top, Wall({32.45f, 16.75f}, {32.45f, 48.7f}));
+    ASSERT_EQ(near.edges.size(), 1u);
+    EXPECT_EQ(near.edges[0].leftSidePosition, Vector2(32, 16));
 }
 
 TEST(CollisionBucket, InsideCornerIsConcave)

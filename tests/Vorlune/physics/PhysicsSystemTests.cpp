@@ -104,7 +104,9 @@ TEST_F(WorldTest, StepOrderConstraintsThenEachBody)
     asleep.SetIsDynamic(true);
     asleep.isPendingStatic = true; // cannot simulate: skipped
     host.time = 12.5;
+    world.TmpRaycasts().emplace_back(); // a hit of the last step
     world.Update();
+    EXPECT_TRUE(world.TmpRaycasts().empty());
     EXPECT_EQ(log, (std::vector<std::string>{"joint.Update", "a.Prepare", "a.Update", "a.UpdateAABB",
                                              "a.PrepareForThreading", "b.Prepare", "b.Update", "b.UpdateAABB",
                                              "b.PrepareForThreading"}));

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <fstream>
+#include <limits>
 
 using namespace GLTest;
 
@@ -147,4 +148,39 @@ TEST_F(Fixture, ReleasedTexturesAndEffectsLeaveNothingDangling)
     effect.reset();
     // No pass applied any more: drawing is refused instead of using a deleted program.
     EXPECT_THROW(DrawQuad(0, 0, 1, 1, Color::White()), GraphicsException);
+}
+
+TEST_F(Fixture, IntegerParametersTakeFloatsSaturated)
+{
+    // Red for the largest int, green for zero, blue for the smallest.
+    Effect picker(device, R"(
+uniform mat4 WorldViewProjection;
+uniform int Pick;
+#vertex
+in vec4 inPosition;
+void VertexMain() { gl_Position = WorldViewProjection * inPosition; }
+#fragment
+out vec4 outColor;
+void FragmentMain()
+{
+    outColor = vec4(Pick == 2147483647 ? 1.0 : 0.0, Pick == 0 ? 1.0 : 0.0, Pick == -2147483647 - 1 ? 1.0 : 0.0, 1.0);
+}
+)",
+                  "Picker");
+    ASSERT_EQ(picker.Parameters()["Pick"]->ParameterType(), EffectParameterType::Int32);
+    picker.Parameters()["WorldViewProjection"]->SetValue(Matrix::CreateOrthographicOffCenter(0, 1, 1, 0, 0, 1));
+    RenderTarget2D target(device, 1, 1);
+    device.SetRenderTarget(&target);
+    const std::pair<float, Color> cases[] = {
+        {1e10f, Color(255, 0, 0, 255)},
+        {std::numeric_limits<float>::quiet_NaN(), Color(0, 255, 0, 255)},
+        {-1e10f, Color(0, 0, 255, 255)},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        picker.Parameters()["Pick"]->SetValue(value);
+        picker.CurrentTechnique().Passes()[0].Apply();
+        DrawQuad(0, 0, 1, 1, Color::White());
+        EXPECT_EQ(Read(target)[0], expected);
+    }
 }

@@ -73,6 +73,9 @@ TEST(GraphicsDeviceManager, WindowSizeAndEventsFollowTheSettings)
     EXPECT_EQ(game.Window().ClientBounds().Height, 48);
     EXPECT_EQ(game.GraphicsDevice().PresentationParameters().BackBufferWidth, 64);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(game.Window().Handle())), "Probe");
+    // The window opens centred on the desktop.
+    const DisplayMode desktop = GraphicsAdapter::DefaultAdapter().CurrentDisplayMode();
+    EXPECT_EQ(game.Window().Position(), Point((desktop.Width - 64) / 2, (desktop.Height - 48) / 2));
     game.graphics.SetPreferredBackBufferWidth(32);
     game.graphics.SetPreferredBackBufferHeight(16);
     game.graphics.ApplyChanges();

@@ -5,6 +5,7 @@
 
 #include <stb_image_write.h>
 
+#include <climits>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,8 @@ TEST_F(Fixture, TextureRectanglesGoInAndComeOutWhereTheyBelong)
     // Wrong sizes and places are refused.
     EXPECT_THROW(texture.SetData(std::span<const Color>(pixels.data(), 5)), GraphicsException);
     EXPECT_THROW(texture.GetData(0, Rectangle(2, 1, 2, 1), std::span<Color>(part)), GraphicsException);
+    EXPECT_THROW(texture.GetData(0, Rectangle(INT_MAX, 1, 2, 1), std::span<Color>(part)), GraphicsException);
+    EXPECT_THROW(texture.SetData(0, Rectangle(0, INT_MAX, 1, 1), std::span<const Color>(&seven, 1)), GraphicsException);
     EXPECT_THROW(texture.SetData(std::span<const HalfVector4>()), GraphicsException);
     EXPECT_THROW(Texture2D(device, 0, 4), GraphicsException);
 }
@@ -132,6 +135,37 @@ TEST_F(Fixture, HalfVector4TargetKeepsValuesBeyondOne)
     target.GetData(std::span<HalfVector4>(lit));
     EXPECT_NEAR(lit[1].ToVector4().X, 2 * 2 * 191 / 255.0f, 0.01f);
     EXPECT_GT(lit[1].ToVector4().X, 2.9f);
+}
+
+TEST_F(Fixture, FloatTargetsKeepTheirChannelsBeyondOne)
+{
+    const Vector4 value(2.5f, -0.5f, 100.0f, 0.25f);
+    // Each format keeps the channels it has, at full value.
+    const std::pair<SurfaceFormat, Vector4> cases[] = {
+        {SurfaceFormat::HalfSingle, {2.5f, 0.0f, 0.0f, 1.0f}},
+        {SurfaceFormat::HalfVector2, {2.5f, -0.5f, 0.0f, 1.0f}},
+        {SurfaceFormat::Vector4, value},
+    };
+    for (const auto& [format, expected] : cases) {
+        SCOPED_TRACE(static_cast<int>(format));
+        RenderTarget2D target(device, 1, 1, false, format, DepthFormat::None, 0, RenderTargetUsage::PreserveContents);
+        device.SetRenderTarget(&target);
+        device.Clear(ClearOptions::Target, value, 1.0f, 0);
+        device.SetRenderTarget(nullptr);
+        Vector4 out;
+        if (format == SurfaceFormat::HalfSingle) {
+            HalfSingle h;
+            target.GetData(std::span<HalfSingle>(&h, 1));
+            out = h.ToVector4();
+        } else if (format == SurfaceFormat::HalfVector2) {
+            HalfVector2 h;
+            target.GetData(std::span<HalfVector2>(&h, 1));
+            out = h.ToVector4();
+        } else {
+            target.GetData(std::span<Vector4>(&out, 1));
+        }
+        EXPECT_EQ(out, expected);
+    }
 }
 
 TEST_F(Fixture, ScissorRectangleClipsOnTargetsAndBackBuffer)
@@ -310,7 +344,18 @@ TEST_F(Fixture, BadDrawCallsAreRefusedBeforeReachingTheDriver)
                  GraphicsException);
     EXPECT_THROW(device.DrawUserPrimitives(PrimitiveType::TriangleList, std::span<const VertexPositionColorTexture>(v), 1, 1),
                  GraphicsException);
+    // Counts whose vertex total does not fit an int are refused like any other.
+    EXPECT_THROW(device.DrawUserPrimitives(PrimitiveType::TriangleList, std::span<const VertexPositionColorTexture>(v), 0,
+                                           INT_MAX),
+                 GraphicsException);
+    EXPECT_THROW(device.DrawUserIndexedPrimitives(PrimitiveType::LineList, std::span<const VertexPositionColorTexture>(v), 0,
+                                                  3, std::span<const uint16_t>(beyond), 0, INT_MAX),
+                 GraphicsException);
     EXPECT_THROW(device.DrawIndexedPrimitives(PrimitiveType::TriangleList, 0, 0, 1), GraphicsException);
+    VertexBuffer buffer(device, VertexPositionColorTexture::Declaration(), 3);
+    device.SetVertexBuffer(&buffer);
+    EXPECT_THROW(device.DrawPrimitives(PrimitiveType::TriangleList, 0, INT_MAX), GraphicsException);
+    device.SetVertexBuffer(nullptr);
 }
 
 TEST_F(Fixture, PngStreamsBecomeTexturesAsStored)

@@ -1,0 +1,195 @@
+// The real host on a real window: the low-resolution screen, its display modes over the settings
+// file and the pools, made at their start-up steps, and frames scaled to the window.
+#include "../HostDoubles.h"
+
+#include "CLIParser.h"
+#include "GraphicsDevice.h"
+#include "engine/DisplayModes.h"
+#include "engine/HotReloadManager.h"
+#include "engine/IntermediateTexturePool.h"
+#include "engine/LowResScreen.h"
+#include "engine/RenderTargetPool.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/HostSettings.h"
+
+#include "TestSupport.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace HostTest;
+using Framework::Color;
+using Zividuz::CLIParser;
+
+namespace {
+
+Framework::GameTime Frame(int64_t ticks)
+{
+    Framework::GameTime time;
+    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
+    return time;
+}
+
+bool Near(Color actual, Color expected)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+    return close(actual.R, expected.R) && close(actual.G, expected.G) && close(actual.B, expected.B);
+}
+
+// A world whose whole picture is lime.
+struct LimeWorld : World {
+    LimeWorld(EngineSystem& engine, Calls& c) : World(engine, c, "menu") {}
+    void Draw(float, float) override { Engine().GraphicsDevice().Clear(Color::Lime()); }
+};
+
+class HostScreenGL : public testing::Test {
+protected:
+    HostScreenGL()
+    {
+        CLIParser::Parse({});
+        saved = GameModes::createMenu;
+        GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> {
+            return MakeOwned<LimeWorld>(*host, calls);
+        };
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+            return HostSettings::ForPlatform(p);
+        };
+        host = std::make_unique<EngineSystem>(std::move(o));
+        // The offscreen driver keeps the first surface, so every window here is smaller than it.
+        file = host->Settings()->File();
+        file->videoFullscreen.SetValue(false);
+        file->videoResolution.SetValue({400, 180});
+        file->Apply();
+    }
+    ~HostScreenGL() override
+    {
+        host->UnloadContent();
+        host.reset();
+        GameModes::createMenu = saved;
+    }
+
+    void Load()
+    {
+        host->Initialize();
+        host->Update(Frame(0));
+        host->Update(Frame(0));
+        ASSERT_FALSE(host->IsLoading());
+    }
+
+    // One drawn frame: the back buffer's middle row.
+    std::vector<Color> DrawRow(int width, int height)
+    {
+        host->Draw(Frame(166'666));
+        std::vector<Color> pixels(static_cast<std::size_t>(width * height));
+        host->GraphicsDevice().GetBackBufferData(std::nullopt, std::span<Color>(pixels));
+        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(height / 2 * width);
+        return {row, row + width};
+    }
+
+    int BackBufferWidth() const { return host->GraphicsDevice().PresentationParameters().BackBufferWidth; }
+
+    size_t ModeChanges()
+    {
+        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string log = text.str();
+        size_t count = 0;
+        for (size_t at = log.find("Changing display mode..."); at != std::string::npos;
+             at = log.find("Changing display mode...", at + 1))
+            ++count;
+        return count;
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    GameModes::GameModeMaker saved;
+    std::unique_ptr<EngineSystem> host;
+    ConfigurationFile* file = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
+{
+    host->Initialize();
+    ASSERT_NE(host->LowRes(), nullptr);
+    EXPECT_EQ(host->Screen(), static_cast<IScreen*>(host->LowRes()));
+    ASSERT_NE(host->Display(), nullptr);
+    EXPECT_NE(host->IntermediateTextures(), nullptr);
+    EXPECT_NE(host->HotReload(), nullptr);
+    // The window follows the settings at once: 400 x 180 is wider than 16:9.
+    EXPECT_EQ(BackBufferWidth(), 400);
+    EXPECT_EQ(host->LowRes()->PixelWidth(), 800);
+    EXPECT_EQ(host->LowRes()->PixelHeight(), 360);
+    EXPECT_EQ(host->PixelWidth(), 800);
+    EXPECT_EQ(host->Display()->LightMap()->Width(), 800);
+    EXPECT_EQ(host->LowRes()->ScalingMode(), PixelScalingMode::STRETCHED_PIXELS);
+    EXPECT_EQ(ModeChanges(), 1u);
+    // The render-target pool belongs to the loading sequence.
+    EXPECT_EQ(host->RenderTargets(), nullptr);
+    host->Update(Frame(0));
+    EXPECT_NE(host->RenderTargets(), nullptr);
+
+    host->UnloadContent();
+    EXPECT_EQ(host->LowRes(), nullptr);
+    EXPECT_EQ(host->Display(), nullptr);
+    EXPECT_EQ(host->RenderTargets(), nullptr);
+    EXPECT_EQ(host->IntermediateTextures(), nullptr);
+}
+
+TEST_F(HostScreenGL, AFrameDrawsThePictureScaledAndCentredInTheWindow)
+{
+    Load();
+    std::vector<Color> row = DrawRow(400, 180);
+    EXPECT_TRUE(Near(row.front(), Color::Lime()));
+    EXPECT_TRUE(Near(row.back(), Color::Lime()));
+
+    // A 4:3 picture of 640 x 480 fills the height: 240 x 180 with bars at the sides, and the
+    // world hears of its new size.
+    calls.clear();
+    host->Display()->SetFixedAspectRatio(1024, 768);
+    EXPECT_EQ(calls, Calls{"menu.SetPixelResolution 640x480"});
+    row = DrawRow(400, 180);
+    EXPECT_TRUE(Near(row[79], Color::Black()));
+    EXPECT_TRUE(Near(row[80], Color::Lime()));
+    EXPECT_TRUE(Near(row[319], Color::Lime()));
+    EXPECT_TRUE(Near(row[320], Color::Black()));
+}
+
+TEST_F(HostScreenGL, ASettingsChangeReachesTheDisplayModesOnce)
+{
+    Load();
+    const size_t before = ModeChanges();
+    file->videoResolution.SetValue({320, 240});
+    EXPECT_EQ(ModeChanges(), before);
+    file->Apply();
+    EXPECT_EQ(BackBufferWidth(), 320);
+    EXPECT_EQ(host->PixelWidth(), 640);
+    EXPECT_EQ(host->PixelHeight(), 480);
+    EXPECT_EQ(ModeChanges(), before + 1);
+    const std::vector<Color> row = DrawRow(320, 240);
+    EXPECT_TRUE(Near(row.front(), Color::Lime()));
+    EXPECT_TRUE(Near(row.back(), Color::Lime()));
+
+    // Alt+Enter writes the settings itself; their callbacks stay silent meanwhile.
+    host->Display()->ToggleFullScreen();
+    EXPECT_TRUE(file->videoFullscreen.Value());
+    EXPECT_EQ(ModeChanges(), before + 2);
+}
+
+TEST_F(HostScreenGL, IntermediateTexturesComeBackAfterEveryFrame)
+{
+    Load();
+    Framework::Texture2D* first = &host->IntermediateTextures()->Get();
+    host->Draw(Frame(166'666));
+    EXPECT_EQ(&host->IntermediateTextures()->Get(), first);
+}
