@@ -1,5 +1,6 @@
 #include "ConfigurationFile.h"
 
+#include "../Localization.h"
 #include "../Out.h"
 
 #include "DataReader.h"
@@ -52,20 +53,7 @@ SettingsDefaults SettingsDefaults::ForPlatform(PlatformAPI::Platform& platform)
 
 std::string SettingsDefaults::LanguageName(PlatformAPI::PlatformLanguage language)
 {
-    using L = PlatformAPI::PlatformLanguage;
-    switch (language) {
-    case L::Polish: return "PL";
-    case L::German: return "GER";
-    case L::Spanish: return "SP";
-    case L::French: return "FR";
-    case L::BrazilianPortuguese: return "PTBR";
-    case L::Russian: return "RU";
-    case L::Japanese: return "JP";
-    case L::Korean: return "KO";
-    case L::TraditionalChinese: return "TCH";
-    case L::SimplifiedChinese: return "SCH";
-    default: return "EN";
-    }
+    return std::string(Localization::PlatformLanguageToString(language));
 }
 
 ConfigurationFile::ConfigurationFile(PlatformAPI::Storage& storage, const SettingsDefaults& defaults)
