@@ -206,8 +206,13 @@ std::unique_ptr<SpritesheetFile> SpritesheetFile::LoadFromJson(VorluneJson::Json
 void SpritesheetFile::Prepare(SpritesheetFile& sheet)
 {
     sheet.spriteByNames.clear();
+    // Names only join the index here, so a suffix found taken stays taken: each name's search
+    // goes on where its last one stopped. Starting at 0 every time made a file of many equal
+    // names take time quadratic in their number.
+    std::unordered_map<std::string, uint64_t> nextSuffix;
     for (const auto& block : sheet.sprites) {
-        block->name = sheet.EnsureUniqueName(block->name);
+        if (sheet.spriteByNames.contains(block->name))
+            block->name = sheet.SuffixedName(block->name, nextSuffix[block->name]);
         block->parent = &sheet;
         sheet.spriteByNames.emplace(block->name, block.get());
     }
@@ -217,10 +222,18 @@ std::string SpritesheetFile::EnsureUniqueName(const std::string& name) const
 {
     if (!spriteByNames.contains(name))
         return name;
-    for (uint64_t k = 0;; ++k) {
+    uint64_t firstSuffix = 0;
+    return SuffixedName(name, firstSuffix);
+}
+
+std::string SpritesheetFile::SuffixedName(const std::string& name, uint64_t& firstSuffix) const
+{
+    for (uint64_t k = firstSuffix;; ++k) {
         std::string candidate = name + "_" + std::to_string(k);
-        if (!spriteByNames.contains(candidate))
+        if (!spriteByNames.contains(candidate)) {
+            firstSuffix = k + 1;
             return candidate;
+        }
     }
 }
 

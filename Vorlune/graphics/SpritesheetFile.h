@@ -76,6 +76,10 @@ public:
     static void Describe(Reflection::TypeBuilder<SpritesheetFile>& type);
 
 private:
+    // The first of name + "_" + k for k = firstSuffix, firstSuffix + 1, ... that no grid has;
+    // firstSuffix moves past it.
+    std::string SuffixedName(const std::string& name, uint64_t& firstSuffix) const;
+
     std::string fileName;
 };
 

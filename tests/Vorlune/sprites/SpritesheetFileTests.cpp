@@ -246,6 +246,8 @@ TEST(SpritesheetFileNames, PrepareMakesGridNamesDistinct)
         {{"a", "a", "a_0"}, {"a", "a_0", "a_0_0"}},
         {{"a_0", "a", "a"}, {"a_0", "a", "a_1"}},
         {{"x", "y"}, {"x", "y"}},
+        // A search resumed after "a_0" must still skip a suffix taken by a later grid.
+        {{"a", "a", "a_1", "a", "a_0"}, {"a", "a_0", "a_1", "a_2", "a_0_0"}},
     };
     for (const Case& c : cases) {
         Bytes bytes;
@@ -261,6 +263,17 @@ TEST(SpritesheetFileNames, PrepareMakesGridNamesDistinct)
         EXPECT_EQ(sheet->irregularSprites[0]->name, "same");
         EXPECT_EQ(sheet->irregularSprites[1]->name, "same");
     }
+
+    // A downloaded sheet may repeat one name throughout; naming stays linear in the grids.
+    constexpr int repeats = 20000;
+    Bytes many;
+    many.I32(repeats);
+    for (int i = 0; i < repeats; ++i)
+        many.Grid("a", 0, 0);
+    const auto sheet = SpritesheetFile::LoadFromMemory(many.I32(0).Data());
+    EXPECT_EQ(sheet->spriteByNames.size(), std::size_t{repeats});
+    EXPECT_EQ(sheet->sprites[1]->name, "a_0");
+    EXPECT_EQ(sheet->sprites.back()->name, "a_" + std::to_string(repeats - 2));
 }
 
 TEST(SpritesheetFileNames, EditingKeepsTheIndex)
