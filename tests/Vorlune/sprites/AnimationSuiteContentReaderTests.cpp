@@ -72,6 +72,7 @@ TEST(AnimationSuiteContentReader, DamagedSuitesFailNamingTheAsset)
         {"sheet longer than the bytes", Suite(1, 1, 4, 4, {}).I32(0)},
         {"damaged sheet", Suite(1, 1, 4, 4, Bytes().I32(5).I32(0)).I32(0)},
         {"entry count beyond the bytes", Suite(1, 1, 4, 4, TwoGrids()).I32(100).Str("a").U8(1).U8(0)},
+        {"largest entry count", Suite(1, 1, 4, 4, TwoGrids()).I32(0x7FFFFFFF).Str("a").U8(1).U8(0)},
         {"cut inside an entry", Suite(1, 1, 4, 4, TwoGrids()).I32(1).Str("a").U8(1)},
     };
     for (const Case& c : cases) {

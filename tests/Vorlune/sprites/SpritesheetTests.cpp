@@ -69,7 +69,8 @@ TEST(Spritesheet, RepeatedRecordsShareOneSprite)
     open->rect = SpriteRect(0, 0, 8, 8);
     open->attachment = SpriteAttachmentFile(2, 3, 0, 0);
     auto empty = std::make_shared<SingleSpriteFile>(); // zero size: adds nothing
-    auto closed = std::make_shared<SingleSpriteFile>(*open); // equal, but another record
+    auto closed = std::make_shared<SingleSpriteFile>(*open); // another record
+    closed->attachment = SpriteAttachmentFile(2, 3, 0, 2);     // only x of the direction is 0
     list->sprites = {open, open, open, empty, empty, closed};
     const auto sheet = Spritesheet::Create(nullptr, *file);
     const SpriteCollection& blink = (*sheet)["blink"];
@@ -80,6 +81,7 @@ TEST(Spritesheet, RepeatedRecordsShareOneSprite)
     EXPECT_NE(&blink[4], &blink[0]);
     EXPECT_EQ(blink[0].Attachment().direction, Vector2(1, 0));
     EXPECT_EQ(blink[0].Attachment().pixelOffset, Vector2(2, 3));
+    EXPECT_EQ(blink[4].Attachment().direction, Vector2(0, 1));
 
     // Empty frames first: nothing to repeat.
     auto leading = FileWith({}, {"l"});
