@@ -20,6 +20,7 @@
 #include "StandInLoadingScreen.h"
 #include "Texture2D.h"
 #include "UnknownGraphicsAdapter.h"
+#include "ConColor.h"
 #include "Utf8.h"
 #include "animation/AnimationSuiteContentReader.h"
 #include "desktop/PlatformDesktop.h"
@@ -46,13 +47,6 @@ namespace {
 
 constexpr int defaultPixelWidth = 640;
 constexpr int defaultPixelHeight = 360;
-
-std::string ColourChar(char16_t c)
-{
-    // Colour characters lie in U+E000..U+E0FF: three bytes of UTF-8.
-    return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-}
 
 int64_t MallocBytesInUse()
 {
@@ -215,7 +209,7 @@ void EngineSystem::Initialize()
     Framework::Game::Initialize();
     threadPool.Start();
 
-    Out::Log("Initializing " + ColourChar(0xE0C0) + "Vorlune" + ColourChar(0xE070));
+    Out::Log("Initializing " + ConColor::FromCode(0xC0) + "Vorlune" + ConColor::FromCode(0x70));
     Out::Log("Version:", Program::Version());
 
     std::optional<std::string> adapter;
@@ -929,7 +923,7 @@ void EngineSystem::DisplayExternalScriptError(const std::string& message)
 {
     if (isDebugInfo)
         scriptErrorsToDisplay.emplace_back(message, Framework::Color::Red() * 0.7f);
-    Out::Log(ColourChar(0xE0C0) + message);
+    Out::Log(ConColor::FromCode(0xC0) + message);
 }
 
 // ---------------------------------------------------------------- events
