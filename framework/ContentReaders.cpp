@@ -36,7 +36,9 @@ void RegisterFrameworkContentReaders(ContentReaderRegistry& registry)
     });
     // Read from the file itself, so that Effect::Reload can read it again.
     registry.Register<Effect>("glsl",
-                              [](ContentReader& input) { return Effect::FromFile(DeviceOf(input), input.FilePath()); });
+                              [](ContentReader& input) {
+        return Effect::FromFile(DeviceOf(input), input.FilePath(), input.Content().RootDirectory());
+    });
     registry.Register<SpriteFont>(SpriteFont::FileExtension, [](ContentReader& input) { return SpriteFont::Read(input); });
 }
 

@@ -61,8 +61,10 @@ public:
     Effect(GraphicsDevice& device, std::string_view source, std::string name = "effect");
     ~Effect() override;
 
-    // Reads the file; throws GraphicsException when it cannot be read or compiled.
-    static std::unique_ptr<Effect> FromFile(GraphicsDevice& device, const std::filesystem::path& path);
+    // Reads the file; throws GraphicsException when it cannot be read or compiled. Its #include
+    // paths are relative to contentRoot (the file's own folder when none is given).
+    static std::unique_ptr<Effect> FromFile(GraphicsDevice& device, const std::filesystem::path& path,
+                                            const std::filesystem::path& contentRoot = {});
 
     const std::string& Name() const { return name; }
     const EffectParameterCollection& Parameters() const { return parameters; }
@@ -71,8 +73,8 @@ public:
     EffectTechnique& CurrentTechnique() { return techniques[current]; }
     void SetCurrentTechnique(const EffectTechnique& technique);
 
-    // Builds the effect anew from its file (FromFile) or from new source, in place. On a
-    // failure the effect keeps working as before and the error is thrown.
+    // Builds the effect anew from its file (FromFile) or from new source, in place, reading its
+    // includes again. On a failure the effect keeps working as before and the error is thrown.
     void Reload();
     void Reload(std::string_view source);
     const std::filesystem::path& SourceFile() const { return sourceFile; }
@@ -84,11 +86,14 @@ protected:
     void ReleaseGL() override;
 
 private:
+    Effect(GraphicsDevice& device, std::string_view source, std::string name, std::filesystem::path file,
+           std::filesystem::path root);
     void Build(std::string_view source);
     void DeletePrograms(std::vector<EffectTechnique>& list);
 
     std::string name;
     std::filesystem::path sourceFile;
+    std::filesystem::path contentRoot;
     EffectParameterCollection parameters;
     std::vector<EffectTechnique> techniques;
     std::size_t current = 0;

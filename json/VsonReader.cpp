@@ -9,6 +9,7 @@
 #include "NumericCast.h"
 #include "Reflection.h"
 #include "StringCache.h"
+#include "VsonWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,8 +96,17 @@ std::string_view VsonReader::InlineString(uint8_t token)
 
 std::string_view VsonReader::StringOf(uint8_t token, std::size_t at)
 {
-    if (token == T::cachedString)
-        return cache->GetString(Number<int32_t>());
+    if (token == T::cachedString) {
+        const int32_t index = Number<int32_t>();
+        const std::string& text = cache->GetString(index);
+        // The table holds only short texts for references (64 UTF-16 units, at most three bytes
+        // each); a longer one, named again and again, would multiply the data in memory.
+        if (text.size() > 3 * VsonWriter::cachedStringLength) {
+            bufferPosition = at;
+            throw JsonSyntaxError(this, "Cached string " + std::to_string(index) + " is too long");
+        }
+        return text;
+    }
     if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b)
         return InlineString(token);
     UnexpectedToken(token, at);

@@ -2,21 +2,9 @@
 // chroma channels (into a float target, chroma may be negative), smearing the chroma along
 // the line the way a composite signal does. The carrier's phase crawls with Time.
 #common
-uniform mat4 MatrixTransform;
 uniform vec2 PixelSize; // sample step: half a pixel across, two pixels down
 uniform float Time;
-#vertex
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord;
-out vec4 color;
-out vec2 uv;
-void VertexMain()
-{
-    gl_Position = MatrixTransform * inPosition;
-    color = inColor;
-    uv = inTexCoord;
-}
+#include "Effects/Common/SpriteVertex.glsl"
 #fragment
 uniform sampler2D Texture;
 in vec4 color;

@@ -1,20 +1,8 @@
 // Second pass of the television filter, at up to twice the picture size: decodes luma and
 // chroma back to colour with a soft horizontal beam, and darkens the gap between scan lines.
 #common
-uniform mat4 MatrixTransform;
 uniform vec2 PixelSize; // sample step: two fifths of a pixel across, two pixels down
-#vertex
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord;
-out vec4 color;
-out vec2 uv;
-void VertexMain()
-{
-    gl_Position = MatrixTransform * inPosition;
-    color = inColor;
-    uv = inTexCoord;
-}
+#include "Effects/Common/SpriteVertex.glsl"
 #fragment
 uniform sampler2D Texture;
 in vec4 color;

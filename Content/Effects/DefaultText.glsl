@@ -1,19 +1,6 @@
 // Text through the framework sprite batch: glyph coverage (premultiplied white) times the
 // text colour. The batch hands its transform times its projection to MatrixTransform.
-#common
-uniform mat4 MatrixTransform;
-#vertex
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord;
-out vec4 color;
-out vec2 uv;
-void VertexMain()
-{
-    gl_Position = MatrixTransform * inPosition;
-    color = inColor;
-    uv = inTexCoord;
-}
+#include "Effects/Common/SpriteVertex.glsl"
 #fragment
 uniform sampler2D Texture;
 in vec4 color;

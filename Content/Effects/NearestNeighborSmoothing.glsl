@@ -2,22 +2,10 @@
 // picture pixel stays flat in its middle and only its outermost screen pixel blends with the
 // neighbour, through the linear sampler.
 #common
-uniform mat4 MatrixTransform;
 uniform vec2 PixelSize;    // picture size in pixels
 uniform vec2 InvPixelSize; // one over it
 uniform vec2 ScreenSize;   // size of the picture on the screen
-#vertex
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord;
-out vec4 color;
-out vec2 uv;
-void VertexMain()
-{
-    gl_Position = MatrixTransform * inPosition;
-    color = inColor;
-    uv = inTexCoord;
-}
+#include "Effects/Common/SpriteVertex.glsl"
 #fragment
 uniform sampler2D Texture;
 in vec4 color;

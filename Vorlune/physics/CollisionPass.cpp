@@ -27,10 +27,19 @@ bool Overlap(const Engine::AABB& a, const Engine::AABB& b)
 
 } // namespace
 
+// BucketQueries::MayCollide on the listing's copy of b.
+bool CollisionPass::MayCollide(const Body& a, const Listed& b)
+{
+    if (!Meets(b.collisionFlags, a.collideWith) && !Meets(b.collideWith, a.collisionFlags))
+        return false;
+    return !((a.noCollisionIfSameUserData || b.noCollisionIfSameUserData) && a.userData == b.userData);
+}
+
 CollisionPass::CollisionPass()
 {
     bodies.reserve(listCapacity);
     walls.reserve(listCapacity);
+    listedBoxes.reserve(listCapacity);
     listed.reserve(listCapacity);
 }
 
@@ -91,8 +100,17 @@ const CollisionPass::BucketSlot& CollisionPass::Listing(ICollisionLayer& layer, 
         return slot;
     slot.pass = passNumber;
     slot.start = static_cast<std::uint32_t>(listed.size());
-    for (Body* b : layer.GetBucketByIndex(index)->objects)
-        listed.push_back({b->aabb, b, b->bucketSpan.minX, b->bucketSpan.minY});
+    const std::vector<Body*>& objects = layer.GetBucketByIndex(index)->objects;
+    const std::size_t count = objects.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + listingAhead < count)
+            __builtin_prefetch(objects[k + listingAhead]);
+        const Body* b = objects[k];
+        listedBoxes.push_back(b->aabb);
+        listed.push_back({b->userData, b->collisionFlags, b->collideWith, objects[k], b->bucketSpan.minX,
+                          b->bucketSpan.minY, b->uniqueID, b->noCollisionIfSameUserData,
+                          b->isDynamic && !HandedOver(*b)});
+    }
     slot.count = static_cast<std::uint32_t>(listed.size()) - slot.start;
     return slot;
 }
@@ -108,8 +126,14 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
         slots.assign(buckets, BucketSlot{});
         passNumber = 1;
     }
+    listedBoxes.clear();
     listed.clear();
     for (std::size_t i = 0; i < n; ++i) {
+        // The bodies and points are allocated apart: fetch the next ones' while this one is done.
+        if (i + prefetchAhead < n)
+            __builtin_prefetch(world.dynamicBodies[i + prefetchAhead]);
+        if (i + prefetchAhead / 2 < n)
+            __builtin_prefetch(world.dynamicBodies[i + prefetchAhead / 2]->center);
         Body& a = *world.dynamicBodies[i];
         // A body waiting to become static was not handed over: it stays with the main thread.
         if (!HandedOver(a) || !Meets(a.collideWith, ~CollisionMask::LEVEL_ALL))
@@ -122,18 +146,33 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
         for (std::int32_t y = span.minY; y <= span.maxY; ++y)
             for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
                 const BucketSlot& slot = Listing(*layer, x + y * w);
-                for (std::uint32_t j = slot.start; j < slot.start + slot.count; ++j) {
-                    const Listed& l = listed[j];
-                    if (!Overlap(box, l.box) || l.body == &a)
+                // The box test for the whole listing first, without a branch per candidate (about
+                // a third of them pass, at random); the hits keep the listing's order.
+                if (hits.size() < slot.count)
+                    hits.resize(slot.count);
+                __builtin_prefetch(listed.data() + slot.start);
+                const Engine::AABB* boxes = listedBoxes.data() + slot.start;
+                std::uint32_t* hit = hits.data();
+                std::uint32_t found = 0;
+                for (std::uint32_t j = 0; j < slot.count; ++j) {
+                    hit[found] = slot.start + j;
+                    found += Overlap(box, boxes[j]) ? 1u : 0u;
+                }
+                for (std::uint32_t k = 0; k < found; ++k) {
+                    const Listed& l = listed[hit[k]];
+                    if (l.body == &a)
                         continue;
                     if (x != std::max(span.minX, l.spanMinX) || y != std::max(span.minY, l.spanMinY))
                         continue;
+                    if (!MayCollide(a, l))
+                        continue;
+                    if (l.heldBack)
+                        continue;
                     Body& b = *l.body;
-                    if (!BucketQueries::MayCollide(a, b) || (b.isDynamic && !HandedOver(b)))
+                    // PairKey(a, b) and PairKey(b, a) from the copy.
+                    if (!collisionPairs.Insert((std::uint64_t(a.uniqueID) << 32) | l.uniqueID))
                         continue;
-                    if (!collisionPairs.Insert(PairKey(a, b)))
-                        continue;
-                    collisionPairs.Insert(PairKey(b, a));
+                    collisionPairs.Insert((std::uint64_t(l.uniqueID) << 32) | a.uniqueID);
                     world.collisionPairsToProcess.emplace_back(&a, &b);
                 }
             }

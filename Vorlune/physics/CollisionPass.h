@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "engine/AABB.h"
+#include "physics/CollisionMask.h"
 #include "physics/PairKeySet.h"
 #include "physics/StaticWallCollider.h"
+
+namespace Zividuz::Engine {
+class GameObject;
+}
 
 namespace Zividuz::Physics {
 
@@ -26,6 +31,8 @@ public:
     static constexpr std::size_t listCapacity = 8192;
     static constexpr std::int32_t replanBudget = 2;
     static constexpr float replanDirection = 0.8f;
+    static constexpr std::size_t prefetchAhead = 8;
+    static constexpr std::size_t listingAhead = 4;
 
     CollisionPass();
 
@@ -45,11 +52,18 @@ public:
 
 private:
     // What the broad phase reads of a body listed in a bucket, copied once per bucket and pass so
-    // the candidates of neighbouring bodies are compared in one small array.
+    // the candidates of neighbouring bodies are compared in small arrays without visiting the
+    // bodies: the boxes apart (every candidate's box is tested, most fail), the rest beside them.
     struct Listed {
-        Engine::AABB box;
+        const Engine::GameObject* userData;
+        CollisionMask collisionFlags;
+        CollisionMask collideWith;
         Body* body;
         std::int32_t spanMinX, spanMinY;
+        std::uint32_t uniqueID;
+        bool noCollisionIfSameUserData;
+        // A dynamic body the pass was not given: its point stays with the main thread.
+        bool heldBack;
     };
     struct BucketSlot {
         std::uint32_t pass = 0;
@@ -57,6 +71,7 @@ private:
         std::uint32_t count = 0;
     };
 
+    static bool MayCollide(const Body& a, const Listed& b);
     void BroadPhase(PhysicsSystem& world, std::size_t n);
     // The copy of the bucket's listing for this pass, made on first use.
     const BucketSlot& Listing(ICollisionLayer& layer, std::int32_t index);
@@ -65,7 +80,10 @@ private:
 
     std::vector<Body*> bodies;
     std::vector<StaticWallCollider> walls;
+    std::vector<Engine::AABB> listedBoxes;
     std::vector<Listed> listed;
+    // Candidates of one bucket whose boxes meet the body's, in listing order.
+    std::vector<std::uint32_t> hits;
     std::vector<BucketSlot> slots;
     std::uint32_t passNumber = 0;
     PairKeySet collisionPairs{listCapacity};

@@ -56,6 +56,15 @@ Vector2 CollisionRoutines::CoincidentPush(std::int32_t dynamicIndexA, std::int32
     return {std::cos(theta), std::sin(theta)};
 }
 
+void CollisionRoutines::PushCoincidentApart(Body& a, Body& b)
+{
+    const Vector2 p = CoincidentPush(a.dynamicIndex, b.dynamicIndex);
+    if (a.isDynamic)
+        a.center->_velocity += p;
+    if (b.isDynamic)
+        b.center->_velocity -= p;
+}
+
 bool CollisionRoutines::ProcessCollision(Body& a, Body& b, Vector2& outputPositionA, Vector2& outputPositionB)
 {
     const int code = int(a.collisionTypeA) | int(b.collisionTypeB);
@@ -148,13 +157,8 @@ bool CollisionRoutines::SphereCollision(SinglePointBody& a, SinglePointBody& b, 
     const Vector2 d = pb._position - pa._position;
     const float dist = d.Length();
     if (!std::isfinite(1.0f / dist)) {
-        if (a.sponge > 0.0f || b.sponge > 0.0f) {
-            const Vector2 p = CoincidentPush(a.dynamicIndex, b.dynamicIndex);
-            if (a.isDynamic)
-                pa._velocity += p;
-            if (b.isDynamic)
-                pb._velocity -= p;
-        }
+        if (a.sponge > 0.0f || b.sponge > 0.0f)
+            PushCoincidentApart(a, b);
         return true;
     }
     if (!(rsum > dist))
@@ -221,11 +225,7 @@ bool CollisionRoutines::PlatformerCollision(PlatformerBody& a, PlatformerBody& b
     const Vector2 d = pb._position - pa._position;
     const float dist = d.Length();
     if (!std::isfinite(1.0f / dist)) {
-        const Vector2 p = CoincidentPush(a.dynamicIndex, b.dynamicIndex);
-        if (a.isDynamic)
-            pa._velocity += p;
-        if (b.isDynamic)
-            pb._velocity -= p;
+        PushCoincidentApart(a, b);
         return true;
     }
     if (!(rsum > dist))

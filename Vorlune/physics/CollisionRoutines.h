@@ -58,6 +58,8 @@ public:
 
     // The push that separates two bodies sharing a centre: a fixed direction per pair of list places.
     static Vector2 CoincidentPush(std::int32_t dynamicIndexA, std::int32_t dynamicIndexB);
+    // Gives the dynamic ones of two bodies sharing a centre that push as velocity, a forward, b back.
+    static void PushCoincidentApart(Body& a, Body& b);
 };
 
 } // namespace Zividuz::Physics

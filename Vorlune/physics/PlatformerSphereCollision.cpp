@@ -28,11 +28,7 @@ bool CollisionRoutines::PlatformerSphereCollision(PlatformerBody& platformer, Si
     const Vector2 d = pb._position - pa._position;
     const float dist = d.Length();
     if (!std::isfinite(1.0f / dist)) {
-        const Vector2 p = CoincidentPush(platformer.dynamicIndex, sphere.dynamicIndex);
-        if (platformer.isDynamic)
-            pa._velocity += p;
-        if (sphere.isDynamic)
-            pb._velocity -= p;
+        PushCoincidentApart(platformer, sphere);
         return true;
     }
     if (!(rsum > dist))

@@ -199,6 +199,35 @@ TEST(BinaryForm, ReaderErrors)
     // A stated element count beyond the data is refused before anything is made.
     const Bytes huge{0xFF, 0xFF, 0xFF, 0xFF, 0x42, 0xFF, 0xFF, 0xFF, 0x7F, 0x03};
     EXPECT_THROW(serializer.DeserializeFromBinary<std::vector<int32_t>>(huge), JsonSyntaxError);
+    // An array is sized before its elements are read, so its count is refused at the header.
+    const Bytes sized{0xFF, 0xFF, 0xFF, 0xFF, 0x42, 0x00, 0x00, 0x00, 0x01, 0x03};
+    try {
+        serializer.DeserializeFromBinary<Reflection::Array<int32_t>>(sized);
+        ADD_FAILURE();
+    } catch (const JsonException& error) {
+        EXPECT_EQ(error.Message(), "Syntax error: Unexpected end of stream, code: (binary at position 9)");
+    }
+    // A table reference names only a short text: a long one named over and over would
+    // multiply the data in memory.
+    for (const auto& [length, refused] : {std::pair{192, false}, std::pair{193, true}}) {
+        Bytes references{0, 0, 0, 0, 0x40, 3};
+        for (int i = 0; i < 3; ++i)
+            references.insert(references.end(), {0x46, 0, 0, 0, 0});
+        references[0] = static_cast<uint8_t>(references.size());
+        references.insert(references.end(), {1, 0, 0, 0, 0x20, static_cast<uint8_t>(length)});
+        references.insert(references.end(), static_cast<std::size_t>(length), 'r');
+        if (!refused) {
+            EXPECT_EQ(serializer.DeserializeFromBinary<std::vector<std::string>>(references),
+                      std::vector<std::string>(3, std::string(192, 'r')));
+            continue;
+        }
+        try {
+            serializer.DeserializeFromBinary<std::vector<std::string>>(references);
+            ADD_FAILURE();
+        } catch (const JsonException& error) {
+            EXPECT_EQ(error.Message(), "Syntax error: Cached string 0 is too long, code: (binary at position 6)");
+        }
+    }
     const Bytes block{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0xFF, 0xFF, 0xFF, 0x7F, 0x03};
     EXPECT_THROW(serializer.DeserializeFromBinary<Reflection::Array<uint8_t>>(block), JsonSyntaxError);
     // The block form fits only an array of its own element type.

@@ -246,6 +246,12 @@ TEST(ObjectGenerator, TypeRecordsFromDataAreChecked)
     EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "GeneratorTestTypes.AbstractShape, GeneratorTests"}})"),
               R"(No parameterless constructor defined for type GeneratorTestTypes.AbstractShape Type: AbstractShape, )"
               R"(code: (...)eneratorTests\"}<--}EOF)");
+    // A nullable record takes a record of its own type only.
+    const auto point = serializer.Deserialize<std::optional<Point>>(R"({"": "SerializerTestTypes.Point, SerializerTests", "x": 4})");
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->x, 4);
+    EXPECT_THROW(serializer.Deserialize<std::optional<Point>>(R"({"": "SerializerTestTypes.Circle, SerializerTests"})"),
+                 JsonTypeMismatch);
     // The general object type takes any registered record.
     const Slots slots = serializer.Deserialize<Slots>(R"({"anything": {"": "SerializerTestTypes.Circle, SerializerTests"}})");
     EXPECT_EQ(slots.anything.GetType(), Reflection::TypeOf<Circle>());
@@ -392,3 +398,4 @@ TEST(ObjectGenerator, ControlCharactersInTheDataStayOutOfMessages)
         EXPECT_FALSE(HasControlCharacter(failure)) << failure;
     }
 }
+

@@ -64,28 +64,79 @@ protected:
 
 } // namespace
 
+// Every setting key in table order, and whether it is written while it holds its default.
+const std::pair<const char*, bool> settingKeys[] = {
+    {"show_credits", false},
+    {"video_resolution", true},
+    {"video_vsync", true},
+    {"video_fullscreen", true},
+    {"video_is_fullscreen_hw", true},
+    {"audio_decompress_on_load", true},
+    {"audio_sound_volume", true},
+    {"audio_music_volume", true},
+    {"gameplay_is_hud_enabled", true},
+    {"system_alt_enter_fullscreen_toggle", false},
+    {"system_windowed_on_focus_lost", false},
+    {"debug_tentacle_range", false},
+    {"debug_active_shooter", false},
+    {"debug_hotkeys_enabled", false},
+    {"debug_lights_enabled", false},
+    {"debug_light_layer_enabled", false},
+    {"debug_parallax_enabled", false},
+    {"debug_eternal_fog_enabled", false},
+    {"debug_fog_enabled", false},
+    {"debug_level_layers_enabled", false},
+    {"language", true},
+    {"controller_vibration", true},
+    {"controller_smoothing", true},
+    {"controller_vendor", true},
+    {"console_hotkey", true},
+    {"controls_kb_monster_move", true},
+    {"controls_kb_monster_look", true},
+    {"controls_kb_monster_grab_tentacle", true},
+    {"controls_kb_monster_roar", true},
+    {"controls_kb_monster_offensive", true},
+    {"controls_kb_monster_defensive", true},
+    {"controls_kb_monster_interact", true},
+    {"controls_kb_monster_impersonation", true},
+    {"controls_gamepad_monster_move", true},
+    {"controls_gamepad_monster_look", true},
+    {"controls_gamepad_monster_tentacle", true},
+    {"controls_gamepad_monster_grab", true},
+    {"controls_gamepad_monster_roar", true},
+    {"controls_gamepad_monster_offensive", true},
+    {"controls_gamepad_monster_defensive", true},
+    {"controls_gamepad_monster_interact", true},
+    {"controls_gamepad_monster_impersonation", true},
+    {"controls_kb_human_move_left", true},
+    {"controls_kb_human_move_right", true},
+    {"controls_kb_human_move_up", true},
+    {"controls_kb_human_move_down", true},
+    {"controls_kb_human_look", true},
+    {"controls_kb_human_run", true},
+    {"controls_kb_human_interact", true},
+    {"controls_kb_human_utility", true},
+    {"controls_kb_human_offensive", true},
+    {"controls_kb_human_defensive", true},
+    {"controls_kb_human_end_impersonation", true},
+    {"controls_gamepad_human_move_climb", true},
+    {"controls_gamepad_human_look", true},
+    {"controls_gamepad_human_run", true},
+    {"controls_gamepad_human_interact", true},
+    {"controls_gamepad_human_utility", true},
+    {"controls_gamepad_human_offensive", true},
+    {"controls_gamepad_human_defensive", true},
+    {"controls_gamepad_human_end_impersonation", true},
+};
+
 TEST_F(ConfigurationFileTest, SixtyOneKeysInTableOrder)
 {
     auto settings = NewSettings();
     std::vector<std::string> keys;
     settings->ListSettings(keys, "");
     ASSERT_EQ(keys.size(), 61u);
-    const std::pair<std::size_t, const char*> places[] = {
-        {0, "show_credits"},
-        {1, "video_resolution"},
-        {4, "video_is_fullscreen_hw"},
-        {10, "system_windowed_on_focus_lost"},
-        {20, "language"},
-        {24, "console_hotkey"},
-        {25, "controls_kb_monster_move"},
-        {27, "controls_kb_monster_grab_tentacle"},
-        {40, "controls_gamepad_monster_interact"},
-        {52, "controls_kb_human_end_impersonation"},
-        {53, "controls_gamepad_human_move_climb"},
-        {60, "controls_gamepad_human_end_impersonation"},
-    };
-    for (const auto& [index, key] : places)
-        EXPECT_EQ(keys[index], key) << index;
+    for (std::size_t i = 0; i < std::size(settingKeys); ++i)
+        EXPECT_EQ(keys[i], settingKeys[i].first) << i;
     settings->ListSettings(keys, "volume");
     EXPECT_EQ(keys, (std::vector<std::string>{"audio_sound_volume", "audio_music_volume"}));
     settings->ListSettings(keys, "Volume");
@@ -138,6 +189,8 @@ TEST_F(ConfigurationFileTest, TheFirstLoadWritesTheAlwaysWrittenDefaults)
     for (const char* absent : {"show_credits", "system_alt_enter_fullscreen_toggle", "system_windowed_on_focus_lost",
                                "debug_tentacle_range", "debug_lights_enabled", "debug_level_layers_enabled"})
         EXPECT_EQ(stored.count(absent), 0u) << absent;
+    for (const auto& [key, alwaysWritten] : settingKeys)
+        EXPECT_EQ(stored.count(key), alwaysWritten ? 1u : 0u) << key;
 
     // Written while it differs from its default, gone again when it returns.
     settings->showCredits.SetValue(true);

@@ -427,6 +427,22 @@ TEST_F(Host, StartSavedGame)
     EXPECT_EQ(calls, Calls{"console.Close"});
     EXPECT_FALSE(host->IsNewGameModeScheduled());
     EXPECT_EQ(host->Clock().lowFPSFrames, 0);
+
+    // With a save: the game starts from it at the origin, and the shared record lets go of it.
+    auto save = std::make_shared<int>(0);
+    std::optional<Framework::Vector2> camera;
+    bool fromSave = false;
+    GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+        fromSave = p.savedGame.get() == reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get());
+        camera = p.cameraPosition;
+        return MakeOwned<World>(*host, calls, "game");
+    };
+    host->StartSavedGame({save, reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get())});
+    EXPECT_EQ(host->Clock().lowFPSFrames, 2);
+    host->Update(Frame(0));
+    EXPECT_TRUE(fromSave);
+    EXPECT_EQ(camera, std::optional<Framework::Vector2>(Framework::Vector2(0, 0)));
+    EXPECT_EQ(save.use_count(), 1);
 }
 
 TEST_F(Host, SaveFailureShowsThePopupLogsAndGoesToTheMenu)

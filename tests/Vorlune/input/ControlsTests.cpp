@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace Zividuz::Engine;
 using namespace InputTesting;
@@ -118,6 +120,102 @@ TEST_F(ControlsTest, LayoutsCarryTheirBindingsAndPollModes)
     ui.Scheme().Poll();
     EXPECT_TRUE(ui.fullScreenToggle.IsTriggered());
     EXPECT_FALSE(ui.uiAction.IsTriggered());
+}
+
+TEST_F(ControlsTest, EachActionTakesItsOwnSettingsAndPollMode)
+{
+    // A key of its own in every binding (the human's pad movement aside) shows which setting
+    // each entry follows.
+    uint32_t next = 0x41;
+    for (const auto& [key, field] : settings->Fields())
+        if (auto* binding = dynamic_cast<KeyBindingField*>(field); binding && binding != &settings->controlsGamepadHumanMoveClimb)
+            binding->SetValue(KeyCombinationValue(static_cast<GameKeyCode>(next++)));
+    controls = std::make_unique<PlayerControls>(time, host, *settings, *manager);
+
+    constexpr KeyPollMode PRESSED = KeyPollMode::IS_PRESSED, DOWN = KeyPollMode::IS_DOWN;
+    struct Row {
+        ControlsLayout* layout;
+        const char* action;
+        KeyBindingField* keyboard; // none: the action has the gamepad entry alone
+        KeyBindingField* gamepad;
+        KeyPollMode mode;
+    };
+    ConfigurationFile& s = *settings;
+    MonsterLayout* m = &controls->monster;
+    ImpersonationLayout* h = &controls->human;
+    const Row rows[] = {
+        {m, "move", &s.controlsKbMonsterMove, &s.controlsGamepadMonsterMove, PRESSED},
+        {m, "look", &s.controlsKbMonsterLook, &s.controlsGamepadMonsterLook, PRESSED},
+        {m, "tentacle", &s.controlsKbMonsterGrabTentacle, &s.controlsGamepadMonsterTentacle, PRESSED},
+        {m, "grab", nullptr, &s.controlsGamepadMonsterGrab, PRESSED},
+        {m, "roar", &s.controlsKbMonsterRoar, &s.controlsGamepadMonsterRoar, PRESSED},
+        {m, "offensive", &s.controlsKbMonsterOffensive, &s.controlsGamepadMonsterOffensive, PRESSED},
+        {m, "defensive", &s.controlsKbMonsterDefensive, &s.controlsGamepadMonsterDefensive, PRESSED},
+        {m, "interact", &s.controlsKbMonsterInteract, &s.controlsGamepadMonsterInteract, DOWN},
+        {m, "impersonation", &s.controlsKbMonsterImpersonation, &s.controlsGamepadMonsterImpersonation, DOWN},
+        {h, "look", &s.controlsKbHumanLook, &s.controlsGamepadHumanLook, PRESSED},
+        {h, "run", &s.controlsKbHumanRun, &s.controlsGamepadHumanRun, PRESSED},
+        {h, "interact", &s.controlsKbHumanInteract, &s.controlsGamepadHumanInteract, DOWN},
+        {h, "offensive", &s.controlsKbHumanOffensive, &s.controlsGamepadHumanOffensive, PRESSED},
+        {h, "defensive", &s.controlsKbHumanDefensive, &s.controlsGamepadHumanDefensive, PRESSED},
+        {h, "endHuman", &s.controlsKbHumanEndImpersonation, &s.controlsGamepadHumanEndImpersonation, DOWN},
+    };
+    auto expectEntry = [](const KeyCombinationEntry& entry, InputType type, KeyCombinationValue keys, KeyPollMode mode,
+                          const std::string& what) {
+        EXPECT_EQ(entry.inputType, type) << what;
+        EXPECT_EQ(entry.combination, keys) << what;
+        EXPECT_EQ(entry.pollMode, mode) << what;
+    };
+    for (const Row& r : rows) {
+        const KeyCombinationEntryVariants* action = r.layout->FindAction(r.action);
+        ASSERT_NE(action, nullptr) << r.action;
+        ASSERT_EQ(action->entries.size(), r.keyboard ? 2u : 1u) << r.action;
+        if (r.keyboard)
+            expectEntry(action->entries[0], InputType::KEYBOARD_AND_MOUSE, r.keyboard->Value(), r.mode, r.action);
+        expectEntry(action->entries.back(), InputType::GAMEPAD, r.gamepad->Value(), r.mode, r.action);
+    }
+    // The human walks with the default left stick.
+    const std::tuple<const char*, KeyBindingField*, GameKeyCode> walks[] = {
+        {"moveLeft", &s.controlsKbHumanMoveLeft, GameKeyCode::LeftThumbstickLeft},
+        {"moveRight", &s.controlsKbHumanMoveRight, GameKeyCode::LeftThumbstickRight},
+        {"moveUp", &s.controlsKbHumanMoveUp, GameKeyCode::LeftThumbstickUp},
+        {"moveDown", &s.controlsKbHumanMoveDown, GameKeyCode::LeftThumbstickDown},
+    };
+    for (const auto& [name, keyboard, stick] : walks) {
+        const KeyCombinationEntryVariants* action = h->FindAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_EQ(action->entries.size(), 2u) << name;
+        expectEntry(action->entries[0], InputType::KEYBOARD_AND_MOUSE, keyboard->Value(), PRESSED, name);
+        expectEntry(action->entries[1], InputType::GAMEPAD, KeyCombinationValue(stick), PRESSED, name);
+    }
+
+    // The menu's fixed keys.
+    using K = GameKeyCode;
+    constexpr InputType KBM = InputType::KEYBOARD_AND_MOUSE, PAD = InputType::GAMEPAD;
+    struct Fixed {
+        InputType type;
+        KeyCombinationValue keys;
+    };
+    const std::tuple<const char*, std::vector<Fixed>, KeyPollMode> menu[] = {
+        {"uiExit", {{KBM, K::Escape}, {PAD, K::PadStart}, {PAD, K::PadBack}}, DOWN},
+        {"uiBack", {{KBM, K::Escape}, {PAD, K::PadB}}, DOWN},
+        {"uiUp", {{KBM, K::Up}, {PAD, K::DPadUp}, {PAD, K::LeftThumbstickUp}, {PAD, K::RightThumbstickUp}}, PRESSED},
+        {"uiDown", {{KBM, K::Down}, {PAD, K::DPadDown}, {PAD, K::LeftThumbstickDown}, {PAD, K::RightThumbstickDown}}, PRESSED},
+        {"uiLeft", {{KBM, K::Left}, {PAD, K::DPadLeft}, {PAD, K::LeftThumbstickLeft}, {PAD, K::RightThumbstickLeft}}, PRESSED},
+        {"uiRight", {{KBM, K::Right}, {PAD, K::DPadRight}, {PAD, K::LeftThumbstickRight}, {PAD, K::RightThumbstickRight}}, PRESSED},
+        {"uiAction", {{KBM, K::Enter}, {KBM, K::Space}, {PAD, K::PadA}}, DOWN},
+        {"mouseClick", {{KBM, K::LeftMouseButton}}, PRESSED},
+        {"altMouseClick", {{KBM, K::RightMouseButton}}, PRESSED},
+        {"fullScreenToggle", {{KBM, {K::LeftAlt, K::Enter}}, {KBM, {K::RightAlt, K::Enter}}}, DOWN},
+    };
+    UIControlsLayout ui(*manager);
+    for (const auto& [name, bindings, mode] : menu) {
+        const KeyCombinationEntryVariants* action = ui.FindAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_EQ(action->entries.size(), bindings.size()) << name;
+        for (std::size_t i = 0; i < bindings.size(); ++i)
+            expectEntry(action->entries[i], bindings[i].type, bindings[i].keys, mode, std::string(name) + " " + std::to_string(i));
+    }
 }
 
 TEST_F(ControlsTest, TheCreatureFollowsTheCursorOnTheKeyboard)

@@ -75,6 +75,11 @@ TEST(GamepadIdentification, PatternsAreTriedInOrder)
         {"8BitDo", ControllerVendorCode::NINTENDO},
         {"8BitDo SN30 Pro", ControllerVendorCode::NINTENDO},
         {"GameCube adapter", ControllerVendorCode::NINTENDO},
+        // A name with words of two families takes the family tried first.
+        {"Xbox PS4 adapter", ControllerVendorCode::XBOX},
+        {"PS3 SNES adapter", ControllerVendorCode::PLAYSTATION},
+        {"Nintendo Switch Wii adapter", ControllerVendorCode::NINTENDO},
+        {"Nintendo Switch Pro Controller (xinput)", ControllerVendorCode::NINTENDO_SWITCH_PRO},
         // Words count only whole: "ps1", "wiimote", "dns" and "xboxone" match nothing.
         {"ps1 clone", ControllerVendorCode::XBOX},
         {"wiimote", ControllerVendorCode::XBOX},

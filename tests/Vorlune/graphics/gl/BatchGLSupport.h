@@ -118,7 +118,7 @@ public:
 
     std::unique_ptr<Framework::Effect> FromContent(const std::string& assetPath)
     {
-        return Framework::Effect::FromFile(device, "Content/" + assetPath + ".glsl");
+        return Framework::Effect::FromFile(device, "Content/" + assetPath + ".glsl", "Content");
     }
 
     Framework::GraphicsDevice& device;

@@ -179,6 +179,12 @@ TEST_F(Display, AChangeToTheSameSizeRecreatesNothing)
     display.ClientSizeChanged();
     EXPECT_EQ(display.LightMap(), light);
     EXPECT_EQ(changes, std::vector<std::string>{"640x360"});
+    // A fixed ratio hands its size over at every mode change, mostly the same one.
+    display.SetFixedAspectRatio(1280, 720);
+    display.SetFixedAspectRatio(1920, 1080);
+    display.SetResolution(1024, 768, false, true, false, false);
+    EXPECT_EQ(display.LightMap(), light);
+    EXPECT_EQ(changes, std::vector<std::string>{"640x360"});
 }
 
 TEST_F(Display, FullScreenAndTheDesktopSizeUseTheNativeSize)
@@ -270,6 +276,11 @@ TEST_F(Display, LosingFocusInFullScreenGoesWindowedAndComesBack)
     display.OnDeactivated();
     EXPECT_TRUE(output.fullScreen);
     EXPECT_FALSE(display.WasFullscreenWhenActive());
+    // Focus coming back after such a loss leaves the mode alone, even when it differs from the settings.
+    output.fullScreen = false;
+    journal.calls.clear();
+    display.OnActivated();
+    EXPECT_TRUE(journal.calls.empty());
 }
 
 TEST_F(Display, AltEnterTogglesAndStoresTheMode)
