@@ -16,28 +16,7 @@ GameObject::~GameObject()
 {
     // The derived steps are out of reach here; Owned's deleter has already run them for an
     // undisposed object. The slot goes back, so every handle to this object reads as none.
-    isDisposed = true;
     HandleSlots::Release(slot.index);
-}
-
-void GameObject::Dispose()
-{
-    Dispose(true);
-}
-
-void GameObject::Dispose(bool disposeManaged)
-{
-    if (isDisposed)
-        return;
-    if (disposeManaged)
-        DisposeManaged();
-    DisposeUnmanaged();
-    isDisposed = true;
-}
-
-void GameObject::DisposeInFinalizer()
-{
-    Dispose(false);
 }
 
 Scene::ObjectSystem* GameObject::CreateParentObjectSystem(GameSystem*, uint32_t) { return nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "AABB.h"
 #include "BlastShieldConfig.h"
+#include "DisposableResource.h"
 #include "HandleSlots.h"
 #include "HoldType.h"
 #include "HurtType.h"
@@ -44,7 +45,7 @@ class GlyphedString;
 // Most base capability members raise NotImplementedException, so a missing override shows at
 // once. Disposal is two-step and runs once; own objects through Owned<T> (MakeOwned) so that
 // one destroyed without Dispose still runs its own DisposeUnmanaged.
-class GameObject {
+class GameObject : public DisposableResource {
 public:
     using Vector2 = Framework::Vector2;
     using Body = Physics::Body;
@@ -66,15 +67,9 @@ public:
     void IncrementGeneration() { HandleSlots::IncrementGeneration(slot.index); }
     HandleSlots::Ref Slot() const { return slot; }
 
-    bool IsDisposed() const { return isDisposed; }
-    void Dispose();
-    void Dispose(bool disposeManaged);
-    // Last-chance release: DisposeUnmanaged alone, never touching owned objects.
-    void DisposeInFinalizer();
-
     // The overridable members, in the order of the class's table of members.
-    virtual void DisposeManaged() {}
-    virtual void DisposeUnmanaged() {}
+    void DisposeManaged() override {}
+    void DisposeUnmanaged() override {}
     virtual Scene::ObjectSystem* CreateParentObjectSystem(GameSystem* game, uint32_t subtype);
     virtual uint32_t get_Affiliation();
     virtual bool get__BombTarget_IsTeleporting();
@@ -137,7 +132,6 @@ public:
 
 private:
     HandleSlots::Ref slot;
-    bool isDisposed = false;
 };
 
 } // namespace Zividuz::Engine
