@@ -19,13 +19,6 @@ using Zividuz::Engine::EngineSystem;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 // The calls between the first one starting with `from` and the next one starting with `to`.
 Calls Slice(const Calls& calls, const std::string& from, const std::string& to)
 {

@@ -14,6 +14,14 @@ namespace HostTest {
 using namespace Zividuz::Engine;
 using Calls = std::vector<std::string>;
 
+// A frame of the given length, as the framework's loop hands it to the host.
+inline Framework::GameTime Frame(int64_t ticks)
+{
+    Framework::GameTime time;
+    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
+    return time;
+}
+
 struct Recording {
     Calls* calls;
     void Note(std::string call) const { calls->push_back(std::move(call)); }

@@ -20,13 +20,6 @@ using Zividuz::Engine::GameKeyCode;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 // A world that, in each of its steps, reads the space bar as gameplay does: through the
 // reader and through the shared state of the key-combination trees.
 struct SpaceReader : World {

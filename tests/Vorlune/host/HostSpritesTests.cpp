@@ -19,13 +19,6 @@ using Zividuz::Graphics::SpritesheetContainer;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 class HostSprites : public testing::Test {
 protected:
     HostSprites()

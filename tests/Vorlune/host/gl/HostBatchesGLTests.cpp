@@ -27,13 +27,6 @@ using Zividuz::Graphics::Spritesheet;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 std::vector<Framework::Color> Read(const Framework::Texture2D& texture)
 {
     std::vector<Framework::Color> pixels(static_cast<size_t>(texture.Width() * texture.Height()));

@@ -21,13 +21,6 @@ namespace Engine = Zividuz::Engine;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 class HostLocaleGL : public testing::Test {
 protected:
     ~HostLocaleGL() override

@@ -27,13 +27,6 @@ using Zividuz::CLIParser;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 bool Near(Color actual, Color expected)
 {
     auto close = [](int a, int b) { return std::abs(a - b) <= 1; };

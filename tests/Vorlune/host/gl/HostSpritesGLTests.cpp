@@ -26,13 +26,6 @@ using Zividuz::Graphics::SpritesheetContainer;
 
 namespace {
 
-Framework::GameTime Frame(int64_t ticks)
-{
-    Framework::GameTime time;
-    time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
-    return time;
-}
-
 struct NoDrawing : Zividuz::Graphics::BatchRenderer {
     void DrawSheet(const FastSpriteBatch::SpriteSheet&) override {}
     void DrawLines(const Zividuz::Graphics::PixelBatch&) override {}
