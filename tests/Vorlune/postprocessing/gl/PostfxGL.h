@@ -116,10 +116,10 @@ inline std::unique_ptr<RenderTarget2D> Filled(Framework::GraphicsDevice& device,
     return target;
 }
 
-// A test picture whose pixels differ, opaque, with no channel near the bloom threshold.
+// A dim test picture (up to 16 x 8) whose pixels differ, opaque, darker than the bloom threshold.
 inline Color PictureColour(int x, int y)
 {
-    return Color(static_cast<uint8_t>(20 + 13 * x), static_cast<uint8_t>(40 + 11 * y), static_cast<uint8_t>(90 + 7 * (x + y)), 255);
+    return Color(static_cast<uint8_t>(10 + 4 * x), static_cast<uint8_t>(20 + 6 * y), static_cast<uint8_t>(30 + 2 * (x + y)), 255);
 }
 
 inline void Upload(RenderTarget2D& target)

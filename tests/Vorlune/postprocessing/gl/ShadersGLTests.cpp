@@ -241,9 +241,9 @@ TEST_F(ScreenChain, ALevelFrameRunsItsStagesInOrderBetweenTheTwoBuffers)
     screen.RenderPostprocessing();
     EXPECT_EQ(screen.CurrentBuffer(), first);
     EXPECT_EQ(device.Metrics().DrawCount, 7 + 6 + 1 + 1);
-    // Half faded: no channel above half of the brightest in the picture.
+    // Half faded: no green above half of the picture's brightest (62), give or take a table step.
     for (Color c : Current())
-        EXPECT_LE(c.G, 70);
+        EXPECT_LE(c.G, 31 + 9);
     fade.Dispose();
     lut.Dispose();
     bloom.Dispose();
