@@ -70,6 +70,8 @@ public:
     void BeginSprite(const Framework::SamplerState& sampler, const Framework::BlendState& blend,
                      Framework::Effect* effect);
     void EndSprite();
+    // The batch that BeginSprite opens.
+    ISpriteBatch& SpriteBatch() { return *spriteBatch; }
 
     void BeginFastSprite();
     void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,

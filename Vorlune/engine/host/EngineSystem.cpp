@@ -30,6 +30,12 @@
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/EnginePostprocessingHost.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
 
 #include <clocale>
 #include <locale>
@@ -222,6 +228,10 @@ void EngineSystem::MakeScreen()
 
 void EngineSystem::OnPixelResolutionChanged(int width, int height)
 {
+    if (lut)
+        lut->SetPixelResolution(width, height);
+    if (screenFreeze)
+        screenFreeze->UpdateRenderTargetResolutions();
     if (currentSystem)
         currentSystem->SetPixelResolution(width, height);
 }
@@ -283,10 +293,19 @@ void EngineSystem::DisposeGameContent()
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    lut = nullptr;
     Release(lutEffect);
+    Release(cellsEffect);
+    Release(bloomFog);
+    fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);
+    // The seam is not a disposable resource; the real effect is.
+    if (screenFreeze)
+        screenFreeze->Dispose();
+    screenFreeze = nullptr;
     Release(screenFreezeEffect);
+    postprocessingHost.reset();
     // The light map and the fog buffer belong to the display modes.
     displayModes = nullptr;
     Release(display);
