@@ -1,4 +1,5 @@
 #include "ContentGenerator.h"
+#include "TileSetContent.h"
 
 #include <stb_image_write.h>
 
@@ -19,6 +20,8 @@ void AppendPng(void* context, void* data, int size)
 constexpr int bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 uint8_t Level(int index) { return static_cast<uint8_t>((index * 255 + (lutSide - 1) / 2) / (lutSide - 1)); }
+
+std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 } // namespace
 
@@ -66,6 +69,8 @@ std::vector<GeneratedFile> AllFiles()
     return {
         {"Textures/Postprocessing/LUT.png", EncodePng(IdentityLut())},
         {"Textures/Postprocessing/Dither.png", EncodePng(DitherMatrix())},
+        {"TileSets/tiles.png", EncodePng(TileSetPicture())},
+        {"TileSets/tiles.json", TextBytes(TileSetJson())},
     };
 }
 
