@@ -12,7 +12,7 @@ namespace Zividuz::Scene::Reader {
 namespace {
 
 // More tiles than this in one layer is no level: refused before anything is allocated.
-constexpr int64_t maxLayerTiles = int64_t{1} << 26;
+constexpr int64_t maxLayerTiles = int64_t{1} << 24;
 
 int32_t CheckedInt32(int64_t value, std::string_view layer)
 {
