@@ -89,13 +89,6 @@ AnimationNode& AnimationNode::SetSkinFrames(int32_t skinIndex, const Graphics::S
     return *this;
 }
 
-AnimationSkin* AnimationNode::GetSkinData(int32_t skin)
-{
-    if (skin < 0 || skin >= static_cast<int32_t>(skins.size()))
-        return nullptr;
-    return &skins[static_cast<size_t>(skin)];
-}
-
 const AnimationSkin* AnimationNode::CurrentSkinData() const
 {
     // A negative index is as far outside the skins as one past the end.

@@ -51,7 +51,11 @@ public:
     AnimationNode& AddFramelessSkin(Vector2Curve scaleCurve = nullptr, Vector2Curve offsetCurve = nullptr);
     // Raises ArgumentOutOfRangeException for an index outside the skins.
     AnimationNode& SetSkinFrames(int32_t skinIndex, const Graphics::SpriteCollection* collection);
-    AnimationSkin* GetSkinData(int32_t skin);
+    // Null for an index outside the skins (negative ones too).
+    AnimationSkin* GetSkinData(int32_t skin)
+    {
+        return skin >= 0 && skin < static_cast<int32_t>(skins.size()) ? &skins[static_cast<size_t>(skin)] : nullptr;
+    }
     AnimationNode& SetProcess(AnimationProcess process);
 
     int32_t MaxSkins() const override { return static_cast<int32_t>(skins.size()); }

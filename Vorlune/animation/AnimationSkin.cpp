@@ -14,13 +14,18 @@ using Framework::Vector2;
 void AnimationSkin::ComputeAnimation(double engineTime, AnimationNode& node, AnimationData& data,
                                      AnimationState& state)
 {
-    // Only a sprite node's skins have a pose to fade from.
-    AnimationNode* previous = node.previousState != nullptr ? node.previousState->AsSpriteNode() : nullptr;
-    const AnimationSkin* from =
-        node.fadeTime > 0.0f && previous != nullptr ? previous->GetSkinData(node.currentSkin) : nullptr;
+    // Only a sprite node's skins have a pose to fade from, and a finished fade (weight 1) takes
+    // nothing of it, so the previous state is not even looked at then.
     float w = 1.0f;
+    const AnimationSkin* from = nullptr;
+    if (node.fadeTime > 0.0f && node.previousState != nullptr) {
+        const float fade = node.ComputeFadeProgress(engineTime);
+        if (fade != 1.0f)
+            if (AnimationNode* previous = node.previousState->AsSpriteNode())
+                if ((from = previous->GetSkinData(node.currentSkin)) != nullptr)
+                    w = fade;
+    }
     if (from != nullptr) {
-        w = node.ComputeFadeProgress(engineTime);
         currentOffset = from->currentOffset * (1.0f - w);
         currentScale = from->currentScale * (1.0f - w);
     } else {
