@@ -157,7 +157,9 @@ void AnimationNode::Update()
 
 float AnimationNode::ComputeFadeProgress(double time)
 {
-    float f = static_cast<float>((time - stateStartTime) / fadeTime);
+    const double elapsed = time - stateStartTime;
+    // Past the fade the quotient is at least 1 anyway; this spares the division on most draws.
+    float f = fadeTime > 0.0f && elapsed >= fadeTime ? 1.0f : static_cast<float>(elapsed / fadeTime);
     f = std::clamp(f, 0.0f, 1.0f);
     if (fadeCurve)
         return fadeCurve->GetValue(*this, 0.0f, f);

@@ -1,5 +1,6 @@
 #pragma once
 #include "animation/AnimationState.h"
+#include "engine/errors/ArgumentException.h"
 
 #include <memory>
 #include <utility>
@@ -23,6 +24,8 @@ public:
     template <class T>
     T& Adopt(std::unique_ptr<T> state)
     {
+        if (state == nullptr)
+            throw Engine::ArgumentException("state", "There is no animation state to keep.");
         T& added = *state;
         states.push_back(std::move(state));
         return added;
