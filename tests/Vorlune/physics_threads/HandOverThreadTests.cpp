@@ -45,7 +45,7 @@ TEST(HandOverThreads, AStepTakenBeforeTheThreadStartsIsHandedToIt)
     // of hanging it.
     auto done = std::make_shared<std::promise<std::vector<std::string>>>();
     std::future<std::vector<std::string>> result = done->get_future();
-    std::thread([done] {
+    std::thread sequence([done] {
         TestHost host;
         TestGrid grid(4, 4);
         ThreadNotingWorld world(host);
@@ -61,9 +61,12 @@ TEST(HandOverThreads, AStepTakenBeforeTheThreadStartsIsHandedToIt)
         world.Update();
         world.SynchronizeWithMainThread();
         done->set_value(world.passThreads);
-    }).detach();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "the synchronisation waits for a pass that is never run";
+    });
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        sequence.detach(); // blocked for good
+        FAIL() << "the synchronisation waits for a pass that is never run";
+    }
+    sequence.join();
     const std::vector<std::string> threads = result.get();
     ASSERT_EQ(threads.size(), 2u);
     for (const std::string& name : threads)
