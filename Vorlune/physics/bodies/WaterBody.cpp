@@ -87,8 +87,9 @@ void WaterBody::ReplayHeldChange(HeldChange change, Vector2 value, bool flag)
             heldSplashes.clear();
             heldSplashReplayed = 0;
         }
-    } else
+    } else {
         Body::ReplayHeldChange(change, value, flag);
+    }
 }
 
 void WaterBody::Prepare()
