@@ -61,6 +61,8 @@ AnimationSystem::AnimationSystem(const AnimationGame& game, AnimationState& root
 
 void AnimationSystem::SetCurrentState(AnimationState& state)
 {
+    if (&state == this)
+        throw Engine::ArgumentException("state", "An animation system can't be its own current state.");
     if (&state == currentState)
         return;
     AnimationState* old = currentState;
@@ -105,6 +107,12 @@ void AnimationSystem::ManageSystemState()
     state->Update();
     int32_t changes = 0;
     while (AnimationState* next = state->Next()) {
+        if (next == this) {
+            // Running itself as its own child would recurse without end.
+            isInvalid = true;
+            Engine::Out::Error("Animation system tried to become its own state. Please fix the animation design.");
+            return;
+        }
         currentState = next;
         if (next->syncTimeScaleWithPrevious && state->syncTimeScaleWithNext)
             next->timeScale = state->timeScale;

@@ -180,6 +180,26 @@ TEST_F(AnimationGraph, ACircularChainFreezesTheSystemAfter1001ChangesAndSaysSoOn
               std::string::npos);
 }
 
+TEST_F(AnimationGraph, ASystemNeverRunsItselfAsItsChild)
+{
+    Testing::RecordingConsole console;
+    Engine::Out::AttachConsoleDisplay(&console);
+    CountingState& a = State(1.0);
+    AnimationSystem system(game, a, 1.0f);
+    EXPECT_THROW(system.SetCurrentState(system), Engine::ArgumentException);
+    EXPECT_EQ(&system.CurrentState(), &a);
+    a.AddConnection(AnimationConnection(&system, always));
+    clock.time = 1.0;
+    system.Update();
+    system.Update();
+    Engine::Out::DetachConsoleDisplay(&console);
+    EXPECT_TRUE(system.isInvalid);
+    EXPECT_EQ(&system.CurrentState(), &a);
+    EXPECT_EQ(a.updates, 1);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("ERROR: Animation system tried to become its own state."), std::string::npos);
+}
+
 TEST_F(AnimationGraph, ConnectionsGoToTheNextThePreviousOrARandomState)
 {
     CountingState& a = State(1.0);
