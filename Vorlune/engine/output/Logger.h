@@ -10,6 +10,8 @@ namespace Zividuz::Engine {
 // The log file "gamelog.txt": replaced at every start, held exclusively while open, UTF-8
 // without a byte-order mark, CR LF line ends, and a date line at most once per second.
 // No lock of its own: console output reaches it under Out's mutex.
+// A write that fails (a full disk) stops the log for the rest of the run: its pending text
+// is dropped and one line on standard error says why; nothing is thrown to the writer.
 class Logger {
 public:
     // Local date and time as 100-nanosecond ticks since 0001-01-01 00:00.
@@ -33,6 +35,7 @@ public:
     void CloseStream();
 
     bool IsClosed() const { return isClosed; }
+    bool IsStopped() const { return isStopped; }
     const std::filesystem::path& FilePath() const { return path; }
 
     static int64_t LocalNowTicks();
@@ -42,6 +45,7 @@ public:
 private:
     void Write(std::string_view text);
     void FlushBuffer();
+    void Stop(int error);
 
     std::filesystem::path path;
     LocalClock clock;
@@ -50,6 +54,7 @@ private:
     int64_t lastTimeTicks = 0;
     bool isNewLine = true;
     bool isClosed = false;
+    bool isStopped = false;
 };
 
 } // namespace Zividuz::Engine
