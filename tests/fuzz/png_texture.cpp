@@ -1,6 +1,6 @@
 // A ".png" texture from a mod, loaded through the content manager's reader onto a real
 // device (SDL's offscreen driver): any image must load within the device's size limits or
-// fail with ContentLoadException, and never take the memory of an image it refuses.
+// fail with ContentLoadException.
 #include "ContentLoadException.h"
 #include "ContentManager.h"
 #include "Game.h"
