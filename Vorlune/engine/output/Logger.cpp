@@ -105,7 +105,7 @@ Logger::~Logger()
 
 void Logger::Log(std::string_view text)
 {
-    if (isClosed || isStopped)
+    if (isClosed)
         return;
     Write(text);
     isNewLine = false;
@@ -113,7 +113,7 @@ void Logger::Log(std::string_view text)
 
 void Logger::LogLine(std::string_view text)
 {
-    if (isClosed || isStopped)
+    if (isClosed)
         return;
     Write(text);
     Write("\r\n");
@@ -123,7 +123,7 @@ void Logger::LogLine(std::string_view text)
 
 void Logger::LogCurrentDate()
 {
-    if (isClosed || isStopped)
+    if (isClosed)
         return;
     const int64_t now = clock();
     // Truncating division, so a clock set back by a second or more also writes a date line.

@@ -10,8 +10,6 @@ namespace Zividuz::Engine {
 // The log file "gamelog.txt": replaced at every start, held exclusively while open, UTF-8
 // without a byte-order mark, CR LF line ends, and a date line at most once per second.
 // No lock of its own: console output reaches it under Out's mutex.
-// A write that fails (a full disk) stops the log for the rest of the run: its pending text
-// is dropped and one line on standard error says why; nothing is thrown to the writer.
 class Logger {
 public:
     // Local date and time as 100-nanosecond ticks since 0001-01-01 00:00.
@@ -35,17 +33,20 @@ public:
     void CloseStream();
 
     bool IsClosed() const { return isClosed; }
-    bool IsStopped() const { return isStopped; }
     const std::filesystem::path& FilePath() const { return path; }
+    // A write that fails (a full disk) stops the log for the rest of the run: its pending
+    // text is dropped and one line on standard error says why; nothing is thrown to the
+    // writer, and later text is dropped too.
+    bool IsStopped() const { return isStopped; }
 
     static int64_t LocalNowTicks();
     // "[yyyy-MM-dd hh:mm:ss tt]" with the 12-hour clock and AM or PM.
     static std::string FormatDateLine(int64_t ticks);
 
 private:
+    void Stop(int error);
     void Write(std::string_view text);
     void FlushBuffer();
-    void Stop(int error);
 
     std::filesystem::path path;
     LocalClock clock;

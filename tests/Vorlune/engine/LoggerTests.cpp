@@ -102,12 +102,6 @@ TEST_F(LoggerTest, CloseStreamFlushesOnceAndLaterWritesAreIgnored)
     EXPECT_EQ(ReadFile(LogPath()), "open line");
 }
 
-TEST_F(LoggerTest, FailsWhenTheFolderCannotBeMade)
-{
-    std::ofstream(dir.Path() / "file") << "x";
-    EXPECT_THROW(Logger(dir.Path() / "file" / "sub", "gamelog.txt", clock), EngineException);
-}
-
 TEST_F(LoggerTest, AFailingWriteStopsTheLogOnceAndNeitherItNorOutThrows)
 {
     Logger log(dir.Path(), "gamelog.txt", clock);
@@ -140,4 +134,10 @@ TEST_F(LoggerTest, AFailingWriteStopsTheLogOnceAndNeitherItNorOutThrows)
                           ". Nothing more is written to it.\n");
     const std::string written = ReadFile(LogPath());
     EXPECT_EQ(written, "[2000-01-01 12:00:00 AM]\r\nbefore\r\n" + std::string(4096 - 34, 'x'));
+}
+
+TEST_F(LoggerTest, FailsWhenTheFolderCannotBeMade)
+{
+    std::ofstream(dir.Path() / "file") << "x";
+    EXPECT_THROW(Logger(dir.Path() / "file" / "sub", "gamelog.txt", clock), EngineException);
 }
