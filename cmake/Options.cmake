@@ -13,3 +13,5 @@ if(VORLUNE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Executables export their symbols, so the crash log's stack names the game's own functions.
+set(CMAKE_ENABLE_EXPORTS ON)

@@ -71,7 +71,7 @@ void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& make
         const std::string message = failure.what();
         Out::Error("Game mode failed to start:", message);
         if (engine.logger)
-            engine.logger->LogLine(CrashLog::CaptureStackTrace());
+            engine.logger->LogLine(CrashLog::StackTraceOf(std::current_exception()));
         if (engine.uiManager)
             engine.uiManager->ShowErrorPopup("Game mode failed to start: " + message);
         // The menu is the way back; a failing menu leaves the game without a system.

@@ -1,5 +1,7 @@
 #include "engine/localization/Localization.h"
 
+#include "TextExcerpt.h"
+
 #include "engine/errors/ArgumentException.h"
 #include "ContentManager.h"
 #include "ContentReader.h"
@@ -46,7 +48,8 @@ bool Localization::SelectLocale(Framework::ContentManager& content, std::string_
     // Also the way in when no locale is active yet.
     const LocaleEntry* english = Find(fallbackLocale);
     if (!english)
-        throw EngineException("Locale \"" + std::string(code) + "\" not found, and there is no \"EN\" locale.");
+        throw EngineException("Locale \"" + Framework::TextExcerpt(code) + "\" not found, and " + assetName +
+                              " has no \"EN\" locale.");
     SetLocale(content, *english);
     return false;
 }
