@@ -132,12 +132,18 @@ public:
         void ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
         void SetMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters) { ReloadMode(maker, parameters); }
         GameModeParams& Params() { return modeParams; }
+        // A switch is running (the old system's disposal, the maker): requests are refused.
+        bool IsSwitching() const { return isSwitching; }
 
     private:
+        // False when a maker other than the menu's failed: the menu is then the way back.
+        bool Switch(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
+
         EngineSystem& engine;
         GameModeParams modeParams;
         GameModeParams refusedParams;
         const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
+        bool isSwitching = false;
     };
 
     bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
