@@ -3,6 +3,7 @@
 #include "GraphicsDevice.h"
 #include "GraphicsException.h"
 #include "NumericCast.h"
+#include "TextExcerpt.h"
 #include "Texture2D.h"
 
 #include <epoxy/gl.h>
@@ -164,7 +165,8 @@ private:
         }
         if (!confined)
             Fail(effectName, number, file,
-                 "#include \"" + relative + "\" must name a file under the content root, with no \"..\", by a relative path.");
+                 "#include \"" + TextExcerpt(relative) +
+                     "\" must name a file under the content root, with no \"..\", by a relative path.");
         const std::string name = NameUnderRoot(target, scope.root);
         if (std::find(scope.open.begin(), scope.open.end(), target) != scope.open.end()) {
             std::string chain;
@@ -179,7 +181,7 @@ private:
         try {
             text = ReadWhole(target);
         } catch (const GraphicsException&) {
-            Fail(effectName, number, file, "#include \"" + name + "\": the file cannot be read.");
+            Fail(effectName, number, file, "#include \"" + TextExcerpt(name) + "\": the file cannot be read.");
         }
         parsed.sources.push_back(name);
         scope.open.push_back(target);
@@ -214,7 +216,7 @@ ParsedEffect Parse(std::string_view source, const std::string& effectName, const
         parsed.techniques.push_back({"Default", {{"P0", "VertexMain", "FragmentMain", 1, 0}}});
     for (const TechniqueSource& t : parsed.techniques)
         if (t.passes.empty())
-            Fail(effectName, 1, {}, "technique \"" + t.name + "\" has no #pass.");
+            Fail(effectName, 1, {}, "technique \"" + TextExcerpt(t.name) + "\" has no #pass.");
     // Texture units follow the order in which "uniform sampler2D NAME" appears.
     const std::string all = parsed.common + parsed.vertex + parsed.fragment;
     std::vector<std::string> words;
