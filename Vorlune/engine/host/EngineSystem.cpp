@@ -30,6 +30,7 @@
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
 
 #include <clocale>
 #include <locale>
