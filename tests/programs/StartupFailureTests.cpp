@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -82,12 +83,19 @@ public:
     }
 
     fs::path Content(const std::string& file) const { return root.Path() / "Content" / file; }
+    // The player's settings item, where the game keeps it.
+    fs::path SettingsFile() const { return root.Path() / "data" / "Drelka" / "Vorlune" / "settings.json"; }
 
-    Outcome Run(const std::vector<std::string>& args)
+    // Each run starts with an empty data folder, or with the given settings item in it.
+    Outcome Run(const std::vector<std::string>& args, const std::optional<std::string>& settings = std::nullopt)
     {
         const fs::path data = root.Path() / "data";
         fs::remove_all(data);
         fs::create_directory(data);
+        if (settings) {
+            fs::create_directories(SettingsFile().parent_path());
+            WriteFile(SettingsFile(), *settings);
+        }
         const fs::path errorsFile = root.Path() / "stderr.txt";
         // Earlier entries win over inherited ones of the same name (first match in getenv).
         std::vector<std::string> entries{"XDG_DATA_HOME=" + data.string(), "VORLUNE_EXIT_AFTER_FRAMES=30",
@@ -187,4 +195,27 @@ TEST(DamagedContent, TheCrashLogNamesTheReaderThatFoundTheDamage)
     Spoil(game.Content("Fonts/DefaultFont.font"), Damage::EMPTY, 0);
     const Outcome outcome = game.Run({});
     EXPECT_NE(outcome.log.find("   at Framework::ContentReader::"), std::string::npos) << outcome.log;
+}
+
+TEST(HandEditedSettings, TheGameStartsAndTheSettingsFileIsKeptAsItWas)
+{
+    const std::string windowed = R"({"cfgVersion": "1", "video_fullscreen": "0", "video_resolution": ")";
+    const std::string rest = R"(", "controls_kb_monster_roar": "R"})";
+    const std::string texts[] = {
+        // Window sizes that used to fail at every start.
+        windowed + "1x2000" + rest,
+        windowed + "4000x1" + rest,
+        windowed + "-5x-3" + rest,
+        // Values of the wrong kind, a byte-order mark, refused values.
+        "\xEF\xBB\xBF" R"({"cfgVersion": "1", "future_setting": {"a": "b"}, "future_list": ["a"],)"
+        R"( "audio_sound_volume": "loud", "video_resolution": "hugexhuge", "controls_kb_monster_roar": "R"})",
+    };
+    GameCopy game;
+    for (const std::string& text : texts) {
+        const Outcome outcome = game.Run({}, text);
+        EXPECT_FALSE(outcome.signalled) << text;
+        EXPECT_EQ(outcome.exitCode, 0) << text << "\n" << outcome.errors << "\n" << outcome.log;
+        EXPECT_EQ(ReadFile(game.SettingsFile()), text);
+        EXPECT_EQ(outcome.log.find("Game was closed unexpectedly!"), std::string::npos) << outcome.log;
+    }
 }
