@@ -295,8 +295,10 @@ void EngineSystem::DisposeGameContent()
     }
     lut = nullptr;
     Release(lutEffect);
+    cells = nullptr;
     Release(cellsEffect);
-    Release(bloomFog);
+    bloomFog = nullptr;
+    Release(bloomFogEffect);
     fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);

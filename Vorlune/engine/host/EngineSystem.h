@@ -210,8 +210,8 @@ public:
     Postprocessing::LUT* LUTEffect() const { return lut; }
     Postprocessing::FadeOut* FadeOutEffect() const { return fadeOut; }
     Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
-    Postprocessing::BloomFog* BloomFog() const { return bloomFog.get(); }
-    Postprocessing::CellsEffect* CellsEffect() const { return cellsEffect.get(); }
+    Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
+    Postprocessing::CellsEffect* CellsEffect() const { return cells; }
     void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
@@ -347,8 +347,10 @@ private:
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
     Postprocessing::LUT* lut = nullptr;
     Postprocessing::FadeOut* fadeOut = nullptr;
-    Owned<Postprocessing::BloomFog> bloomFog;
-    Owned<Postprocessing::CellsEffect> cellsEffect;
+    std::unique_ptr<PostprocessingEffect> bloomFogEffect;
+    std::unique_ptr<PostprocessingEffect> cellsEffect;
+    Postprocessing::BloomFog* bloomFog = nullptr;
+    Postprocessing::CellsEffect* cells = nullptr;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
     Graphics::BatchManager* batchManager = nullptr;

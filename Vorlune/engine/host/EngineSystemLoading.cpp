@@ -136,11 +136,21 @@ void EngineSystem::MakeLutAndFade()
 // Step 11's bloom-fog, cells and frozen-frame effects, sized to the pixel resolution.
 void EngineSystem::MakeScreenEffects()
 {
+    bloomFogEffect = std::move(pending.bloomFog);
+    cellsEffect = std::move(pending.cellsEffect);
     screenFreezeEffect = std::move(pending.screenFreezeEffect);
     if (!postprocessingHost)
         return;
-    bloomFog = MakeOwned<Postprocessing::BloomFog>(*postprocessingHost);
-    cellsEffect = MakeOwned<Postprocessing::CellsEffect>(*postprocessingHost);
+    if (!bloomFogEffect) {
+        auto made = std::make_unique<Postprocessing::BloomFog>(*postprocessingHost);
+        bloomFog = made.get();
+        bloomFogEffect = std::move(made);
+    }
+    if (!cellsEffect) {
+        auto made = std::make_unique<Postprocessing::CellsEffect>(*postprocessingHost);
+        cells = made.get();
+        cellsEffect = std::move(made);
+    }
     if (!screenFreezeEffect) {
         auto made = std::make_unique<Postprocessing::ScreenFreezeEffect>(*postprocessingHost);
         screenFreeze = made.get();
