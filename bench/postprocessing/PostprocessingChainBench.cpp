@@ -22,25 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+long AllocationCount(); // AllocationCount.cpp
 
 namespace {
 
@@ -234,13 +217,13 @@ void LevelChain(benchmark::State& state)
     };
     for (int i = 0; i < 3; ++i)
         rig.Frame(schedule); // warm: programs linked, buffers sized
-    const long before = allocations.load();
+    const long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         rig.Frame(schedule);
         ++frames;
     }
-    state.counters["allocs"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
     cells.Dispose();
     bloom.Dispose();
     lut.Dispose();
@@ -263,13 +246,13 @@ void SamePassesPassThrough(benchmark::State& state)
     };
     for (int i = 0; i < 3; ++i)
         rig.Frame(schedule);
-    const long before = allocations.load();
+    const long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         rig.Frame(schedule);
         ++frames;
     }
-    state.counters["allocs"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 
 } // namespace
