@@ -72,6 +72,8 @@ public:
     void EndSprite();
     // The batch that BeginSprite opens.
     ISpriteBatch& SpriteBatch() { return *spriteBatch; }
+    // The sprite effect as loaded (it follows the asset's reloads).
+    EffectAsset& BasicEffectAsset() { return *basicEffect; }
 
     void BeginFastSprite();
     void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,

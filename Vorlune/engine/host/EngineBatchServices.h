@@ -43,6 +43,7 @@ public:
         watched->Dispose();
     }
     Framework::Effect* Asset() override { return &watched->Asset(); }
+    HotReloadMonoAsset<Framework::Effect>& Watched() { return *watched; }
     void SubscribeHotReload(std::function<void(Graphics::EffectAsset&)> callback) override
     {
         tokens.push_back(watched->SubscribeOnHotReload(

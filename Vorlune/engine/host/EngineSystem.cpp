@@ -30,6 +30,7 @@
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
 #include "postprocessing/EnginePostprocessingHost.h"
@@ -77,7 +78,7 @@ EngineSystem::EngineSystem(EngineOptions opts)
     } catch (...) {
         // Nothing above catches a failing start: it ends the process, so the crash is logged
         // here while the log still exists, and nothing keeps pointing into this host.
-        CrashLog::Write(*logger, std::current_exception(), CrashLog::CaptureStackTrace(), true);
+        CrashLog::Write(*logger, std::current_exception(), CrashLog::StackTraceOf(std::current_exception()), true);
         CrashLog::InstallTerminateHandler(nullptr);
         Out::DetachConsoleDisplay(consoleOutput.get());
         if (logMessageToken)
@@ -295,8 +296,10 @@ void EngineSystem::DisposeGameContent()
     }
     lut = nullptr;
     Release(lutEffect);
+    cells = nullptr;
     Release(cellsEffect);
-    Release(bloomFog);
+    bloomFog = nullptr;
+    Release(bloomFogEffect);
     fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);

@@ -19,6 +19,7 @@
 #include "engine/input/GameInput.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
 #include "engine/content/HotReloadManager.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
@@ -82,6 +83,8 @@ void EngineSystem::LoadingProcess()
     music = std::move(pending.music);
 
     uiManager = std::move(pending.uiManager);
+    if (!uiManager && keyCombinations)
+        uiControls = std::make_unique<UIControlsLayout>(*keyCombinations);
     playerControls = std::move(pending.playerControls);
     if (!playerControls && keyCombinations) {
         auto made = std::make_unique<PlayerControls>(*this, *this, *settingsFile, *keyCombinations);
@@ -136,11 +139,21 @@ void EngineSystem::MakeLutAndFade()
 // Step 11's bloom-fog, cells and frozen-frame effects, sized to the pixel resolution.
 void EngineSystem::MakeScreenEffects()
 {
+    bloomFogEffect = std::move(pending.bloomFog);
+    cellsEffect = std::move(pending.cellsEffect);
     screenFreezeEffect = std::move(pending.screenFreezeEffect);
     if (!postprocessingHost)
         return;
-    bloomFog = MakeOwned<Postprocessing::BloomFog>(*postprocessingHost);
-    cellsEffect = MakeOwned<Postprocessing::CellsEffect>(*postprocessingHost);
+    if (!bloomFogEffect) {
+        auto made = std::make_unique<Postprocessing::BloomFog>(*postprocessingHost);
+        bloomFog = made.get();
+        bloomFogEffect = std::move(made);
+    }
+    if (!cellsEffect) {
+        auto made = std::make_unique<Postprocessing::CellsEffect>(*postprocessingHost);
+        cells = made.get();
+        cellsEffect = std::move(made);
+    }
     if (!screenFreezeEffect) {
         auto made = std::make_unique<Postprocessing::ScreenFreezeEffect>(*postprocessingHost);
         screenFreeze = made.get();
