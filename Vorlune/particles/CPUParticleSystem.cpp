@@ -406,8 +406,9 @@ void CPUParticleSystem::RemoveParticle(int32_t index)
 {
     CheckIndex(index, "RemoveParticle");
     onDie.Raise(index);
-    // A death callback may itself have removed particles.
-    CheckIndex(index, "RemoveParticle");
+    // A death callback that cleared the pool has dropped this particle already.
+    if (index >= usedParticles)
+        return;
     const auto i = static_cast<std::size_t>(index);
     userData[i] = Engine::Handle<>();
     animations[i] = nullptr;

@@ -1,5 +1,6 @@
 #include "ParticleTestSupport.h"
 
+#include "particles/Particle.h"
 #include "particles/ParticleCurves.h"
 
 namespace Zividuz::Particles {
@@ -287,6 +288,49 @@ TEST_F(ParticleUpdate, CallbacksRunInTheOrderAddedAndCanBeRemovedWhileRaised)
     second = pool->OnBirth().Add([&](int32_t) { calls.push_back("second"); });
     Spawn(*pool, 0);
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
+} // namespace
+} // namespace Zividuz::Particles
+
+namespace Zividuz::Particles {
+namespace {
+
+using namespace Testing;
+using ParticleDeathCallbacks = ParticleWorld;
+
+TEST_F(ParticleDeathCallbacks, ADeathMaySpawnOrClearAndThePassGoesOn)
+{
+    auto pool = Pool(4);
+    Spawn(*pool, 1, 0.1f);
+    Spawn(*pool, 2, 10.0f);
+    bool spawned = false;
+    pool->OnDie().Add([&](int32_t) {
+        if (!spawned) {
+            spawned = true;
+            Spawn(*pool, 9, 10.0f); // debris: lands in the dying particle's slot
+        }
+    });
+    Frame(*pool, 2'000'000);
+    pool->Update();
+    ASSERT_EQ(pool->UsedParticles(), 2);
+    EXPECT_EQ(pool->Positions()[0], Vector2(9, 0));
+    EXPECT_EQ(pool->Positions()[1], Vector2(2, 0));
+
+    pool->OnDie().Add([&](int32_t) { pool->Clear(); });
+    pool->KillParticle(1);
+    pool->Update();
+    EXPECT_EQ(pool->UsedParticles(), 0);
+}
+
+TEST(ParticleRecord, DyingMovesTheStartBackByTheLife)
+{
+    Particle p;
+    EXPECT_FALSE(p.userData.IsValid());
+    p.timeStart = 5.0;
+    p.life = 2.5;
+    p.Die();
+    EXPECT_EQ(p.timeStart, -2.5);
 }
 
 } // namespace
