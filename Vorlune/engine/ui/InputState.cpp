@@ -30,13 +30,27 @@ void InputState::ProcessDirection(UINavigation bit, float value, int32_t opposit
 
 void InputState::UpdatePhysicsFrame(const GameInput&, const UIControlsLayout& layout)
 {
+    Held held;
+    held.action = layout.uiAction.IsTriggered();
+    held.mouseClick = layout.mouseClick.IsTriggered();
+    held.altMouseClick = layout.altMouseClick.IsTriggered();
+    held.back = layout.uiBack.IsTriggered();
+    held.left = layout.uiLeft.Value();
+    held.up = layout.uiUp.Value();
+    held.right = layout.uiRight.Value();
+    held.down = layout.uiDown.Value();
+    UpdatePhysicsFrame(held);
+}
+
+void InputState::UpdatePhysicsFrame(const Held& held)
+{
     IsMouseCaptured = false;
     // lowLevelNav still holds the previous step's keys here.
     strokeDelay.CleanUp();
     Navigation = UINavigation::NONE;
     lowLevelNav = UINavigation::NONE;
 
-    const bool action = layout.uiAction.IsTriggered();
+    const bool action = held.action;
     if (action && !oldActionTriggered)
         Navigation |= UINavigation::ACTION_DOWN;
     if (!action && oldActionTriggered)
@@ -45,8 +59,8 @@ void InputState::UpdatePhysicsFrame(const GameInput&, const UIControlsLayout& la
 
     oldIsMouseClick = isMouseClick;
     oldIsAltMouseClick = isAltMouseClick;
-    isMouseClick = layout.mouseClick.IsTriggered();
-    isAltMouseClick = layout.altMouseClick.IsTriggered();
+    isMouseClick = held.mouseClick;
+    isAltMouseClick = held.altMouseClick;
 
     for (int32_t* frames : {&leftFrames, &rightFrames, &upFrames, &downFrames})
         if (*frames > 0)
@@ -59,12 +73,12 @@ void InputState::UpdatePhysicsFrame(const GameInput&, const UIControlsLayout& la
         ProcessStroke(UINavigation::ALT_MOUSE_PRESSED, true);
     if (action)
         ProcessStroke(UINavigation::ACTION, true);
-    if (layout.uiBack.IsTriggered())
+    if (held.back)
         ProcessStroke(UINavigation::BACK, true);
-    ProcessDirection(UINavigation::LEFT, layout.uiLeft.Value(), rightFrames, leftFrames);
-    ProcessDirection(UINavigation::UP, layout.uiUp.Value(), downFrames, upFrames);
-    ProcessDirection(UINavigation::RIGHT, layout.uiRight.Value(), leftFrames, rightFrames);
-    ProcessDirection(UINavigation::DOWN, layout.uiDown.Value(), upFrames, downFrames);
+    ProcessDirection(UINavigation::LEFT, held.left, rightFrames, leftFrames);
+    ProcessDirection(UINavigation::UP, held.up, downFrames, upFrames);
+    ProcessDirection(UINavigation::RIGHT, held.right, leftFrames, rightFrames);
+    ProcessDirection(UINavigation::DOWN, held.down, upFrames, downFrames);
 
     MouseDelta = MousePosition - oldMousePosition;
     if (MousePosition != oldMousePosition) {

@@ -22,12 +22,25 @@ public:
     // Steps during which the opposite of a released direction is ignored.
     static constexpr int32_t maxDirectionFrames = 4;
 
+    // What the layout's entries read in one step.
+    struct Held {
+        bool action = false;
+        bool mouseClick = false;
+        bool altMouseClick = false;
+        bool back = false;
+        float left = 0.0f;
+        float up = 0.0f;
+        float right = 0.0f;
+        float down = 0.0f;
+    };
+
     explicit InputState(const IEngineTime& engine);
     InputState(const InputState&) = delete;
     InputState& operator=(const InputState&) = delete;
 
     // Once per game step.
     void UpdatePhysicsFrame(const GameInput& input, const UIControlsLayout& layout);
+    void UpdatePhysicsFrame(const Held& held);
     // Once per drawn frame: the mouse position and whether the mouse was used last.
     void UpdateFrame(const GameInput& input);
     // A held bit joins this step's held set; it joins Navigation when it strokes.
