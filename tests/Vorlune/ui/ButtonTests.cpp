@@ -4,6 +4,8 @@
 
 #include "engine/localization/Localization.h"
 
+#include "../engine/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 using namespace UITesting;
@@ -234,4 +236,29 @@ TEST(Label, TakesItsStyleAndCaption)
     label.ReloadLocale(false);
     EXPECT_EQ(label.DisplayedCaption(), "Plain");
     EXPECT_TRUE(label.IsLayoutDirty());
+}
+
+// Once a screen is built, its steps and its draw queue allocate nothing: hovering, pressing,
+// releasing, navigating and restyling included.
+TEST(Button, StepsAndDrawingAllocateNothing)
+{
+    Screen s;
+    s.host.sound = nullptr; // the recording double keeps a list
+    s.host.queue.reserve(16);
+    s.first->Events().AddListener("action", [](UIControl&, UIEventArgs& args) { args.isEventHandled = true; });
+    const Framework::Point mice[] = {{20, 5}, {20, 45}, {20, 100}};
+    auto round = [&](int i) {
+        const Framework::Point mouse = mice[i % 3];
+        s.Step(i % 4 == 0 ? N::DOWN : i % 4 == 1 ? N::UP | N::ACTION_DOWN | N::ACTION : N::ACTION_UP, mouse,
+               i % 3 == 0, i % 3 == 1);
+        s.host.queue.clear();
+        s.panel.Draw();
+    };
+    for (int i = 0; i < 12; ++i) // warm up: every path once
+        round(i);
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 120; ++i)
+        round(i);
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_EQ(s.host.queue.size(), 3u);
 }
