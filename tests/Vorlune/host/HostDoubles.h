@@ -129,9 +129,17 @@ struct Localization : ILocalization, Recording {
 };
 
 struct Fade : IFadeOutEffect, Recording {
+    float level = 0.0f;
+    float target = 0.0f;
     explicit Fade(Calls& c) : Recording{&c} {}
     ~Fade() override { Note("~fadeOut"); }
     void StepUpdate() override { Note("fadeOut.StepUpdate"); }
+    float Level() const override { return level; }
+    void SetLevel(float value) override { level = target = value; }
+    float Target() const override { return target; }
+    void SetTarget(float value) override { target = value; }
+    bool IsFadingOut() const override { return false; }
+    bool IsMax() const override { return false; }
     bool IsActive() const override { return true; }
     void SetIsActive(bool) override {}
     void Render(Framework::GraphicsDevice&, Framework::SpriteBatch&, Framework::Rectangle, Framework::RenderTarget2D&,
