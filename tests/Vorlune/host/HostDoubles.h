@@ -309,6 +309,7 @@ struct Lua : ILuaHost, Recording {
 // A game system that records its steps under its name.
 struct World : GameSystem, Recording {
     std::string name;
+    Zividuz::Engine::Camera* camera = nullptr;
     World(EngineSystem& engine, Calls& c, std::string name) : GameSystem(engine), Recording{&c}, name(std::move(name)) {}
     void DisposeManaged() override { Note(name + ".DisposeManaged"); }
     void DisposeUnmanaged() override { Note(name + ".DisposeUnmanaged"); }
@@ -325,7 +326,7 @@ struct World : GameSystem, Recording {
     Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
     Zividuz::Gameplay::AISoundSystem* AISoundSystem() override { return nullptr; }
-    Zividuz::Engine::Camera* Camera() override { return nullptr; }
+    Zividuz::Engine::Camera* Camera() override { return camera; }
     void ReloadControls() override { Note(name + ".ReloadControls"); }
     void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }
     void Update() override { Note(name + ".Update"); }
