@@ -96,12 +96,11 @@ void CameraSweep::Start(Camera& camera)
 
 void CameraSweep::Sweep(Camera& camera, const CameraSweep& script)
 {
-    // The script is read after Start empties this list, so playing a copy of itself is empty.
-    const std::vector<SweepPoint> points = &script == this ? std::vector<SweepPoint>() : script.sweep;
-    const int32_t scriptFlags = script.flags;
     Start(camera);
-    flags = scriptFlags;
-    sweep.insert(sweep.end(), points.begin(), points.end());
+    flags = script.flags;
+    // Start empties this list: played on itself, a sweep only returns.
+    if (&script != this)
+        sweep.insert(sweep.end(), script.sweep.begin(), script.sweep.end());
     sweep.push_back(SweepPoint{});
     isSweeping = !sweep.empty();
     Next();

@@ -3,6 +3,8 @@
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -385,6 +387,52 @@ TEST_F(CameraTest, DisposingTheCameraDisposesItsFade)
     TestSupport::TestFade* fade = host.fade;
     camera.Dispose();
     EXPECT_TRUE(fade->disposed);
+}
+
+} // namespace
+
+namespace {
+
+// The per-step and per-frame calls allocate nothing, shaking, sweeping or switching chambers.
+TEST(CameraFrames, StepsAndFramesAllocateNothing)
+{
+    TestSupport::CameraTestHost host;
+    host.screen.scheduled.reserve(1000);
+    Camera camera(host);
+    camera.SetFrustum({0, 0, 640, 360});
+    TestSupport::TestLevel level;
+    level.Add("A", {0, 0, 1000, 600});
+    level.Add("B", {1000, 0, 2000, 600});
+    level.calls.reserve(100);
+    camera.SetLevel(&level);
+    FollowedObject object;
+    object.MoveTo({500, 300});
+    object.velocity = {3, 1};
+    camera.SetFollowed(&object);
+    CameraSweep script;
+    script.SweepTo(Vector2(600, 300), 1);
+
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            host.clock.time += IEngineTime::fixedStepSeconds;
+            camera.Update();
+            camera.PostUpdate();
+            camera.UpdateInDraw(0.5f, 166666);
+            if (i == 40)
+                camera.Shake(4, 0.5f);
+            if (i == 50)
+                camera.DirectionalShake({2, 2}, 0.5f);
+            if (i == 60)
+                camera.sweep.Sweep(camera, script);
+            if (i == 150)
+                object.MoveTo({1500, 300});
+        }
+    };
+    run(1); // the first step reserves nothing further
+    const TestSupport::AllocationCounter counter;
+    run(250);
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_EQ(camera.CurrentChamber(), level.chambers[1].get());
 }
 
 } // namespace
