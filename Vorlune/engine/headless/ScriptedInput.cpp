@@ -82,6 +82,9 @@ void ScriptedInput::Start()
 {
     if (pad || !script.UsesPad())
         return;
+    // SDL drops a pad's presses while no window of the process has the keyboard focus, which
+    // a headless window never gets.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
