@@ -33,6 +33,9 @@ Image ReadBackBuffer(EngineSystem& host)
     image.height = device.PresentationParameters().BackBufferHeight;
     image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     device.GetBackBufferData(std::nullopt, std::span<Framework::Color>(image.pixels));
+    // The window shows no alpha; what was left of it would read as holes in the picture.
+    for (Framework::Color& pixel : image.pixels)
+        pixel.A = 255;
     return image;
 }
 

@@ -18,7 +18,8 @@ struct Image {
     Framework::Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
-// The back buffer as drawn so far this frame (read before it is presented).
+// The back buffer as drawn so far this frame (read before it is presented), opaque as the
+// window shows it.
 Image ReadBackBuffer(EngineSystem& host);
 // The low-resolution picture of the last frame, before scaling; empty while the host has no
 // screen of its own.

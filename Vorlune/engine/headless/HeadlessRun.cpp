@@ -2,6 +2,7 @@
 
 #include "engine/headless/FrameCapture.h"
 #include "engine/host/EngineSystem.h"
+#include "engine/output/Out.h"
 
 #include <algorithm>
 #include <charconv>
@@ -133,6 +134,9 @@ void HeadlessRun::Ended(EngineSystem& host)
     stateHash = host.StateHash();
     if (input)
         input->Stop();
+    // Also in the log, beside the run it belongs to.
+    if (const std::string missed = MissedMessage(); !missed.empty())
+        Out::Error(missed);
 }
 
 std::vector<uint64_t> HeadlessRun::MissedCaptures() const
@@ -152,11 +156,17 @@ void HeadlessRun::Finish(std::ostream& out) const
             std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(*stateHash));
         out << "State hash: " << hex << std::endl;
     }
+    if (const std::string missed = MissedMessage(); !missed.empty())
+        throw HeadlessRunError(missed);
+}
+
+std::string HeadlessRun::MissedMessage() const
+{
     const std::vector<uint64_t> missed = MissedCaptures();
-    if (!missed.empty())
-        throw HeadlessRunError("VORLUNE_CAPTURE: step " + std::to_string(missed.front()) +
-                               " was not reached; the run ended after step " + std::to_string(stepsRun) +
-                               " (VORLUNE_EXIT_AFTER_FRAMES=N ends it after step N - 1).");
+    if (missed.empty())
+        return {};
+    return "VORLUNE_CAPTURE: step " + std::to_string(missed.front()) + " was not reached; the run ended after step " +
+           std::to_string(stepsRun) + " (VORLUNE_EXIT_AFTER_FRAMES=N ends it after step N - 1).";
 }
 
 } // namespace Zividuz::Engine

@@ -52,6 +52,8 @@ public:
     void Finish(std::ostream& out) const;
 
 private:
+    std::string MissedMessage() const;
+
     std::optional<ScriptedInput> input;
     std::vector<uint64_t> captureSteps;
     std::vector<bool> captured;
