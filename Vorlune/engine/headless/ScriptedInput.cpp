@@ -175,14 +175,18 @@ void ScriptedInput::Queue(const ScriptedEvent& event)
     case Kind::PadDown:
     case Kind::PadUp:
         // The pad's change becomes SDL's controller event when the loop next polls.
-        if (pad && SDL_JoystickSetVirtualButton(pad, event.control, event.kind == Kind::PadDown) != 0)
+        if (!pad)
+            throw EngineException("The scripted pad is not attached (ScriptedInput::Start).");
+        if (SDL_JoystickSetVirtualButton(pad, event.control, event.kind == Kind::PadDown) != 0)
             throw EngineException(std::string("Cannot press the scripted pad's button: ") + SDL_GetError());
         break;
     case Kind::PadAxis: {
         const bool stickY = event.control == SDL_CONTROLLER_AXIS_LEFTY || event.control == SDL_CONTROLLER_AXIS_RIGHTY;
         const float value = stickY ? -event.value : event.value;
         const auto raw = static_cast<Sint16>(std::lround(value * 32767.0f));
-        if (pad && SDL_JoystickSetVirtualAxis(pad, event.control, raw) != 0)
+        if (!pad)
+            throw EngineException("The scripted pad is not attached (ScriptedInput::Start).");
+        if (SDL_JoystickSetVirtualAxis(pad, event.control, raw) != 0)
             throw EngineException(std::string("Cannot move the scripted pad's axis: ") + SDL_GetError());
         break;
     }
