@@ -148,13 +148,18 @@ void ScriptedInput::Queue(const ScriptedEvent& event)
         Push(e);
         break;
     }
-    case Kind::MouseMove:
+    case Kind::MouseMove: {
+        // Relative motion from where the pointer was, for readers of relative mode.
+        const Framework::MouseState state = Framework::Mouse::GetState();
         e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = event.x - (movedThisStep ? mouseX : state.X);
+        e.motion.yrel = event.y - (movedThisStep ? mouseY : state.Y);
         e.motion.x = mouseX = event.x;
         e.motion.y = mouseY = event.y;
         movedThisStep = true;
         Push(e);
         break;
+    }
     case Kind::MouseDown:
     case Kind::MouseUp: {
         const bool down = event.kind == Kind::MouseDown;

@@ -180,6 +180,7 @@ TEST_F(ScriptedInputEvents, EachStepsEventsReachInputWhenTheQueueIsPolled)
     EXPECT_EQ(mouse.X, 40);
     EXPECT_EQ(mouse.Y, 30);
     EXPECT_EQ(mouse.RightButton, Framework::ButtonState::Pressed);
+    EXPECT_EQ(Framework::Mouse::TakeRelativeMotion(), Framework::Point(40, 30));
     Framework::GamePadState pad = Framework::GamePad::GetState(0, Framework::GamePadDeadZone::None);
     EXPECT_TRUE(pad.IsButtonDown(Framework::Buttons::A));
     EXPECT_NEAR(pad.ThumbSticks.Left.Y, 0.5f, 0.01f);
