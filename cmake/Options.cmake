@@ -21,3 +21,5 @@ if(VORLUNE_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Executables export their symbols, so the crash log's stack names the game's own functions.
+set(CMAKE_ENABLE_EXPORTS ON)

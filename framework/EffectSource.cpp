@@ -1,6 +1,7 @@
 #include "EffectSource.h"
 
 #include "GraphicsException.h"
+#include "TextExcerpt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,7 +123,8 @@ private:
         }
         if (!confined)
             Fail(effectName, number, file,
-                 "#include \"" + relative + "\" must name a file under the content root, with no \"..\", by a relative path.");
+                 "#include \"" + TextExcerpt(relative) +
+                     "\" must name a file under the content root, with no \"..\", by a relative path.");
         const std::string name = NameUnderRoot(target, scope.root);
         if (std::find(scope.open.begin(), scope.open.end(), target) != scope.open.end()) {
             std::string chain;
@@ -137,7 +139,7 @@ private:
         try {
             text = ReadEffectFile(target);
         } catch (const GraphicsException&) {
-            Fail(effectName, number, file, "#include \"" + name + "\": the file cannot be read.");
+            Fail(effectName, number, file, "#include \"" + TextExcerpt(name) + "\": the file cannot be read.");
         }
         parsed.sources.push_back(name);
         scope.open.push_back(target);
@@ -184,7 +186,7 @@ EffectSource EffectSource::Parse(std::string_view source, const std::string& eff
         parsed.techniques.push_back({"Default", {{"P0", "VertexMain", "FragmentMain", 1, 0}}});
     for (const EffectTechniqueSource& t : parsed.techniques)
         if (t.passes.empty())
-            Fail(effectName, 1, {}, "technique \"" + t.name + "\" has no #pass.");
+            Fail(effectName, 1, {}, "technique \"" + TextExcerpt(t.name) + "\" has no #pass.");
     // Texture units follow the order in which "uniform sampler2D NAME" appears.
     const std::string all = parsed.common + parsed.vertex + parsed.fragment;
     std::vector<std::string> words;

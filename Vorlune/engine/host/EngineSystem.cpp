@@ -30,6 +30,7 @@
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
 
 #include <clocale>
 #include <locale>
@@ -71,7 +72,7 @@ EngineSystem::EngineSystem(EngineOptions opts)
     } catch (...) {
         // Nothing above catches a failing start: it ends the process, so the crash is logged
         // here while the log still exists, and nothing keeps pointing into this host.
-        CrashLog::Write(*logger, std::current_exception(), CrashLog::CaptureStackTrace(), true);
+        CrashLog::Write(*logger, std::current_exception(), CrashLog::StackTraceOf(std::current_exception()), true);
         CrashLog::InstallTerminateHandler(nullptr);
         Out::DetachConsoleDisplay(consoleOutput.get());
         if (logMessageToken)

@@ -56,6 +56,7 @@ class PerformanceGraph;
 class PlayerControls;
 class ReloadableContentManager;
 class RenderTargetPool;
+class UIControlsLayout;
 
 // What the host is built from; every empty member takes the running system's default.
 struct EngineOptions {
@@ -136,12 +137,18 @@ public:
         void ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
         void SetMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters) { ReloadMode(maker, parameters); }
         GameModeParams& Params() { return modeParams; }
+        // A switch is running (the old system's disposal, the maker): requests are refused.
+        bool IsSwitching() const { return isSwitching; }
 
     private:
+        // False when a maker other than the menu's failed: the menu is then the way back.
+        bool Switch(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
+
         EngineSystem& engine;
         GameModeParams modeParams;
         GameModeParams refusedParams;
         const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
+        bool isSwitching = false;
     };
 
     bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
@@ -183,6 +190,8 @@ public:
     // (null while a stand-in of the seam is plugged in).
     GameInput* Input() const { return gameInput; }
     KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
+    // The fixed interface keys the host polls while no interface manager is plugged in.
+    UIControlsLayout* UIControls() const { return uiControls.get(); }
     PlayerControls* Controls() const { return controls; }
     // The locale data the host loaded from the content (null while a stand-in of the seam is
     // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
@@ -336,6 +345,9 @@ private:
     Graphics::BatchManager* batchManager = nullptr;
     std::unique_ptr<IGameInput> input;
     std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
+    // The menus' fixed keys (Alt+Enter among them) until an interface manager owns them; on the
+    // manager above, so declared after it and released before it.
+    std::unique_ptr<UIControlsLayout> uiControls;
     std::unique_ptr<ISoundSystem> soundSystem;
     std::unique_ptr<IMusicSystem> music;
     std::unique_ptr<IUIManager> uiManager;

@@ -19,6 +19,7 @@
 #include "engine/input/GameInput.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
 
 namespace Zividuz::Engine {
 
@@ -76,6 +77,8 @@ void EngineSystem::LoadingProcess()
     music = std::move(pending.music);
 
     uiManager = std::move(pending.uiManager);
+    if (!uiManager && keyCombinations)
+        uiControls = std::make_unique<UIControlsLayout>(*keyCombinations);
     playerControls = std::move(pending.playerControls);
     if (!playerControls && keyCombinations) {
         auto made = std::make_unique<PlayerControls>(*this, *this, *settingsFile, *keyCombinations);
