@@ -127,9 +127,8 @@ TEST(Game, AHeadlessRunsBadSettingEndsItWithAClearMessage)
     };
     for (const auto& c : cases) {
         const Played played = PlayGame(dir.Path(), c.environment);
-        EXPECT_NE(played.status, 0) << c.message;
-        // A run that ended also has the message in its console output.
-        EXPECT_NE((played.err + played.out).find(c.message), std::string::npos) << c.message << "\n" << played.err;
+        EXPECT_EQ(played.status, 1) << c.message;
+        EXPECT_NE(played.err.find(c.message), std::string::npos) << c.message << "\n" << played.err;
     }
 }
 
