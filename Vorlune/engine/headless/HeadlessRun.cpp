@@ -57,7 +57,8 @@ std::filesystem::path WritableFolder(const std::filesystem::path& folder)
         std::ofstream(probe, std::ios::binary) << 'x';
         if (!std::filesystem::exists(probe, error) && !error)
             error = std::make_error_code(std::errc::permission_denied);
-        std::filesystem::remove(probe);
+        std::error_code ignored;
+        std::filesystem::remove(probe, ignored);
     }
     if (error)
         throw HeadlessRunError("VORLUNE_CAPTURE_DIR: cannot write to \"" + folder.string() + "\": " + error.message() +
