@@ -204,6 +204,8 @@ void EngineSystem::Initialize()
     Out::Log("----------------------------");
     Out::Log("Content root directory:", contentManager->RootDirectory());
     isLoaded = false;
+    if (options.headless)
+        options.headless->Started(*this);
 }
 
 // The screen buffers take their pixel resolution from the display modes, which read and write

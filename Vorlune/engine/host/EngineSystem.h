@@ -14,6 +14,7 @@
 #include "GraphicsDeviceManager.h"
 #include "GraphicsMetrics.h"
 #include "engine/host/IEngineHost.h"
+#include "engine/host/IHeadlessRun.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
 #include "Platform.h"
@@ -84,8 +85,11 @@ struct EngineOptions {
     // Bytes allocated and bytes in use, for the overlay's memory figures.
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
-    // Ends the loop after this many frames (0: never); for smoke runs.
+    // Ends the loop after this many frames (0: never); for smoke runs. With a headless run the
+    // frames are counted from the first after loading, so frame N + 1 shows step N.
     int64_t exitAfterFrames = 0;
+    // A scripted run (see IHeadlessRun); it must outlive the host.
+    IHeadlessRun* headless = nullptr;
 };
 
 // One script error as the host lists it.
@@ -182,6 +186,8 @@ public:
 
     // ---- accessors and small operations ----
     GameSystem* CurrentSystem() const { return currentSystem.get(); }
+    // The running mode's state hash (see GameSystem::StateHash); nothing without a mode.
+    std::optional<uint64_t> StateHash() const { return currentSystem ? currentSystem->StateHash() : std::nullopt; }
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
@@ -288,6 +294,7 @@ private:
     void LoadedUpdate(const Framework::GameTime& gameTime);
     void GameUpdate();
     void LoadedDraw(const Framework::GameTime& gameTime);
+    void OnExiting() override;
     void DrawDebugOverlay(IBatches& batches);
     bool IsInterfaceOpen() const;
     bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
