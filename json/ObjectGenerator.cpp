@@ -11,6 +11,8 @@
 #include "SerializerReader.h"
 #include "StringCache.h"
 
+#include <utility>
+
 namespace VorluneJson {
 
 using Reflection::Value;
@@ -236,6 +238,16 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
         Skip(reader, name, kind);
         return;
     }
+    SetMemberValue(kind, member, object, name, reader);
+}
+
+void ObjectGenerator::SetMemberValue(const CachedType* owner, GettableSettable* member, void* object,
+                                     std::string_view name, SerializerReader& reader)
+{
+    if (member->memberType->valueType->IsGeneralObject()) {
+        objectMember.assign(name);
+        objectMemberOwner = owner;
+    }
     member->SetValue(object, ReadType(member->memberType, reader));
 }
 
@@ -257,14 +269,20 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    member->SetValue(object, ReadType(member->memberType, reader));
+    SetMemberValue(kind, member, object, stringCache.GetString(index), reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
 {
+    const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
     if (reader.NullCheckBeginObject())
         return {};
     const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    // The general object type has no members of its own: only a type record says what to make.
+    if (kind->valueType->IsGeneralObject())
+        throw JsonException(&reader, (memberOwner != nullptr ? "Member " + objectMember + " of " + memberOwner->name
+                                                             : std::string("A value")) +
+                                         " of type " + kind->name + " holds an object without a type record");
     Value instance;
     try {
         instance = kind->valueType->Create();

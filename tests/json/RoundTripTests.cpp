@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace VorluneJson;
@@ -18,6 +19,17 @@ struct Letter {
     {
         type.Name("RoundTripTestTypes.Letter", Reflection::Module{"RoundTripTests", "1.0.0.0"});
         type.Field("letter", &Letter::letter);
+    }
+};
+
+struct Keyed {
+    std::map<char16_t, int32_t> byLetter;
+    std::map<SerializerTestTypes::Mood, int32_t> byMood;
+    static void Describe(Reflection::TypeBuilder<Keyed>& type)
+    {
+        type.Name("RoundTripTestTypes.Keyed", Reflection::Module{"RoundTripTests", "1.0.0.0"});
+        type.Field("byLetter", &Keyed::byLetter);
+        type.Field("byMood", &Keyed::byMood);
     }
 };
 } // namespace RoundTripTestTypes
@@ -168,4 +180,31 @@ TEST(RoundTrip, DeepGraphsAreBoundedBothWays)
     // Tear the chain down iteratively: its own destructors would recurse as deep as it goes.
     while (root.child)
         root.child = std::move(root.child->child);
+}
+
+TEST(RoundTrip, CharacterAndEnumerationKeysThroughBothForms)
+{
+    RoundTripTestTypes::Keyed keyed;
+    keyed.byLetter = {{u'a', 1}, {u'\u00E9', 2}, {u'\u4E2D', 3}};
+    keyed.byMood = {{Mood::ANGRY, 4}, {static_cast<Mood>(7), 5}, {static_cast<Mood>(-9), 6}};
+    JsonSerializer serializer(JsonOptions::MINIFIED);
+    const std::string text = serializer.Serialize(keyed);
+    EXPECT_EQ(text, "{\"byLetter\":{\"a\":1,\"\xC3\xA9\":2,\"\xE4\xB8\xAD\":3},"
+                    "\"byMood\":{\"-9\":6,\"7\":5,\"ANGRY\":4}}");
+    const auto fromText = serializer.Deserialize<RoundTripTestTypes::Keyed>(text);
+    EXPECT_EQ(fromText.byLetter, keyed.byLetter);
+    EXPECT_EQ(fromText.byMood, keyed.byMood);
+    const auto fromBinary = serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(serializer.SerializeToBinary(keyed));
+    EXPECT_EQ(fromBinary.byLetter, keyed.byLetter);
+    EXPECT_EQ(fromBinary.byMood, keyed.byMood);
+    // A binary character key is exactly one character.
+    for (const char* key : {"", "ab", "\xC3\xA9x"}) {
+        std::vector<uint8_t> data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x20, static_cast<uint8_t>(std::strlen(key))};
+        data.insert(data.end(), key, key + std::strlen(key));
+        data.insert(data.end(), {0x03, 1, 0, 0, 0, 0x45, 0x45});
+        data[0] = static_cast<uint8_t>(data.size());
+        data.insert(data.end(), {1, 0, 0, 0, 0x20, 8});
+        data.insert(data.end(), {'b', 'y', 'L', 'e', 't', 't', 'e', 'r'});
+        EXPECT_THROW(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data), JsonException) << key;
+    }
 }
