@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/AABB.h"
-#include "engine/Out.h"
+#include "engine/math/AABB.h"
+#include "engine/output/Out.h"
 #include "Program.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
@@ -15,7 +15,7 @@
 #include "physics/IPhysicsLevel.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsError.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "NumericCast.h"
 
 namespace Zividuz::Physics {

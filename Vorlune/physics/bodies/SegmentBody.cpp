@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 

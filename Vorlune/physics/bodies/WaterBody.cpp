@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NumericCast.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/PhysicsError.h"

@@ -1,5 +1,5 @@
-#include "engine/EngineException.h"
-#include "engine/Logger.h"
+#include "engine/errors/EngineException.h"
+#include "engine/output/Logger.h"
 
 #include "TestSupport.h"
 

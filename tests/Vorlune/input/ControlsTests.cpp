@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "engine/IEngineTime.h"
+#include "engine/time/IEngineTime.h"
 #include "engine/input/IGlyphedText.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/IConsoleDisplay.h"
-#include "engine/Out.h"
+#include "engine/output/IConsoleDisplay.h"
+#include "engine/output/Out.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/Constraint.h"
