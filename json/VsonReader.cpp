@@ -366,12 +366,11 @@ Value VsonReader::Convert(Value&& value, const CachedType* kind, std::size_t at)
         if (isSigned && value.Int() >= 0 && value.Int() <= 0xFFFF) return Value::From(static_cast<char16_t>(value.Int()));
         if (isInteger && !isSigned && value.UInt() <= 0xFFFF) return Value::From(static_cast<char16_t>(value.UInt()));
         if (isText) {
-            // One character of any UTF-8 length; beyond the 16-bit range its first unit, as the text form reads it.
-            const std::string_view text = value.TextValue();
-            std::size_t end = 0;
-            char32_t c = 0;
-            if (Framework::NextCodePoint(text, end, c) && end == text.size())
-                return Value::From(static_cast<char16_t>(c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c));
+            // Exactly one character, of any UTF-8 length.
+            std::size_t length = 0;
+            const char16_t c = Framework::FirstCharacterUnit(value.TextValue(), length);
+            if (length > 0 && length == value.TextValue().size())
+                return Value::From(c);
         }
         return fail();
     case TypeCode::SByte: return integer(int8_t{});

@@ -197,6 +197,24 @@ TEST(RoundTrip, CharacterAndEnumerationKeysThroughBothForms)
     const auto fromBinary = serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(serializer.SerializeToBinary(keyed));
     EXPECT_EQ(fromBinary.byLetter, keyed.byLetter);
     EXPECT_EQ(fromBinary.byMood, keyed.byMood);
+    // A character no single UTF-16 unit holds, or a malformed sequence, reads as U+FFFD in both
+    // forms: its first unit alone could not be written back.
+    for (const char* key : {"\xF0\x9F\x98\x80", "\xF2\xF2\xF2\xF2", "\xE4"}) {
+        SCOPED_TRACE(key);
+        const auto read = serializer.Deserialize<RoundTripTestTypes::Keyed>(R"({"byLetter":{")" + std::string(key) + R"(":1}})");
+        EXPECT_EQ(read.byLetter, (std::map<char16_t, int32_t>{{u'\uFFFD', 1}}));
+        std::vector<uint8_t> data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x20, static_cast<uint8_t>(std::strlen(key))};
+        data.insert(data.end(), key, key + std::strlen(key));
+        data.insert(data.end(), {0x03, 1, 0, 0, 0, 0x45, 0x45});
+        data[0] = static_cast<uint8_t>(data.size());
+        data.insert(data.end(), {1, 0, 0, 0, 0x20, 8});
+        data.insert(data.end(), {'b', 'y', 'L', 'e', 't', 't', 'e', 'r'});
+        // Binary: a key of exactly one character; four malformed bytes are four characters.
+        if (std::strlen(key) == 4 && key[1] == '\xF2')
+            EXPECT_THROW(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data), JsonException);
+        else
+            EXPECT_EQ(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data).byLetter, read.byLetter);
+    }
     // A binary character key is exactly one character.
     for (const char* key : {"", "ab", "\xC3\xA9x"}) {
         std::vector<uint8_t> data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x20, static_cast<uint8_t>(std::strlen(key))};
