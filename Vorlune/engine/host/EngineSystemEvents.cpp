@@ -15,9 +15,8 @@ void EngineSystem::OnSaveException(const std::string& message, const std::string
     Out::Error("Save error:", message);
     if (uiManager)
         uiManager->ShowErrorPopup("Game state is corrupted: " + message);
-    logger->Log("Game state corrupted or incompatible: ");
-    logger->Log(message);
-    logger->Log(stackTrace);
+    // One write, so a line from another thread can't land inside the record.
+    logger->Log("Game state corrupted or incompatible: " + message + stackTrace);
     LoadMenu();
 }
 

@@ -25,17 +25,18 @@ constexpr int64_t ticksAt1970 = 621'355'968'000'000'000;
 constexpr int64_t ticksPerDay = 864'000'000'000;
 
 // Loggers still open at process exit are closed then, so text without a line end and the
-// last date line reach the file.
+// last date line reach the file. The list and its mutex are never destroyed: the exit handler
+// may run after other static objects are gone.
 std::mutex& OpenLoggersMutex()
 {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::vector<Logger*>& OpenLoggers()
 {
-    static std::vector<Logger*> loggers;
-    return loggers;
+    static std::vector<Logger*>* loggers = new std::vector<Logger*>;
+    return *loggers;
 }
 
 void OnApplicationExit()
@@ -105,6 +106,7 @@ Logger::~Logger()
 
 void Logger::Log(std::string_view text)
 {
+    std::lock_guard lock(mutex);
     if (isClosed)
         return;
     Write(text);
@@ -113,6 +115,7 @@ void Logger::Log(std::string_view text)
 
 void Logger::LogLine(std::string_view text)
 {
+    std::lock_guard lock(mutex);
     if (isClosed)
         return;
     Write(text);
@@ -123,6 +126,7 @@ void Logger::LogLine(std::string_view text)
 
 void Logger::LogCurrentDate()
 {
+    std::lock_guard lock(mutex);
     if (isClosed)
         return;
     const int64_t now = clock();
@@ -140,6 +144,7 @@ void Logger::LogCurrentDate()
 
 void Logger::CloseStream()
 {
+    std::lock_guard lock(mutex);
     if (isClosed)
         return;
     isClosed = true;

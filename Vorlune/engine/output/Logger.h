@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,8 @@ namespace Zividuz::Engine {
 
 // The log file "gamelog.txt": replaced at every start, held exclusively while open, UTF-8
 // without a byte-order mark, CR LF line ends, and a date line at most once per second.
-// No lock of its own: console output reaches it under Out's mutex.
+// Safe from any thread: each call holds the logger's own lock. Console output arrives under
+// Out's mutex, which is always taken first; the logger calls nothing that takes it.
 class Logger {
 public:
     // Local date and time as 100-nanosecond ticks since 0001-01-01 00:00.
@@ -32,7 +34,11 @@ public:
     void LogDate() { LogCurrentDate(); }
     void CloseStream();
 
-    bool IsClosed() const { return isClosed; }
+    bool IsClosed() const
+    {
+        std::lock_guard lock(mutex);
+        return isClosed;
+    }
     const std::filesystem::path& FilePath() const { return path; }
 
     static int64_t LocalNowTicks();
@@ -43,6 +49,7 @@ private:
     void Write(std::string_view text);
     void FlushBuffer();
 
+    mutable std::mutex mutex;
     std::filesystem::path path;
     LocalClock clock;
     int fd = -1;

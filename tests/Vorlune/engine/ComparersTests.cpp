@@ -1,4 +1,4 @@
-#include "engine/math/Comparers.h"
+#include "engine/configuration/Comparers.h"
 #include "engine/math/SortOrder.h"
 
 #include <gtest/gtest.h>

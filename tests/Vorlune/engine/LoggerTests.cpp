@@ -102,3 +102,16 @@ TEST_F(LoggerTest, FailsWhenTheFolderCannotBeMade)
     std::ofstream(dir.Path() / "file") << "x";
     EXPECT_THROW(Logger(dir.Path() / "file" / "sub", "gamelog.txt", clock), EngineException);
 }
+
+TEST(LoggerDeathTest, ALogStillOpenAtExitIsClosedThen)
+{
+    TestSupport::TempDir dir;
+    EXPECT_EXIT(
+        {
+            Logger log(dir.Path(), "gamelog.txt");
+            log.Log("open line");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(dir.Path() / "gamelog.txt"), "open line");
+}
