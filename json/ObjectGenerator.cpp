@@ -203,8 +203,9 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
         throw JsonException(&reader, "Dictionary type " + kind->name + " does not name its key and value types");
     const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
     Value dictionary = kind->valueType->Create();
+    // Closed like any object, so that both readers count the level as left.
     if (reader.TryEndObject()) {
-        reader.Proceed();
+        reader.EndObject();
         return dictionary;
     }
     do {

@@ -226,3 +226,17 @@ TEST(RoundTrip, CharacterAndEnumerationKeysThroughBothForms)
         EXPECT_THROW(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data), JsonException) << key;
     }
 }
+
+TEST(RoundTrip, SiblingContainersAreNotNesting)
+{
+    // More empty dictionaries side by side than the nesting bound: each one is left again.
+    using Maps = std::vector<std::map<std::string, int32_t>>;
+    using Lists = std::vector<std::vector<int32_t>>;
+    const Maps maps(300);
+    const Lists lists(300);
+    JsonSerializer serializer(JsonOptions::MINIFIED);
+    EXPECT_EQ(serializer.DeserializeFromBinary<Maps>(serializer.SerializeToBinary(maps)), maps);
+    EXPECT_EQ(serializer.Deserialize<Maps>(serializer.Serialize(maps)), maps);
+    EXPECT_EQ(serializer.DeserializeFromBinary<Lists>(serializer.SerializeToBinary(lists)), lists);
+    EXPECT_EQ(serializer.Deserialize<Lists>(serializer.Serialize(lists)), lists);
+}
