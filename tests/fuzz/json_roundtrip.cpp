@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -38,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const VorluneJson::JsonException&) {
         return 0;
     }
-    if (!graph)
+    // The root is written without a type record (its type is the caller's), so a derived root
+    // reads back as the declared type: only a root of that type can round-trip.
+    if (!graph || typeid(*graph) != typeid(JsonFuzz::Node))
         return 0;
     // Whatever was read must write, read back and write again the same in both forms, and the
     // binary form must carry the graph the text form does; any failure from here on traps.
