@@ -95,7 +95,7 @@ void RunHost(Engine::IEngineHost& host)
     } catch (...) {
         if (Engine::Logger* log = host.Log()) {
             log->LogLine(Engine::CrashLog::FailureText(std::current_exception()));
-            log->LogLine(Engine::CrashLog::CaptureStackTrace());
+            log->LogLine(Engine::CrashLog::StackTraceOf(std::current_exception()));
         }
         host.Dispose();
         throw;
@@ -157,6 +157,24 @@ void Program::Main(std::span<const std::string> args, const Environment& environ
             environment.createHost ? environment.createHost() : CreateGameHost();
         RunHost(*host);
     } while (mustRestart);
+}
+
+int Program::Run(std::span<const std::string> args, std::ostream& errors)
+{
+    return Run(args, Environment{}, errors);
+}
+
+int Program::Run(std::span<const std::string> args, const Environment& environment, std::ostream& errors)
+{
+    try {
+        Main(args, environment);
+        return 0;
+    } catch (...) {
+        std::string message = Engine::CrashLog::FailureText(std::current_exception());
+        std::replace_if(message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        errors << message << std::endl;
+        return 1;
+    }
 }
 
 void Program::Restart()

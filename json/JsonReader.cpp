@@ -7,6 +7,7 @@
 #include "NumberText.h"
 #include "NumericCast.h"
 #include "Reflection.h"
+#include "TextExcerpt.h"
 #include "Utf8.h"
 
 #include <array>
@@ -404,7 +405,8 @@ Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType*
             throw JsonSyntaxError::CreateInvalidNumber(this, value);
         if (auto parsed = kind->enumCache->Parse(value))
             return std::move(*parsed);
-        throw JsonException(this, "Unknown value " + JsonUtils::EscapeString(value) + " of enumeration " + kind->name);
+        throw JsonException(this, "Unknown value " + JsonUtils::EscapeString(Framework::TextExcerpt(value)) +
+                                      " of enumeration " + kind->name);
     }
     auto integer = [&](auto sample) -> Value {
         using I = decltype(sample);

@@ -10,6 +10,7 @@
 #include "ReflectionCache.h"
 #include "SerializerReader.h"
 #include "StringCache.h"
+#include "TextExcerpt.h"
 
 #include <utility>
 
@@ -212,7 +213,7 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
         Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
         if (!key)
             throw JsonException(&reader, "A dictionary key is null");
-        const std::string shown = key.IsText() ? std::string(key.TextValue()) : std::string();
+        const std::string shown = key.IsText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
         Value value = ReadType(kind->elementType2, reader);
         if (!adapter->Add(dictionary.Object(), std::move(key), std::move(value)))
             throw JsonException(&reader, "An item with the same key has already been added. Key: " + shown);
@@ -226,7 +227,7 @@ void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName
     try {
         reader.SkipEntity();
     } catch (const CustomDataSkipped&) {
-        throw JsonException(&reader, "Member " + std::string(memberName) + " of " + owner->name +
+        throw JsonException(&reader, "Member " + Framework::TextExcerpt(memberName) + " of " + owner->name +
                                          " is unknown and holds custom formatter data, which cannot be skipped");
     }
 }
@@ -316,7 +317,7 @@ std::optional<std::string> ObjectGenerator::ReadObjectsType(const CachedType*& k
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)
-        throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(name));
+        throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
     // Data may only name a registered type that fits where it stands, checked before
     // anything is made.
     if (!kind->valueType->IsAssignableFrom(recorded->valueType) || !recorded->isObject || recorded->isArray ||

@@ -9,6 +9,7 @@
 #include "NumericCast.h"
 #include "Reflection.h"
 #include "StringCache.h"
+#include "TextExcerpt.h"
 #include "Utf8.h"
 #include "VsonWriter.h"
 
@@ -301,7 +302,7 @@ Value VsonReader::Convert(Value&& value, const CachedType* kind, std::size_t at)
     const double asDouble = from == TypeCode::Single ? value.Float() : value.Double();
     auto fail = [&]() -> Value {
         bufferPosition = at;
-        std::string shown = isText ? std::string(value.TextValue()) : std::string();
+        std::string shown = isText ? Framework::TextExcerpt(value.TextValue()) : std::string();
         throw JsonException(this, "Cannot convert " + value.Describe() + (isText ? " \"" + shown + "\"" : std::string()) +
                                       " to " + kind->name);
     };

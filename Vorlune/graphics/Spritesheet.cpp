@@ -1,6 +1,7 @@
 #include "graphics/Spritesheet.h"
 
 #include "ContentManager.h"
+#include "TextExcerpt.h"
 #include "engine/errors/ArgumentException.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
 #include "graphics/SpritesheetFileReader.h"
@@ -29,7 +30,7 @@ void AddFrame(const SingleSpriteFile& frame, SpriteCollection& collection)
 void AddUnique(Spritesheet::CollectionMap& target, const std::string& key, SpriteCollection* collection)
 {
     if (!target.emplace(key, collection).second)
-        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + key);
+        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + Framework::TextExcerpt(key));
 }
 
 } // namespace
@@ -91,7 +92,7 @@ SpriteCollection& Spritesheet::operator[](const std::string& name) const
 {
     const auto found = byName.find(name);
     if (found == byName.end())
-        throw Engine::EngineException("Couldn't find sprite: " + name);
+        throw Engine::EngineException("Couldn't find sprite: " + Framework::TextExcerpt(name));
     return *found->second;
 }
 

@@ -31,6 +31,13 @@
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/UIControlsLayout.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/EnginePostprocessingHost.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
 
 #include <clocale>
 #include <locale>
@@ -72,7 +79,7 @@ EngineSystem::EngineSystem(EngineOptions opts)
     } catch (...) {
         // Nothing above catches a failing start: it ends the process, so the crash is logged
         // here while the log still exists, and nothing keeps pointing into this host.
-        CrashLog::Write(*logger, std::current_exception(), CrashLog::CaptureStackTrace(), true);
+        CrashLog::Write(*logger, std::current_exception(), CrashLog::StackTraceOf(std::current_exception()), true);
         CrashLog::InstallTerminateHandler(nullptr);
         Out::DetachConsoleDisplay(consoleOutput.get());
         if (logMessageToken)
@@ -227,6 +234,10 @@ void EngineSystem::MakeScreen()
 
 void EngineSystem::OnPixelResolutionChanged(int width, int height)
 {
+    if (lut)
+        lut->SetPixelResolution(width, height);
+    if (screenFreeze)
+        screenFreeze->UpdateRenderTargetResolutions();
     if (currentSystem)
         currentSystem->SetPixelResolution(width, height);
 }
@@ -288,10 +299,21 @@ void EngineSystem::DisposeGameContent()
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    lut = nullptr;
     Release(lutEffect);
+    cells = nullptr;
+    Release(cellsEffect);
+    bloomFog = nullptr;
+    Release(bloomFogEffect);
+    fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);
+    // The seam is not a disposable resource; the real effect is.
+    if (screenFreeze)
+        screenFreeze->Dispose();
+    screenFreeze = nullptr;
     Release(screenFreezeEffect);
+    postprocessingHost.reset();
     // The light map and the fog buffer belong to the display modes.
     displayModes = nullptr;
     Release(display);

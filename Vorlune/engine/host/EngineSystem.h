@@ -42,6 +42,15 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz::Postprocessing {
+class BloomFog;
+class CellsEffect;
+class FadeOut;
+class IPostprocessingHost;
+class LUT;
+class ScreenFreezeEffect;
+} // namespace Zividuz::Postprocessing
+
 namespace Zividuz::Engine {
 
 class DisplayModes;
@@ -57,6 +66,7 @@ class PerformanceGraph;
 class PlayerControls;
 class ReloadableContentManager;
 class RenderTargetPool;
+class UIControlsLayout;
 
 // What the host is built from; every empty member takes the running system's default.
 struct EngineOptions {
@@ -134,12 +144,18 @@ public:
         void ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
         void SetMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters) { ReloadMode(maker, parameters); }
         GameModeParams& Params() { return modeParams; }
+        // A switch is running (the old system's disposal, the maker): requests are refused.
+        bool IsSwitching() const { return isSwitching; }
 
     private:
+        // False when a maker other than the menu's failed: the menu is then the way back.
+        bool Switch(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
+
         EngineSystem& engine;
         GameModeParams modeParams;
         GameModeParams refusedParams;
         const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
+        bool isSwitching = false;
     };
 
     bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
@@ -179,6 +195,8 @@ public:
     // (null while a stand-in of the seam is plugged in).
     GameInput* Input() const { return gameInput; }
     KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
+    // The fixed interface keys the host polls while no interface manager is plugged in.
+    UIControlsLayout* UIControls() const { return uiControls.get(); }
     PlayerControls* Controls() const { return controls; }
     // The locale data the host loaded from the content (null while a stand-in of the seam is
     // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
@@ -204,6 +222,13 @@ public:
         const auto page = sheetPages.find("Textures/" + name);
         return page != sheetPages.end() ? page->second.get() : nullptr;
     }
+    // The screen effects the loading sequence made (null while a stand-in holds the slot, or
+    // without a device).
+    Postprocessing::LUT* LUTEffect() const { return lut; }
+    Postprocessing::FadeOut* FadeOutEffect() const { return fadeOut; }
+    Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
+    Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
+    Postprocessing::CellsEffect* CellsEffect() const { return cells; }
     void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
@@ -211,6 +236,8 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
+    bool IsRecordMode() const { return isRecordMode; }
+    void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
@@ -282,6 +309,8 @@ private:
     void ReleaseLocalization();
     void MakeScreen();
     void OnPixelResolutionChanged(int width, int height);
+    void MakeLutAndFade();
+    void MakeScreenEffects();
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -336,13 +365,23 @@ private:
     int32_t localeChangeSubscription = 0;
     bool fontsFromContent = false;
     std::unique_ptr<PerformanceGraph> graph;
+    std::unique_ptr<Postprocessing::IPostprocessingHost> postprocessingHost;
     std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    Postprocessing::LUT* lut = nullptr;
+    Postprocessing::FadeOut* fadeOut = nullptr;
+    std::unique_ptr<PostprocessingEffect> bloomFogEffect;
+    std::unique_ptr<PostprocessingEffect> cellsEffect;
+    Postprocessing::BloomFog* bloomFog = nullptr;
+    Postprocessing::CellsEffect* cells = nullptr;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
     Graphics::BatchManager* batchManager = nullptr;
     std::unique_ptr<IGameInput> input;
     std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
+    // The menus' fixed keys (Alt+Enter among them) until an interface manager owns them; on the
+    // manager above, so declared after it and released before it.
+    std::unique_ptr<UIControlsLayout> uiControls;
     std::unique_ptr<ISoundSystem> soundSystem;
     std::unique_ptr<IMusicSystem> music;
     std::unique_ptr<IUIManager> uiManager;
@@ -354,6 +393,7 @@ private:
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
     const Framework::SpriteFont* debugFont = nullptr;
     const Framework::SpriteFont* consoleFont = nullptr;
@@ -365,6 +405,7 @@ private:
     bool isGameContentDisposed = false;
     bool isDisposed = false;
     bool isEditor = false;
+    bool isRecordMode = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

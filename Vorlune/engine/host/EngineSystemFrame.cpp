@@ -4,6 +4,7 @@
 #include "engine/display/PerformanceGraph.h"
 #include "engine/display/IntermediateTexturePool.h"
 #include "GraphicsDevice.h"
+#include "engine/input/UIControlsLayout.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -86,9 +87,15 @@ void EngineSystem::GameUpdate()
         keyCombinationManager->Update();
     if (playerControls)
         playerControls->Poll();
-    if (settings && settings->SystemAltEnterFullscreenToggle() && uiManager && uiManager->FullScreenToggleFired() &&
-        display)
-        display->ToggleFullScreen();
+    // Without an interface manager the host reads the full-screen toggle from its own layout.
+    if (uiControls)
+        uiControls->Scheme().Poll();
+    if (settings && settings->SystemAltEnterFullscreenToggle() && display) {
+        const bool toggle = uiManager ? uiManager->FullScreenToggleFired()
+                                      : uiControls && uiControls->fullScreenToggle.IsTriggered();
+        if (toggle)
+            display->ToggleFullScreen();
+    }
     if (lua) {
         lua->CollectGarbageStep();
         lua->CallUpdate();

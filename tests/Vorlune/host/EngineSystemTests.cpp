@@ -79,6 +79,8 @@ protected:
         s.playerControls = std::make_unique<Controls>(calls);
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
+        s.bloomFog = std::make_unique<NamedEffect>(calls, "bloomFog");
+        s.cellsEffect = std::make_unique<NamedEffect>(calls, "cellsEffect");
         host = std::make_unique<EngineSystem>(std::move(o));
         host->SetDebugFont(&debugFont);
     }
@@ -397,6 +399,75 @@ TEST_F(Host, SecondRequestIsRefusedAndItsParametersGoNowhere)
     EXPECT_EQ(log.find(refusal, log.find(refusal) + 1), std::string::npos);
 }
 
+// A request made while a switch runs (from the old system's disposal, or from inside the maker)
+// is refused: the running maker keeps its parameters, and nothing is left pending.
+TEST_F(Host, ARequestDuringASwitchIsRefusedAndTheSwitchKeepsItsParameters)
+{
+    struct DisposingWorld : World {
+        std::function<void()> onDispose;
+        using World::World;
+        void DisposeManaged() override
+        {
+            World::DisposeManaged();
+            if (onDispose)
+                onDispose();
+        }
+    };
+    const std::string refusal = "ERROR: Tried to start a new game mode while another game mode was starting.\r\n";
+    auto save = std::make_shared<int>(0);
+    const auto* saveData = reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get());
+    for (const bool fromDisposal : {true, false}) {
+        MakeLoaded();
+        bool requested = false;
+        auto request = [&] {
+            if (requested)
+                return;
+            requested = true;
+            host->LoadLevel("Intruder", nullptr);
+        };
+        // The running system, whose disposal may request a mode.
+        GameModes::createSandbox = [&](GameModeParams&) -> Owned<GameSystem> {
+            auto world = MakeOwned<DisposingWorld>(*host, calls, "sandbox");
+            if (fromDisposal)
+                world->onDispose = request;
+            return world;
+        };
+        host->LoadSandbox();
+        host->Update(Frame(0));
+        ASSERT_NE(host->CurrentSystem(), nullptr);
+
+        std::string levelRead;
+        bool saveRead = false;
+        int gamesMade = 0;
+        GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+            ++gamesMade;
+            if (!fromDisposal)
+                request();
+            levelRead = p.levelName;
+            saveRead = p.savedGame.get() == saveData;
+            return MakeOwned<World>(*host, calls, "game");
+        };
+        host->StartSavedGame({save, saveData});
+        ASSERT_TRUE(host->IsNewGameModeScheduled());
+        host->Update(Frame(0));
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(saveRead) << fromDisposal;
+        EXPECT_EQ(levelRead, "") << fromDisposal;
+        EXPECT_FALSE(host->IsNewGameModeScheduled()) << fromDisposal;
+        host->Update(Frame(0));
+        EXPECT_EQ(gamesMade, 1) << fromDisposal; // the intruding level never starts
+        const std::string log = LogText();
+        EXPECT_NE(log.find(refusal), std::string::npos) << fromDisposal;
+        EXPECT_EQ(log.find(refusal, log.find(refusal) + 1), std::string::npos) << fromDisposal;
+        // Once the switch is over, requests are taken again.
+        host->LoadLevel("After", nullptr);
+        EXPECT_TRUE(host->IsNewGameModeScheduled());
+        host.reset();
+        calls.clear();
+        std::filesystem::remove(dir.Path() / "gamelog.txt");
+    }
+}
+
 TEST_F(Host, LevelOptionIsUsedOnce)
 {
     const std::vector<std::string> args{"-level", "Lab"};
@@ -555,8 +626,8 @@ TEST_F(Host, UnloadDisposesInOrder)
 {
     MakeLoaded();
     host->UnloadContent();
-    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~fadeOut",
-                            "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~cellsEffect",
+                            "~bloomFog", "~fadeOut", "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
     calls.clear();
     host->Dispose();

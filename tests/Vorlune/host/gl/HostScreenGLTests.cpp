@@ -11,6 +11,10 @@
 #include "engine/display/RenderTargetPool.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "InputEvents.h"
+#include "StorageContext.h"
+#include "DataReader.h"
+#include "JsonSerializer.h"
 
 #include "TestSupport.h"
 
@@ -177,6 +181,71 @@ TEST_F(HostScreenGL, ASettingsChangeReachesTheDisplayModesOnce)
     host->Display()->ToggleFullScreen();
     EXPECT_TRUE(file->videoFullscreen.Value());
     EXPECT_EQ(ModeChanges(), before + 2);
+}
+
+// Keys as a player presses them: SDL events handed to the input, one step per frame.
+void Key(SDL_Keycode key, SDL_Scancode code, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = code;
+    if (down)
+        e.key.keysym.mod = key == SDLK_RETURN ? KMOD_LALT : KMOD_NONE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    SDL_Event polled;
+    while (SDL_PollEvent(&polled))
+        Framework::InputEvents::Process(polled);
+}
+
+TEST_F(HostScreenGL, AltEnterLeavesFullScreenAndTheSettingsFileRecordsIt)
+{
+    // The player's start: full screen at the desktop size, as by default.
+    file->videoFullscreen.SetValue(true);
+    file->videoResolution.SetValue(Zividuz::Engine::DisplayResolution::desktop);
+    file->Apply();
+    Load();
+    ASSERT_NE(host->UIControls(), nullptr);
+    ASSERT_TRUE(host->GraphicsDevice().PresentationParameters().IsFullScreen);
+    const auto step = [this] { host->Update(Frame(Zividuz::Engine::EngineSystem::stepTicks + 1)); };
+    step();
+    const size_t before = ModeChanges();
+
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, true);
+    step();
+    step();
+    EXPECT_EQ(ModeChanges(), before); // Alt alone changes nothing
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    step();
+    step(); // still held: no second change
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, false);
+    step();
+    EXPECT_EQ(ModeChanges(), before + 1);
+    EXPECT_FALSE(host->GraphicsDevice().PresentationParameters().IsFullScreen);
+    EXPECT_FALSE(file->videoFullscreen.Value());
+
+    auto context = host->Platform().Storage().CreateReadContext(PlatformAPI::StorageCategory::CONFIG, {"settings"});
+    int32_t size = 0;
+    const std::string text = context->GetStorageReader(0, size).ReadChars(size);
+    context->Dispose();
+    VorluneJson::JsonSerializer serializer;
+    auto stored = serializer.Deserialize<Zividuz::Engine::ConfigurationFile::StoredSettings>(text);
+    EXPECT_EQ(stored["video_fullscreen"], std::optional<std::string>("0")) << text;
+
+    // With the setting off, the same keys do nothing.
+    file->systemAltEnterFullscreenToggle.SetValue(false);
+    file->Apply();
+    const size_t afterToggle = ModeChanges();
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, true);
+    step();
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    step();
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, false);
+    step();
+    EXPECT_EQ(ModeChanges(), afterToggle);
 }
 
 TEST_F(HostScreenGL, IntermediateTexturesComeBackAfterEveryFrame)
