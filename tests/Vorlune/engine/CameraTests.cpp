@@ -236,10 +236,12 @@ TEST_F(CameraTest, ShakeOffsetsComeAtRandomIntervalsAndBlend)
 
     camera.ShakeRandom() = EngineRandom(17);
     camera.Shake(10, 1);
+    int renewals = 0;
     for (int frame = 0; frame < 40; ++frame) {
         const double before = camera.ShakeRandomTimer().StartTime();
         camera.UpdateInDraw(0.0f, stepTicks);
         if (camera.ShakeRandomTimer().StartTime() != before) {
+            ++renewals;
             EXPECT_GE(camera.ShakeRandomTimer().Period(), 0.04f);
             EXPECT_LE(camera.ShakeRandomTimer().Period(), 0.1f);
             // The amplitude shrinks with the shake's progress.
@@ -250,6 +252,9 @@ TEST_F(CameraTest, ShakeOffsetsComeAtRandomIntervalsAndBlend)
         EXPECT_EQ(camera.CenterPosition(), camera.FollowSweep().current + offset);
         host.clock.time += 0.01;
     }
+    // 0.4 s of shaking at most every 0.1 s, at least every 0.04 s.
+    EXPECT_GE(renewals, 4);
+    EXPECT_LE(renewals, 10);
     // Once it is over, the offset goes back to nothing.
     host.clock.time += 2;
     camera.UpdateInDraw(0.0f, stepTicks);
