@@ -57,8 +57,10 @@ std::unique_ptr<UIControl> UIContainer::RemoveChild(UIControl& child)
 
 void UIContainer::SetLayout(std::unique_ptr<UILayout> value)
 {
-    if (!value || value == layout)
+    if (!value) {
+        layout.reset();
         return;
+    }
     layout = std::move(value);
     isLayoutDirty = true;
 }

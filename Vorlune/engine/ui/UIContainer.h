@@ -49,6 +49,7 @@ public:
     const std::vector<std::unique_ptr<UIControl>>& Children() const { return children; }
     const std::vector<Selectable*>& SelectableChildren() const { return selectableChildren; }
     UILayout* Layout() const { return layout.get(); }
+    // A new layout marks the layout dirty; none leaves the children where they are.
     void SetLayout(std::unique_ptr<UILayout> value);
     Selectable* SelectedChild() const { return selectedChild; }
     void SetSelectedChild(Selectable* child);
