@@ -108,6 +108,7 @@ public:
 
     // The effect of the plain Begin, with its parameters "WorldViewProjection" and "Texture".
     void SetBasicEffect(Framework::Effect* effect);
+    Framework::Effect* BasicEffect() const { return standardSpriteEffect; }
 
     // The sheet of a texture, created on first request. DISPLAYED sheets are begun, flushed
     // and ended by the batch; a PROCESSED sheet is new at every call and drawn by its owner.

@@ -31,6 +31,12 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/EnginePostprocessingHost.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
 
 #include <clocale>
 #include <locale>
@@ -223,6 +229,10 @@ void EngineSystem::MakeScreen()
 
 void EngineSystem::OnPixelResolutionChanged(int width, int height)
 {
+    if (lut)
+        lut->SetPixelResolution(width, height);
+    if (screenFreeze)
+        screenFreeze->UpdateRenderTargetResolutions();
     if (currentSystem)
         currentSystem->SetPixelResolution(width, height);
 }
@@ -284,10 +294,21 @@ void EngineSystem::DisposeGameContent()
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    lut = nullptr;
     Release(lutEffect);
+    cells = nullptr;
+    Release(cellsEffect);
+    bloomFog = nullptr;
+    Release(bloomFogEffect);
+    fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);
+    // The seam is not a disposable resource; the real effect is.
+    if (screenFreeze)
+        screenFreeze->Dispose();
+    screenFreeze = nullptr;
     Release(screenFreezeEffect);
+    postprocessingHost.reset();
     // The light map and the fog buffer belong to the display modes.
     displayModes = nullptr;
     Release(display);

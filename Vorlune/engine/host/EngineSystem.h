@@ -41,6 +41,15 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz::Postprocessing {
+class BloomFog;
+class CellsEffect;
+class FadeOut;
+class IPostprocessingHost;
+class LUT;
+class ScreenFreezeEffect;
+} // namespace Zividuz::Postprocessing
+
 namespace Zividuz::Engine {
 
 class DisplayModes;
@@ -205,6 +214,13 @@ public:
     RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
     IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
     HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    // The screen effects the loading sequence made (null while a stand-in holds the slot, or
+    // without a device).
+    Postprocessing::LUT* LUTEffect() const { return lut; }
+    Postprocessing::FadeOut* FadeOutEffect() const { return fadeOut; }
+    Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
+    Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
+    Postprocessing::CellsEffect* CellsEffect() const { return cells; }
     void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
@@ -212,6 +228,8 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
+    bool IsRecordMode() const { return isRecordMode; }
+    void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
@@ -280,6 +298,8 @@ private:
     void ReleaseLocalization();
     void MakeScreen();
     void OnPixelResolutionChanged(int width, int height);
+    void MakeLutAndFade();
+    void MakeScreenEffects();
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -331,8 +351,15 @@ private:
     int32_t localeChangeSubscription = 0;
     bool fontsFromContent = false;
     std::unique_ptr<PerformanceGraph> graph;
+    std::unique_ptr<Postprocessing::IPostprocessingHost> postprocessingHost;
     std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    Postprocessing::LUT* lut = nullptr;
+    Postprocessing::FadeOut* fadeOut = nullptr;
+    std::unique_ptr<PostprocessingEffect> bloomFogEffect;
+    std::unique_ptr<PostprocessingEffect> cellsEffect;
+    Postprocessing::BloomFog* bloomFog = nullptr;
+    Postprocessing::CellsEffect* cells = nullptr;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
     Graphics::BatchManager* batchManager = nullptr;
@@ -352,6 +379,7 @@ private:
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
     const Framework::SpriteFont* debugFont = nullptr;
     const Framework::SpriteFont* consoleFont = nullptr;
@@ -363,6 +391,7 @@ private:
     bool isGameContentDisposed = false;
     bool isDisposed = false;
     bool isEditor = false;
+    bool isRecordMode = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

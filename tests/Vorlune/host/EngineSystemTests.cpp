@@ -79,6 +79,8 @@ protected:
         s.playerControls = std::make_unique<Controls>(calls);
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
+        s.bloomFog = std::make_unique<NamedEffect>(calls, "bloomFog");
+        s.cellsEffect = std::make_unique<NamedEffect>(calls, "cellsEffect");
         host = std::make_unique<EngineSystem>(std::move(o));
         host->SetDebugFont(&debugFont);
     }
@@ -624,8 +626,8 @@ TEST_F(Host, UnloadDisposesInOrder)
 {
     MakeLoaded();
     host->UnloadContent();
-    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~fadeOut",
-                            "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~cellsEffect",
+                            "~bloomFog", "~fadeOut", "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
     calls.clear();
     host->Dispose();
