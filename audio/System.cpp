@@ -706,7 +706,13 @@ Result System::GetVCA(std::string_view path, VCA* vca)
 
 namespace {
 
-std::string Quote(std::string_view text) { return "\"" + std::string(text.substr(0, 64)) + "\""; }
+std::string Quote(std::string_view text)
+{
+    std::string quoted(1, '"');
+    quoted.append(text.substr(0, 64));
+    quoted.push_back('"');
+    return quoted;
+}
 
 bool ValidParameterRange(const Manifest::Parameter& p)
 {

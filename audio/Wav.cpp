@@ -14,6 +14,11 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
+void PutTag(std::vector<uint8_t>& b, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(tag[i]));
+}
 void Put16(std::vector<uint8_t>& b, uint16_t v)
 {
     b.push_back(static_cast<uint8_t>(v));
@@ -103,9 +108,10 @@ std::vector<uint8_t> WriteWav16(int channels, int sampleRate, std::span<const in
     std::vector<uint8_t> b;
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     b.reserve(44 + dataBytes);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    PutTag(b, "RIFF");
     Put32(b, 36 + dataBytes);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(b, "WAVE");
+    PutTag(b, "fmt ");
     Put32(b, 16);
     Put16(b, 1);
     Put16(b, static_cast<uint16_t>(channels));
@@ -113,7 +119,7 @@ std::vector<uint8_t> WriteWav16(int channels, int sampleRate, std::span<const in
     Put32(b, static_cast<uint32_t>(sampleRate * channels * 2));
     Put16(b, static_cast<uint16_t>(channels * 2));
     Put16(b, 16);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    PutTag(b, "data");
     Put32(b, dataBytes);
     for (int16_t s : samples)
         Put16(b, static_cast<uint16_t>(s));
