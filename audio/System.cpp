@@ -161,6 +161,46 @@ bool SafeSampleName(const std::string& name)
     return true;
 }
 
+// Adds count frames of a sample from srcPos (in source frames, advancing by step per output
+// frame) into interleaved stereo, scaled; a sample at the output rate is copied without
+// interpolation.
+template <class S, int C>
+void MixTrack(const S* data, int64_t frames, bool loop, double srcPos, double step, float scale, float* out, int count)
+{
+    if (step == 1.0 && srcPos == std::floor(srcPos)) {
+        int64_t i = static_cast<int64_t>(srcPos);
+        for (int f = 0; f < count; ++f, ++i) {
+            if (i >= frames) {
+                if (!loop)
+                    return;
+                i -= frames;
+            }
+            out[2 * f] += static_cast<float>(data[i * C]) * scale;
+            out[2 * f + 1] += static_cast<float>(data[i * C + C - 1]) * scale;
+        }
+        return;
+    }
+    const double end = static_cast<double>(frames);
+    for (int f = 0; f < count; ++f, srcPos += step) {
+        if (srcPos >= end) {
+            if (!loop)
+                return;
+            srcPos -= end;
+        }
+        const int64_t i0 = static_cast<int64_t>(srcPos);
+        int64_t i1 = i0 + 1;
+        if (i1 >= frames)
+            i1 = loop ? 0 : i0;
+        const float w = static_cast<float>(srcPos - static_cast<double>(i0));
+        for (int c = 0; c < 2; ++c) {
+            const int sc = C == 2 ? c : 0;
+            const float a = static_cast<float>(data[i0 * C + sc]);
+            const float b = static_cast<float>(data[i1 * C + sc]);
+            out[2 * f + c] += (a + (b - a) * w) * scale;
+        }
+    }
+}
+
 } // namespace
 
 struct System::Impl {
@@ -329,35 +369,38 @@ struct System::Impl {
                     continue;
                 const SampleData& s = track.sample->data;
                 const double step = static_cast<double>(s.sampleRate) / rate;
-                const int64_t start = static_cast<int64_t>(track.startMs * rate / 1000.0);
-                const int channels = s.channels;
+                const int64_t trackStart = static_cast<int64_t>(track.startMs * rate / 1000.0);
                 const bool isFloat = !s.pcmFloat.empty();
-                const float* f32 = s.pcmFloat.data();
-                const int16_t* i16 = s.pcm16.data();
                 const float scale = isFloat ? trackGain : trackGain * (1.0f / 32768.0f);
-                for (int f = 0; f < frames; ++f) {
-                    int64_t t0 = inst.position + f;
-                    if (loops)
-                        t0 %= length;
-                    const int64_t local = t0 - start;
-                    if (local < 0)
-                        continue;
-                    double srcPos = static_cast<double>(local) * step;
-                    if (track.loop)
-                        srcPos = std::fmod(srcPos, static_cast<double>(s.frames));
-                    else if (srcPos >= static_cast<double>(s.frames))
-                        continue;
-                    const int64_t i0 = static_cast<int64_t>(srcPos);
-                    int64_t i1 = i0 + 1;
-                    if (i1 >= s.frames)
-                        i1 = track.loop ? 0 : i0;
-                    const float w = static_cast<float>(srcPos - static_cast<double>(i0));
-                    for (int c = 0; c < 2; ++c) {
-                        const int sc = channels == 2 ? c : 0;
-                        const float a = isFloat ? f32[i0 * channels + sc] : static_cast<float>(i16[i0 * channels + sc]);
-                        const float b = isFloat ? f32[i1 * channels + sc] : static_cast<float>(i16[i1 * channels + sc]);
-                        mix[2 * f + c] += (a + (b - a) * w) * scale;
+                // The block in stretches of continuous timeline: a looping event wraps at its length.
+                int f = 0;
+                while (f < frames) {
+                    int64_t timeline = inst.position + f;
+                    int stretch = frames - f;
+                    if (loops) {
+                        timeline %= length;
+                        stretch = static_cast<int>(std::min<int64_t>(stretch, length - timeline));
                     }
+                    int first = f;
+                    int64_t local = timeline - trackStart;
+                    if (local < 0) {
+                        first += static_cast<int>(std::min<int64_t>(-local, stretch));
+                        local = 0;
+                    }
+                    if (first < f + stretch) {
+                        double srcPos = static_cast<double>(local) * step;
+                        if (track.loop)
+                            srcPos = std::fmod(srcPos, static_cast<double>(s.frames));
+                        float* target = mix + 2 * first;
+                        const int count = f + stretch - first;
+                        if (isFloat)
+                            s.channels == 2 ? MixTrack<float, 2>(s.pcmFloat.data(), s.frames, track.loop, srcPos, step, scale, target, count)
+                                            : MixTrack<float, 1>(s.pcmFloat.data(), s.frames, track.loop, srcPos, step, scale, target, count);
+                        else
+                            s.channels == 2 ? MixTrack<int16_t, 2>(s.pcm16.data(), s.frames, track.loop, srcPos, step, scale, target, count)
+                                            : MixTrack<int16_t, 1>(s.pcm16.data(), s.frames, track.loop, srcPos, step, scale, target, count);
+                    }
+                    f += stretch;
                 }
             }
         }
