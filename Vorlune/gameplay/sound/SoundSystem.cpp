@@ -200,7 +200,7 @@ SoundDescription* SoundSystem::TryFindingSoundDescription(const char* name)
 {
     if (!name)
         return nullptr;
-    if (auto found = soundDescriptions.find(name); found != soundDescriptions.end())
+    if (auto found = soundDescriptions.find(std::string_view(name)); found != soundDescriptions.end())
         return found->second.get();
     Audio::EventDescription event;
     if (system->GetEvent(std::string("event:/") + name, &event) != Audio::Result::OK)

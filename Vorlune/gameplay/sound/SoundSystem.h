@@ -118,7 +118,12 @@ private:
     Framework::Vector2 listenerPosition;
     Framework::Vector2 newListenerPosition;
     std::vector<Audio::Bank> banks;
-    std::unordered_map<std::string, std::unique_ptr<SoundDescription>> soundDescriptions;
+    // Looked up by the caller's text without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<SoundDescription>, NameHash, std::equal_to<>> soundDescriptions;
     Engine::ObjectPool<Sound> activeSounds{100};
     Audio::EventDescription waterSnapshot;
     Audio::EventInstance waterSnapshotInstance;
