@@ -786,8 +786,8 @@ Result System::LoadBankMemory(std::span<const char> bytes, std::string_view bank
         return fail(Result::ERR_FORMAT, error);
 
     Impl& m = *impl;
-    std::unique_lock guard(m.lock);
-    // Everything is checked before anything is added, so a refused bank leaves no trace.
+    // Everything is checked before anything is added, so a refused bank leaves no trace. The
+    // path tables are written on this thread alone, so the checks need not hold the mixer.
     std::unordered_map<std::string, int> newBuses; // path -> 0, for lookups within the bank
     auto busKnown = [&](const std::string& path) { return path == "bus:/" || m.busByPath.contains(path) || newBuses.contains(path); };
     for (const auto& b : manifest.buses) {
@@ -885,7 +885,6 @@ Result System::LoadBankMemory(std::span<const char> bytes, std::string_view bank
             return fail(Result::ERR_FILE_NOTFOUND, "sample " + Quote(s) + ": no file " + (samples / s).string());
     }
 
-    // Commit.
     auto state = std::make_unique<BankState>();
     state->file = std::string(bankFile);
     state->decompress = flags == LoadBankFlags::DECOMPRESS_SAMPLES;
@@ -897,6 +896,7 @@ Result System::LoadBankMemory(std::span<const char> bytes, std::string_view bank
         sampleByName[s] = sample.get();
         state->samples.push_back(std::move(sample));
     }
+    std::lock_guard guard(m.lock);
     for (const auto& b : manifest.buses)
         m.AddBus(b.path);
     for (const auto& v : manifest.vcas) {
