@@ -65,6 +65,8 @@ protected:
         o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
         o.allocatedBytes = [this] { return allocated; };
         o.totalMemory = [] { return int64_t{2048}; };
+        o.headless = headless;
+        o.exitAfterFrames = exitAfterFrames;
         auto& s = o.services;
         if (fileSettings)
             o.createSettings = [](PlatformAPI::Platform& p) { return Zividuz::Engine::HostSettings::ForPlatform(p); };
@@ -123,6 +125,8 @@ protected:
     Framework::SpriteFont debugFont{nullptr, {}, 12, 0, std::nullopt};
     std::vector<GameModes::GameModeMaker> saved;
     std::unique_ptr<EngineSystem> host;
+    IHeadlessRun* headless = nullptr;
+    int64_t exitAfterFrames = 0;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -723,6 +727,47 @@ TEST_F(Host, WithNoStandInLoadingMakesTheSoundSystemAndItsBanksWithTheSettingsVo
     EXPECT_EQ(host->GameSounds(), nullptr);
     EXPECT_EQ(host->SoundSystem(), nullptr);
     EXPECT_EQ(Slice(calls, "~display", "platform.Shutdown"), (Calls{"~display", "~batches", "~console"}));
+}
+
+// What the host tells a headless run.
+struct RecordingRun : IHeadlessRun {
+    Calls& calls;
+    explicit RecordingRun(Calls& c) : calls(c) {}
+    void Started(EngineSystem&) override { calls.push_back("run.Started"); }
+    void FrameDrawn(EngineSystem&, uint64_t steps) override { calls.push_back("run.FrameDrawn " + std::to_string(steps)); }
+    void Ended(EngineSystem&) override { calls.push_back("run.Ended"); }
+};
+
+TEST_F(Host, AHeadlessRunStepsOncePerFrameWhateverTheTimeAndCountsItsFramesFromLoading)
+{
+    RecordingRun run(calls);
+    headless = &run;
+    exitAfterFrames = 4;
+    Make();
+    host->Initialize();
+    EXPECT_EQ(calls.back(), "run.Started");
+    auto frame = [this](int64_t elapsed) {
+        host->Update(Frame(elapsed));
+        host->Draw(Frame(elapsed));
+    };
+    frame(0); // loading: neither counted nor reported
+    frame(0); // loading ends; the first frame after it is drawn before any step
+    Calls seen;
+    for (const std::string& call : calls)
+        if (call.rfind("run.", 0) == 0 || call == "menu.Update")
+            seen.push_back(call);
+    EXPECT_EQ(seen, (Calls{"run.Started", "run.FrameDrawn 0"}));
+
+    // A frame of no time, one of half a second, one of a tick: one step each.
+    for (int64_t elapsed : {0, 5'000'000, 1}) {
+        EXPECT_FALSE(host->ExitRequested());
+        calls.clear();
+        frame(elapsed);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 1);
+        EXPECT_EQ(calls.back(), "run.FrameDrawn " + std::to_string(host->CurrentPhysicsFrame()));
+    }
+    EXPECT_EQ(host->CurrentPhysicsFrame(), 3u);
+    EXPECT_TRUE(host->ExitRequested());
 }
 
 TEST_F(Host, RestartStartsANewProcessAndEndsTheLoop)
