@@ -2,6 +2,7 @@
 
 #include "engine/output/Out.h"
 #include "gameplay/sound/SoundException.h"
+#include "graphics/PixelBatch.h"
 #include "Wav.h"
 
 #include <cmath>
@@ -360,6 +361,11 @@ void SoundSystem::SetUnderwater(bool state)
         StartUnderwaterPart(waterSnapshotInstance, waterSnapshot);
     if (!tonePlaying)
         StartUnderwaterPart(underwaterSound, underwaterSoundDescription);
+}
+
+void SoundSystem::DrawDebug(Graphics::PixelBatch& pixels) const
+{
+    pixels.PutRect(listenerPosition.X, listenerPosition.Y, 10.0f, 10.0f, Framework::Color::Yellow());
 }
 
 float SoundSystem::TestMuffleInPixels(Framework::Vector2 unscaledSoundPosition) const

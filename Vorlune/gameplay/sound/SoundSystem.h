@@ -14,6 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Zividuz::Graphics {
+class PixelBatch;
+}
+
 namespace Zividuz::Sounds {
 
 enum class SOUND_OCCLUSION_MODE : int32_t { OCCLUDE = 0, DONT_OCCLUDE = 1 };
@@ -74,6 +78,8 @@ public:
     float TestMuffleInMeters(Framework::Vector2 scaledSoundPosition) const;
 
     void UpdateLowLevel() {}
+    // A yellow 10 x 10 square with its top-left corner at the listener.
+    void DrawDebug(Graphics::PixelBatch& pixels) const;
     int ActiveSounds() const { return activeSounds.Count(); }
     int AllocatedSounds() const { return activeSounds.TotalCount(); }
     bool UnderwaterEffectEnabled() const { return underwaterEffectEnabled; }

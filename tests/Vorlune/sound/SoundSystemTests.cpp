@@ -1,6 +1,9 @@
 #include "SoundFixture.h"
 
+#include "../graphics/BatchTestDoubles.h"
 #include "gameplay/sound/SoundException.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/PixelBatch.h"
 
 using namespace SoundTesting;
 using namespace Zividuz::Sounds;
@@ -189,6 +192,27 @@ TEST_F(SoundSystemTest, ListenerFollowsInMetresWithItsVelocity)
     EXPECT_FLOAT_EQ(listener.velocity.y, 0.0f);
     EXPECT_FLOAT_EQ(listener.forward.z, -1.0f);
     EXPECT_FLOAT_EQ(listener.up.y, -1.0f);
+}
+
+TEST_F(SoundSystemTest, DebugDrawingMarksTheListener)
+{
+    Start();
+    sound->SetListenerPosition({32, 48});
+    sound->Update();
+    Zividuz::Graphics::Testing::RecordingRenderer renderer;
+    Zividuz::Graphics::BatchLayerManager layers;
+    layers.CleanUp();
+    layers.BeginLayer(Zividuz::Graphics::BatchLayer::UI_0);
+    Zividuz::Graphics::PixelBatch pixels{renderer, nullptr, layers};
+    pixels.Begin(Framework::Matrix::Identity());
+    sound->DrawDebug(pixels);
+    const auto v = pixels.QueuedVertices();
+    ASSERT_EQ(v.size(), 8u); // four sides
+    EXPECT_EQ(v[0].Position.X, 33.0f);
+    EXPECT_EQ(v[0].Position.Y, 49.0f);
+    EXPECT_EQ(v[2].Position.X, 42.0f);
+    EXPECT_EQ(v[0].Color, Framework::Color::Yellow());
+    pixels.End();
 }
 
 TEST_F(SoundSystemTest, UpdateReclaimsEndedSoundsBySwappingAndLogsALayerFailure)
