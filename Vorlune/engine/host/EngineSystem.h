@@ -21,6 +21,7 @@
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchSpriteUse.h"
 #include "engine/input/IGameInputHost.h"
+#include "engine/camera/ICameraHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -113,6 +114,7 @@ class EngineSystem : public Framework::Game,
                      public IEngineTime,
                      public IEngineHost,
                      public IGameInputHost,
+                     public ICameraHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -220,7 +222,7 @@ public:
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
-    IScreen* Screen() const { return screen.get(); }
+    IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
     LowResScreen* LowRes() const { return lowResScreen; }
     DisplayModes* Display() const { return displayModes; }
@@ -248,7 +250,10 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
-    bool IsRecordMode() const { return isRecordMode; }
+    bool IsRecordMode() const override { return isRecordMode; }
+    // ICameraHost: the host's clock; the fade needs the device's screen effects.
+    const IEngineTime& CameraClock() const override { return *this; }
+    std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
     void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }

@@ -8,6 +8,7 @@
 #include "GraphicsDevice.h"
 #include "engine/localization/Localization.h"
 #include "engine/output/Out.h"
+#include "engine/errors/EngineException.h"
 #include "engine/display/RenderTargetPool.h"
 #include "SpriteFont.h"
 #include "Texture2D.h"
@@ -139,6 +140,15 @@ void EngineSystem::MakeLutAndFade()
         fadeOut = made.get();
         fadeOutEffect = std::move(made);
     }
+}
+
+std::unique_ptr<IFadeOutEffect> EngineSystem::CreateCameraFade()
+{
+    if (!postprocessingHost)
+        throw EngineException("A camera's fade needs the screen effects, which are made on a graphics device.");
+    auto made = std::make_unique<Postprocessing::FadeOut>(*postprocessingHost);
+    made->SetLevel(1.0f);
+    return made;
 }
 
 // Step 11's bloom-fog, cells and frozen-frame effects, sized to the pixel resolution.

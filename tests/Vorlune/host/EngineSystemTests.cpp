@@ -1,4 +1,5 @@
 #include "HostDoubles.h"
+#include "../engine/CameraTestSupport.h"
 
 #include "CLIParser.h"
 #include "engine/errors/EngineException.h"
@@ -397,6 +398,63 @@ TEST_F(Host, ModeSwitchHappensAtTheStartOfTheNextUpdate)
 
     host->EditLevel("Lab");
     host->Update(Frame(0));
+    EXPECT_TRUE(host->IsEditor());
+}
+
+TEST_F(Host, WithoutADeviceACameraCantBeMade)
+{
+    MakeLoaded();
+    try {
+        Zividuz::Engine::Camera camera(*host);
+        ADD_FAILURE() << "made";
+    } catch (const EngineException& e) {
+        EXPECT_STREQ(e.what(), "A camera's fade needs the screen effects, which are made on a graphics device.");
+    }
+}
+
+// The editor starts where the running level's camera looks, pulled 1 pixel inside its chamber.
+TEST_F(Host, EditingStartsAtTheCameraClippedIntoItsChamber)
+{
+    MakeLoaded();
+    TestSupport::CameraTestHost cameraHost;
+    Zividuz::Engine::Camera camera(cameraHost);
+    camera.SetFrustum({0, 0, 640, 360});
+    TestSupport::TestLevel level;
+    level.Add("A", {0, 0, 1000, 600});
+    camera.SetLevel(&level);
+    TestSupport::FollowedObject followed;
+    followed.MoveTo({500, 300});
+    camera.SetFollowed(&followed);
+
+    std::vector<std::optional<Framework::Vector2>> starts;
+    World* running = nullptr;
+    GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+        starts.push_back(p.cameraPosition);
+        auto world = MakeOwned<World>(*host, calls, "game");
+        running = world.get();
+        return world;
+    };
+    const auto edit = [&] {
+        host->EditLevel("Lab");
+        host->Update(Frame(0));
+    };
+    edit(); // from the menu, which has no camera
+    running->camera = &camera;
+    edit(); // a camera outside any chamber
+    for (int i = 0; i < 2; ++i) {
+        camera.Update();
+        camera.PostUpdate();
+        camera.UpdateInDraw(0.0f, 166'666);
+    }
+    ASSERT_NE(camera.CurrentChamber(), nullptr);
+    running->camera = &camera;
+    camera.SetCenterPosition({2000, -50}); // centre (2320, 130)
+    edit();
+    running->camera = &camera;
+    camera.SetWorldPosition({400, 250});
+    edit();
+    EXPECT_EQ(starts, (std::vector<std::optional<Framework::Vector2>>{
+                          std::nullopt, std::nullopt, Framework::Vector2(999, 130), Framework::Vector2(400, 250)}));
     EXPECT_TRUE(host->IsEditor());
 }
 
