@@ -12,6 +12,10 @@
 #include <charconv>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VorluneJson {
 
 using Reflection::TypeCode;
@@ -171,8 +175,28 @@ void JsonReader::Open()
 std::string_view JsonReader::ReadRawString()
 {
     const std::size_t start = position;
-    while (position < text.size()) {
-        const char c = text[position];
+    rawHadEscape = false;
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    while (position < size) {
+        // Plain characters, most of any string, are passed over 16 at a time.
+#if defined(__SSE2__)
+        while (position + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + position));
+            const __m128i stops = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            const int mask = _mm_movemask_epi8(stops);
+            if (mask != 0) {
+                position += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                break;
+            }
+            position += 16;
+        }
+        if (position >= size)
+            break;
+#endif
+        const char c = base[position];
         if (c == '"') {
             const std::string_view raw = text.substr(start, position - start);
             Advance();
@@ -181,8 +205,9 @@ std::string_view JsonReader::ReadRawString()
         if (c == '\r' || c == '\n')
             UnexpectedToken();
         if (c == '\\') {
+            rawHadEscape = true;
             Advance(); // the escaped character is kept whatever it is
-            if (position >= text.size())
+            if (position >= size)
                 break;
         }
         Advance();
@@ -193,7 +218,7 @@ std::string_view JsonReader::ReadRawString()
 std::optional<std::string> JsonReader::ReadString(bool unescape)
 {
     const std::string_view raw = ReadRawString();
-    if (unescape && raw.find('\\') != std::string_view::npos)
+    if (unescape && rawHadEscape)
         return JsonUtils::UnescapeString(raw);
     return std::string(raw);
 }
@@ -306,7 +331,7 @@ std::string_view JsonReader::ReadMemberNameView()
     SkipWhiteSpace();
     Require('"');
     std::string_view name = ReadRawString();
-    if (name.find('\\') != std::string_view::npos) {
+    if (rawHadEscape) {
         // A name that cannot be unescaped names no member.
         valueBuilder = JsonUtils::UnescapeString(name).value_or(std::string());
         name = valueBuilder;
@@ -333,11 +358,11 @@ bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
 {
     SkipWhiteSpace();
     Require('"');
-    const std::optional<std::string> name = ReadString(true);
+    std::optional<std::string> name = ReadString(true);
     SkipWhiteSpace();
     Require(':');
     if (!name || !name->empty()) {
-        record.firstMemberName = name.value_or(std::string());
+        record.firstMemberName = name ? std::move(*name) : std::string();
         return false;
     }
     SkipWhiteSpace();
@@ -390,8 +415,8 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     if (Current() == '"' && position < text.size()) {
         Advance();
         const std::string_view raw = ReadRawString();
-        if (raw.find('\\') == std::string_view::npos)
-            return Convert(raw, true, kind);
+        if (!rawHadEscape)
+            return Convert(raw, true, kind, true);
         const std::optional<std::string> unescaped = JsonUtils::UnescapeString(raw);
         if (!unescaped)
             return {};
@@ -400,10 +425,10 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     const std::string_view raw = ReadRawValue();
     if (raw == "null")
         return {};
-    return Convert(raw, false, kind);
+    return Convert(raw, false, kind, true);
 }
 
-Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind)
+Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind, bool inDocument)
 {
     const Reflection::Type* type = kind->valueType;
     if (kind->isEnum) {
@@ -462,7 +487,7 @@ Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType*
         // properties unquoted where the reading side declares text.
         if (!quoted && !IsNumber(value) && value != "true" && value != "false")
             throw JsonSyntaxError::CreateInvalidNumber(this, value);
-        return Value::Text(std::string(value));
+        return inDocument ? Value::TextView(value) : Value::Text(std::string(value));
     default: return {};
     }
 }

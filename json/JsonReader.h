@@ -34,6 +34,7 @@ public:
     bool NullCheckBeginObject() override;
     void Proceed() override;
     Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) override;
+    // Text values view the document where they can: they are stored before the reader goes.
     std::string_view ReadMemberNameView() override;
     std::optional<std::string> ReadStringEntity(bool unescape) override;
     bool IsPrimitiveArray(const CachedType*) override { return false; }
@@ -80,12 +81,13 @@ private:
     // Opens a container that begins with `opener`; true for null instead.
     bool NullCheckOpen(char opener);
     // After the opening quote; leaves the position after the closing one. The raw text
-    // (escapes kept) is a view of the document when no escape occurs.
+    // (escapes kept) is a view of the document; rawHadEscape tells whether it holds a backslash.
     std::string_view ReadRawString();
     std::optional<std::string> ReadString(bool unescape);
     std::string_view ReadRawValue();
     void RecordSkippedTypeName();
-    Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind);
+    // inDocument: the text lies in the document, so a string value may view it.
+    Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind, bool inDocument = false);
 
     std::string owned;
     std::string_view text;
@@ -94,6 +96,7 @@ private:
     std::vector<uint8_t> customData;
     int depth = 0;
     bool openedContainer = false;
+    bool rawHadEscape = false;
 };
 
 } // namespace VorluneJson

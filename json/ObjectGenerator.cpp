@@ -92,6 +92,9 @@ Value ObjectGenerator::GenerateTree(SerializerReader& reader, const Reflection::
     }
     if (value && !rootType->IsAssignableFrom(value.GetType()))
         throw JsonTypeMismatch(&reader, rootType, value.GetType());
+    // Text may view the reader's data, which the root value outlives.
+    if (value.IsText() && !value.IsOwnedText())
+        value = value.Clone();
     reader.End();
     reader.SetSkippedTypeNames(nullptr);
     return value;
@@ -170,6 +173,12 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
                     adapter->Set(object, length++, ReadType(element, reader));
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);
+        } else if (ReadsInPlace(element, reader)) {
+            do {
+                Value read;
+                if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
+                    adapter->Add(object, std::move(read));
+            } while (reader.NextArrayValue());
         } else {
             do
                 adapter->Add(object, ReadType(element, reader));
@@ -184,6 +193,12 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
             adapter->Resize(object, static_cast<std::size_t>(count));
             for (int32_t i = 0; i < count; ++i)
                 adapter->Set(object, static_cast<std::size_t>(i), ReadType(element, reader));
+        } else if (ReadsInPlace(element, reader)) {
+            for (int32_t i = 0; i < count; ++i) {
+                Value read;
+                if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
+                    adapter->Add(object, std::move(read));
+            }
         } else {
             for (int32_t i = 0; i < count; ++i)
                 adapter->Add(object, ReadType(element, reader));
@@ -228,6 +243,23 @@ void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName
     }
 }
 
+GettableSettable* ObjectGenerator::SetMember(const CachedType* kind, void* object, std::string_view name,
+                                             GettableSettable* last, SerializerReader& reader)
+{
+    GettableSettable*& guess = last != nullptr ? last->readAfter : kind->firstRead;
+    GettableSettable* member = guess;
+    if (member == nullptr || member->name != name) {
+        member = kind->FindMember(name);
+        if (member == nullptr) {
+            Skip(reader, name, kind);
+            return last;
+        }
+        guess = member;
+    }
+    ReadMember(object, *member, reader);
+    return member;
+}
+
 void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::string_view name,
                                 SerializerReader& reader)
 {
@@ -236,7 +268,18 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
         Skip(reader, name, kind);
         return;
     }
-    member->SetValue(object, ReadType(member->memberType, reader));
+    ReadMember(object, *member, reader);
+}
+
+void ObjectGenerator::ReadMember(void* object, const GettableSettable& member, SerializerReader& reader)
+{
+    if (ReadsInPlace(member.memberType, reader)) {
+        Value read;
+        if (!ReadInPlace(member.memberType, reader, [&] { return member.ResetForRead(object); }, read))
+            member.SetValue(object, std::move(read));
+        return;
+    }
+    member.SetValue(object, ReadType(member.memberType, reader));
 }
 
 void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader)
@@ -257,7 +300,7 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    member->SetValue(object, ReadType(member->memberType, reader));
+    ReadMember(object, *member, reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
@@ -265,26 +308,57 @@ Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& read
     if (reader.NullCheckBeginObject())
         return {};
     const std::optional<std::string> first = ReadObjectsType(kind, reader);
-    Value instance;
+    Value instance = Create(kind, reader);
+    ReadMembers(kind, instance.Object(), first, reader);
+    return instance;
+}
+
+bool ObjectGenerator::ReadsInPlace(const CachedType* kind, const SerializerReader& reader)
+{
+    return kind->readsInPlace && (kind->customFormatter == nullptr || !reader.SupportsCustomFormatters());
+}
+
+template <class Place>
+bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Value& value)
+{
+    if (reader.NullCheckBeginObject())
+        return false;
+    const CachedType* declared = kind;
+    const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    void* object = kind == declared ? place() : nullptr;
+    if (object == nullptr) {
+        value = Create(kind, reader);
+        object = value.Object();
+    }
+    ReadMembers(kind, object, first, reader);
+    return !value;
+}
+
+Value ObjectGenerator::Create(const CachedType* kind, SerializerReader& reader)
+{
     try {
-        instance = kind->valueType->Create();
+        return kind->valueType->Create();
     } catch (const std::exception& error) {
         throw JsonException(&reader, std::string(error.what()) + " Type: " + kind->name);
     }
-    void* object = instance.Object();
+}
+
+void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, const std::optional<std::string>& first,
+                                  SerializerReader& reader)
+{
+    GettableSettable* last = nullptr;
     if (first)
-        SetMember(kind, object, std::string_view(*first), reader);
+        last = SetMember(kind, object, std::string_view(*first), last, reader);
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
             while (reader.NextObjectValue())
-                SetMember(kind, object, reader.ReadMemberNameView(), reader);
+                last = SetMember(kind, object, reader.ReadMemberNameView(), last, reader);
         } else {
             while (reader.NextObjectValue())
                 SetMember(kind, object, reader.ReadMemberKey(), reader);
         }
     }
     reader.EndObject();
-    return instance;
 }
 
 std::optional<std::string> ObjectGenerator::ReadObjectsType(const CachedType*& kind, SerializerReader& reader)
@@ -293,7 +367,7 @@ std::optional<std::string> ObjectGenerator::ReadObjectsType(const CachedType*& k
         return std::nullopt;
     ObjectTypeRecord record;
     if (!reader.ReadObjectsType(record))
-        return record.firstMemberName;
+        return std::move(record.firstMemberName);
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)

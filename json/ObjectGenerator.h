@@ -36,11 +36,27 @@ private:
     Reflection::Value ReadSequence(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadDictionary(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadObject(const CachedType* kind, SerializerReader& reader);
+    // An object of a kind that reads in place: into the storage place() gives when the data
+    // holds exactly that kind (true), else into `value` as ReadObject reads it (no value for
+    // null).
+    template <class Place>
+    bool ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Reflection::Value& value);
+    // Whether values of kind are read in place from this reader.
+    static bool ReadsInPlace(const CachedType* kind, const SerializerReader& reader);
+    Reflection::Value Create(const CachedType* kind, SerializerReader& reader);
+    // The members after the opening and type record, and the closing.
+    void ReadMembers(const CachedType* kind, void* object, const std::optional<std::string>& first,
+                     SerializerReader& reader);
     std::optional<std::string> ReadObjectsType(const CachedType*& kind, SerializerReader& reader);
     std::string GetTypeQualifiedName(SerializerReader& reader, const ObjectTypeRecord& record);
     void Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner);
+    // The member named after `last` (nullptr: the first); returns the member read, or `last`
+    // when the name names none.
+    GettableSettable* SetMember(const CachedType* kind, void* object, std::string_view name, GettableSettable* last,
+                                SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, std::string_view name, SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader);
+    void ReadMember(void* object, const GettableSettable& member, SerializerReader& reader);
 
     ReflectionCache& cache;
     JsonOptions options;
