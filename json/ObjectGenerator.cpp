@@ -194,6 +194,7 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
             for (int32_t i = 0; i < count; ++i)
                 adapter->Set(object, static_cast<std::size_t>(i), ReadType(element, reader));
         } else if (ReadsInPlace(element, reader)) {
+            adapter->Reserve(object, static_cast<std::size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 Value read;
                 if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))

@@ -25,6 +25,8 @@ public:
     // Appends a default-made element and returns it, for a reader to fill in place; nullptr when
     // the sequence cannot (arrays, bool lists, elements that are not records).
     virtual void* Emplace(void*) const { return nullptr; }
+    // Makes room for count elements in all, where the sequence can (lists).
+    virtual void Reserve(void*, std::size_t) const {}
 };
 
 } // namespace Reflection

@@ -62,6 +62,7 @@ public:
     const void* Data(const void* s) const override { return inner.Data(Up(s)); }
     void* MutableData(void* s) const override { return inner.MutableData(upcast(s)); }
     void* Emplace(void* s) const override { return inner.Emplace(upcast(s)); }
+    void Reserve(void* s, std::size_t n) const override { inner.Reserve(upcast(s), n); }
 
 private:
     void* Up(const void* s) const { return upcast(const_cast<void*>(s)); }

@@ -299,6 +299,7 @@ public:
         Of(s).push_back(std::move(held));
     }
     void Resize(void* s, std::size_t n) const override { Of(s).resize(n); }
+    void Reserve(void* s, std::size_t n) const override { Of(s).reserve(n); }
     void* Emplace(void* s) const override
     {
         if constexpr (IsPlainRecord<E>::value)
