@@ -422,10 +422,60 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
             return {};
         return Convert(*unescaped, true, kind);
     }
+    Value number;
+    if (ReadPlainInteger(kind, number))
+        return number;
     const std::string_view raw = ReadRawValue();
     if (raw == "null")
         return {};
     return Convert(raw, false, kind, true);
+}
+
+bool JsonReader::ReadPlainInteger(const CachedType* kind, Value& result)
+{
+    const TypeCode code = kind->typeCode;
+    if (kind->isEnum || !(Reflection::IsIntegerCode(code) || code == TypeCode::Boolean))
+        return false;
+    // At most 18 digits: the number stays below 2^63.
+    const std::size_t start = position;
+    const std::size_t last = std::min(text.size(), start + 18);
+    std::size_t end = start;
+    uint64_t number = 0;
+    while (end < last && text[end] >= '0' && text[end] <= '9')
+        number = number * 10 + static_cast<uint64_t>(text[end++] - '0');
+    if (end == start || end >= text.size())
+        return false;
+    const char next = text[end];
+    if (next != ',' && next != ']' && next != '}' && next != ' ' && (next < '\t' || next > '\r'))
+        return false;
+    const std::string_view raw = text.substr(start, end - start);
+    position = end;
+    SkipWhiteSpace();
+    const Reflection::Type* type = kind->valueType;
+    const auto fits = [&](auto sample) {
+        using I = decltype(sample);
+        if (!std::in_range<I>(number))
+            return false;
+        result = std::is_signed_v<I> ? Value::Integer(type, static_cast<int64_t>(number)) : Value::Unsigned(type, number);
+        return true;
+    };
+    bool done = false;
+    switch (code) {
+    case TypeCode::Boolean: result = Value::From(number != 0); done = true; break;
+    case TypeCode::SByte: done = fits(int8_t{}); break;
+    case TypeCode::Byte: done = fits(uint8_t{}); break;
+    case TypeCode::Int16: done = fits(int16_t{}); break;
+    case TypeCode::UInt16: done = fits(uint16_t{}); break;
+    case TypeCode::Int32: done = fits(int32_t{}); break;
+    case TypeCode::UInt32: done = fits(uint32_t{}); break;
+    case TypeCode::Int64: done = fits(int64_t{}); break;
+    case TypeCode::UInt64: done = fits(uint64_t{}); break;
+    default: break;
+    }
+    // Out of range: the general conversion gives the error.
+    if (!done)
+        result = Convert(raw, false, kind, true);
+    return true;
 }
 
 Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind, bool inDocument)

@@ -36,6 +36,17 @@ void Store(void* elements, std::size_t index, const Value& value)
 
 using StoreFunction = void (*)(void*, std::size_t, const Value&);
 
+// Member names are short: compared in place, without a library call.
+bool SameName(const std::string& name, std::string_view read)
+{
+    if (name.size() != read.size())
+        return false;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (name[i] != read[i])
+            return false;
+    return true;
+}
+
 StoreFunction DirectStore(const CachedType* element)
 {
     using Reflection::TypeCode;
@@ -249,7 +260,7 @@ GettableSettable* ObjectGenerator::SetMember(const CachedType* kind, void* objec
 {
     GettableSettable*& guess = last != nullptr ? last->readAfter : kind->firstRead;
     GettableSettable* member = guess;
-    if (member == nullptr || member->name != name) {
+    if (member == nullptr || !SameName(member->name, name)) {
         member = kind->FindMember(name);
         if (member == nullptr) {
             Skip(reader, name, kind);
