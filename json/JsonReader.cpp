@@ -132,6 +132,25 @@ std::size_t JsonReader::WhiteSpaceAt(std::size_t at) const
     return 0;
 }
 
+void JsonReader::SkipIndentation()
+{
+#if defined(__SSE2__)
+    const char* const base = text.data();
+    while (position + 16 <= text.size()) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + position));
+        const __m128i space = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+        if (other != 0) {
+            position += static_cast<std::size_t>(__builtin_ctz(other));
+            return;
+        }
+        position += 16;
+    }
+#endif
+}
+
 void JsonReader::SkipOtherWhiteSpace()
 {
     while (position < text.size()) {

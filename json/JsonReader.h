@@ -63,6 +63,8 @@ private:
     std::size_t WhiteSpaceAt(std::size_t at) const;
     void SkipWhiteSpace()
     {
+        if (position < text.size() && text[position] == '\n')
+            SkipIndentation();
         while (position < text.size()) {
             const char c = text[position];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
@@ -73,6 +75,8 @@ private:
             SkipOtherWhiteSpace();
     }
     void SkipOtherWhiteSpace();
+    // A line end and the indentation after it, 16 characters at a time.
+    void SkipIndentation();
     // The current character as text, for messages (a whole UTF-8 sequence).
     std::string_view CurrentCharacter() const;
     [[noreturn]] void UnexpectedToken() const;
