@@ -4,14 +4,14 @@
 #include "DPIAwareness.h"
 #include "WorkingSetSize.h"
 #include "FrameLimit.h"
-#include "engine/CrashLog.h"
-#include "engine/EngineException.h"
-#include "engine/EngineMath.h"
-#include "engine/EngineSystem.h"
+#include "engine/output/CrashLog.h"
+#include "engine/errors/EngineException.h"
+#include "engine/math/EngineMath.h"
+#include "engine/host/EngineSystem.h"
 #include "engine/configuration/HostSettings.h"
-#include "engine/IEngineHost.h"
-#include "engine/Logger.h"
-#include "engine/PerformanceMeter.h"
+#include "engine/host/IEngineHost.h"
+#include "engine/output/Logger.h"
+#include "engine/display/PerformanceMeter.h"
 
 #include <algorithm>
 #include <atomic>

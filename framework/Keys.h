@@ -1,173 +1,181 @@
 #pragma once
 // The keyboard keys the game knows, with the values its key bindings store (virtual-key
 // numbering). The names are the text form of key bindings, so they must not change.
+// One list, VORLUNE_FRAMEWORK_KEYS, gives the enum and the name table, and the game's key codes
+// take their keyboard part from it too.
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace Framework {
 
+// KEY(name, value) for every key except None, in ascending value.
+#define VORLUNE_FRAMEWORK_KEYS(KEY) \
+    KEY(Back, 0x08) \
+    KEY(Tab, 0x09) \
+    KEY(Enter, 0x0D) \
+    KEY(Pause, 0x13) \
+    KEY(CapsLock, 0x14) \
+    KEY(Kana, 0x15) \
+    KEY(Kanji, 0x19) \
+    KEY(Escape, 0x1B) \
+    KEY(ImeConvert, 0x1C) \
+    KEY(ImeNoConvert, 0x1D) \
+    KEY(Space, 0x20) \
+    KEY(PageUp, 0x21) \
+    KEY(PageDown, 0x22) \
+    KEY(End, 0x23) \
+    KEY(Home, 0x24) \
+    KEY(Left, 0x25) \
+    KEY(Up, 0x26) \
+    KEY(Right, 0x27) \
+    KEY(Down, 0x28) \
+    KEY(Select, 0x29) \
+    KEY(Print, 0x2A) \
+    KEY(Execute, 0x2B) \
+    KEY(PrintScreen, 0x2C) \
+    KEY(Insert, 0x2D) \
+    KEY(Delete, 0x2E) \
+    KEY(Help, 0x2F) \
+    KEY(D0, 0x30) \
+    KEY(D1, 0x31) \
+    KEY(D2, 0x32) \
+    KEY(D3, 0x33) \
+    KEY(D4, 0x34) \
+    KEY(D5, 0x35) \
+    KEY(D6, 0x36) \
+    KEY(D7, 0x37) \
+    KEY(D8, 0x38) \
+    KEY(D9, 0x39) \
+    KEY(A, 0x41) \
+    KEY(B, 0x42) \
+    KEY(C, 0x43) \
+    KEY(D, 0x44) \
+    KEY(E, 0x45) \
+    KEY(F, 0x46) \
+    KEY(G, 0x47) \
+    KEY(H, 0x48) \
+    KEY(I, 0x49) \
+    KEY(J, 0x4A) \
+    KEY(K, 0x4B) \
+    KEY(L, 0x4C) \
+    KEY(M, 0x4D) \
+    KEY(N, 0x4E) \
+    KEY(O, 0x4F) \
+    KEY(P, 0x50) \
+    KEY(Q, 0x51) \
+    KEY(R, 0x52) \
+    KEY(S, 0x53) \
+    KEY(T, 0x54) \
+    KEY(U, 0x55) \
+    KEY(V, 0x56) \
+    KEY(W, 0x57) \
+    KEY(X, 0x58) \
+    KEY(Y, 0x59) \
+    KEY(Z, 0x5A) \
+    KEY(LeftWindows, 0x5B) \
+    KEY(RightWindows, 0x5C) \
+    KEY(Apps, 0x5D) \
+    KEY(Sleep, 0x5F) \
+    KEY(NumPad0, 0x60) \
+    KEY(NumPad1, 0x61) \
+    KEY(NumPad2, 0x62) \
+    KEY(NumPad3, 0x63) \
+    KEY(NumPad4, 0x64) \
+    KEY(NumPad5, 0x65) \
+    KEY(NumPad6, 0x66) \
+    KEY(NumPad7, 0x67) \
+    KEY(NumPad8, 0x68) \
+    KEY(NumPad9, 0x69) \
+    KEY(Multiply, 0x6A) \
+    KEY(Add, 0x6B) \
+    KEY(Separator, 0x6C) \
+    KEY(Subtract, 0x6D) \
+    KEY(Decimal, 0x6E) \
+    KEY(Divide, 0x6F) \
+    KEY(F1, 0x70) \
+    KEY(F2, 0x71) \
+    KEY(F3, 0x72) \
+    KEY(F4, 0x73) \
+    KEY(F5, 0x74) \
+    KEY(F6, 0x75) \
+    KEY(F7, 0x76) \
+    KEY(F8, 0x77) \
+    KEY(F9, 0x78) \
+    KEY(F10, 0x79) \
+    KEY(F11, 0x7A) \
+    KEY(F12, 0x7B) \
+    KEY(F13, 0x7C) \
+    KEY(F14, 0x7D) \
+    KEY(F15, 0x7E) \
+    KEY(F16, 0x7F) \
+    KEY(F17, 0x80) \
+    KEY(F18, 0x81) \
+    KEY(F19, 0x82) \
+    KEY(F20, 0x83) \
+    KEY(F21, 0x84) \
+    KEY(F22, 0x85) \
+    KEY(F23, 0x86) \
+    KEY(F24, 0x87) \
+    KEY(NumLock, 0x90) \
+    KEY(Scroll, 0x91) \
+    KEY(LeftShift, 0xA0) \
+    KEY(RightShift, 0xA1) \
+    KEY(LeftControl, 0xA2) \
+    KEY(RightControl, 0xA3) \
+    KEY(LeftAlt, 0xA4) \
+    KEY(RightAlt, 0xA5) \
+    KEY(BrowserBack, 0xA6) \
+    KEY(BrowserForward, 0xA7) \
+    KEY(BrowserRefresh, 0xA8) \
+    KEY(BrowserStop, 0xA9) \
+    KEY(BrowserSearch, 0xAA) \
+    KEY(BrowserFavorites, 0xAB) \
+    KEY(BrowserHome, 0xAC) \
+    KEY(VolumeMute, 0xAD) \
+    KEY(VolumeDown, 0xAE) \
+    KEY(VolumeUp, 0xAF) \
+    KEY(MediaNextTrack, 0xB0) \
+    KEY(MediaPreviousTrack, 0xB1) \
+    KEY(MediaStop, 0xB2) \
+    KEY(MediaPlayPause, 0xB3) \
+    KEY(LaunchMail, 0xB4) \
+    KEY(SelectMedia, 0xB5) \
+    KEY(LaunchApplication1, 0xB6) \
+    KEY(LaunchApplication2, 0xB7) \
+    KEY(OemSemicolon, 0xBA) \
+    KEY(OemPlus, 0xBB) \
+    KEY(OemComma, 0xBC) \
+    KEY(OemMinus, 0xBD) \
+    KEY(OemPeriod, 0xBE) \
+    KEY(OemQuestion, 0xBF) \
+    KEY(OemTilde, 0xC0) \
+    KEY(ChatPadGreen, 0xCA) \
+    KEY(ChatPadOrange, 0xCB) \
+    KEY(OemOpenBrackets, 0xDB) \
+    KEY(OemPipe, 0xDC) \
+    KEY(OemCloseBrackets, 0xDD) \
+    KEY(OemQuotes, 0xDE) \
+    KEY(Oem8, 0xDF) \
+    KEY(OemBackslash, 0xE2) \
+    KEY(ProcessKey, 0xE5) \
+    KEY(OemCopy, 0xF2) \
+    KEY(OemAuto, 0xF3) \
+    KEY(OemEnlW, 0xF4) \
+    KEY(Attn, 0xF6) \
+    KEY(Crsel, 0xF7) \
+    KEY(Exsel, 0xF8) \
+    KEY(EraseEof, 0xF9) \
+    KEY(Play, 0xFA) \
+    KEY(Zoom, 0xFB) \
+    KEY(Pa1, 0xFD) \
+    KEY(OemClear, 0xFE)
+
 enum class Keys : int {
     None = 0x00,
-    Back = 0x08,
-    Tab = 0x09,
-    Enter = 0x0D,
-    Pause = 0x13,
-    CapsLock = 0x14,
-    Kana = 0x15,
-    Kanji = 0x19,
-    Escape = 0x1B,
-    ImeConvert = 0x1C,
-    ImeNoConvert = 0x1D,
-    Space = 0x20,
-    PageUp = 0x21,
-    PageDown = 0x22,
-    End = 0x23,
-    Home = 0x24,
-    Left = 0x25,
-    Up = 0x26,
-    Right = 0x27,
-    Down = 0x28,
-    Select = 0x29,
-    Print = 0x2A,
-    Execute = 0x2B,
-    PrintScreen = 0x2C,
-    Insert = 0x2D,
-    Delete = 0x2E,
-    Help = 0x2F,
-    D0 = 0x30,
-    D1 = 0x31,
-    D2 = 0x32,
-    D3 = 0x33,
-    D4 = 0x34,
-    D5 = 0x35,
-    D6 = 0x36,
-    D7 = 0x37,
-    D8 = 0x38,
-    D9 = 0x39,
-    A = 0x41,
-    B = 0x42,
-    C = 0x43,
-    D = 0x44,
-    E = 0x45,
-    F = 0x46,
-    G = 0x47,
-    H = 0x48,
-    I = 0x49,
-    J = 0x4A,
-    K = 0x4B,
-    L = 0x4C,
-    M = 0x4D,
-    N = 0x4E,
-    O = 0x4F,
-    P = 0x50,
-    Q = 0x51,
-    R = 0x52,
-    S = 0x53,
-    T = 0x54,
-    U = 0x55,
-    V = 0x56,
-    W = 0x57,
-    X = 0x58,
-    Y = 0x59,
-    Z = 0x5A,
-    LeftWindows = 0x5B,
-    RightWindows = 0x5C,
-    Apps = 0x5D,
-    Sleep = 0x5F,
-    NumPad0 = 0x60,
-    NumPad1 = 0x61,
-    NumPad2 = 0x62,
-    NumPad3 = 0x63,
-    NumPad4 = 0x64,
-    NumPad5 = 0x65,
-    NumPad6 = 0x66,
-    NumPad7 = 0x67,
-    NumPad8 = 0x68,
-    NumPad9 = 0x69,
-    Multiply = 0x6A,
-    Add = 0x6B,
-    Separator = 0x6C,
-    Subtract = 0x6D,
-    Decimal = 0x6E,
-    Divide = 0x6F,
-    F1 = 0x70,
-    F2 = 0x71,
-    F3 = 0x72,
-    F4 = 0x73,
-    F5 = 0x74,
-    F6 = 0x75,
-    F7 = 0x76,
-    F8 = 0x77,
-    F9 = 0x78,
-    F10 = 0x79,
-    F11 = 0x7A,
-    F12 = 0x7B,
-    F13 = 0x7C,
-    F14 = 0x7D,
-    F15 = 0x7E,
-    F16 = 0x7F,
-    F17 = 0x80,
-    F18 = 0x81,
-    F19 = 0x82,
-    F20 = 0x83,
-    F21 = 0x84,
-    F22 = 0x85,
-    F23 = 0x86,
-    F24 = 0x87,
-    NumLock = 0x90,
-    Scroll = 0x91,
-    LeftShift = 0xA0,
-    RightShift = 0xA1,
-    LeftControl = 0xA2,
-    RightControl = 0xA3,
-    LeftAlt = 0xA4,
-    RightAlt = 0xA5,
-    BrowserBack = 0xA6,
-    BrowserForward = 0xA7,
-    BrowserRefresh = 0xA8,
-    BrowserStop = 0xA9,
-    BrowserSearch = 0xAA,
-    BrowserFavorites = 0xAB,
-    BrowserHome = 0xAC,
-    VolumeMute = 0xAD,
-    VolumeDown = 0xAE,
-    VolumeUp = 0xAF,
-    MediaNextTrack = 0xB0,
-    MediaPreviousTrack = 0xB1,
-    MediaStop = 0xB2,
-    MediaPlayPause = 0xB3,
-    LaunchMail = 0xB4,
-    SelectMedia = 0xB5,
-    LaunchApplication1 = 0xB6,
-    LaunchApplication2 = 0xB7,
-    OemSemicolon = 0xBA,
-    OemPlus = 0xBB,
-    OemComma = 0xBC,
-    OemMinus = 0xBD,
-    OemPeriod = 0xBE,
-    OemQuestion = 0xBF,
-    OemTilde = 0xC0,
-    ChatPadGreen = 0xCA,
-    ChatPadOrange = 0xCB,
-    OemOpenBrackets = 0xDB,
-    OemPipe = 0xDC,
-    OemCloseBrackets = 0xDD,
-    OemQuotes = 0xDE,
-    Oem8 = 0xDF,
-    OemBackslash = 0xE2,
-    ProcessKey = 0xE5,
-    OemCopy = 0xF2,
-    OemAuto = 0xF3,
-    OemEnlW = 0xF4,
-    Attn = 0xF6,
-    Crsel = 0xF7,
-    Exsel = 0xF8,
-    EraseEof = 0xF9,
-    Play = 0xFA,
-    Zoom = 0xFB,
-    Pa1 = 0xFD,
-    OemClear = 0xFE,
+#define VORLUNE_KEY_ENUMERATOR(name, value) name = value,
+    VORLUNE_FRAMEWORK_KEYS(VORLUNE_KEY_ENUMERATOR)
+#undef VORLUNE_KEY_ENUMERATOR
 };
 
 struct KeyName {
@@ -176,167 +184,11 @@ struct KeyName {
 };
 
 // Every key except None, in ascending value.
-inline constexpr std::array<KeyName, 159> AllKeys = {{
-    {Keys::Back, "Back"},
-    {Keys::Tab, "Tab"},
-    {Keys::Enter, "Enter"},
-    {Keys::Pause, "Pause"},
-    {Keys::CapsLock, "CapsLock"},
-    {Keys::Kana, "Kana"},
-    {Keys::Kanji, "Kanji"},
-    {Keys::Escape, "Escape"},
-    {Keys::ImeConvert, "ImeConvert"},
-    {Keys::ImeNoConvert, "ImeNoConvert"},
-    {Keys::Space, "Space"},
-    {Keys::PageUp, "PageUp"},
-    {Keys::PageDown, "PageDown"},
-    {Keys::End, "End"},
-    {Keys::Home, "Home"},
-    {Keys::Left, "Left"},
-    {Keys::Up, "Up"},
-    {Keys::Right, "Right"},
-    {Keys::Down, "Down"},
-    {Keys::Select, "Select"},
-    {Keys::Print, "Print"},
-    {Keys::Execute, "Execute"},
-    {Keys::PrintScreen, "PrintScreen"},
-    {Keys::Insert, "Insert"},
-    {Keys::Delete, "Delete"},
-    {Keys::Help, "Help"},
-    {Keys::D0, "D0"},
-    {Keys::D1, "D1"},
-    {Keys::D2, "D2"},
-    {Keys::D3, "D3"},
-    {Keys::D4, "D4"},
-    {Keys::D5, "D5"},
-    {Keys::D6, "D6"},
-    {Keys::D7, "D7"},
-    {Keys::D8, "D8"},
-    {Keys::D9, "D9"},
-    {Keys::A, "A"},
-    {Keys::B, "B"},
-    {Keys::C, "C"},
-    {Keys::D, "D"},
-    {Keys::E, "E"},
-    {Keys::F, "F"},
-    {Keys::G, "G"},
-    {Keys::H, "H"},
-    {Keys::I, "I"},
-    {Keys::J, "J"},
-    {Keys::K, "K"},
-    {Keys::L, "L"},
-    {Keys::M, "M"},
-    {Keys::N, "N"},
-    {Keys::O, "O"},
-    {Keys::P, "P"},
-    {Keys::Q, "Q"},
-    {Keys::R, "R"},
-    {Keys::S, "S"},
-    {Keys::T, "T"},
-    {Keys::U, "U"},
-    {Keys::V, "V"},
-    {Keys::W, "W"},
-    {Keys::X, "X"},
-    {Keys::Y, "Y"},
-    {Keys::Z, "Z"},
-    {Keys::LeftWindows, "LeftWindows"},
-    {Keys::RightWindows, "RightWindows"},
-    {Keys::Apps, "Apps"},
-    {Keys::Sleep, "Sleep"},
-    {Keys::NumPad0, "NumPad0"},
-    {Keys::NumPad1, "NumPad1"},
-    {Keys::NumPad2, "NumPad2"},
-    {Keys::NumPad3, "NumPad3"},
-    {Keys::NumPad4, "NumPad4"},
-    {Keys::NumPad5, "NumPad5"},
-    {Keys::NumPad6, "NumPad6"},
-    {Keys::NumPad7, "NumPad7"},
-    {Keys::NumPad8, "NumPad8"},
-    {Keys::NumPad9, "NumPad9"},
-    {Keys::Multiply, "Multiply"},
-    {Keys::Add, "Add"},
-    {Keys::Separator, "Separator"},
-    {Keys::Subtract, "Subtract"},
-    {Keys::Decimal, "Decimal"},
-    {Keys::Divide, "Divide"},
-    {Keys::F1, "F1"},
-    {Keys::F2, "F2"},
-    {Keys::F3, "F3"},
-    {Keys::F4, "F4"},
-    {Keys::F5, "F5"},
-    {Keys::F6, "F6"},
-    {Keys::F7, "F7"},
-    {Keys::F8, "F8"},
-    {Keys::F9, "F9"},
-    {Keys::F10, "F10"},
-    {Keys::F11, "F11"},
-    {Keys::F12, "F12"},
-    {Keys::F13, "F13"},
-    {Keys::F14, "F14"},
-    {Keys::F15, "F15"},
-    {Keys::F16, "F16"},
-    {Keys::F17, "F17"},
-    {Keys::F18, "F18"},
-    {Keys::F19, "F19"},
-    {Keys::F20, "F20"},
-    {Keys::F21, "F21"},
-    {Keys::F22, "F22"},
-    {Keys::F23, "F23"},
-    {Keys::F24, "F24"},
-    {Keys::NumLock, "NumLock"},
-    {Keys::Scroll, "Scroll"},
-    {Keys::LeftShift, "LeftShift"},
-    {Keys::RightShift, "RightShift"},
-    {Keys::LeftControl, "LeftControl"},
-    {Keys::RightControl, "RightControl"},
-    {Keys::LeftAlt, "LeftAlt"},
-    {Keys::RightAlt, "RightAlt"},
-    {Keys::BrowserBack, "BrowserBack"},
-    {Keys::BrowserForward, "BrowserForward"},
-    {Keys::BrowserRefresh, "BrowserRefresh"},
-    {Keys::BrowserStop, "BrowserStop"},
-    {Keys::BrowserSearch, "BrowserSearch"},
-    {Keys::BrowserFavorites, "BrowserFavorites"},
-    {Keys::BrowserHome, "BrowserHome"},
-    {Keys::VolumeMute, "VolumeMute"},
-    {Keys::VolumeDown, "VolumeDown"},
-    {Keys::VolumeUp, "VolumeUp"},
-    {Keys::MediaNextTrack, "MediaNextTrack"},
-    {Keys::MediaPreviousTrack, "MediaPreviousTrack"},
-    {Keys::MediaStop, "MediaStop"},
-    {Keys::MediaPlayPause, "MediaPlayPause"},
-    {Keys::LaunchMail, "LaunchMail"},
-    {Keys::SelectMedia, "SelectMedia"},
-    {Keys::LaunchApplication1, "LaunchApplication1"},
-    {Keys::LaunchApplication2, "LaunchApplication2"},
-    {Keys::OemSemicolon, "OemSemicolon"},
-    {Keys::OemPlus, "OemPlus"},
-    {Keys::OemComma, "OemComma"},
-    {Keys::OemMinus, "OemMinus"},
-    {Keys::OemPeriod, "OemPeriod"},
-    {Keys::OemQuestion, "OemQuestion"},
-    {Keys::OemTilde, "OemTilde"},
-    {Keys::ChatPadGreen, "ChatPadGreen"},
-    {Keys::ChatPadOrange, "ChatPadOrange"},
-    {Keys::OemOpenBrackets, "OemOpenBrackets"},
-    {Keys::OemPipe, "OemPipe"},
-    {Keys::OemCloseBrackets, "OemCloseBrackets"},
-    {Keys::OemQuotes, "OemQuotes"},
-    {Keys::Oem8, "Oem8"},
-    {Keys::OemBackslash, "OemBackslash"},
-    {Keys::ProcessKey, "ProcessKey"},
-    {Keys::OemCopy, "OemCopy"},
-    {Keys::OemAuto, "OemAuto"},
-    {Keys::OemEnlW, "OemEnlW"},
-    {Keys::Attn, "Attn"},
-    {Keys::Crsel, "Crsel"},
-    {Keys::Exsel, "Exsel"},
-    {Keys::EraseEof, "EraseEof"},
-    {Keys::Play, "Play"},
-    {Keys::Zoom, "Zoom"},
-    {Keys::Pa1, "Pa1"},
-    {Keys::OemClear, "OemClear"},
-}};
+inline constexpr auto AllKeys = std::to_array<KeyName>({
+#define VORLUNE_KEY_NAME(name, value) {Keys::name, #name},
+    VORLUNE_FRAMEWORK_KEYS(VORLUNE_KEY_NAME)
+#undef VORLUNE_KEY_NAME
+});
 
 // The name of a key ("None" for None); empty for a value that is no key.
 constexpr std::string_view KeyToName(Keys key)

@@ -1,7 +1,7 @@
 #pragma once
 #include "Texture2D.h"
 #include "animation/AnimationSuiteEntry.h"
-#include "engine/InternalDisposableResource.h"
+#include "engine/objects/InternalDisposableResource.h"
 #include "graphics/SpritesheetFile.h"
 
 #include <memory>

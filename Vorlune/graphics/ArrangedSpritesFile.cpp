@@ -3,7 +3,7 @@
 #include "Reflection.h"
 #include "VorluneModule.h"
 
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
 #include "graphics/SpritesheetFile.h"
 

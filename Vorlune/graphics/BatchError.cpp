@@ -1,5 +1,5 @@
 #include "graphics/BatchError.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 
 namespace Zividuz::Graphics {
 

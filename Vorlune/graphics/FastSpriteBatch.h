@@ -3,7 +3,7 @@
 #include "Matrix.h"
 #include "Vector2.h"
 #include "VertexPositionColorTexture.h"
-#include "engine/FloatRect.h"
+#include "engine/math/FloatRect.h"
 #include "graphics/BatchSpriteUse.h"
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "GlyphedString.h"
 
-#include "engine/EngineException.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/errors/EngineException.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "graphics/SpriteCollection.h"
 
 #include "SpriteFont.h"

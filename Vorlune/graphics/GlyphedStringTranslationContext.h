@@ -1,7 +1,7 @@
 #pragma once
 // Writes a translated text into a glyphed string; each parameter becomes the glyphs of one
 // key binding (its gamepad variant or its keyboard-and-mouse one).
-#include "engine/TranslationContext.h"
+#include "engine/localization/TranslationContext.h"
 #include "engine/input/KeyCombinationEntryVariants.h"
 #include "graphics/GlyphedString.h"
 

@@ -5,7 +5,7 @@
 #include "Rectangle.h"
 #include "Vector2.h"
 #include "VertexPositionColor.h"
-#include "engine/FloatRect.h"
+#include "engine/math/FloatRect.h"
 #include <array>
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #include "graphics/Sprite.h"
 #include "NumericCast.h"
 #include "Texture2D.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 #include <algorithm>
 #include <cmath>
 

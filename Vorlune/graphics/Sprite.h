@@ -1,7 +1,7 @@
 #pragma once
 #include "Color.h"
 #include "Vector2.h"
-#include "engine/FloatRect.h"
+#include "engine/math/FloatRect.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/SpriteAttachment.h"
 #include "scene/MaterialType.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "Vector2.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 
 namespace Zividuz::Graphics {
 

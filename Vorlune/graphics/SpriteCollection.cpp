@@ -1,7 +1,7 @@
 #include "graphics/SpriteCollection.h"
 
-#include "engine/CollectionsExtensions.h"
-#include "engine/EngineException.h"
+#include "engine/math/CollectionsExtensions.h"
+#include "engine/errors/EngineException.h"
 
 namespace Zividuz::Graphics {
 

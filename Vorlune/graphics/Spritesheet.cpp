@@ -1,7 +1,7 @@
 #include "graphics/Spritesheet.h"
 
 #include "ContentManager.h"
-#include "engine/ArgumentException.h"
+#include "engine/errors/ArgumentException.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
 #include "graphics/SpritesheetFileReader.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/DisposableResource.h"
+#include "engine/objects/DisposableResource.h"
 #include "graphics/SpriteCollection.h"
 #include "graphics/SpritesheetFile.h"
 

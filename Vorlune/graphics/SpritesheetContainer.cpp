@@ -1,7 +1,7 @@
 #include "graphics/SpritesheetContainer.h"
 
-#include "engine/ArgumentException.h"
-#include "engine/KeyNotFoundException.h"
+#include "engine/errors/ArgumentException.h"
+#include "engine/errors/KeyNotFoundException.h"
 
 namespace Zividuz::Graphics {
 

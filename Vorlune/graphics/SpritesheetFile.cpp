@@ -10,7 +10,7 @@
 #include "JsonWriter.h"
 #include "TextSink.h"
 
-#include "engine/JsonUtils.h"
+#include "engine/content/JsonUtils.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,8 +3,8 @@
 #include "Vector2.h"
 #include "VertexBuffer.h"
 #include "VertexPositionColorTexture.h"
-#include "engine/DisposableResource.h"
-#include "engine/FloatRect.h"
+#include "engine/objects/DisposableResource.h"
+#include "engine/math/FloatRect.h"
 #include "graphics/VertexPositionColorMultiTexture.h"
 #include <memory>
 #include <vector>

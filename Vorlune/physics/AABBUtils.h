@@ -4,9 +4,9 @@
 
 #include "Color.h"
 #include "Vector2.h"
-#include "engine/AABB.h"
-#include "engine/FloatRect.h"
-#include "engine/Segment.h"
+#include "engine/math/AABB.h"
+#include "engine/math/FloatRect.h"
+#include "engine/math/Segment.h"
 #include "physics/BucketSpan.h"
 
 namespace Zividuz::Physics {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Vector2Extensions.h"
-#include "engine/EngineMath.h"
+#include "engine/math/Vector2Extensions.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/CollisionBucket.h"
 #include "physics/ICollisionLayer.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Vector2.h"
-#include "engine/AABB.h"
-#include "engine/Segment.h"
+#include "engine/math/AABB.h"
+#include "engine/math/Segment.h"
 #include "physics/BodyCollision.h"
 #include "physics/BodyType.h"
 #include "physics/BucketSpan.h"

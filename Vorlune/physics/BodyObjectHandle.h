@@ -1,8 +1,8 @@
 #pragma once
 #include <typeindex>
 
-#include "engine/Handle.h"
-#include "engine/IHandle.h"
+#include "engine/objects/Handle.h"
+#include "engine/objects/IHandle.h"
 
 namespace Zividuz::Physics {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/AABB.h"
-#include "engine/EngineMath.h"
+#include "engine/math/AABB.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/ICollisionLayer.h"

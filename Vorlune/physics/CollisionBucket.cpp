@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "physics/IPhysicsDebugDraw.h"
 
 namespace Zividuz::Physics {

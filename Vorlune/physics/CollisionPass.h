@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/AABB.h"
+#include "engine/math/AABB.h"
 #include "physics/CollisionBucket.h"
 #include "physics/CollisionMask.h"
 #include "physics/PairKeySet.h"

@@ -9,7 +9,7 @@
 #include "physics/bodies/SegmentBody.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "physics/bodies/WaterBody.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 
 namespace Zividuz::Physics {
 

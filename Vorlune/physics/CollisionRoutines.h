@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Vector2.h"
-#include "engine/AABB.h"
+#include "engine/math/AABB.h"
 #include "physics/StaticWallCollider.h"
 #include "physics/WallCollision.h"
 

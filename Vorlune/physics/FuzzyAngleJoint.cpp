@@ -1,8 +1,8 @@
 #include "physics/FuzzyAngleJoint.h"
 
 #include "Color.h"
-#include "engine/Vector2Extensions.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/Vector2Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/PhysicalPoint.h"
 

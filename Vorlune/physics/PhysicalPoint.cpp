@@ -1,6 +1,6 @@
 #include "physics/PhysicalPoint.h"
 
-#include "engine/Vector2Extensions.h"
+#include "engine/math/Vector2Extensions.h"
 #include "physics/PhysicsError.h"
 #include "physics/PhysicsSystem.h"
 

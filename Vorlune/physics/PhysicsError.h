@@ -15,6 +15,8 @@ inline constexpr const char* removeBodyInLoop = "Can't remove a dynamic body fro
 inline constexpr const char* removeConstraintInLoop = "Can't remove a constraint from within the physics loop.";
 inline constexpr const char* raycastInThread =
     "Can't call raycast while physics are being computed in a separate thread.";
+inline constexpr const char* queryInThread =
+    "Can't test for bodies while physics are being computed in a separate thread.";
 } // namespace PhysicsMessages
 
 } // namespace Zividuz::Physics

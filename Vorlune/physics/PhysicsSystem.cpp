@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/AABB.h"
-#include "engine/Out.h"
+#include "engine/math/AABB.h"
+#include "engine/output/Out.h"
 #include "Program.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
@@ -15,7 +15,7 @@
 #include "physics/IPhysicsLevel.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsError.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "NumericCast.h"
 
 namespace Zividuz::Physics {
@@ -58,6 +58,10 @@ void PhysicsSystem::LaunchCollisionThread()
         return;
     isCollisionThreadAlive = true;
     collisionThread = std::thread([this] { CollisionThreadLoop(); });
+    // A step taken before the thread existed was not handed over: hand it over now, or the next
+    // synchronisation would wait for a pass nobody runs.
+    if (isInThread && !passTakenBack)
+        dataCompleted.Set();
 }
 
 void PhysicsSystem::SetLevel(IPhysicsLevel* value)
@@ -358,6 +362,8 @@ void PhysicsSystem::ForgetBody(Body& body)
     body.bucketSpan = BucketSpan::None();
     std::erase(bodiesToDeactivate, &body);
     std::replace(tmpBodies.begin(), tmpBodies.end(), &body, static_cast<Body*>(nullptr));
+    for (std::vector<Body*>& bodies : nestedExplosionBodies)
+        std::replace(bodies.begin(), bodies.end(), &body, static_cast<Body*>(nullptr));
     std::erase(afterPass, &body);
     std::erase_if(heldChanges, [&](const Held& h) { return h.body == &body; });
     for (BodyCollision& c : collisionEvents) {
@@ -433,11 +439,16 @@ bool PhysicsSystem::AreBucketsEmpty(const BucketSpan& span, CollisionMask mask) 
 
 Body* PhysicsSystem::IsPointObscured(Vector2 point, CollisionMask mask, const Engine::GameObject* passUserData) const
 {
+    // Both tests read the shapes and boxes the pass is moving.
+    if (isInThread)
+        throw PhysicsError(PhysicsMessages::queryInThread);
     return BucketQueries::IsPointObscured(activeLayer, point, mask, passUserData);
 }
 
 bool PhysicsSystem::IsBoxObscured(Vector2 point, float extent, CollisionMask mask, const Engine::GameObject*)
 {
+    if (isInThread)
+        throw PhysicsError(PhysicsMessages::queryInThread);
     return BucketQueries::IsBoxObscured(activeLayer, point, extent, mask, tmpBodies);
 }
 
@@ -622,12 +633,27 @@ void PhysicsSystem::Explode(Vector2 point, float force, float radius, CollisionM
         return;
     const Engine::AABB square(point.X - radius, point.Y - radius, point.X + radius, point.Y + radius);
     const BucketSpan span = AABBUtils::GetBucketSpan(square, activeLayer->BucketsW(), activeLayer->BucketsH());
-    QueryBucketUnique(span, tmpBodies);
+    // An explosion set off from the callback gets a list of its own, so this one still finishes
+    // over its own bodies.
+    if (explosionDepth == nestedExplosionBodies.size())
+        nestedExplosionBodies.emplace_back().reserve(defaultTmpBodyBuffer);
+    std::vector<Body*>& bodies = nestedExplosionBodies[explosionDepth];
+    ++explosionDepth;
+    struct DepthExit {
+        std::size_t& depth;
+        std::vector<Body*>& bodies;
+        ~DepthExit()
+        {
+            bodies.clear();
+            --depth;
+        }
+    } depthExit{explosionDepth, bodies};
+    QueryBucketUnique(span, bodies);
     // A body destroyed by the callback leaves a null in the list (see ForgetBody).
-    for (std::size_t i = 0; i < tmpBodies.size(); ++i) {
-        if (!tmpBodies[i])
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i])
             continue;
-        Body& body = *tmpBodies[i];
+        Body& body = *bodies[i];
         if (affectedObjects != CollisionMask::ALL && !Meets(affectedObjects, body.collisionFlags))
             continue;
         const Vector2 p = body.center->Position();
@@ -643,10 +669,9 @@ void PhysicsSystem::Explode(Vector2 point, float force, float radius, CollisionM
         const Vector2 impulse = normal * strength;
         if (explosionCallback && !explosionCallback(body, !Meets(body.collisionFlags, dontHurt), dist, normal, impulse))
             continue;
-        if (tmpBodies[i])
+        if (bodies[i])
             body.AddForce(impulse);
     }
-    tmpBodies.clear();
 }
 
 } // namespace Zividuz::Physics

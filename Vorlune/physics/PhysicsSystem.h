@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -9,10 +10,10 @@
 
 #include "Point.h"
 #include "Vector2.h"
-#include "engine/AutoResetEvent.h"
-#include "engine/DisposableResource.h"
-#include "engine/Segment.h"
-#include "engine/Stopwatch.h"
+#include "engine/threads/AutoResetEvent.h"
+#include "engine/objects/DisposableResource.h"
+#include "engine/math/Segment.h"
+#include "engine/threads/Stopwatch.h"
 #include "physics/BodyCollision.h"
 #include "physics/BucketSpan.h"
 #include "physics/CollisionBucket.h"
@@ -131,6 +132,7 @@ public:
     void QueryBucketUnique(const BucketSpan& span, const Body& body, std::vector<Body*>& bodies) const;
     bool IsBucketEmpty(Vector2 point, CollisionMask mask) const;
     bool AreBucketsEmpty(const BucketSpan& span, CollisionMask mask) const;
+    // These two refuse, like ray casts, while the collision thread owns the bodies.
     Body* IsPointObscured(Vector2 point, CollisionMask mask, const Engine::GameObject* passUserData) const;
     // passUserData leaves nobody out; it is taken for symmetry with IsPointObscured.
     bool IsBoxObscured(Vector2 point, float extent, CollisionMask mask, const Engine::GameObject* passUserData);
@@ -232,6 +234,10 @@ private:
     std::vector<CollisionBucket::Edge> tmpEdges;
     std::vector<RaycastResult> tmpRaycasts;
     std::vector<Body*> tmpRaycastBodies;
+    // The bodies of each running explosion, one list per depth of explosions set off from the
+    // callback; a deque keeps the outer lists in place while a deeper one is added.
+    std::deque<std::vector<Body*>> nestedExplosionBodies;
+    std::size_t explosionDepth = 0;
     std::vector<Constraint*> constraints;
     std::vector<Body*> dynamicBodies;
     std::vector<Constraint*> constraintsToDeactivate;

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vector2.h"
-#include "engine/AABB.h"
-#include "engine/Segment.h"
+#include "engine/math/AABB.h"
+#include "engine/math/Segment.h"
 #include "physics/CollisionMask.h"
 
 namespace Zividuz::Physics {

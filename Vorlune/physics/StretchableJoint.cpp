@@ -1,7 +1,7 @@
 #include "physics/StretchableJoint.h"
 
 #include "Color.h"
-#include "engine/AABB.h"
+#include "engine/math/AABB.h"
 #include "physics/AABBUtils.h"
 #include "physics/DistanceJoint.h"
 #include "physics/ICollisionLayer.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../tests/Vorlune/physics/PhysicsTestSupport.h"
-#include "engine/Vector2Extensions.h"
+#include "engine/math/Vector2Extensions.h"
 #include "physics/bodies/SinglePointBody.h"
 
 using namespace PhysicsTesting;

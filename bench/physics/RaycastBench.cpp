@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../tests/Vorlune/physics/PhysicsTestSupport.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 
 using namespace PhysicsTesting;
 using Zividuz::Engine::EngineMath;

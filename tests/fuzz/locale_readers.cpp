@@ -4,8 +4,8 @@
 #include "ContentLoadException.h"
 #include "ContentReader.h"
 #include "ContentWriter.h"
-#include "engine/Localization.h"
-#include "engine/LocalizationTokens.h"
+#include "engine/localization/Localization.h"
+#include "engine/localization/LocalizationTokens.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 #include "FontBaker.h"
 #include "LocaleCompiler.h"
 #include "TestSupport.h"
-#include "engine/LocalizationTokens.h"
-#include "engine/Localization.h"
+#include "engine/localization/LocalizationTokens.h"
+#include "engine/localization/Localization.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "ContentManager.h"
 #include "ContentWriter.h"
-#include "engine/LocaleEntry.h"
-#include "engine/Localization.h"
-#include "engine/LocalizationTokens.h"
+#include "engine/localization/LocaleEntry.h"
+#include "engine/localization/Localization.h"
+#include "engine/localization/LocalizationTokens.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "ConfigurationFile.h"
 
-#include "../Localization.h"
-#include "../Out.h"
+#include "engine/localization/Localization.h"
+#include "engine/output/Out.h"
 
 #include "DataReader.h"
 #include "DataWriter.h"

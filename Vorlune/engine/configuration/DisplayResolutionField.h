@@ -2,7 +2,7 @@
 // A window size setting: "desktop" for the desktop's own size, else width "x" height.
 #include "ConfigurationField.h"
 
-#include "../DisplayResolution.h"
+#include "engine/display/DisplayResolution.h"
 
 namespace Zividuz::Engine {
 

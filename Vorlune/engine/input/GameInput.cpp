@@ -7,7 +7,7 @@
 
 #include "../configuration/ConfigurationFile.h"
 
-#include "../Vector2Extensions.h"
+#include "engine/math/Vector2Extensions.h"
 
 #include "MathHelper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's one reader of keyboard, mouse and pads: snapshots them once per game step
 // (mouse position once per frame) and answers how far each key code is pressed.
-#include "../IGameInput.h"
+#include "engine/host/IGameInput.h"
 #include "ControllerVendorCode.h"
 #include "GameKeyCode.h"
 #include "InputType.h"

@@ -3,7 +3,7 @@
 #include "GameInput.h"
 #include "PlayerControls.h"
 
-#include "../Vector2Extensions.h"
+#include "engine/math/Vector2Extensions.h"
 #include "../configuration/ConfigurationFile.h"
 
 #include <cmath>

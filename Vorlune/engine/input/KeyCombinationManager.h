@@ -1,7 +1,7 @@
 #pragma once
 // Owns the raw input states, one per key code in use, counted by the nodes and states that
 // hold them; each is read at most once per step.
-#include "../IKeyCombinationManager.h"
+#include "engine/host/IKeyCombinationManager.h"
 #include "GameKeyCode.h"
 #include "RawInputState.h"
 

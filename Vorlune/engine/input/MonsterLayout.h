@@ -2,7 +2,7 @@
 // The creature's controls.
 #include "PlayerControlsLayout.h"
 
-#include "../SweepVector2.h"
+#include "engine/time/SweepVector2.h"
 
 namespace Zividuz::Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The player's controller: filled each step from the active layout, the creature's or a
 // possessed human's.
-#include "../IPlayerControls.h"
+#include "engine/host/IPlayerControls.h"
 #include "Controller.h"
 #include "ControlsVariant.h"
 #include "ImpersonationLayout.h"

@@ -1,7 +1,7 @@
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include "VorluneModule.h"
-#include "engine/EnumPref.h"
+#include "engine/text/EnumPref.h"
 
 namespace Zividuz::Gameplay::Objects {
 

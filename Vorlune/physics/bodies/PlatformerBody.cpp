@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/EngineMath.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/EngineMath.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 

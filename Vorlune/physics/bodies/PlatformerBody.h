@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Vector4.h"
-#include "engine/Segment.h"
+#include "engine/math/Segment.h"
 #include "physics/Body.h"
 #include "physics/StaticWallCollider.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 
@@ -23,8 +23,9 @@ SegmentBody::~SegmentBody() { LeaveWorld(); }
 
 void SegmentBody::ComputeExtents(Vector2 value)
 {
-    // The pass reads the line: while it may run, the change waits with the others.
-    if (HeldBack(HeldChange::KindChange1, value))
+    // The pass reads the line, a handed-over one as well: while it may run, the change waits
+    // with the others.
+    if (HeldBackEvenIfHandedOver(HeldChange::KindChange1, value))
         return;
     normal = value;
     extent2D = Vector2(-value.Y * extent, value.X * extent);

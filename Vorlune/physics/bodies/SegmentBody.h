@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Segment.h"
+#include "engine/math/Segment.h"
 #include "physics/Body.h"
 
 namespace Zividuz::Physics::Bodies {

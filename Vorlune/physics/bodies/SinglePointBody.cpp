@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/EngineMath.h"
-#include "engine/Vector2Extensions.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/EngineMath.h"
+#include "engine/math/Vector2Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/bodies/WallContacts.h"

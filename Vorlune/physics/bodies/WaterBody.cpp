@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NumericCast.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/PhysicsError.h"
@@ -36,6 +36,7 @@ WaterBody::WaterBody(PhysicsSystem* system, PhysicalPoint* point, float width, f
     wavePoints.assign(n, 0.0f);
     waveVelocities.assign(n, 0.0f);
     pendingSplashes.reserve(16);
+    heldSplashes.reserve(16);
 }
 
 WaterBody::~WaterBody() { LeaveWorld(); }
@@ -74,10 +75,21 @@ void WaterBody::Reset()
 
 void WaterBody::ReplayHeldChange(HeldChange change, Vector2 value, bool flag)
 {
-    if (change == HeldChange::KindChange0)
+    if (change == HeldChange::KindChange0) {
         Reset();
-    else
+    } else if (change == HeldChange::KindChange1) {
+        // Held splashes replay one per held change, in the order they were made.
+        if (heldSplashReplayed < heldSplashes.size()) {
+            const PendingSplash& s = heldSplashes[heldSplashReplayed++];
+            ApplySplash(s.position, s.splash, s.radius);
+        }
+        if (heldSplashReplayed == heldSplashes.size()) {
+            heldSplashes.clear();
+            heldSplashReplayed = 0;
+        }
+    } else {
         Body::ReplayHeldChange(change, value, flag);
+    }
 }
 
 void WaterBody::Prepare()
@@ -156,6 +168,11 @@ void WaterBody::Splash(Vector2 position, float splash, float radius)
         if (pendingSplashes.empty())
             parentSystem->RequestAfterPass(*this);
         pendingSplashes.push_back({position, splash, radius});
+        return;
+    }
+    // From the main thread while the pass may move this body's box: wait with the other changes.
+    if (center->_isInThread && HeldBackEvenIfHandedOver(HeldChange::KindChange1)) {
+        heldSplashes.push_back({position, splash, radius});
         return;
     }
     ApplySplash(position, splash, radius);

@@ -55,7 +55,8 @@ public:
     void UpdateWaves();
     // Pushes the surface around position.x down by splash within radius and up in the ring
     // beyond. From the collision pass the splash is kept and applied at synchronisation, so the
-    // surface only ever changes on the main thread.
+    // surface only ever changes on the main thread; on a body handed to the pass, a main-thread
+    // splash is held back and replayed there too.
     void Splash(Vector2 position, float splash, float radius);
     // A small periodic force field.
     Vector2 GetWave(Vector2 position) const;
@@ -77,6 +78,8 @@ private:
     float width, height;
     float halfWidth = 0.0f, halfHeight = 0.0f;
     std::vector<PendingSplash> pendingSplashes; // written by the collision pass only
+    std::vector<PendingSplash> heldSplashes;    // main thread, while the pass owns the body
+    std::size_t heldSplashReplayed = 0;
 };
 
 } // namespace Zividuz::Physics::Bodies

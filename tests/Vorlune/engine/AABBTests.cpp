@@ -1,5 +1,5 @@
-#include "engine/AABB.h"
-#include "engine/FloatRect.h"
+#include "engine/math/AABB.h"
+#include "engine/math/FloatRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/CollectionsExtensions.h"
-#include "engine/RandomExtensions.h"
+#include "engine/math/CollectionsExtensions.h"
+#include "engine/math/RandomExtensions.h"
 
 #include <gtest/gtest.h>
 

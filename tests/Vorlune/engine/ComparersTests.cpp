@@ -1,5 +1,5 @@
-#include "engine/Comparers.h"
-#include "engine/SortOrder.h"
+#include "engine/configuration/Comparers.h"
+#include "engine/math/SortOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/ConColor.h"
-#include "engine/ConsoleLineParser.h"
+#include "engine/output/ConColor.h"
+#include "engine/output/ConsoleLineParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Program.h"
-#include "engine/CrashLog.h"
-#include "engine/EngineThreadPool.h"
-#include "engine/Logger.h"
+#include "engine/output/CrashLog.h"
+#include "engine/threads/EngineThreadPool.h"
+#include "engine/output/Logger.h"
 
 #include "TestSupport.h"
 

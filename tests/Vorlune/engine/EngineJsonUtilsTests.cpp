@@ -1,6 +1,6 @@
 #include "JsonException.h"
 #include "TestSupport.h"
-#include "engine/JsonUtils.h"
+#include "engine/content/JsonUtils.h"
 
 #include <gtest/gtest.h>
 

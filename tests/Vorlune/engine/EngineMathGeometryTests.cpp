@@ -1,7 +1,7 @@
-#include "engine/ArithmeticException.h"
-#include "engine/EngineMath.h"
-#include "engine/IConsoleDisplay.h"
-#include "engine/Out.h"
+#include "engine/errors/ArithmeticException.h"
+#include "engine/math/EngineMath.h"
+#include "engine/output/IConsoleDisplay.h"
+#include "engine/output/Out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/ArgumentException.h"
-#include "engine/ArithmeticException.h"
-#include "engine/EngineMath.h"
+#include "engine/errors/ArgumentException.h"
+#include "engine/errors/ArithmeticException.h"
+#include "engine/math/EngineMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/ArgumentException.h"
-#include "engine/EngineRandom.h"
+#include "engine/errors/ArgumentException.h"
+#include "engine/math/EngineRandom.h"
 
 #include <gtest/gtest.h>
 

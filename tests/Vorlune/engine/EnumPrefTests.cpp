@@ -1,5 +1,5 @@
-#include "engine/EngineException.h"
-#include "engine/EnumPref.h"
+#include "engine/errors/EngineException.h"
+#include "engine/text/EnumPref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/ArithmeticException.h"
-#include "engine/FixedPoint.h"
-#include "engine/FixedPoint64.h"
+#include "engine/errors/ArithmeticException.h"
+#include "engine/math/FixedPoint.h"
+#include "engine/math/FixedPoint64.h"
 
 #include <gtest/gtest.h>
 

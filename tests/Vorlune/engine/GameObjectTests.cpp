@@ -1,9 +1,9 @@
-#include "engine/DisposableResource.h"
-#include "engine/GameObject.h"
-#include "engine/Handle.h"
-#include "engine/InternalDisposableResource.h"
-#include "engine/NotImplementedException.h"
-#include "engine/Owned.h"
+#include "engine/objects/DisposableResource.h"
+#include "engine/objects/GameObject.h"
+#include "engine/objects/Handle.h"
+#include "engine/objects/InternalDisposableResource.h"
+#include "engine/errors/NotImplementedException.h"
+#include "engine/objects/Owned.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "AllocationCounter.h"
-#include "engine/ArgumentException.h"
-#include "engine/GarbageFreeString.h"
-#include "engine/GarbageFreeStringExtensions.h"
-#include "engine/LowLevelText.h"
+#include "engine/errors/ArgumentException.h"
+#include "engine/text/GarbageFreeString.h"
+#include "engine/text/GarbageFreeStringExtensions.h"
+#include "engine/text/LowLevelText.h"
 
 #include <gtest/gtest.h>
 

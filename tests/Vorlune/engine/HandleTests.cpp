@@ -1,5 +1,5 @@
-#include "engine/Handle.h"
-#include "engine/Owned.h"
+#include "engine/objects/Handle.h"
+#include "engine/objects/Owned.h"
 
 #include <gtest/gtest.h>
 

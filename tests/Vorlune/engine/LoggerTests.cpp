@@ -1,5 +1,5 @@
-#include "engine/EngineException.h"
-#include "engine/Logger.h"
+#include "engine/errors/EngineException.h"
+#include "engine/output/Logger.h"
 
 #include "TestSupport.h"
 
@@ -101,4 +101,17 @@ TEST_F(LoggerTest, FailsWhenTheFolderCannotBeMade)
 {
     std::ofstream(dir.Path() / "file") << "x";
     EXPECT_THROW(Logger(dir.Path() / "file" / "sub", "gamelog.txt", clock), EngineException);
+}
+
+TEST(LoggerDeathTest, ALogStillOpenAtExitIsClosedThen)
+{
+    TestSupport::TempDir dir;
+    EXPECT_EXIT(
+        {
+            Logger log(dir.Path(), "gamelog.txt");
+            log.Log("open line");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(dir.Path() / "gamelog.txt"), "open line");
 }

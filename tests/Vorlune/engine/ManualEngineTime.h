@@ -1,6 +1,6 @@
 #pragma once
 // A settable engine clock for tests.
-#include "engine/IEngineTime.h"
+#include "engine/time/IEngineTime.h"
 
 namespace TestSupport {
 

@@ -1,7 +1,7 @@
-#include "engine/CommonBuffers.h"
-#include "engine/EngineException.h"
-#include "engine/Handle.h"
-#include "engine/ObjectPool.h"
+#include "engine/objects/CommonBuffers.h"
+#include "engine/errors/EngineException.h"
+#include "engine/objects/Handle.h"
+#include "engine/objects/ObjectPool.h"
 
 #include <gtest/gtest.h>
 

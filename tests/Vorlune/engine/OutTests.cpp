@@ -1,6 +1,6 @@
-#include "engine/ConsoleOutput.h"
-#include "engine/Logger.h"
-#include "engine/Out.h"
+#include "engine/output/ConsoleOutput.h"
+#include "engine/output/Logger.h"
+#include "engine/output/Out.h"
 
 #include "TestSupport.h"
 

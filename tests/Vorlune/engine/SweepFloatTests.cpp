@@ -1,6 +1,6 @@
 #include "ManualEngineTime.h"
-#include "engine/SweepFloat.h"
-#include "engine/SweepVector2.h"
+#include "engine/time/SweepFloat.h"
+#include "engine/time/SweepVector2.h"
 
 #include <gtest/gtest.h>
 

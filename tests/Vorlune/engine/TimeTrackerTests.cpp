@@ -1,7 +1,7 @@
 #include "ManualEngineTime.h"
-#include "engine/PIDController.h"
-#include "engine/StateTracker.h"
-#include "engine/TimeTracker.h"
+#include "engine/time/PIDController.h"
+#include "engine/time/StateTracker.h"
+#include "engine/time/TimeTracker.h"
 
 #include <gtest/gtest.h>
 

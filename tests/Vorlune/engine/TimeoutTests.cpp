@@ -1,5 +1,5 @@
 #include "ManualEngineTime.h"
-#include "engine/Timeout.h"
+#include "engine/time/Timeout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/RectangleExtensions.h"
-#include "engine/Segment.h"
-#include "engine/Vector2Extensions.h"
-#include "engine/Vector3Extensions.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/RectangleExtensions.h"
+#include "engine/math/Segment.h"
+#include "engine/math/Vector2Extensions.h"
+#include "engine/math/Vector3Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 
 #include <gtest/gtest.h>
 

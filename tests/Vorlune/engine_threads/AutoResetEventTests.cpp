@@ -1,4 +1,4 @@
-#include "engine/AutoResetEvent.h"
+#include "engine/threads/AutoResetEvent.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "engine/EngineRandom.h"
+#include "engine/math/EngineRandom.h"
 
 #include <gtest/gtest.h>
 

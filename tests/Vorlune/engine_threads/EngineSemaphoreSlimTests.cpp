@@ -1,5 +1,5 @@
-#include "engine/EngineException.h"
-#include "engine/EngineSemaphoreSlim.h"
+#include "engine/errors/EngineException.h"
+#include "engine/threads/EngineSemaphoreSlim.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Program.h"
-#include "engine/AutoResetEvent.h"
-#include "engine/EngineException.h"
-#include "engine/EngineThreadPool.h"
+#include "engine/threads/AutoResetEvent.h"
+#include "engine/errors/EngineException.h"
+#include "engine/threads/EngineThreadPool.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

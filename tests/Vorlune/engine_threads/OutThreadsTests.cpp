@@ -1,4 +1,4 @@
-#include "engine/Out.h"
+#include "engine/output/Out.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Program.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "engine/EnumPref.h"
+#include "engine/text/EnumPref.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 #include "graphics/BatchRenderer.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 #include "graphics/TextureAsset.h"
 #include <functional>
 #include <string>

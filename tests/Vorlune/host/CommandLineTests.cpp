@@ -1,7 +1,7 @@
 #include "CLIParser.h"
 #include "Program.h"
-#include "engine/IEngineHost.h"
-#include "engine/Logger.h"
+#include "engine/host/IEngineHost.h"
+#include "engine/output/Logger.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/DutySlots.h"
+#include "engine/time/DutySlots.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "HostDoubles.h"
 
 #include "CLIParser.h"
-#include "engine/EngineException.h"
-#include "engine/PerformanceGraph.h"
+#include "engine/errors/EngineException.h"
+#include "engine/display/PerformanceGraph.h"
 #include "SpriteFont.h"
-#include "engine/UnknownGraphicsAdapter.h"
+#include "engine/host/UnknownGraphicsAdapter.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/FixedStepClock.h"
+#include "engine/time/FixedStepClock.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Recording doubles of the services the engine host calls, all writing into one call list.
-#include "engine/EngineException.h"
-#include "engine/EngineSystem.h"
+#include "engine/errors/EngineException.h"
+#include "engine/host/EngineSystem.h"
 #include "desktop/PlatformDesktop.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "CLIParser.h"
 #include "ContentLoadException.h"
-#include "engine/ArgumentException.h"
+#include "engine/errors/ArgumentException.h"
 #include "graphics/SpritesheetContainer.h"
 
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "engine/IEngineTime.h"
+#include "engine/time/IEngineTime.h"
 #include "engine/input/IGlyphedText.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
@@ -264,6 +264,29 @@ TEST_F(ControlsTest, TheCreaturesPadAimDriftsSlowlyAndJumpsWhileGrabbing)
     EXPECT_NEAR(controls->aimX, 1.0f - 0.5f / 60.0f, 1e-4f);
     GameStep();
     EXPECT_NEAR(controls->aimX, 1.0f - 1.0f / 60.0f, 1e-4f);
+}
+
+TEST_F(ControlsTest, TheCreatureStartingAnImpersonationWithoutAimLooksSlightlyUp)
+{
+    const SDL_JoystickID pad = AttachPad("Pad");
+    input->SetTypeUsed(InputType::GAMEPAD);
+    PadButton(pad, SDL_CONTROLLER_BUTTON_Y, true);
+    GameStep();
+    ASSERT_TRUE(controls->impersonation);
+    EXPECT_EQ(controls->aimX, 0.0f);
+    EXPECT_EQ(controls->aimY, -0.1f);
+    // Only on the press, and never over an aim of its own.
+    GameStep();
+    EXPECT_FALSE(controls->impersonation);
+    EXPECT_EQ(controls->aimY, 0.0f);
+    PadButton(pad, SDL_CONTROLLER_BUTTON_Y, false);
+    PadAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
+    GameStep();
+    PadButton(pad, SDL_CONTROLLER_BUTTON_Y, true);
+    GameStep();
+    ASSERT_TRUE(controls->impersonation);
+    EXPECT_NE(controls->aimX, 0.0f);
+    EXPECT_EQ(controls->aimY, 0.0f);
 }
 
 TEST_F(ControlsTest, AHumanMovesNoFasterDiagonallyAndKeepsFacingItsSide)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
+#include <string>
 
 using namespace Zividuz::Engine;
 using namespace InputTesting;
@@ -44,6 +46,43 @@ TEST(GameKeyCode, NamesAndValuesFollowTheKeyTableAndTheDeviceGroups)
         }
     // 159 keys, None, 5 mouse buttons, 25 pad inputs, 4 two-axis inputs.
     EXPECT_EQ(listed.size(), 159u + 1u + 5u + 25u + 4u);
+}
+
+// Settings files store these numbers: every keyboard code keeps its value, both in the framework's
+// table and in the game's codes, and no key is added or lost without this list changing.
+TEST(GameKeyCode, KeyboardValuesStoredInSettingsNeverChange)
+{
+    std::istringstream pinned(
+        "Back=08 Tab=09 Enter=0D Pause=13 CapsLock=14 Kana=15 Kanji=19 Escape=1B ImeConvert=1C "
+        "ImeNoConvert=1D Space=20 PageUp=21 PageDown=22 End=23 Home=24 Left=25 Up=26 Right=27 "
+        "Down=28 Select=29 Print=2A Execute=2B PrintScreen=2C Insert=2D Delete=2E Help=2F D0=30 "
+        "D1=31 D2=32 D3=33 D4=34 D5=35 D6=36 D7=37 D8=38 D9=39 A=41 B=42 C=43 D=44 E=45 F=46 "
+        "G=47 H=48 I=49 J=4A K=4B L=4C M=4D N=4E O=4F P=50 Q=51 R=52 S=53 T=54 U=55 V=56 W=57 "
+        "X=58 Y=59 Z=5A LeftWindows=5B RightWindows=5C Apps=5D Sleep=5F NumPad0=60 NumPad1=61 "
+        "NumPad2=62 NumPad3=63 NumPad4=64 NumPad5=65 NumPad6=66 NumPad7=67 NumPad8=68 NumPad9=69 "
+        "Multiply=6A Add=6B Separator=6C Subtract=6D Decimal=6E Divide=6F F1=70 F2=71 F3=72 "
+        "F4=73 F5=74 F6=75 F7=76 F8=77 F9=78 F10=79 F11=7A F12=7B F13=7C F14=7D F15=7E F16=7F "
+        "F17=80 F18=81 F19=82 F20=83 F21=84 F22=85 F23=86 F24=87 NumLock=90 Scroll=91 "
+        "LeftShift=A0 RightShift=A1 LeftControl=A2 RightControl=A3 LeftAlt=A4 RightAlt=A5 "
+        "BrowserBack=A6 BrowserForward=A7 BrowserRefresh=A8 BrowserStop=A9 BrowserSearch=AA "
+        "BrowserFavorites=AB BrowserHome=AC VolumeMute=AD VolumeDown=AE VolumeUp=AF "
+        "MediaNextTrack=B0 MediaPreviousTrack=B1 MediaStop=B2 MediaPlayPause=B3 LaunchMail=B4 "
+        "SelectMedia=B5 LaunchApplication1=B6 LaunchApplication2=B7 OemSemicolon=BA OemPlus=BB "
+        "OemComma=BC OemMinus=BD OemPeriod=BE OemQuestion=BF OemTilde=C0 ChatPadGreen=CA "
+        "ChatPadOrange=CB OemOpenBrackets=DB OemPipe=DC OemCloseBrackets=DD OemQuotes=DE Oem8=DF "
+        "OemBackslash=E2 ProcessKey=E5 OemCopy=F2 OemAuto=F3 OemEnlW=F4 Attn=F6 Crsel=F7 "
+        "Exsel=F8 EraseEof=F9 Play=FA Zoom=FB Pa1=FD OemClear=FE");
+    std::size_t count = 0;
+    for (std::string entry; pinned >> entry; ++count) {
+        const std::size_t eq = entry.find('=');
+        const std::string name = entry.substr(0, eq);
+        const auto value = static_cast<uint32_t>(std::stoul(entry.substr(eq + 1), nullptr, 16));
+        EXPECT_EQ(GameKeyCodes::FromName(name), static_cast<GameKeyCode>(value)) << name;
+        const auto key = Framework::KeyFromName(name);
+        ASSERT_TRUE(key.has_value()) << name;
+        EXPECT_EQ(static_cast<uint32_t>(*key), value) << name;
+    }
+    EXPECT_EQ(count, Framework::AllKeys.size());
 }
 
 TEST(GameKeyCode, InputTypeFollowsTheKind)

@@ -1,6 +1,6 @@
 #include "LocalizationTestSupport.h"
-#include "engine/FontLocalization.h"
-#include "engine/Localization.h"
+#include "engine/localization/FontLocalization.h"
+#include "engine/localization/Localization.h"
 
 #include <gtest/gtest.h>
 

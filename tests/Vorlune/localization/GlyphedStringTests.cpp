@@ -1,5 +1,5 @@
 #include "LocalizationTestSupport.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 #include "graphics/GlyphedString.h"
 #include "graphics/GlyphedStringTranslationContext.h"
 #include "graphics/SpriteCollection.h"

@@ -3,8 +3,8 @@
 // sources, and a content manager whose fonts are stand-ins (no graphics device needed).
 #include "ContentManager.h"
 #include "ContentReaderRegistry.h"
-#include "engine/LocaleEntry.h"
-#include "engine/LocalizationTokens.h"
+#include "engine/localization/LocaleEntry.h"
+#include "engine/localization/LocalizationTokens.h"
 #include "SpriteFont.h"
 #include "TestSupport.h"
 

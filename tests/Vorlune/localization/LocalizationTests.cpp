@@ -1,10 +1,10 @@
-#include "engine/ArgumentException.h"
+#include "engine/errors/ArgumentException.h"
 #include "ContentLoadException.h"
 #include "ContentWriter.h"
-#include "engine/EngineException.h"
-#include "engine/FontLocalization.h"
+#include "engine/errors/EngineException.h"
+#include "engine/localization/FontLocalization.h"
 #include "LocalizationTestSupport.h"
-#include "engine/Localization.h"
+#include "engine/localization/Localization.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ContentLoadException.h"
 #include "ContentWriter.h"
-#include "engine/LocToken.h"
+#include "engine/localization/LocToken.h"
 #include "LocalizationTestSupport.h"
-#include "engine/LocalizationTokens.h"
+#include "engine/localization/LocalizationTokens.h"
 
 #include <gtest/gtest.h>
 

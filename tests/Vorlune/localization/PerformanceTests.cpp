@@ -1,6 +1,6 @@
 #include "LocalizationTestSupport.h"
-#include "engine/PerformanceGraph.h"
-#include "engine/PerformanceMeter.h"
+#include "engine/display/PerformanceGraph.h"
+#include "engine/display/PerformanceMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "PhysicsTestSupport.h"
-#include "engine/GameObject.h"
+#include "engine/objects/GameObject.h"
 #include "physics/bodies/SinglePointBody.h"
 
 using namespace PhysicsTesting;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "PhysicsTestSupport.h"
-#include "engine/GameObject.h"
+#include "engine/objects/GameObject.h"
 #include "physics/BucketQueries.h"
 
 using namespace PhysicsTesting;

@@ -6,7 +6,7 @@
 #include "PhysicsTestSupport.h"
 #include "physics/CollisionBucket.h"
 #include "physics/StaticWallCollider.h"
-#include "engine/VorluneVector2Extensions.h"
+#include "engine/math/VorluneVector2Extensions.h"
 
 using namespace PhysicsTesting;
 using Zividuz::Engine::Segment;

@@ -159,6 +159,31 @@ TEST(CollisionPass, AMovingStaticPartnerIsMetWhereItWasWithoutTouchingItsPoint)
     ExpectNear(a.center->_velocity, Vector2(-5, 0));
 }
 
+TEST(CollisionPass, ADynamicBodyLeftWithTheMainThreadIsNobodysPartner)
+{
+    PassWorld w;
+    SinglePointBody& a = w.Circle({100, 100}, {1, 0}, 4);
+    SinglePointBody& b = w.Circle({106, 100}, {}, 4);
+    // Turned static from inside the step: b waits for the next one to leave the list and is
+    // not handed over, so the pass must leave its point alone.
+    TestConstraint turn(&w.world, nullptr, "turn");
+    turn.Activate();
+    turn.onUpdate = [&] {
+        if (b.IsDynamic())
+            b.SetIsDynamic(false);
+    };
+    w.Step();
+    EXPECT_TRUE(w.records.empty());
+    EXPECT_EQ(b.center->_velocity, Vector2(0, 0));
+    EXPECT_EQ(b.center->_position, Vector2(106, 100));
+    // A step later b is static and met as such.
+    w.Step();
+    EXPECT_FALSE(b.IsDynamic());
+    ASSERT_EQ(w.records.size(), 2u); // once seen from each body
+    EXPECT_EQ(w.records[0].a, &a);
+    EXPECT_EQ(b.center->_velocity, Vector2(0, 0));
+}
+
 TEST(CollisionPass, WallContactsReplanWhileSlidingAndStopOtherwise)
 {
     {

@@ -146,4 +146,31 @@ TEST(Explode, ABodyDestroyedByTheCallbackIsLeftAlone)
     EXPECT_EQ(offered.size(), 2u);
 }
 
+TEST(Explode, AnExplosionSetOffFromTheCallbackLetsTheOuterOneFinish)
+{
+    BlastWorld w;
+    w.Add({330, 320});
+    w.Add({340, 320});
+    w.Add({350, 320});
+    int offered = 0;
+    bool chained = false;
+    w.world.explosionCallback = [&](Body&, bool, float, Vector2, Vector2) {
+        ++offered;
+        if (!chained) {
+            chained = true;
+            // A second blast from the same spot: force 6 gives 5.4, 4.8 and 4.2.
+            w.world.Explode(centre, 6.0f, 100.0f, ALL, NONE);
+        }
+        return true;
+    };
+    w.world.Explode(centre, 10.0f, 100.0f, ALL, NONE);
+    EXPECT_EQ(offered, 6);
+    const float expected[] = {9.0f + 5.4f, 8.0f + 4.8f, 7.0f + 4.2f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(w.points[i]->_force.X, expected[i], 1e-4f) << i;
+        EXPECT_EQ(w.points[i]->_force.Y, 0.0f) << i;
+        EXPECT_FALSE(w.bodies[i]->isProcessed);
+    }
+}
+
 } // namespace

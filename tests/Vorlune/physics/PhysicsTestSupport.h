@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/IConsoleDisplay.h"
-#include "engine/Out.h"
+#include "engine/output/IConsoleDisplay.h"
+#include "engine/output/Out.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/Constraint.h"
@@ -51,10 +51,21 @@ public:
     }
     ICollisionLayer* ForegroundLayer() override { return this; }
 
+    // The tile's collision record alone, without walls.
+    void MarkTile(std::int32_t tileX, std::int32_t tileY, CollisionMask mask, bool physicsIllegal)
+    {
+        tiles[static_cast<std::size_t>(tileX + tileY * 2 * w)] = {mask, physicsIllegal};
+    }
+    bool IsSolid(std::int32_t tileX, std::int32_t tileY) const
+    {
+        return tileX >= 0 && tileY >= 0 && tileX < 2 * w && tileY < 2 * h &&
+               tiles[static_cast<std::size_t>(tileX + tileY * 2 * w)].mask != CollisionMask::NONE;
+    }
+
     // A solid tile: four walls facing out, listed in the tile's bucket.
     void SetSolidTile(std::int32_t tileX, std::int32_t tileY, CollisionMask mask, bool physicsIllegal = false)
     {
-        tiles[static_cast<std::size_t>(tileX + tileY * 2 * w)] = {mask, physicsIllegal};
+        MarkTile(tileX, tileY, mask, physicsIllegal);
         const float x = float(tileX * 16), y = float(tileY * 16);
         CollisionBucket& b = *GetBucket(tileX >> 1, tileY >> 1);
         const Vector2 tl(x, y), tr(x + 16, y), br(x + 16, y + 16), bl(x, y + 16);

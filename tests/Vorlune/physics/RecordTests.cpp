@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "PhysicsTestSupport.h"
-#include "engine/GameObject.h"
+#include "engine/objects/GameObject.h"
 #include "physics/BodyObjectHandle.h"
 #include "physics/PhysicsError.h"
 

@@ -4,7 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "physics/PhysicsError.h"
-#include "engine/EngineMath.h"
+#include "engine/math/EngineMath.h"
 #include "physics/bodies/WaterBody.h"
 
 using namespace PhysicsTesting;

@@ -1,5 +1,5 @@
-#include "engine/DisplayModes.h"
-#include "engine/DisplayResolution.h"
+#include "engine/display/DisplayModes.h"
+#include "engine/display/DisplayResolution.h"
 
 #include <gtest/gtest.h>
 

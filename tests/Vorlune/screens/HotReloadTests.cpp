@@ -1,5 +1,5 @@
-#include "engine/HotReloadManager.h"
-#include "engine/ReloadableContentManager.h"
+#include "engine/content/HotReloadManager.h"
+#include "engine/content/ReloadableContentManager.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/ScreenLayout.h"
+#include "engine/display/ScreenLayout.h"
 
 #include <gtest/gtest.h>
 

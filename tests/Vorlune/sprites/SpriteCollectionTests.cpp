@@ -1,5 +1,5 @@
-#include "engine/EngineException.h"
-#include "engine/EngineRandom.h"
+#include "engine/errors/EngineException.h"
+#include "engine/math/EngineRandom.h"
 #include "graphics/SpriteCollection.h"
 
 #include <gtest/gtest.h>

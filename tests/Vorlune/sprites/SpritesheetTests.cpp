@@ -1,8 +1,8 @@
 #include "ContentManager.h"
 #include "SheetBytes.h"
 #include "TestSupport.h"
-#include "engine/ArgumentException.h"
-#include "engine/KeyNotFoundException.h"
+#include "engine/errors/ArgumentException.h"
+#include "engine/errors/KeyNotFoundException.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
 

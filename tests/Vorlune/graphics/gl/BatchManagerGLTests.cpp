@@ -1,7 +1,7 @@
 #include "BatchGLSupport.h"
 #include "SpriteFont.h"
 #include "Vector3.h"
-#include "engine/EngineException.h"
+#include "engine/errors/EngineException.h"
 #include "graphics/BatchConstants.h"
 #include <gtest/gtest.h>
 

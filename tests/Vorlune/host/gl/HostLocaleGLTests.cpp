@@ -7,8 +7,8 @@
 #include "ContentReaderRegistry.h"
 #include "ContentWriter.h"
 #include "SpriteFont.h"
-#include "engine/Localization.h"
-#include "engine/PerformanceGraph.h"
+#include "engine/localization/Localization.h"
+#include "engine/display/PerformanceGraph.h"
 
 #include "TestSupport.h"
 

@@ -4,11 +4,11 @@
 
 #include "CLIParser.h"
 #include "GraphicsDevice.h"
-#include "engine/DisplayModes.h"
-#include "engine/HotReloadManager.h"
-#include "engine/IntermediateTexturePool.h"
-#include "engine/LowResScreen.h"
-#include "engine/RenderTargetPool.h"
+#include "engine/display/DisplayModes.h"
+#include "engine/content/HotReloadManager.h"
+#include "engine/display/IntermediateTexturePool.h"
+#include "engine/display/LowResScreen.h"
+#include "engine/display/RenderTargetPool.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
 

@@ -1,5 +1,5 @@
 #include "ScreensGL.h"
-#include "engine/DisplayModes.h"
+#include "engine/display/DisplayModes.h"
 
 #include <algorithm>
 #include <stdexcept>

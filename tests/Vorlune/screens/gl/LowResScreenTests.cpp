@@ -1,8 +1,8 @@
 #include "ScreensGL.h"
-#include "engine/DisplayModes.h"
-#include "engine/FrameworkDisplayOutput.h"
-#include "engine/IEngineTime.h"
-#include "engine/LowResScreen.h"
+#include "engine/display/DisplayModes.h"
+#include "engine/display/FrameworkDisplayOutput.h"
+#include "engine/time/IEngineTime.h"
+#include "engine/display/LowResScreen.h"
 
 #include "ContentManager.h"
 #include "Effect.h"

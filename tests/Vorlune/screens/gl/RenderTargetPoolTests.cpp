@@ -1,6 +1,6 @@
 #include "ScreensGL.h"
-#include "engine/IntermediateTexturePool.h"
-#include "engine/RenderTargetPool.h"
+#include "engine/display/IntermediateTexturePool.h"
+#include "engine/display/RenderTargetPool.h"
 
 #include <set>
 

@@ -3,7 +3,7 @@
 #include "Color.h"
 #include "Game.h"
 #include "GraphicsDeviceManager.h"
-#include "engine/Out.h"
+#include "engine/output/Out.h"
 
 #include <gtest/gtest.h>
 

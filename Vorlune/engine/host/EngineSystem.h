@@ -1,0 +1,369 @@
+#pragma once
+#include "Color.h"
+#include "engine/output/ConsoleOutput.h"
+#include "ContentManager.h"
+#include "engine/time/DutySlots.h"
+#include "engine/host/EngineServices.h"
+#include "engine/threads/EngineThreadPool.h"
+#include "engine/time/FixedStepClock.h"
+#include "Game.h"
+#include "engine/host/GameModeParams.h"
+#include "engine/host/GameModes.h"
+#include "engine/host/GameSystem.h"
+#include "engine/text/GarbageFreeString.h"
+#include "GraphicsDeviceManager.h"
+#include "GraphicsMetrics.h"
+#include "engine/host/IEngineHost.h"
+#include "engine/output/Logger.h"
+#include "engine/objects/Owned.h"
+#include "Platform.h"
+#include "graphics/BatchLayer.h"
+#include "graphics/BatchSpriteUse.h"
+#include "engine/input/IGameInputHost.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Framework {
+class SpriteFont;
+class Texture2D;
+} // namespace Framework
+
+namespace Zividuz::Graphics {
+class BatchManager;
+class Spritesheet;
+class SpritesheetContainer;
+} // namespace Zividuz::Graphics
+
+namespace Zividuz::Engine {
+
+class DisplayModes;
+class GameInput;
+class HotReloadManager;
+class IDisplayOutput;
+class IntermediateTexturePool;
+class KeyCombinationManager;
+class Localization;
+class LowResScreen;
+class PerformanceGraph;
+class PlayerControls;
+class ReloadableContentManager;
+class RenderTargetPool;
+
+// What the host is built from; every empty member takes the running system's default.
+struct EngineOptions {
+    // The folder of "gamelog.txt"; empty: the platform's data root.
+    std::filesystem::path dataRoot;
+    std::function<std::unique_ptr<PlatformAPI::Platform>()> createPlatform;
+    // The settings on the host's platform; used when services.settings is empty.
+    std::function<std::unique_ptr<ISettings>(PlatformAPI::Platform&)> createSettings;
+    EngineServices services;
+    // false: no window and no device (tests drive Update and Draw themselves).
+    bool createWindow = true;
+    // Where console lines are echoed; null: nowhere.
+    std::ostream* echo = nullptr;
+    // The first adapter's description; nullopt when there is no adapter.
+    std::function<std::optional<std::string>()> adapterDescription;
+    std::function<Framework::GraphicsMetrics()> deviceMetrics;
+    // Bytes allocated and bytes in use, for the overlay's memory figures.
+    std::function<int64_t()> allocatedBytes;
+    std::function<int64_t()> totalMemory;
+    // Ends the loop after this many frames (0: never); for smoke runs.
+    int64_t exitAfterFrames = 0;
+};
+
+// One script error as the host lists it.
+struct ScriptErrorInfo {
+    Framework::Color colour;
+    std::string consoleMessage;
+    std::string scriptMessage;
+    std::string stackTrace;
+    bool operator==(const ScriptErrorInfo&) const = default;
+};
+
+// The game host: owns the engine-wide services, runs the loading screen, then the fixed-step
+// game loop with one game mode at a time, and disposes everything in a fixed order.
+class EngineSystem : public Framework::Game,
+                     public IEngineTime,
+                     public IEngineHost,
+                     public IGameInputHost,
+                     private ISettingsListener {
+public:
+    static constexpr int intermediateTextureSize = 256;
+    static constexpr int maxFrameSkip = FixedStepClock::maxFrameSkip;
+    static constexpr int64_t allocationsChangeTimeout = 2'000'000;
+    static constexpr int64_t stepTicks = FixedStepClock::stepTicks;
+    static constexpr int debugLayer = static_cast<int>(Graphics::BatchLayer::UI_0);
+    static constexpr int debugLineHeight = 12;
+
+    explicit EngineSystem(EngineOptions options = {});
+    ~EngineSystem() override;
+
+    // ---- program entry ----
+    void Run() override { Framework::Game::Run(); }
+    Logger* Log() override { return logger.get(); }
+    void Dispose() override { Dispose(true); }
+    void Dispose(bool disposing);
+
+    // ---- the frame loop (called by the framework; public so the loop can be driven) ----
+    void Initialize() override;
+    void Update(const Framework::GameTime& gameTime) override;
+    void Draw(const Framework::GameTime& gameTime) override;
+    void UnloadContent() override;
+    void DisposeGameContent();
+    // The window's focus: the display modes follow it after the window's own event.
+    void OnActivated() override;
+    void OnDeactivated() override;
+
+    // ---- game modes ----
+    class GameModeFlow {
+    public:
+        explicit GameModeFlow(EngineSystem& engine) : engine(engine), modeParams(&engine), refusedParams(&engine) {}
+        // The parameters to fill; a refused request gets a record that goes nowhere.
+        GameModeParams& ScheduleNewGameMode(const GameModes::GameModeMaker& maker);
+        bool IsNewGameModeScheduled() const { return nextGameModeFactory != nullptr; }
+        void Update();
+        void ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters);
+        void SetMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters) { ReloadMode(maker, parameters); }
+        GameModeParams& Params() { return modeParams; }
+
+    private:
+        EngineSystem& engine;
+        GameModeParams modeParams;
+        GameModeParams refusedParams;
+        const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
+    };
+
+    bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
+    void LoadMenu();
+    void LoadSandbox();
+    void Load3DAnimationsConverter();
+    void LoadStateOrMenu();
+    void LoadStateOrLevel(const std::string& name);
+    void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld);
+    void EditLevel(const std::string& name);
+    // The save manager's finish-loading event; null data only closes the console.
+    void StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data);
+    void OnStartSaving() { clock.lowFPSFrames = 2; }
+    void OnFinishSaving() { scheduledGCCollect = true; }
+    void OnSaveException(const std::string& message, const std::string& stackTrace);
+
+    // ---- scripts ----
+    void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
+    void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
+    void DisplayExternalScriptError(const std::string& message);
+    std::string CleanUpText(std::string_view text);
+
+    // ---- platform and settings events ----
+    void Platform_OnUserChange();
+    void Localization_OnLocaleChange();
+
+    // ---- accessors and small operations ----
+    GameSystem* CurrentSystem() const { return currentSystem.get(); }
+    PlatformAPI::Platform& Platform() { return *platform; }
+    ISettings* Settings() const { return settings.get(); }
+    ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    IPerformanceMeter* Meter() const { return meter.get(); }
+    // The batch manager the host made (null while a stand-in of the seam is plugged in, or
+    // without a device).
+    Graphics::BatchManager* Batches() const { return batchManager; }
+    // The input reader, the key-combination trees and the player's controls the host made
+    // (null while a stand-in of the seam is plugged in).
+    GameInput* Input() const { return gameInput; }
+    KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
+    PlayerControls* Controls() const { return controls; }
+    // The locale data the host loaded from the content (null while a stand-in of the seam is
+    // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
+    Engine::Localization* Localization() const { return contentLocalization; }
+    // Made the first time the graph is switched on.
+    const PerformanceGraph* Graph() const { return graph.get(); }
+    // The sheets of sprites and animations, and those of the level's tiles; made while loading.
+    Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
+    Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
+    IUIManager* UIManager() const { return uiManager.get(); }
+    ISaveManager* Save() const { return saveManager.get(); }
+    IScreen* Screen() const { return screen.get(); }
+    // The screen buffers and display modes the host made (null while a stand-in is plugged in).
+    LowResScreen* LowRes() const { return lowResScreen; }
+    DisplayModes* Display() const { return displayModes; }
+    // Made with the device: the pools at Initialize and loading, the hot reload at Initialize.
+    RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
+    IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
+    HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    void PrintRenderTargetDiagnostics() const;
+    DutySlots& Duties() { return dutySlots; }
+    EngineThreadPool& ThreadPool() { return threadPool; }
+    Framework::ContentManager& Content() { return *contentManager; }
+    FixedStepClock& Clock() { return clock; }
+    bool IsLoading() const { return !isLoaded; }
+    bool IsEditor() const { return isEditor; }
+    bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
+    bool IsHUDEnabled() const { return isHUDEnabled; }
+    bool IsDebugInfo() const { return isDebugInfo; }
+    bool IsGameContentDisposed() const { return isGameContentDisposed; }
+    uint64_t CurrentFrame() const { return currentFrame; }
+    uint64_t CurrentPhysicsFrame() const { return currentPhysicsFrame; }
+    int64_t ModeTimeTicks() const { return modeTimeTicks; }
+    int PixelWidth() const override;
+    int PixelHeight() const override;
+    bool IsWindowActive() const override { return IsActive(); }
+    Framework::Rectangle WindowClientBounds() const override { return Window().ClientBounds(); }
+    bool IsGamepadPaired(int slot) override { return platform->IsGamepadPaired(slot); }
+    const std::string& RunModPath() const { return runModPath; }
+    bool ModsDisabled() const { return modsDisabled; }
+    const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
+    double Time() const override { return clock.time; }
+    int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
+    void ForceGCCollect() { scheduledGCCollect = true; }
+    bool IsGCCollectScheduled() const { return scheduledGCCollect; }
+    void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
+    void SetDebugInfo(bool value) { isDebugInfo = value; }
+    void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
+    void SetGraphVisible(bool value);
+    void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
+    void SetConsoleFont(const Framework::SpriteFont* font) { consoleFont = font; }
+    void BeginBoostMode() {}
+    void EndBoostMode() {}
+    void ControlLED() {}
+    void LoadContent() override {}
+    // Starts the game again as a new process and ends this loop after the current frame.
+    void Restart();
+
+    // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
+    // given use), added to the container under the alias (else the name) with its animations;
+    // a key already used fails.
+    Graphics::Spritesheet& LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
+                                           Graphics::BatchSpriteUse use = Graphics::BatchSpriteUse::DISPLAYED,
+                                           const std::string& alias = {});
+    // The suite "Animations/<name>": its sheet goes in under the name, animations only as "<name>/...".
+    Graphics::Spritesheet& LoadAnimationSuite(Graphics::SpritesheetContainer& container, const std::string& name);
+
+    // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
+    // Without a debug font nothing is drawn, but the line is still taken.
+    void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
+
+
+private:
+    class BatchServices;
+
+    void Construct();
+    void LoadingProcess();
+    void LoadListedSpritesheet(const std::string& name);
+    void LoadListedAnimationSuite(const std::string& name);
+    // The sheet draws from the page through the fast sprite batch, when the batches have one.
+    void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
+    void LoadedUpdate(const Framework::GameTime& gameTime);
+    void GameUpdate();
+    void LoadedDraw(const Framework::GameTime& gameTime);
+    void DrawDebugOverlay(IBatches& batches);
+    bool IsInterfaceOpen() const;
+    bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
+    void ClearBackBuffer();
+    void ScheduleMode(const GameModes::GameModeMaker& maker) { gameModeFlow.ScheduleNewGameMode(maker); }
+    void SetResolutionFromSettings();
+    // Before the content (which owns the locale data) is unloaded.
+    void ReleaseLocalization();
+    void MakeScreen();
+    void OnPixelResolutionChanged(int width, int height);
+
+    // ISettingsListener
+    void Controls_OnControlsChange() override;
+    void Language_OnChanged(const std::string& language) override;
+    void AudioMusicVolume_OnChanged(int volume) override;
+    void AudioSoundVolume_OnChanged(int volume) override;
+    void VideoSetting_OnChanged() override;
+    void GameplayIsHudEnabled_OnChanged(bool enabled) override;
+
+    EngineOptions options;
+    EngineServices pending; // made by the loading sequence; handed over step by step
+
+    std::vector<std::pair<std::string, Framework::Color>> scriptErrorsToDisplay;
+    FixedStepClock clock;
+    GarbageFreeString tmpString{1024};
+    EngineThreadPool threadPool;
+    bool isHUDEnabled = true;
+    std::unique_ptr<Logger> logger;
+    std::unique_ptr<ConsoleOutput> consoleOutput;
+    PlatformAPI::Event<const std::string&>::Token logMessageToken = 0;
+    std::unique_ptr<Framework::ContentManager> contentManager;
+    std::unique_ptr<IGameConsole> consoleDisplay;
+    std::unique_ptr<PlatformAPI::Platform> platform;
+    PlatformAPI::Event<PlatformAPI::User&>::Token userChangeToken = 0;
+    uint64_t currentPhysicsFrame = 0;
+    DutySlots dutySlots{currentPhysicsFrame};
+    std::unique_ptr<ISettings> settings;
+    bool suppressDisplaySettingsEvents = false;
+    std::unique_ptr<Framework::GraphicsDeviceManager> graphics;
+    GameModeFlow gameModeFlow{*this};
+    std::unique_ptr<IPerformanceMeter> meter;
+    std::unique_ptr<IDisplayOutput> displayOutput;
+    std::unique_ptr<IDisplayModes> display;
+    DisplayModes* displayModes = nullptr;
+    bool modsDisabled = false;
+    std::string runModPath;
+    std::unique_ptr<ILoadingScreen> loadingScreen;
+    std::unique_ptr<IModSelector> modSelector;
+
+    std::unique_ptr<IScreen> screen;
+    LowResScreen* lowResScreen = nullptr;
+    std::unique_ptr<ReloadableContentManager> reloadableContent;
+    std::unique_ptr<HotReloadManager> contentHotReload;
+    Owned<IntermediateTexturePool> intermediateTexturePool;
+    Owned<RenderTargetPool> renderTargetPool;
+    std::unique_ptr<ILocalization> localizationStandIn;
+    ILocalization* localization = nullptr;
+    Engine::Localization* contentLocalization = nullptr;
+    int32_t localeChangeSubscription = 0;
+    bool fontsFromContent = false;
+    std::unique_ptr<PerformanceGraph> graph;
+    std::unique_ptr<PostprocessingEffect> lutEffect;
+    std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    std::unique_ptr<BatchServices> batchServices;
+    std::unique_ptr<IBatches> batches;
+    Graphics::BatchManager* batchManager = nullptr;
+    std::unique_ptr<IGameInput> input;
+    std::unique_ptr<IKeyCombinationManager> keyCombinationManager;
+    std::unique_ptr<ISoundSystem> soundSystem;
+    std::unique_ptr<IMusicSystem> music;
+    std::unique_ptr<IUIManager> uiManager;
+    std::unique_ptr<IPlayerControls> playerControls;
+    GameInput* gameInput = nullptr;
+    KeyCombinationManager* keyCombinations = nullptr;
+    PlayerControls* controls = nullptr;
+    std::unique_ptr<Graphics::SpritesheetContainer> sprites;
+    std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
+    std::unique_ptr<ISaveManager> saveManager;
+    std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    std::unique_ptr<ILuaHost> lua;
+    const Framework::SpriteFont* debugFont = nullptr;
+    const Framework::SpriteFont* consoleFont = nullptr;
+
+    Owned<GameSystem> currentSystem;
+
+    bool isLoaded = false;
+    bool isDrawing = false;
+    bool isGameContentDisposed = false;
+    bool isDisposed = false;
+    bool isEditor = false;
+    bool isDebugInfo = false;
+    bool isGraphVisible = false;
+    bool isMusicDebugInfo = false;
+    bool scheduledGCCollect = false;
+    int64_t modeTimeTicks = 0;
+    uint64_t currentFrame = 0;
+    double maxDeltaTime = 0;
+    int64_t totalMemory = 0;
+    int64_t totalAllocations = 0;
+    int64_t allocationsChangeUpdateTime = 0;
+    int64_t allocationsChange = 0;
+    int32_t debugInfoLastLine = 0;
+    int64_t framesRun = 0;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,72 @@
+#pragma once
+#include "engine/objects/DisposableResource.h"
+
+namespace Zividuz::Physics {
+class PhysicsSystem;
+}
+namespace Zividuz::Scene {
+class Lighting;
+class Level;
+class Chamber;
+} // namespace Zividuz::Scene
+namespace Zividuz::Gameplay {
+class CircuitSystem;
+class ParticleSystemSet;
+class VariantEnemy;
+class MusicState;
+class Weather;
+class OverworldState;
+class InGameMenu;
+class AISoundSystem;
+} // namespace Zividuz::Gameplay
+
+namespace Zividuz::Engine {
+
+class EngineSystem;
+class EngineRandom;
+class Camera;
+class ISoundSystem;
+
+// The base of the game-mode worlds (menu, level, sandbox, model converter); exactly one runs
+// at a time and the host drives it through these steps.
+class GameSystem : public DisposableResource {
+public:
+    explicit GameSystem(EngineSystem& engine) : engineSystem(engine) {}
+
+    virtual double SecondsSinceStart() = 0;
+    virtual Physics::PhysicsSystem* Physics() = 0;
+    virtual Scene::Lighting* Lighting() = 0;
+    virtual EngineRandom* Random() = 0;
+    virtual Gameplay::CircuitSystem* Circuit() = 0;
+    virtual Scene::Level* Level() = 0;
+    virtual Gameplay::ParticleSystemSet* AllParticles() = 0;
+    virtual Gameplay::VariantEnemy* VariantEnemy() = 0;
+    virtual Gameplay::MusicState* MusicState() = 0;
+    virtual Gameplay::Weather* Weather() = 0;
+    virtual Gameplay::OverworldState* Overworld() = 0;
+    virtual void SetPixelResolution(int pixelWidth, int pixelHeight) = 0;
+    virtual Gameplay::InGameMenu* InGameMenu() { return nullptr; }
+    virtual Gameplay::AISoundSystem* AISoundSystem() = 0;
+    virtual Engine::Camera* Camera() = 0;
+    virtual void ReloadLocale() {}
+    virtual void ReloadControls() {}
+    virtual void OnFinishLoading() {}
+    virtual void OnChamberActivate(Scene::Chamber* chamber) { (void)chamber; }
+    virtual void Update() = 0;
+    virtual void PhysicsUpdate() = 0;
+    virtual void PrepareDraw(float elapsed, float lerp) = 0;
+    virtual void Draw(float elapsed, float lerp) = 0;
+    virtual void PrepareDrawUI(float elapsed, float lerp) = 0;
+    virtual void DrawUI(float elapsed, float lerp) = 0;
+
+    EngineSystem& Engine() const { return engineSystem; }
+    ISoundSystem* SoundSystem() const;
+    bool IsLoadingFromSave() const { return isLoadingFromSave; }
+
+protected:
+    EngineSystem& engineSystem;
+    bool isCredits = false;
+    bool isLoadingFromSave = false;
+};
+
+} // namespace Zividuz::Engine

@@ -1,0 +1,20 @@
+# Run with cmake -P: fails when a low-level engine folder includes the host or the display.
+# The utility folders stay usable from physics, tools and tests without dragging the host in.
+# -DENGINE_DIR=<source>/Vorlune/engine
+set(low_folders math text threads objects time errors output)
+set(failures "")
+foreach(folder ${low_folders})
+  file(GLOB_RECURSE files ${ENGINE_DIR}/${folder}/*.h ${ENGINE_DIR}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?(host|display)/")
+    foreach(line ${lines})
+      file(RELATIVE_PATH rel ${ENGINE_DIR} ${file})
+      string(STRIP "${line}" line)
+      list(APPEND failures "engine/${rel}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "engine/{math,text,threads,objects,time,errors,output} may not include host or display code:\n  ${text}")
+endif()
