@@ -324,6 +324,14 @@ void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
             if (const CollisionBucket* bucket = listedBucket(i + prefetchAhead / 2))
                 __builtin_prefetch(bucket->staticWalls.data());
         }
+        // The tile the tunnelling guard will look at first.
+        if (i + prefetchAhead / 4 < n && layer) {
+            const Vector2 at = all[i + prefetchAhead / 4]->center->_position;
+            const auto x = Framework::CheckedCast<std::int32_t>(at.X);
+            const auto y = Framework::CheckedCast<std::int32_t>(at.Y);
+            if (x && y)
+                layer->PrefetchTile(*x >> ICollisionLayer::tileSizeBits, *y >> ICollisionLayer::tileSizeBits);
+        }
         Body& d = *all[i];
         if (!d.isDynamic || !HandedOver(d) || !Meets(d.collideWith, CollisionMask::LEVEL_ALL))
             continue;
