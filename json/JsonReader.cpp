@@ -369,8 +369,7 @@ std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
 
 Value JsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache&)
 {
-    const std::string key(ReadMemberName());
-    return Convert(key, true, keyKind);
+    return Convert(ReadMemberNameView(), true, keyKind);
 }
 
 bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
