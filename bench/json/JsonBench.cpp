@@ -18,7 +18,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -304,6 +306,13 @@ const bool keepFreedMemory = [] {
     return true;
 }();
 
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 long MinorFaults()
 {
     rusage usage{};
@@ -393,6 +402,39 @@ void Register(const std::string& prefix, const T& value, JsonOptions options)
         Measure(state, document->text.size(),
                 [&] { benchmark::DoNotOptimize(document->serializer.SerializeToBinary(document->value).size()); });
     });
+    // The same reads in pairs, one right after the other in every iteration, so a change of the
+    // machine's load meets both sides of a ratio alike. Timed in the thread's CPU time; the
+    // ratio counter is the first side's total over the second's.
+    const auto paired = [&](const std::string& what, auto first, auto second) {
+        add(what, [document, first, second](benchmark::State& state) {
+            double firstTotal = 0, secondTotal = 0;
+            for (auto _ : state) {
+                const double t0 = ThreadSeconds();
+                first(*document);
+                const double t1 = ThreadSeconds();
+                second(*document);
+                const double t2 = ThreadSeconds();
+                firstTotal += t1 - t0;
+                secondTotal += t2 - t1;
+            }
+            state.counters["ratio"] = secondTotal > 0 ? firstTotal / secondTotal : 0;
+        });
+    };
+    const auto rapidJson = [](const Document<T>& d) {
+        rapidjson::Document parsed;
+        parsed.Parse(d.text.data(), d.text.size());
+        benchmark::DoNotOptimize(parsed.HasParseError());
+    };
+    const auto readText = [](Document<T>& d) {
+        T read = d.serializer.template Deserialize<T>(d.text);
+        benchmark::DoNotOptimize(&read);
+    };
+    const auto readBinary = [](Document<T>& d) {
+        T read = d.serializer.template DeserializeFromBinary<T>(d.binary);
+        benchmark::DoNotOptimize(&read);
+    };
+    paired("PairedReadTextVsRapidJson", rapidJson, readText);
+    paired("PairedReadBinaryVsText", readText, readBinary);
     std::printf("%-14s %6.2f MB text, %6.2f MB binary\n", prefix.c_str(), document->text.size() / 1e6,
                 document->binary.size() / 1e6);
 }
@@ -407,6 +449,11 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
+            if (auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+                auto [it, added] = ratios.emplace(run.run_name.function_name, std::vector<double>{});
+                it->second.push_back(ratio->second.value);
+                continue;
+            }
             // The fastest repetition: the least disturbed by other work on the machine.
             const double time = run.GetAdjustedCPUTime();
             auto [it, added] = times.emplace(run.run_name.function_name, time);
@@ -432,10 +479,27 @@ public:
                         ratio(at("RapidJsonWrite"), at("WriteText")), ratio(at("RapidJsonWrite"), at("WriteBinary")),
                         ratio(at("ReadText"), at("ReadBinary")));
         }
+        std::printf("\nPaired in each iteration (median of the repetitions):\n%-15s %16s %16s\n", "document",
+                    "read text", "bin/text read");
+        for (const char* document : {"Level/Indented", "Level/Minified", "Save/Indented", "Save/Minified"}) {
+            const auto median = [&](const char* what) {
+                auto it = ratios.find(std::string(document) + "/" + what);
+                if (it == ratios.end() || it->second.empty())
+                    return 0.0;
+                std::vector<double> values = it->second;
+                std::sort(values.begin(), values.end());
+                return values[values.size() / 2];
+            };
+            if (median("PairedReadTextVsRapidJson") == 0)
+                continue;
+            std::printf("%-15s %15.2fx %15.2fx\n", document, median("PairedReadTextVsRapidJson"),
+                        median("PairedReadBinaryVsText"));
+        }
     }
 
 private:
     std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> ratios;
 };
 
 } // namespace
