@@ -440,16 +440,32 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
             return {};
         return Convert(*unescaped, true, kind);
     }
-    Value number;
-    if (ReadPlainInteger(kind, number))
-        return number;
+    uint64_t number = 0;
+    std::string_view digits;
+    if (ScanPlainInteger(kind, number, digits)) {
+        const Reflection::Type* type = kind->valueType;
+        switch (kind->typeCode) {
+        case TypeCode::Boolean: return Value::From(number != 0);
+        case TypeCode::SByte: if (std::in_range<int8_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::Byte: if (std::in_range<uint8_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int16: if (std::in_range<int16_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::UInt16: if (std::in_range<uint16_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int32: if (std::in_range<int32_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::UInt32: if (std::in_range<uint32_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int64: return Value::Integer(type, static_cast<int64_t>(number)); // below 2^63
+        case TypeCode::UInt64: return Value::Unsigned(type, number);
+        default: break;
+        }
+        // Out of range: the general conversion gives the error.
+        return Convert(digits, false, kind, true);
+    }
     const std::string_view raw = ReadRawValue();
     if (raw == "null")
         return {};
     return Convert(raw, false, kind, true);
 }
 
-bool JsonReader::ReadPlainInteger(const CachedType* kind, Value& result)
+bool JsonReader::ScanPlainInteger(const CachedType* kind, uint64_t& number, std::string_view& raw)
 {
     const TypeCode code = kind->typeCode;
     if (kind->isEnum || !(Reflection::IsIntegerCode(code) || code == TypeCode::Boolean))
@@ -458,7 +474,7 @@ bool JsonReader::ReadPlainInteger(const CachedType* kind, Value& result)
     const std::size_t start = position;
     const std::size_t last = std::min(text.size(), start + 18);
     std::size_t end = start;
-    uint64_t number = 0;
+    number = 0;
     while (end < last && text[end] >= '0' && text[end] <= '9')
         number = number * 10 + static_cast<uint64_t>(text[end++] - '0');
     if (end == start || end >= text.size())
@@ -466,33 +482,9 @@ bool JsonReader::ReadPlainInteger(const CachedType* kind, Value& result)
     const char next = text[end];
     if (next != ',' && next != ']' && next != '}' && next != ' ' && (next < '\t' || next > '\r'))
         return false;
-    const std::string_view raw = text.substr(start, end - start);
+    raw = text.substr(start, end - start);
     position = end;
     SkipWhiteSpace();
-    const Reflection::Type* type = kind->valueType;
-    const auto fits = [&](auto sample) {
-        using I = decltype(sample);
-        if (!std::in_range<I>(number))
-            return false;
-        result = std::is_signed_v<I> ? Value::Integer(type, static_cast<int64_t>(number)) : Value::Unsigned(type, number);
-        return true;
-    };
-    bool done = false;
-    switch (code) {
-    case TypeCode::Boolean: result = Value::From(number != 0); done = true; break;
-    case TypeCode::SByte: done = fits(int8_t{}); break;
-    case TypeCode::Byte: done = fits(uint8_t{}); break;
-    case TypeCode::Int16: done = fits(int16_t{}); break;
-    case TypeCode::UInt16: done = fits(uint16_t{}); break;
-    case TypeCode::Int32: done = fits(int32_t{}); break;
-    case TypeCode::UInt32: done = fits(uint32_t{}); break;
-    case TypeCode::Int64: done = fits(int64_t{}); break;
-    case TypeCode::UInt64: done = fits(uint64_t{}); break;
-    default: break;
-    }
-    // Out of range: the general conversion gives the error.
-    if (!done)
-        result = Convert(raw, false, kind, true);
     return true;
 }
 

@@ -89,9 +89,10 @@ private:
     std::string_view ReadRawString();
     std::optional<std::string> ReadString(bool unescape);
     std::string_view ReadRawValue();
-    // Plain decimal digits into an integer or Boolean kind, the bulk of tile layers and minified
-    // Booleans, read as ReadRawValue and Convert would read them; false for anything else.
-    bool ReadPlainInteger(const CachedType* kind, Reflection::Value& result);
+    // Plain decimal digits (at most 18) ending where a raw value ends, for an integer or Boolean
+    // kind: the bulk of tile layers and minified Booleans, converted by ReadValue as Convert
+    // would. Passes them and the white space after; false (nothing read) for anything else.
+    bool ScanPlainInteger(const CachedType* kind, uint64_t& number, std::string_view& raw);
     void RecordSkippedTypeName();
     // inDocument: the text lies in the document, so a string value may view it.
     Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind, bool inDocument = false);
