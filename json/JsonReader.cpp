@@ -376,12 +376,23 @@ bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
 {
     SkipWhiteSpace();
     Require('"');
-    std::optional<std::string> name = ReadString(true);
-    SkipWhiteSpace();
-    Require(':');
-    if (!name || !name->empty()) {
-        record.firstMemberName = name ? std::move(*name) : std::string();
-        return false;
+    const std::string_view raw = ReadRawString();
+    if (!rawHadEscape && record.viewWanted) {
+        SkipWhiteSpace();
+        Require(':');
+        if (!raw.empty()) {
+            record.firstMemberView = raw;
+            return false;
+        }
+    } else {
+        std::optional<std::string> name =
+            rawHadEscape ? JsonUtils::UnescapeString(raw) : std::optional<std::string>(std::string(raw));
+        SkipWhiteSpace();
+        Require(':');
+        if (!name || !name->empty()) {
+            record.firstMemberName = name ? std::move(*name) : std::string();
+            return false;
+        }
     }
     SkipWhiteSpace();
     if (Current() == '"' && position < text.size()) {

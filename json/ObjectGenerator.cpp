@@ -319,7 +319,8 @@ Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& read
 {
     if (reader.NullCheckBeginObject())
         return {};
-    const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    ObjectTypeRecord record;
+    const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
     Value instance = Create(kind, reader);
     ReadMembers(kind, instance.Object(), first, reader);
     return instance;
@@ -336,7 +337,8 @@ bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& read
     if (reader.NullCheckBeginObject())
         return false;
     const CachedType* declared = kind;
-    const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    ObjectTypeRecord record;
+    const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
     void* object = kind == declared ? place() : nullptr;
     if (object == nullptr) {
         value = Create(kind, reader);
@@ -355,12 +357,12 @@ Value ObjectGenerator::Create(const CachedType* kind, SerializerReader& reader)
     }
 }
 
-void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, const std::optional<std::string>& first,
+void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::optional<std::string_view> first,
                                   SerializerReader& reader)
 {
     GettableSettable* last = nullptr;
     if (first)
-        last = SetMember(kind, object, std::string_view(*first), last, reader);
+        last = SetMember(kind, object, *first, last, reader);
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
             while (reader.NextObjectValue())
@@ -373,13 +375,19 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, const st
     reader.EndObject();
 }
 
-std::optional<std::string> ObjectGenerator::ReadObjectsType(const CachedType*& kind, SerializerReader& reader)
+std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedType*& kind, SerializerReader& reader,
+                                                                 ObjectTypeRecord& record)
 {
     if (reader.TryEndObject())
         return std::nullopt;
-    ObjectTypeRecord record;
-    if (!reader.ReadObjectsType(record))
-        return std::move(record.firstMemberName);
+    record.viewWanted = true;
+    if (!reader.ReadObjectsType(record)) {
+        if (record.firstMemberView)
+            return record.firstMemberView;
+        if (record.firstMemberName)
+            return std::string_view(*record.firstMemberName);
+        return std::nullopt;
+    }
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)

@@ -45,9 +45,12 @@ private:
     static bool ReadsInPlace(const CachedType* kind, const SerializerReader& reader);
     Reflection::Value Create(const CachedType* kind, SerializerReader& reader);
     // The members after the opening and type record, and the closing.
-    void ReadMembers(const CachedType* kind, void* object, const std::optional<std::string>& first,
+    void ReadMembers(const CachedType* kind, void* object, std::optional<std::string_view> first,
                      SerializerReader& reader);
-    std::optional<std::string> ReadObjectsType(const CachedType*& kind, SerializerReader& reader);
+    // The first member's name when the object starts with one instead of a type record; it views
+    // the reader's data or the record.
+    std::optional<std::string_view> ReadObjectsType(const CachedType*& kind, SerializerReader& reader,
+                                                    ObjectTypeRecord& record);
     std::string GetTypeQualifiedName(SerializerReader& reader, const ObjectTypeRecord& record);
     void Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner);
     // The member named after `last` (nullptr: the first); returns the member read, or `last`
