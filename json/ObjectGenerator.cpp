@@ -36,6 +36,9 @@ void Store(void* elements, std::size_t index, const Value& value)
 
 using StoreFunction = void (*)(void*, std::size_t, const Value&);
 
+// Lists at least this long are reserved to their last length when read again.
+constexpr std::size_t longList = 64;
+
 // Member names are short: compared in place, without a library call.
 bool SameName(const std::string& name, std::string_view read)
 {
@@ -184,16 +187,23 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
                     adapter->Set(object, length++, ReadType(element, reader));
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);
-        } else if (ReadsInPlace(element, reader)) {
-            do {
-                Value read;
-                if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
-                    adapter->Add(object, std::move(read));
-            } while (reader.NextArrayValue());
         } else {
-            do
-                adapter->Add(object, ReadType(element, reader));
-            while (reader.NextArrayValue());
+            // A long list read again is usually about as long as last time: room for that
+            // spares growing it step by step (and moving every element each time).
+            if (kind->lastTextLength >= longList)
+                adapter->Reserve(object, kind->lastTextLength);
+            if (ReadsInPlace(element, reader)) {
+                do {
+                    Value read;
+                    if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
+                        adapter->Add(object, std::move(read));
+                } while (reader.NextArrayValue());
+            } else {
+                do
+                    adapter->Add(object, ReadType(element, reader));
+                while (reader.NextArrayValue());
+            }
+            kind->lastTextLength = adapter->Count(object);
         }
     } else if (count > 0) {
         // Every element takes at least one byte: a count beyond the data is refused before
