@@ -46,5 +46,9 @@ int main()
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;
+    } catch (...) {
+        // Whatever was thrown, the tool ends with an exit code, never a signal.
+        std::cerr << "Oskvell stopped on a failure without a message.\n";
+        return 1;
     }
 }

@@ -2,6 +2,7 @@
 // Kept free of includes from the rest of the game: engine and physics threads call into it.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,12 @@ public:
     // frame loop is logged and continues outwards after the host is disposed.
     static void Main(std::span<const std::string> args);
     static void Main(std::span<const std::string> args, const Environment& environment);
+
+    // The body of the process's main: Main, and a failure that ends it (logged by then where a
+    // log exists) written to `errors` as one line, so the process ends with an exit code rather
+    // than a signal. Returns 0, or 1 after a failure.
+    static int Run(std::span<const std::string> args, std::ostream& errors);
+    static int Run(std::span<const std::string> args, const Environment& environment, std::ostream& errors);
 
     // The "-delay" value in milliseconds, capped; 0 when it is not a whole number or negative.
     static int DelayMilliseconds(std::string_view value);

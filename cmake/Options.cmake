@@ -13,3 +13,13 @@ if(VORLUNE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(VORLUNE_FUZZ)
+  # Every library of a fuzz build carries the coverage counters and the sanitizers, so the
+  # fuzzer steers by the code under test, not only by its harness, and a fault there stops
+  # the run. libFuzzer's own main is linked into the harnesses alone (vorlune_fuzz).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Executables export their symbols, so the crash log's stack names the game's own functions.
+set(CMAKE_ENABLE_EXPORTS ON)

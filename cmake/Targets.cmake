@@ -58,22 +58,24 @@ function(vorlune_slow_tests target labels)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# vorlune_fuzz(NAME SOURCE DEPS ...)
+# vorlune_fuzz(NAME SOURCE DEPS ... [LABELS ...])
 # A libFuzzer target. In ordinary builds the same entry point is linked with a driver that
-# feeds it every file of tests/fuzz/corpus/NAME, and that run is a ctest.
+# feeds it every file of tests/fuzz/corpus/NAME, and that run is a ctest labelled "fuzz" and
+# LABELS (give "gl" when the target needs an OpenGL context from SDL's offscreen driver).
 function(vorlune_fuzz name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   if(VORLUNE_FUZZ)
     add_executable(fuzz_${name} ${source})
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # The libraries are already instrumented (cmake/Options.cmake); this adds libFuzzer's main.
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   else()
     add_executable(fuzzseed_${name} ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/SeedDriver.cpp)
     target_link_libraries(fuzzseed_${name} PRIVATE ${ARG_DEPS} vorlune_options)
     add_test(NAME fuzzseed.${name} COMMAND fuzzseed_${name} ${corpus})
-    set_tests_properties(fuzzseed.${name} PROPERTIES LABELS "fuzz"
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    set(labels fuzz ${ARG_LABELS})
+    set_tests_properties(fuzzseed.${name} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endfunction()

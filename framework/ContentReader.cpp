@@ -68,8 +68,13 @@ std::uint32_t ContentReader::Read7BitEncodedUInt()
         if (shift == 28 && b > 0x0F)
             Fail("7-bit-encoded integer does not fit in 32 bits");
         value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-        if ((b & 0x80) == 0)
+        if ((b & 0x80) == 0) {
+            // Writers never emit an empty top group, so each value has exactly one encoding
+            // and what is read writes back to the same bytes.
+            if (b == 0 && shift != 0)
+                Fail("7-bit-encoded integer has a needless last byte 0");
             return value;
+        }
     }
     Fail("7-bit-encoded integer longer than 5 bytes"); // unreachable: the fifth byte is checked above
 }

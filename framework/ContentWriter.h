@@ -38,18 +38,26 @@ public:
         if (s.size() > 0xFFFFFFFFu)
             throw std::length_error("string too long for a content payload");
         Write7BitEncodedUInt(static_cast<std::uint32_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
+        Append(s.data(), s.size());
     }
-    void WriteBytes(std::span<const std::uint8_t> bytes) { data.insert(data.end(), bytes.begin(), bytes.end()); }
+    void WriteBytes(std::span<const std::uint8_t> bytes) { Append(bytes.data(), bytes.size()); }
 
 private:
     template <typename T>
     void Put(T v)
     {
         static_assert(std::endian::native == std::endian::little, "big-endian hosts are not supported");
-        std::uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        data.insert(data.end(), bytes, bytes + sizeof(T));
+        Append(&v, sizeof(T));
+    }
+    // Grown, then copied into: GCC 12 takes a range insert into a vector that was empty for an
+    // overflow (-Wstringop-overflow, -Warray-bounds) once inlined at -O3.
+    void Append(const void* bytes, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        const std::size_t at = data.size();
+        data.resize(at + count);
+        std::memcpy(data.data() + at, bytes, count);
     }
 
     std::vector<std::uint8_t> data;

@@ -25,6 +25,28 @@ int LevelsFor(int width, int height)
     return levels;
 }
 
+// The decoder reserves a PNG chunk's stated length (up to 2 GiB) before it finds the bytes
+// missing, so a file of a few bytes could claim that much: every chunk must end within the
+// data. Other formats are left to the decoder.
+bool PngChunksFit(const std::vector<unsigned char>& bytes)
+{
+    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof signature || !std::equal(std::begin(signature), std::end(signature), bytes.begin()))
+        return true;
+    // Each chunk: a big-endian length, the type, the data and a CRC.
+    for (std::size_t at = sizeof signature; bytes.size() - at >= 12;) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | std::size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12)
+            return false;
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND"))
+            break;
+        at += 12 + length;
+    }
+    return true;
+}
+
 } // namespace
 
 Texture2D::Texture2D(GraphicsDevice& device, int w, int h, bool mipmap, SurfaceFormat f)
@@ -60,16 +82,24 @@ void Texture2D::ReleaseGL()
     texture = 0;
 }
 
-std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::istream& stream)
+std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::istream& stream, bool premultiplyAlpha)
 {
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         throw GraphicsException("The image data is empty or too large.");
+    if (!PngChunksFit(bytes))
+        throw GraphicsException("The image cannot be decoded: a PNG chunk runs past the end of the data.");
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels)
         throw GraphicsException(std::string("The image cannot be decoded: ") + stbi_failure_reason());
     std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+    if (premultiplyAlpha) {
+        const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        for (std::size_t i = 0; i < size; i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                pixels[i + c] = static_cast<stbi_uc>((pixels[i + c] * pixels[i + 3] + 127) / 255);
+    }
     auto result = std::make_unique<Texture2D>(device, w, h, false, SurfaceFormat::Color);
     result->SetBytes(0, std::nullopt, pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 4);
     return result;

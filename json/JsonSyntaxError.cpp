@@ -1,6 +1,7 @@
 #include "JsonSyntaxError.h"
 
 #include "JsonUtils.h"
+#include "TextExcerpt.h"
 
 namespace VorluneJson {
 
@@ -17,7 +18,7 @@ JsonSyntaxError::JsonSyntaxError(const SerializerReader* reader, const std::stri
 
 JsonSyntaxError JsonSyntaxError::CreateUnexpectedToken(const SerializerReader* reader, std::string_view text)
 {
-    return JsonSyntaxError(reader, "Unexpected token: " + JsonUtils::EscapeString(text));
+    return JsonSyntaxError(reader, "Unexpected token: " + JsonUtils::EscapeString(Framework::TextExcerpt(text)));
 }
 
 JsonSyntaxError JsonSyntaxError::CreateUnexpectedEndOfStream(const SerializerReader* reader)
@@ -32,7 +33,7 @@ JsonSyntaxError JsonSyntaxError::CreateUnexpectedFileData(const SerializerReader
 
 JsonSyntaxError JsonSyntaxError::CreateInvalidNumber(const SerializerReader* reader, std::string_view text)
 {
-    return JsonSyntaxError(reader, "Invalid number: " + std::string(text));
+    return JsonSyntaxError(reader, "Invalid number: " + Framework::TextExcerpt(text));
 }
 
 } // namespace VorluneJson

@@ -10,6 +10,9 @@
 #include "ReflectionCache.h"
 #include "SerializerReader.h"
 #include "StringCache.h"
+#include "TextExcerpt.h"
+
+#include <utility>
 
 namespace VorluneJson {
 
@@ -238,15 +241,16 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
         throw JsonException(&reader, "Dictionary type " + kind->name + " does not name its key and value types");
     const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
     Value dictionary = kind->valueType->Create();
+    // Closed like any object, so that both readers count the level as left.
     if (reader.TryEndObject()) {
-        reader.Proceed();
+        reader.EndObject();
         return dictionary;
     }
     do {
         Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
         if (!key)
             throw JsonException(&reader, "A dictionary key is null");
-        const std::string shown = key.IsText() ? std::string(key.TextValue()) : std::string();
+        const std::string shown = key.IsText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
         Value value = ReadType(kind->elementType2, reader);
         if (!adapter->Add(dictionary.Object(), std::move(key), std::move(value)))
             throw JsonException(&reader, "An item with the same key has already been added. Key: " + shown);
@@ -260,7 +264,7 @@ void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName
     try {
         reader.SkipEntity();
     } catch (const CustomDataSkipped&) {
-        throw JsonException(&reader, "Member " + std::string(memberName) + " of " + owner->name +
+        throw JsonException(&reader, "Member " + Framework::TextExcerpt(memberName) + " of " + owner->name +
                                          " is unknown and holds custom formatter data, which cannot be skipped");
     }
 }
@@ -278,7 +282,7 @@ GettableSettable* ObjectGenerator::SetMember(const CachedType* kind, void* objec
         }
         guess = member;
     }
-    ReadMember(object, *member, reader);
+    ReadMember(kind, object, *member, name, reader);
     return member;
 }
 
@@ -290,16 +294,21 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
         Skip(reader, name, kind);
         return;
     }
-    ReadMember(object, *member, reader);
+    ReadMember(kind, object, *member, name, reader);
 }
 
-void ObjectGenerator::ReadMember(void* object, const GettableSettable& member, SerializerReader& reader)
+void ObjectGenerator::ReadMember(const CachedType* owner, void* object, GettableSettable& member,
+                                 std::string_view name, SerializerReader& reader)
 {
     if (ReadsInPlace(member.memberType, reader)) {
         Value read;
         if (!ReadInPlace(member.memberType, reader, [&] { return member.ResetForRead(object); }, read))
             member.SetValue(object, std::move(read));
         return;
+    }
+    if (member.memberType->valueType->IsGeneralObject()) {
+        objectMember.assign(name);
+        objectMemberOwner = owner;
     }
     member.SetValue(object, ReadType(member.memberType, reader));
 }
@@ -322,15 +331,17 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    ReadMember(object, *member, reader);
+    ReadMember(kind, object, *member, stringCache.GetString(index), reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
 {
+    const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
     if (reader.NullCheckBeginObject())
         return {};
     ObjectTypeRecord record;
     const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
+    RefuseGeneralObject(kind, memberOwner, reader);
     Value instance = Create(kind, reader);
     ReadMembers(kind, instance.Object(), first, reader);
     return instance;
@@ -344,11 +355,13 @@ bool ObjectGenerator::ReadsInPlace(const CachedType* kind, const SerializerReade
 template <class Place>
 bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Value& value)
 {
+    const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
     if (reader.NullCheckBeginObject())
         return false;
     const CachedType* declared = kind;
     ObjectTypeRecord record;
     const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
+    RefuseGeneralObject(kind, memberOwner, reader);
     void* object = kind == declared ? place() : nullptr;
     if (object == nullptr) {
         value = Create(kind, reader);
@@ -356,6 +369,16 @@ bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& read
     }
     ReadMembers(kind, object, first, reader);
     return !value;
+}
+
+void ObjectGenerator::RefuseGeneralObject(const CachedType* kind, const CachedType* memberOwner,
+                                          SerializerReader& reader) const
+{
+    // The general object type has no members of its own: only a type record says what to make.
+    if (kind->valueType->IsGeneralObject())
+        throw JsonException(&reader, (memberOwner != nullptr ? "Member " + objectMember + " of " + memberOwner->name
+                                                             : std::string("A value")) +
+                                         " of type " + kind->name + " holds an object without a type record");
 }
 
 Value ObjectGenerator::Create(const CachedType* kind, SerializerReader& reader)
@@ -401,7 +424,7 @@ std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedTyp
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)
-        throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(name));
+        throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
     // Data may only name a registered type that fits where it stands, checked before
     // anything is made.
     if (!kind->valueType->IsAssignableFrom(recorded->valueType) || !recorded->isObject || recorded->isArray ||

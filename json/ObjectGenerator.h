@@ -59,12 +59,19 @@ private:
                                 SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, std::string_view name, SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader);
-    void ReadMember(void* object, const GettableSettable& member, SerializerReader& reader);
+    // The member's value; name (the member's name in the data) is kept for messages.
+    void ReadMember(const CachedType* owner, void* object, GettableSettable& member, std::string_view name,
+                    SerializerReader& reader);
+    // An object that came out as the general object type: refused, naming the member that holds it.
+    void RefuseGeneralObject(const CachedType* kind, const CachedType* memberOwner, SerializerReader& reader) const;
 
     ReflectionCache& cache;
     JsonOptions options;
     std::vector<std::string> typeNameLookup;
     StringCache& stringCache;
+    // The general-object member whose value is read next, named when its object has no type record.
+    std::string objectMember;
+    const CachedType* objectMemberOwner = nullptr;
     // Binary reads: the member last found for each string-table index, with its record.
     std::vector<std::pair<const CachedType*, GettableSettable*>> membersByIndex;
 };

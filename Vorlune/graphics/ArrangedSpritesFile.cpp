@@ -1,6 +1,7 @@
 #include "graphics/ArrangedSpritesFile.h"
 
 #include "Reflection.h"
+#include "TextExcerpt.h"
 #include "VorluneModule.h"
 
 #include "engine/errors/EngineException.h"
@@ -20,7 +21,7 @@ ArrangedSpritesFile::ArrangedSpritesFile(Framework::ContentReader& input)
 
 std::optional<std::string> ArrangedSpritesFile::Fault() const
 {
-    const std::string where = " in grid \"" + name + "\"";
+    const std::string where = " in grid \"" + Framework::TextExcerpt(name) + "\"";
     if (colsRows.x < 0 || colsRows.y < 0)
         return "negative columns or rows (" + std::to_string(colsRows.x) + " x " + std::to_string(colsRows.y) + ")" +
                where;

@@ -1,6 +1,7 @@
 #include "graphics/SpritesFile.h"
 
 #include "Reflection.h"
+#include "TextExcerpt.h"
 #include "VorluneModule.h"
 
 namespace Zividuz::Graphics {
@@ -13,7 +14,7 @@ SpritesFile::SpritesFile(Framework::ContentReader& input) : name(input.ReadStrin
 {
     const int32_t frames = input.ReadInt32();
     if (frames < 0)
-        input.Fail("negative frame count " + std::to_string(frames) + " in sprite list \"" + name + "\"");
+        input.Fail("negative frame count " + std::to_string(frames) + " in sprite list \"" + Framework::TextExcerpt(name) + "\"");
     // Each record covers at most 255 frames, so the records the count needs must be present.
     const auto total = static_cast<std::size_t>(frames);
     input.RequireBytes((total + maxRun - 1) / maxRun, SingleSpriteFile::binarySize + 1, "frame records");

@@ -1,6 +1,7 @@
 #include "graphics/Spritesheet.h"
 
 #include "ContentManager.h"
+#include "TextExcerpt.h"
 #include "engine/errors/ArgumentException.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
 #include "graphics/SpritesheetFileReader.h"
@@ -29,31 +30,39 @@ void AddFrame(const SingleSpriteFile& frame, SpriteCollection& collection)
 void AddUnique(Spritesheet::CollectionMap& target, const std::string& key, SpriteCollection* collection)
 {
     if (!target.emplace(key, collection).second)
-        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + key);
+        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + Framework::TextExcerpt(key));
 }
 
 } // namespace
 
 std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager& content, const std::string& assetPath)
 {
-    return Create(&content, content.Load<SpritesheetFile>(assetPath));
+    return Create(&content, content.Load<SpritesheetFile>(assetPath), assetPath);
 }
 
-std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager* content, const SpritesheetFile& file)
+std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager* content, const SpritesheetFile& file,
+                                                 const std::string& source)
 {
     auto sheet = std::make_unique<Spritesheet>();
     sheet->parentContent = content;
     sheet->assetName = file.FileName();
     std::replace(sheet->assetName.begin(), sheet->assetName.end(), '\\', '/');
-    for (const auto& block : file.sprites) {
-        auto collection = std::make_unique<SpriteCollection>();
-        ConfigureSpriteCollection(*block, *collection);
-        sheet->Add(block->name, std::move(collection));
-    }
-    for (const auto& list : file.irregularSprites) {
-        auto collection = std::make_unique<SpriteCollection>();
-        ConfigureIrregularSpriteCollection(*list, *collection);
-        sheet->Add(list->name, std::move(collection));
+    try {
+        for (const auto& block : file.sprites) {
+            auto collection = std::make_unique<SpriteCollection>();
+            ConfigureSpriteCollection(*block, *collection);
+            sheet->Add(block->name, std::move(collection));
+        }
+        for (const auto& list : file.irregularSprites) {
+            auto collection = std::make_unique<SpriteCollection>();
+            ConfigureIrregularSpriteCollection(*list, *collection);
+            sheet->Add(list->name, std::move(collection));
+        }
+    } catch (const Engine::ArgumentException& e) {
+        // A mod author needs to know which of the sheets holds the repeated name.
+        const std::string& name = !source.empty() ? source : sheet->assetName;
+        throw Engine::ArgumentException(e.ParamName(), std::string(e.what()) + " (sprite sheet " +
+                                                           (name.empty() ? std::string("without a name") : name) + ")");
     }
     return sheet;
 }
@@ -83,7 +92,7 @@ SpriteCollection& Spritesheet::operator[](const std::string& name) const
 {
     const auto found = byName.find(name);
     if (found == byName.end())
-        throw Engine::EngineException("Couldn't find sprite: " + name);
+        throw Engine::EngineException("Couldn't find sprite: " + Framework::TextExcerpt(name));
     return *found->second;
 }
 

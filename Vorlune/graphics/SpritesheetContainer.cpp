@@ -1,5 +1,6 @@
 #include "graphics/SpritesheetContainer.h"
 
+#include "TextExcerpt.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/KeyNotFoundException.h"
 
@@ -9,7 +10,7 @@ Spritesheet& SpritesheetContainer::Register(const std::string& key, std::unique_
 {
     const auto [at, added] = nameToSpritesheet.try_emplace(key, std::move(sheet));
     if (!added)
-        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + key);
+        throw Engine::ArgumentException("key", "An item with the same key has already been added. Key: " + Framework::TextExcerpt(key));
     return *at->second;
 }
 

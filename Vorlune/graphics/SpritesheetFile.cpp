@@ -8,6 +8,7 @@
 #include "JsonSyntaxError.h"
 #include "JsonTypeMismatch.h"
 #include "JsonWriter.h"
+#include "TextExcerpt.h"
 #include "TextSink.h"
 
 #include "engine/content/JsonUtils.h"
@@ -72,7 +73,7 @@ std::optional<std::string> JsonFault(const SpritesheetFile& sheet)
             return "frame list " + std::to_string(i) + " of \"irregularSprites\" is null";
         for (std::size_t k = 0; k < list->sprites.size(); ++k)
             if (!list->sprites[k])
-                return "frame " + std::to_string(k) + " of frame list \"" + list->name + "\" is null";
+                return "frame " + std::to_string(k) + " of frame list \"" + Framework::TextExcerpt(list->name) + "\" is null";
     }
     return std::nullopt;
 }

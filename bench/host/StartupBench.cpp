@@ -3,6 +3,11 @@
 // empty data folder (a first start: settings written, log created). The first frame ends when
 // the game announces it is unloading its content, the first line it writes after that frame;
 // the exit is the rest of the run. The reference starts a program that does nothing.
+//
+// Headless runs of 600 game steps, without and with one captured frame, against a headless
+// run of one step: the differences are the cost of the steps (each drawn at the offscreen
+// driver's full-screen size) and of one capture. Each run also gets a fresh data folder, which
+// receives the capture.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,7 +90,8 @@ Timings RunOnce(const std::string& program, std::string_view marker)
 }
 
 // part 0: start to first frame; part 1: first frame to exit.
-void Measure(benchmark::State& state, const std::string& program, std::string_view marker, int part)
+void Measure(benchmark::State& state, const std::string& program, std::string_view marker, int part,
+             bool captureInData = false)
 {
     for (auto _ : state) {
         char data[] = "/tmp/vorlune_startup_XXXXXX";
@@ -94,6 +100,8 @@ void Measure(benchmark::State& state, const std::string& program, std::string_vi
             break;
         }
         setenv("XDG_DATA_HOME", data, 1);
+        if (captureInData)
+            setenv("VORLUNE_CAPTURE_DIR", data, 1);
         const Timings timings = RunOnce(program, marker);
         std::error_code ignored;
         std::filesystem::remove_all(data, ignored);
@@ -124,8 +132,28 @@ void GameExitAfterFirstFrame(benchmark::State& state)
     Measure(state, GamePath(), firstFrameDone, 1);
 }
 
+// A headless run ended after `steps` steps, capturing the last one when asked.
+void HeadlessRun(benchmark::State& state, int steps, bool capture)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("VORLUNE_EXIT_AFTER_FRAMES", std::to_string(steps + 1).c_str(), 1);
+    setenv("VORLUNE_PRINT_STATE_HASH", "1", 1);
+    if (capture)
+        setenv("VORLUNE_CAPTURE", std::to_string(steps).c_str(), 1);
+    Measure(state, GamePath(), {}, 0, true);
+    for (const char* variable : {"VORLUNE_PRINT_STATE_HASH", "VORLUNE_CAPTURE", "VORLUNE_CAPTURE_DIR"})
+        unsetenv(variable);
+}
+
+void HeadlessOneStep(benchmark::State& state) { HeadlessRun(state, 1, false); }
+void Headless600Steps(benchmark::State& state) { HeadlessRun(state, 600, false); }
+void Headless600StepsCapturingTheLast(benchmark::State& state) { HeadlessRun(state, 600, true); }
+
 } // namespace
 
 BENCHMARK(EmptyProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(GameToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(GameExitAfterFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(HeadlessOneStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Headless600Steps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Headless600StepsCapturingTheLast)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

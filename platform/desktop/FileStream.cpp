@@ -15,7 +15,12 @@ constexpr std::size_t bufferSize = 4096;
 
 std::string Describe(const std::filesystem::path& path, int error)
 {
-    return "'" + path.string() + "': " + std::strerror(error);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "'" + std::string&& at -O2.
+    std::string text = "'";
+    text += path.string();
+    text += "': ";
+    text += std::strerror(error);
+    return text;
 }
 
 [[noreturn]] void RaiseOpenError(const std::filesystem::path& path, int error)

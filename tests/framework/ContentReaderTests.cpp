@@ -73,8 +73,10 @@ TEST(ContentReader, Reads7BitEncodedIntegers)
         EXPECT_EQ(r.Read7BitEncodedUInt(), c.value) << c.value;
         EXPECT_EQ(r.Remaining(), 0u);
     }
-    // A fifth byte with more than 4 bits, or a sixth byte, does not fit in 32 bits.
-    for (const auto& bytes : {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x10}), Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x00})}) {
+    // A fifth byte with more than 4 bits, or a sixth byte, does not fit in 32 bits; a last byte
+    // 0 after others is a second spelling of a shorter value.
+    for (const auto& bytes : {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x10}), Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x00}),
+                              Bytes({0x80, 0x00}), Bytes({0x81, 0x80, 0x00})}) {
         ContentReader r(bytes, "Ints");
         EXPECT_THAT(FailureOf([&] { r.Read7BitEncodedUInt(); }), HasSubstr("\"Ints\""));
     }

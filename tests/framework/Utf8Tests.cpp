@@ -1,3 +1,4 @@
+#include "TextExcerpt.h"
 #include "Utf8.h"
 
 #include <gtest/gtest.h>
@@ -43,4 +44,17 @@ TEST(Utf8, AppendWritesReplacementForSurrogatesAndValuesPastTheLastCodePoint)
         AppendUtf8(out, c);
         EXPECT_EQ(out, "\xEF\xBF\xBD") << std::hex << static_cast<unsigned>(c);
     }
+}
+
+TEST(TextExcerpt, ShortTextsWholeLongOnesCutBetweenCharacters)
+{
+    EXPECT_EQ(Framework::TextExcerpt(""), "");
+    EXPECT_EQ(Framework::TextExcerpt(std::string(64, 'a')), std::string(64, 'a'));
+    EXPECT_EQ(Framework::TextExcerpt(std::string(65, 'a')), std::string(64, 'a') + "(...)");
+    // Characters, not bytes: 64 two-byte characters stay whole, the 65th is cut off.
+    std::string accents;
+    for (int i = 0; i < 65; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(Framework::TextExcerpt(accents), accents.substr(0, 128) + "(...)");
+    EXPECT_EQ(Framework::TextExcerpt("abcdef", 3), "abc(...)");
 }

@@ -114,6 +114,22 @@ TEST(JsonReader, IntegersRoundHalfToEvenAndCheckTheirRange)
     EXPECT_NE(Failure<int32_t>(std::string(1000, '9')).find("Invalid number"), std::string::npos);
 }
 
+TEST(JsonReader, MessagesQuoteAtMost64CharactersOfTheData)
+{
+    const std::string nines(1'000'000, '9');
+    const std::string number = Failure<int32_t>(nines);
+    EXPECT_EQ(number.rfind("Syntax error: Invalid number: " + nines.substr(0, 64) + "(...), code: ", 0), 0u)
+        << number.substr(0, 200);
+    EXPECT_LT(number.size(), 200u);
+    const std::string word = Failure<ReaderTestTypes::Mode>("\"" + std::string(1'000'000, 'x') + "\"");
+    EXPECT_NE(word.find("Unknown value " + std::string(64, 'x') + "(...) of enumeration"), std::string::npos)
+        << word.substr(0, 200);
+    EXPECT_LT(word.size(), 200u);
+    // Cut between characters, never inside one.
+    const std::string accents = Failure<ReaderTestTypes::Mode>("\"" + std::string(70, 'a') + "\xC3\xA9\"");
+    EXPECT_NE(accents.find(std::string(64, 'a') + "(...)"), std::string::npos) << accents;
+}
+
 TEST(JsonReader, FloatsTextAndCharacters)
 {
     EXPECT_EQ(Read<float>("\"I\"").Float(), std::numeric_limits<float>::infinity());

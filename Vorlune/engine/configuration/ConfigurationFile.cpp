@@ -5,12 +5,17 @@
 
 #include "DataReader.h"
 #include "DataWriter.h"
+#include "JsonException.h"
+#include "JsonReader.h"
 #include "JsonSerializer.h"
 #include "NumericCast.h"
 #include "Platform.h"
 #include "Storage.h"
 #include "StorageContext.h"
+#include "TextExcerpt.h"
+#include "Utf8.h"
 
+#include <span>
 #include <stdexcept>
 
 namespace Zividuz::Engine {
@@ -164,7 +169,7 @@ void ConfigurationFile::OnChange(ConfigurationField<>&)
 void ConfigurationFile::Load()
 {
     const std::vector<std::string> items{std::string(settingsItemName)};
-    std::string text;
+    std::string bytes;
     try {
         if (!storage.StorageItemExists(StorageCategory::CONFIG, items[0])) {
             Apply();
@@ -173,7 +178,8 @@ void ConfigurationFile::Load()
         ContextGuard guard{storage.CreateReadContext(StorageCategory::CONFIG, items)};
         int32_t size = 0;
         PlatformAPI::DataReader& reader = guard.context->GetStorageReader(0, size);
-        text = reader.ReadChars(size);
+        const std::vector<std::byte> read = reader.ReadBytes(size);
+        bytes.assign(reinterpret_cast<const char*>(read.data()), read.size());
     } catch (const std::exception& e) {
         Out::Error(e.what());
         return;
@@ -181,11 +187,11 @@ void ConfigurationFile::Load()
 
     StoredSettings stored;
     try {
-        stored = serializer->Deserialize<StoredSettings>(text);
+        stored = ReadStoredSettings(DecodeItem(bytes));
     } catch (const std::exception& e) {
         Out::Error(e.what());
-        // Nothing of it could be read: keep it before an automatic save replaces it.
-        KeepUnreadableItem(text);
+        // Nothing of it could be read: keep it, byte for byte, before an automatic save replaces it.
+        KeepUnreadableItem(bytes);
         return;
     }
 
@@ -204,11 +210,72 @@ void ConfigurationFile::Load()
         if (!field)
             continue;
         try {
-            field->FromString(value ? std::optional<std::string_view>(*value) : std::nullopt);
+            if (!field->FromString(value ? std::optional<std::string_view>(*value) : std::nullopt))
+                Out::Error("Setting " + Framework::TextExcerpt(key) + " refused the value " +
+                           (value ? "\"" + Framework::TextExcerpt(*value) + "\"" : std::string("null")) +
+                           " and keeps " + field->ToString());
         } catch (const std::exception& e) {
             Out::Error(e.what());
         }
     }
+}
+
+std::string ConfigurationFile::DecodeItem(std::string_view bytes)
+{
+    // Hand-edited files often start with a UTF-8 byte-order mark.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    // A character that is not UTF-8 reads as U+FFFD.
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t at = 0;
+    char32_t c = 0;
+    while (Framework::NextCodePoint(bytes, at, c))
+        Framework::AppendUtf8(text, c);
+    return text;
+}
+
+ConfigurationFile::StoredSettings ConfigurationFile::ReadStoredSettings(std::string_view text)
+{
+    // Member by member, so that a value of a kind no setting has (an object, a list) fails
+    // alone, like a malformed text; the rest of the text must be one well-formed object.
+    VorluneJson::JsonReader reader(text);
+    reader.Start();
+    StoredSettings stored;
+    if (reader.NullCheckBeginObject()) {
+        reader.End();
+        return stored;
+    }
+    if (reader.TryEndObject()) {
+        reader.Proceed();
+    } else {
+        do {
+            std::string key = reader.ReadMemberName();
+            const std::size_t start = text.size() - static_cast<std::size_t>(reader.Remaining());
+            reader.SkipEntity();
+            const std::size_t end = text.size() - static_cast<std::size_t>(reader.Remaining());
+            std::string_view value = text.substr(start, end - start);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.front() == '\n' ||
+                                      value.front() == '\r'))
+                value.remove_prefix(1);
+            if (stored.contains(key))
+                throw VorluneJson::JsonException("An item with the same key has already been added. Key: " +
+                                                 Framework::TextExcerpt(key));
+            if (value.starts_with('{') || value.starts_with('[')) {
+                Out::Error("Setting " + Framework::TextExcerpt(key) + " skipped: its value is " +
+                           (value.starts_with('{') ? "an object" : "a list") + ", not a text");
+                continue;
+            }
+            try {
+                stored.emplace(std::move(key), serializer->Deserialize<std::optional<std::string>>(value));
+            } catch (const std::exception& e) {
+                Out::Error("Setting " + Framework::TextExcerpt(key) + " skipped: " + e.what());
+            }
+        } while (reader.NextObjectValue());
+        reader.EndObject();
+    }
+    reader.End();
+    return stored;
 }
 
 void ConfigurationFile::ConvertOldVolumes(StoredSettings& stored)
@@ -227,17 +294,17 @@ void ConfigurationFile::ConvertOldVolumes(StoredSettings& stored)
         if (percent) {
             value = std::to_string(*percent);
         } else {
-            Out::Error("Setting", key, "kept its value; the stored volume is no number:", *value);
+            Out::Error("Setting", key, "kept its value; the stored volume is no number:", Framework::TextExcerpt(*value));
             stored.erase(found);
         }
     }
 }
 
-void ConfigurationFile::KeepUnreadableItem(std::string_view text)
+void ConfigurationFile::KeepUnreadableItem(std::string_view bytes)
 {
     try {
         ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(unreadableItemName)})};
-        guard.context->GetStorageWriter(0).WriteChars(text);
+        guard.context->GetStorageWriter(0).WriteBytes(std::as_bytes(std::span(bytes.data(), bytes.size())));
         guard.context->Commit();
     } catch (const std::exception& e) {
         Out::Error(e.what());

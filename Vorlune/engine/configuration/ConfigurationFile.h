@@ -144,8 +144,12 @@ public:
 
 private:
     void Register(std::string_view memberName, ConfigurationField<>& field);
+    // The item's bytes as JSON text: a UTF-8 byte-order mark dropped, bytes that are not UTF-8
+    // read as U+FFFD.
+    static std::string DecodeItem(std::string_view bytes);
+    StoredSettings ReadStoredSettings(std::string_view text);
     void ConvertOldVolumes(StoredSettings& stored);
-    void KeepUnreadableItem(std::string_view text);
+    void KeepUnreadableItem(std::string_view bytes);
 
     PlatformAPI::Storage& storage;
     std::unique_ptr<VorluneJson::JsonSerializer> serializer;

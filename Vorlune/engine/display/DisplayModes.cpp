@@ -1,5 +1,6 @@
 #include "engine/display/DisplayModes.h"
 
+#include "GraphicsDevice.h"
 #include "NumericCast.h"
 #include "engine/output/Out.h"
 
@@ -10,6 +11,14 @@ namespace Zividuz::Engine {
 namespace {
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// Wider or taller than this, a window or picture is a mistyped or damaged setting.
+constexpr int64_t maxAspectRatio = 8;
+
+bool IsSaneAspectRatio(int width, int height)
+{
+    return int64_t{width} <= maxAspectRatio * height && int64_t{height} <= maxAspectRatio * width;
+}
 
 } // namespace
 
@@ -22,7 +31,7 @@ DisplayModes::~DisplayModes() = default;
 
 DisplayResolution DisplayModes::FindBestPixelResolution(int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !IsSaneAspectRatio(width, height))
         return DisplayResolution::desktop;
     const double ratio = static_cast<double>(width) / static_cast<double>(height);
     // Just below 16:9 and 16:10, so those ratios land in their own class despite rounding.
@@ -62,7 +71,12 @@ void DisplayModes::SetResolution(int width, int height, bool fullScreen, bool vs
         settings.SetVideo({width, height}, fullScreen, hardwareModeSwitch, vsync);
         settings.Apply();
     }
-    if (width <= 0 || height <= 0 || fullScreen) {
+    if (width == 0 || height == 0 || fullScreen) {
+        width = nativeWidth;
+        height = nativeHeight;
+    } else if (!IsSaneWindowSize(width, height)) {
+        // Kept in the settings as it is, but never asked of the driver: it would fail at every start.
+        Out::Log("Window size " + SizeText(width, height) + " is out of bounds; the desktop size is used.");
         width = nativeWidth;
         height = nativeHeight;
     }
@@ -95,6 +109,12 @@ void DisplayModes::SetResolution(int width, int height, bool fullScreen, bool vs
     screen.UpdateScale();
 }
 
+bool DisplayModes::IsSaneWindowSize(int width, int height)
+{
+    const int largest = output.Device().MaxTextureSize();
+    return width >= 1 && height >= 1 && width <= largest && height <= largest && IsSaneAspectRatio(width, height);
+}
+
 void DisplayModes::SetResolutionFromSettings()
 {
     const DisplayResolution resolution = settings.VideoResolution();
@@ -120,10 +140,11 @@ void DisplayModes::ToggleFullScreen()
 
 void DisplayModes::SetFixedAspectRatio(int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    const DisplayResolution best = FindBestPixelResolution(width, height);
+    if (best.width <= 0)
         return;
     isFixedAspectRatio = true;
-    fixedAspectRatio = FindBestPixelResolution(width, height);
+    fixedAspectRatio = best;
     ApplyFixedAspectRatio();
     screen.UpdateScale();
 }

@@ -21,7 +21,7 @@ public:
     DisplayModes& operator=(const DisplayModes&) = delete;
 
     // 360, 400 or 480 pixels high by the window's aspect ratio, as wide as that ratio gives.
-    // (0, 0) for a side that is not positive.
+    // (0, 0) for a side that is not positive or a ratio beyond 8:1 either way.
     static DisplayResolution FindBestPixelResolution(int width, int height);
     // The largest whole multiple of the native size's pixel picture that fits strictly inside it.
     static DisplayResolution FindBestWindowedResolution(int nativeWidth, int nativeHeight);
@@ -32,7 +32,9 @@ public:
     int NativeWidth() const { return nativeWidth; }
     int NativeHeight() const { return nativeHeight; }
 
-    // A side that is not positive (a settings text such as "1280x0") stands for the desktop.
+    // A side of 0 (a settings text such as "1280x0") stands for the desktop; so does, with a
+    // log line, a window size out of bounds: a side below 1 or above the device's largest
+    // texture, or a ratio beyond 8:1.
     void SetResolution(int width, int height, bool fullScreen, bool vsync, bool hardwareModeSwitch,
                        bool changeSettings);
     void SetResolutionFromSettings() override;
@@ -40,8 +42,8 @@ public:
     // Alt+Enter: full screen at the desktop size when windowed, else the best windowed size.
     void ToggleFullScreen() override;
 
-    // Forces the pixel resolution the window size (w, h) would give; sizes with a side that
-    // is not positive are ignored.
+    // Forces the pixel resolution the window size (w, h) would give; sizes that give none are
+    // ignored.
     void SetFixedAspectRatio(int width, int height);
     // The pixel resolution follows the window again from its next size change.
     void SetUnfixedAspectRatio() { isFixedAspectRatio = false; }
@@ -63,6 +65,7 @@ public:
     Framework::Event<int, int> PixelResolutionChanged;
 
 private:
+    bool IsSaneWindowSize(int width, int height);
     void OnPixelResolutionChange(DisplayResolution resolution);
     // The screen takes the fixed resolution; the rest follows it.
     void ApplyFixedAspectRatio();

@@ -4,6 +4,7 @@
 #include "engine/display/PerformanceGraph.h"
 #include "engine/display/IntermediateTexturePool.h"
 #include "GraphicsDevice.h"
+#include "engine/input/UIControlsLayout.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -49,7 +50,8 @@ bool EngineSystem::IsInterfaceOpen() const
 
 void EngineSystem::LoadedUpdate(const Framework::GameTime& gameTime)
 {
-    clock.ScaleFrame(gameTime.ElapsedGameTime.Ticks());
+    // A headless run steps exactly once per frame, whatever the real time.
+    clock.ScaleFrame(options.headless ? clock.TicksToNextStep() : gameTime.ElapsedGameTime.Ticks());
     if (input)
         input->UpdateInFrame(!IsActive() || IsInterfaceOpen());
     if (playerControls)
@@ -86,9 +88,15 @@ void EngineSystem::GameUpdate()
         keyCombinationManager->Update();
     if (playerControls)
         playerControls->Poll();
-    if (settings && settings->SystemAltEnterFullscreenToggle() && uiManager && uiManager->FullScreenToggleFired() &&
-        display)
-        display->ToggleFullScreen();
+    // Without an interface manager the host reads the full-screen toggle from its own layout.
+    if (uiControls)
+        uiControls->Scheme().Poll();
+    if (settings && settings->SystemAltEnterFullscreenToggle() && display) {
+        const bool toggle = uiManager ? uiManager->FullScreenToggleFired()
+                                      : uiControls && uiControls->fullScreenToggle.IsTriggered();
+        if (toggle)
+            display->ToggleFullScreen();
+    }
     if (lua) {
         lua->CollectGarbageStep();
         lua->CallUpdate();
@@ -134,7 +142,13 @@ void EngineSystem::GameUpdate()
 
 void EngineSystem::Draw(const Framework::GameTime& gameTime)
 {
-    if (isLoaded) {
+    if (isLoaded && options.headless) {
+        // The step's own length, so the picture does not depend on the machine either.
+        Framework::GameTime stepTime = gameTime;
+        stepTime.ElapsedGameTime = Framework::TimeSpan::FromTicks(clock.scaledDeltaTimeTicks);
+        LoadedDraw(stepTime);
+        options.headless->FrameDrawn(*this, currentPhysicsFrame);
+    } else if (isLoaded) {
         LoadedDraw(gameTime);
     } else {
         ClearBackBuffer();
@@ -145,8 +159,15 @@ void EngineSystem::Draw(const Framework::GameTime& gameTime)
     if (intermediateTexturePool)
         intermediateTexturePool->EndFrame();
     // Counted where the frame is drawn, so the last one is still presented.
-    if (options.exitAfterFrames > 0 && ++framesRun >= options.exitAfterFrames)
+    if (options.exitAfterFrames > 0 && (isLoaded || !options.headless) && ++framesRun >= options.exitAfterFrames)
         Exit();
+}
+
+void EngineSystem::OnExiting()
+{
+    Framework::Game::OnExiting();
+    if (options.headless)
+        options.headless->Ended(*this);
 }
 
 void EngineSystem::ClearBackBuffer()

@@ -12,7 +12,8 @@ namespace Zividuz::Engine {
 
 GameModeParams& EngineSystem::GameModeFlow::ScheduleNewGameMode(const GameModes::GameModeMaker& maker)
 {
-    if (nextGameModeFactory) {
+    // During a switch the running maker still reads the shared parameters.
+    if (nextGameModeFactory || isSwitching) {
         Out::Error("Tried to start a new game mode while another game mode was starting.");
         refusedParams.Clear();
         return refusedParams;
@@ -26,15 +27,28 @@ void EngineSystem::GameModeFlow::Update()
 {
     if (!nextGameModeFactory)
         return;
-    // Taken first, so the fallback after a failing maker can request the menu.
-    const GameModes::GameModeMaker* maker = nextGameModeFactory;
+    // The maker stays pending while it runs, so a request made meanwhile is refused.
+    const bool started = Switch(*nextGameModeFactory, modeParams);
     nextGameModeFactory = nullptr;
-    ReloadMode(*maker, modeParams);
     engine.scheduledGCCollect = true;
+    if (!started)
+        engine.ScheduleMode(GameModes::createMenu);
 }
 
 void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& maker, GameModeParams& parameters)
 {
+    if (!Switch(maker, parameters))
+        engine.ScheduleMode(GameModes::createMenu);
+}
+
+bool EngineSystem::GameModeFlow::Switch(const GameModes::GameModeMaker& maker, GameModeParams& parameters)
+{
+    isSwitching = true;
+    struct EndOfSwitch {
+        bool& flag;
+        ~EndOfSwitch() { flag = false; }
+    } endOfSwitch{isSwitching};
+
     engine.scriptErrorsToDisplay.clear();
     if (engine.screenFreezeEffect)
         engine.screenFreezeEffect->SwitchOff();
@@ -54,6 +68,7 @@ void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& make
         engine.uiManager->RemoveStateStack();
 
     const bool isMenu = &maker == &GameModes::createMenu;
+    bool started = true;
     try {
         // Until the menu world exists the game runs without a system.
         if (maker || !isMenu) {
@@ -71,14 +86,15 @@ void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& make
         const std::string message = failure.what();
         Out::Error("Game mode failed to start:", message);
         if (engine.logger)
-            engine.logger->LogLine(CrashLog::CaptureStackTrace());
+            engine.logger->LogLine(CrashLog::StackTraceOf(std::current_exception()));
         if (engine.uiManager)
             engine.uiManager->ShowErrorPopup("Game mode failed to start: " + message);
-        // The menu is the way back; a failing menu leaves the game without a system.
-        if (!isMenu)
-            engine.ScheduleMode(GameModes::createMenu);
+        // The menu is the way back, requested once the switch is over; a failing menu leaves
+        // the game without a system.
+        started = isMenu;
     }
     parameters.ClearReferences();
+    return started;
 }
 
 void EngineSystem::LoadMenu()

@@ -1,5 +1,7 @@
 #include "engine/localization/Localization.h"
 
+#include "TextExcerpt.h"
+
 #include "engine/errors/ArgumentException.h"
 #include "ContentManager.h"
 #include "ContentReader.h"
@@ -24,7 +26,7 @@ Localization::Localization(std::vector<LocaleEntry> entries) : locales(std::move
     for (size_t i = 0; i < locales.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (locales[i].Name() == locales[j].Name())
-                throw ArgumentException("entries", "Repeated language code \"" + locales[i].Name() + "\".");
+                throw ArgumentException("entries", "Repeated language code \"" + Framework::TextExcerpt(locales[i].Name()) + "\".");
 }
 
 const LocaleEntry* Localization::Find(std::string_view code) const
@@ -46,7 +48,8 @@ bool Localization::SelectLocale(Framework::ContentManager& content, std::string_
     // Also the way in when no locale is active yet.
     const LocaleEntry* english = Find(fallbackLocale);
     if (!english)
-        throw EngineException("Locale \"" + std::string(code) + "\" not found, and there is no \"EN\" locale.");
+        throw EngineException("Locale \"" + Framework::TextExcerpt(code) + "\" not found, and " + assetName +
+                              " has no \"EN\" locale.");
     SetLocale(content, *english);
     return false;
 }
@@ -97,10 +100,12 @@ void Localization::Format(GarbageFreeString& target, const LocToken& token, int3
     }
     if (pieces->empty())
         return;
+    // Only four slots exist, whatever the caller's count or the locale's gap index says.
+    const int32_t filled = std::min(count, maxFormatParams);
     for (size_t i = 0; i < gaps->size(); ++i) {
         target.Append(std::string_view((*pieces)[i]));
         const int32_t p = (*gaps)[i];
-        target.Append(p < count ? std::string_view(tmpParams[static_cast<size_t>(p)]) : missingParameter);
+        target.Append(p < filled ? std::string_view(tmpParams[static_cast<size_t>(p)]) : missingParameter);
     }
     target.Append(std::string_view(pieces->back()));
 }
@@ -114,10 +119,11 @@ void Localization::FormatEvaluators(GarbageFreeString& target, const LocToken& t
         return;
     }
     if (!pieces->empty()) {
+        const int32_t filled = std::min(count, maxFormatParams);
         for (size_t i = 0; i < gaps->size(); ++i) {
             target.Append(std::string_view((*pieces)[i]));
             const int32_t p = (*gaps)[i];
-            if (p < count && tmpParamEvaluators[static_cast<size_t>(p)])
+            if (p < filled && tmpParamEvaluators[static_cast<size_t>(p)])
                 tmpParamEvaluators[static_cast<size_t>(p)](target, p);
             else
                 target.Append(missingParameter);
@@ -204,7 +210,7 @@ const Framework::SpriteFont* Localization::GetFont(const LocToken& token) const
     if (d < 0)
         return allSpriteFonts[0];
     if (d >= static_cast<int64_t>(allSpriteFonts.size()))
-        throw ArgumentOutOfRangeException("token", "Token \"" + token.token + "\" is not a font token.");
+        throw ArgumentOutOfRangeException("token", "Token \"" + Framework::TextExcerpt(token.token) + "\" is not a font token.");
     return allSpriteFonts[static_cast<size_t>(d)];
 }
 
@@ -263,7 +269,7 @@ std::unique_ptr<Localization> Localization::FromBinary(Framework::ContentReader&
         entries.push_back(LocaleEntry::FromBinary(tokens, input));
         for (size_t j = 0; j + 1 < entries.size(); ++j)
             if (entries[j].Name() == entries.back().Name())
-                input.Fail("repeated language code \"" + entries.back().Name() + "\"");
+                input.Fail("repeated language code \"" + Framework::TextExcerpt(entries.back().Name()) + "\"");
     }
     return std::make_unique<Localization>(std::move(entries));
 }

@@ -1,6 +1,7 @@
 #include "engine/localization/LocalizationTokens.h"
 
 #include "ContentLoadException.h"
+#include "TextExcerpt.h"
 #include "ContentReader.h"
 #include "ContentWriter.h"
 
@@ -55,7 +56,7 @@ LocalizationTokens::Table LocalizationTokens::Parse(std::span<const uint8_t> byt
         std::string token = input.ReadString();
         const int32_t index = input.ReadInt32();
         if (!table.tokens.emplace(token, index).second)
-            input.Fail("repeated token name \"" + token + "\"");
+            input.Fail("repeated token name \"" + Framework::TextExcerpt(token) + "\"");
     }
     return table;
 }

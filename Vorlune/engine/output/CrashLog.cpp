@@ -2,6 +2,9 @@
 
 #include "engine/output/Logger.h"
 
+#include "ThrowSite.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -32,6 +35,19 @@ std::string FrameText(const char* frame)
     if (open != std::string::npos && plus != std::string::npos && plus > open + 1)
         return Demangle(text.substr(open + 1, plus - open - 1).c_str());
     return text;
+}
+
+std::string FramesText(void* const* frames, int count)
+{
+    std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(frames, count), std::free);
+    std::string trace;
+    for (int i = 0; i < count; ++i) {
+        if (!trace.empty())
+            trace += "\r\n";
+        trace += "   at ";
+        trace += symbols ? FrameText(symbols.get()[i]) : "?";
+    }
+    return trace;
 }
 
 [[noreturn]] void OnTerminate()
@@ -90,16 +106,23 @@ std::string CrashLog::CaptureStackTrace(int skipFrames)
 {
     void* frames[64];
     const int count = ::backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(frames, count), std::free);
-    std::string trace;
     // Frame 0 is this function itself.
-    for (int i = 1 + skipFrames; i < count; ++i) {
-        if (!trace.empty())
-            trace += "\r\n";
-        trace += "   at ";
-        trace += symbols ? FrameText(symbols.get()[i]) : "?";
+    const int skipped = std::min(count, 1 + std::max(0, skipFrames));
+    return FramesText(frames + skipped, count - skipped);
+}
+
+std::string CrashLog::StackTraceOf(std::exception_ptr failure)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Framework::ThrowSite& site) {
+            if (!site.Frames().empty())
+                return FramesText(site.Frames().data(), static_cast<int>(site.Frames().size()));
+        } catch (...) {
+        }
     }
-    return trace;
+    return CaptureStackTrace(1);
 }
 
 void CrashLog::InstallTerminateHandler(Logger* log)

@@ -20,6 +20,10 @@ public:
     // The calling thread's stack, one frame a line ("   at " + function), innermost first.
     static std::string CaptureStackTrace(int skipFrames = 0);
 
+    // The stack where the failure was raised, when it kept one (engine and content errors);
+    // else the calling thread's stack, as CaptureStackTrace.
+    static std::string StackTraceOf(std::exception_ptr failure);
+
     // Routes every failure that ends the process (one escaping a worker job or a thread, or
     // main) to Write on this log, before the process aborts. Null stops logging.
     static void InstallTerminateHandler(Logger* log);

@@ -158,6 +158,8 @@ void Logger::CloseStream()
 
 void Logger::Write(std::string_view text)
 {
+    if (isStopped)
+        return;
     buffer.append(text);
     if (buffer.size() >= bufferLimit)
         FlushBuffer();
@@ -168,16 +170,27 @@ void Logger::FlushBuffer()
     size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            buffer.clear();
-            throw EngineException(SystemError("Can't write the log file", path, error));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Stop(n < 0 ? errno : ENOSPC);
+            return;
         }
         done += static_cast<size_t>(n);
     }
     buffer.clear();
+}
+
+void Logger::Stop(int error)
+{
+    buffer.clear();
+    if (isStopped)
+        return;
+    isStopped = true;
+    // The log can't carry its own failure, and the crash handlers write to it too: a failure
+    // here must not end the game.
+    std::fprintf(stderr, "The log file \"%s\" stopped: %s. Nothing more is written to it.\n", path.c_str(),
+                 std::strerror(error));
 }
 
 int64_t Logger::LocalNowTicks()

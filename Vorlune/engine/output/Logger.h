@@ -40,12 +40,21 @@ public:
         return isClosed;
     }
     const std::filesystem::path& FilePath() const { return path; }
+    // A write that fails (a full disk) stops the log for the rest of the run: its pending
+    // text is dropped and one line on standard error says why; nothing is thrown to the
+    // writer, and later text is dropped too.
+    bool IsStopped() const
+    {
+        std::lock_guard lock(mutex);
+        return isStopped;
+    }
 
     static int64_t LocalNowTicks();
     // "[yyyy-MM-dd hh:mm:ss tt]" with the 12-hour clock and AM or PM.
     static std::string FormatDateLine(int64_t ticks);
 
 private:
+    void Stop(int error);
     void Write(std::string_view text);
     void FlushBuffer();
 
@@ -57,6 +66,7 @@ private:
     int64_t lastTimeTicks = 0;
     bool isNewLine = true;
     bool isClosed = false;
+    bool isStopped = false;
 };
 
 } // namespace Zividuz::Engine

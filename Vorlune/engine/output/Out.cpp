@@ -3,6 +3,7 @@
 #include "engine/output/ConColor.h"
 
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 namespace Zividuz::Engine {
@@ -69,7 +70,12 @@ void Out::WriteToConsole(char16_t colour, std::string_view prefix, const Values*
         return;
     if (colour != 0)
         text.insert(0, Colour(colour));
-    consoleDisplay->Parse(text, true);
+    // Output is never the caller's failure: a line the display can't take is dropped.
+    try {
+        consoleDisplay->Parse(text, true);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "A console line was dropped: %s\n", e.what());
+    }
 }
 
 void Out::InitStartValues(const Values* values)

@@ -16,7 +16,8 @@ namespace Zividuz::Engine {
 // The front end of all developer output: plain, debug and error lines and the indented timing
 // blocks of long steps. Every line goes, under one process-wide mutex, to the attached console
 // display; output before a display is attached is dropped. Callable from any thread; a timing
-// block belongs to one thread at a time.
+// block belongs to one thread at a time. A line the display fails to take is dropped, never
+// thrown to the caller.
 class Out {
 public:
     enum class LogLineMode { QUIET = 0, REPORT_LAST_MS = 1 };

@@ -6,6 +6,8 @@
 #include "StorageContext.h"
 #include "TestSupport.h"
 #include "desktop/PlatformDesktop.h"
+#include "engine/output/IConsoleDisplay.h"
+#include "engine/output/Out.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,21 @@ protected:
         context->Dispose();
         return text;
     }
+    void StoreBytes(std::string_view bytes, std::string_view item = "settings")
+    {
+        auto context = Storage().CreateWriteContext(StorageCategory::CONFIG, {std::string(item)});
+        context->GetStorageWriter(0).WriteBytes(std::as_bytes(std::span(bytes.data(), bytes.size())));
+        context->Commit();
+        context->Dispose();
+    }
+    std::string StoredBytes(std::string_view item = "settings")
+    {
+        auto context = Storage().CreateReadContext(StorageCategory::CONFIG, {std::string(item)});
+        int32_t size = 0;
+        const std::vector<std::byte> bytes = context->GetStorageReader(0, size).ReadBytes(size);
+        context->Dispose();
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
     std::map<std::string, std::string> Stored()
     {
         std::map<std::string, std::string> members;
@@ -60,6 +77,27 @@ protected:
 
     TestSupport::TempDir temp;
     std::unique_ptr<PlatformAPI::PlatformDesktop> platform;
+};
+
+// The console lines written while it lives.
+struct LogLines : IConsoleDisplay {
+    std::vector<std::string> lines;
+    LogLines() { Out::AttachConsoleDisplay(this); }
+    ~LogLines() override { Out::DetachConsoleDisplay(this); }
+    void Parse(std::string_view text, bool) override
+    {
+        // Colour characters (three bytes from U+E000) are not part of the text.
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
+                i += 2;
+                continue;
+            }
+            plain.push_back(text[i]);
+        }
+        lines.push_back(plain);
+    }
+    bool Has(std::string_view line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
 } // namespace
@@ -269,6 +307,100 @@ TEST_F(ConfigurationFileTest, AnUnreadableItemIsKeptBeforeItIsRewritten)
         settings->Apply();
         EXPECT_EQ(Stored()["cfgVersion"], "1");
         EXPECT_EQ(StoredText(ConfigurationFile::unreadableItemName), text);
+    }
+}
+
+TEST_F(ConfigurationFileTest, TheKeptUnreadableItemHoldsTheOriginalBytes)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 151 + 7) % 256);
+    std::string utf16; // the same settings as UTF-16, with and without its byte-order mark
+    for (const char c : std::string(R"({"cfgVersion": "1", "controls_kb_monster_roar": "R"})"))
+        utf16 += std::string{c, '\0'};
+    for (const std::string& bytes : {garbage, utf16, "\xFF\xFE" + utf16}) {
+        StoreBytes(bytes);
+        auto settings = NewSettings();
+        settings->Load();
+        EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(GameKeyCode::LeftShift));
+        EXPECT_EQ(StoredBytes(ConfigurationFile::unreadableItemName), bytes);
+        settings->Apply();
+        EXPECT_EQ(StoredBytes(ConfigurationFile::unreadableItemName), bytes);
+    }
+}
+
+TEST_F(ConfigurationFileTest, AnObjectOrAListFailsAloneAndTheRestLoads)
+{
+    // With a UTF-8 byte-order mark, as some editors save.
+    Store("\xEF\xBB\xBF" R"({"cfgVersion": "1", "future_setting": {"a": "b", "c": [1, {"d": null}]},
+              "controls_kb_monster_roar": "R", "future_list": ["a"], "video_resolution": ["1280", "720"],
+              "audio_sound_volume": "40"})");
+    LogLines log;
+    auto settings = NewSettings();
+    settings->Load();
+    EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(static_cast<GameKeyCode>(0x52)));
+    EXPECT_EQ(settings->audioSoundVolume.Value(), 40);
+    EXPECT_EQ(settings->videoResolution.Value(), DisplayResolution::desktop);
+    EXPECT_TRUE(log.Has("ERROR: Setting future_setting skipped: its value is an object, not a text"));
+    EXPECT_TRUE(log.Has("ERROR: Setting future_list skipped: its value is a list, not a text"));
+    EXPECT_TRUE(log.Has("ERROR: Setting video_resolution skipped: its value is a list, not a text"));
+    EXPECT_FALSE(Storage().StorageItemExists(StorageCategory::CONFIG, std::string(ConfigurationFile::unreadableItemName)));
+    // The next save keeps the player's bindings.
+    settings->Apply();
+    EXPECT_EQ(Stored()["controls_kb_monster_roar"], "R");
+}
+
+TEST_F(ConfigurationFileTest, ARefusedValueKeepsItsSettingWithALineNamingKeyAndValue)
+{
+    const std::string huge(1'000'000, '7');
+    Store(R"({"cfgVersion": "1", "audio_sound_volume": "loud", "video_resolution": "hugexhuge",
+              "controls_kb_monster_roar": "NoSuchKey", "audio_music_volume": ")" + huge + R"(x",
+              "controller_vibration": )" + huge + R"(x, "language": "FR"})");
+    LogLines log;
+    auto settings = NewSettings();
+    settings->Load();
+    EXPECT_EQ(settings->audioSoundVolume.Value(), 100);
+    EXPECT_EQ(settings->audioMusicVolume.Value(), 100);
+    EXPECT_EQ(settings->controllerVibration.Value(), 4);
+    EXPECT_EQ(settings->videoResolution.Value(), DisplayResolution::desktop);
+    EXPECT_EQ(settings->controlsKbMonsterRoar.Value(), KeyCombinationValue(GameKeyCode::LeftShift));
+    EXPECT_EQ(settings->language.Value(), "FR");
+    EXPECT_TRUE(log.Has("ERROR: Setting audio_sound_volume refused the value \"loud\" and keeps 100"));
+    EXPECT_TRUE(log.Has("ERROR: Setting video_resolution refused the value \"hugexhuge\" and keeps desktop"));
+    EXPECT_TRUE(log.Has("ERROR: Setting controls_kb_monster_roar refused the value \"NoSuchKey\" and keeps LeftShift"));
+    // A huge value is quoted by its first characters only.
+    EXPECT_TRUE(log.Has("ERROR: Setting audio_music_volume refused the value \"" + huge.substr(0, 64) +
+                        "(...)\" and keeps 100"));
+    bool vibrationNamed = false;
+    for (const std::string& line : log.lines) {
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+        vibrationNamed = vibrationNamed || line.rfind("ERROR: Setting controller_vibration skipped: ", 0) == 0;
+    }
+    EXPECT_TRUE(vibrationNamed);
+}
+
+TEST_F(ConfigurationFileTest, HugeBadDataGivesShortMessages)
+{
+    const std::string huge(2'000'000, '1');
+    struct Case {
+        std::string text;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {std::string(2'000'000, '['), true},
+        {"{\"cfgVersion\": \"1\", \"audio_sound_volume\": " + huge + "x}", false},
+        {"{\"cfgVersion\": \"1\", \"" + huge + "\": \"1\", \"" + huge + "\": \"2\"}", true}, // one key twice
+    };
+    for (const Case& c : cases) {
+        Store(c.text);
+        StoreBytes("none", ConfigurationFile::unreadableItemName);
+        LogLines log;
+        auto settings = NewSettings();
+        settings->Load();
+        ASSERT_FALSE(log.lines.empty());
+        for (const std::string& line : log.lines)
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+        EXPECT_EQ(StoredBytes(ConfigurationFile::unreadableItemName) == c.text, c.unreadable);
     }
 }
 

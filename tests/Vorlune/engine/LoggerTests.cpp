@@ -1,11 +1,16 @@
 #include "engine/errors/EngineException.h"
+#include "engine/output/ConsoleOutput.h"
 #include "engine/output/Logger.h"
+#include "engine/output/Out.h"
 
 #include "TestSupport.h"
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 
 using namespace Zividuz::Engine;
 
@@ -95,6 +100,40 @@ TEST_F(LoggerTest, CloseStreamFlushesOnceAndLaterWritesAreIgnored)
     log.LogLine("after");
     EXPECT_TRUE(log.IsClosed());
     EXPECT_EQ(ReadFile(LogPath()), "open line");
+}
+
+TEST_F(LoggerTest, AFailingWriteStopsTheLogOnceAndNeitherItNorOutThrows)
+{
+    Logger log(dir.Path(), "gamelog.txt", clock);
+    ConsoleOutput console(&log, nullptr, false);
+    Out::AttachConsoleDisplay(&console);
+    Out::Log("before");
+
+    // The file-size limit makes the write itself fail, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Out::Log(std::string(6000, 'x')));
+    EXPECT_NO_THROW(Out::Error("after the failure"));
+    EXPECT_NO_THROW(log.LogLine("straight to the log"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    // Room again, but the log stays stopped rather than going on with a gap.
+    now += 2 * second;
+    Out::Log("room again");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    Out::DetachConsoleDisplay(&console);
+    EXPECT_NO_THROW(log.CloseStream());
+
+    EXPECT_TRUE(log.IsStopped());
+    EXPECT_EQ(errors, "The log file \"" + LogPath().string() + "\" stopped: " + std::strerror(EFBIG) +
+                          ". Nothing more is written to it.\n");
+    const std::string written = ReadFile(LogPath());
+    EXPECT_EQ(written, "[2000-01-01 12:00:00 AM]\r\nbefore\r\n" + std::string(4096 - 34, 'x'));
 }
 
 TEST_F(LoggerTest, FailsWhenTheFolderCannotBeMade)

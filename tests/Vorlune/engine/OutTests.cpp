@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 
 using namespace Zividuz::Engine;
 
@@ -80,6 +81,19 @@ TEST_F(OutTest, OutputWithoutDisplayIsDropped)
     Out::AttachConsoleDisplay(&display);
     Out::Log("kept");
     EXPECT_EQ(display.lines, std::vector<std::string>{"kept"});
+}
+
+TEST(OutFailingDisplay, ALineTheDisplayCannotTakeIsDroppedNotThrown)
+{
+    struct FailingDisplay : IConsoleDisplay {
+        void Parse(std::string_view, bool) override { throw std::runtime_error("no room"); }
+    } display;
+    Out::AttachConsoleDisplay(&display);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Out::Error("lost"));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    Out::DetachConsoleDisplay(&display);
+    EXPECT_EQ(errors, "A console line was dropped: no room\n");
 }
 
 TEST_F(OutTest, TimingBlockReportsTimeSinceTheLastReportingStep)

@@ -1,5 +1,6 @@
 #include "CLIParser.h"
 #include "Program.h"
+#include "engine/errors/EngineException.h"
 #include "engine/host/IEngineHost.h"
 #include "engine/output/Logger.h"
 
@@ -106,20 +107,32 @@ struct MainRun {
     std::vector<std::function<void()>> runs; // one per host, in order
     Engine::Logger* log = nullptr;
 
-    void operator()(std::vector<std::string> args)
+    size_t made = 0;
+
+    Program::Environment Environment()
     {
+        made = 0;
         Program::Environment environment;
         environment.setWorkingDirectory = false;
         environment.sleep = [this](int ms) { sleeps.push_back(ms); };
-        size_t made = 0;
-        environment.createHost = [this, &made]() -> std::unique_ptr<Engine::IEngineHost> {
+        environment.createHost = [this]() -> std::unique_ptr<Engine::IEngineHost> {
             auto onRun = made < runs.size() ? runs[made] : std::function<void()>();
             ++made;
             return std::make_unique<RecordingHost>(events, log, onRun);
         };
-        Program::Main(args, environment);
+        return environment;
     }
+    void operator()(std::vector<std::string> args) { Program::Main(args, Environment()); }
+    int Run(std::vector<std::string> args, std::ostream& errors) { return Program::Run(args, Environment(), errors); }
 };
+
+std::string ReadLog(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 TEST(ProgramMain, DelayIsCappedAndBadValuesDoNotWait)
 {
@@ -164,12 +177,60 @@ TEST(ProgramMain, FailureLeavingTheLoopIsLoggedAsTwoLinesThenRethrownAfterDispos
         EXPECT_THROW(run({}), std::runtime_error);
         EXPECT_EQ(run.events, (std::vector<std::string>{"create", "run", "dispose"}));
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string log = ReadLog(file);
     // The message line, then the stack as its own line.
     EXPECT_EQ(log.rfind("Too many EndLayer calls.\r\n   at ", 0), 0u) << log;
+}
+
+TEST(ProgramRun, AFailureEndsWithItsMessageOnOneErrorLineAndExitCodeOne)
+{
+    struct Case {
+        std::function<void()> run;
+        int exitCode;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {[] {}, 0, ""},
+        {[] { throw Engine::EngineException("Mod not found: \"/no/such\".\r\nSee the log."); }, 1,
+         "Mod not found: \"/no/such\".  See the log.\n"},
+        {[] { throw 42; }, 1, "int\n"},
+    };
+    for (const Case& c : cases) {
+        MainRun run;
+        run.runs = {c.run};
+        std::ostringstream errors;
+        EXPECT_EQ(run.Run({}, errors), c.exitCode);
+        EXPECT_EQ(errors.str(), c.errors);
+        EXPECT_EQ(run.events, (std::vector<std::string>{"create", "run", "dispose"}));
+    }
+}
+
+} // namespace
+
+// Outside the anonymous namespace and never inlined, so the stack can name it.
+[[gnu::noinline]] void ThrowFromTheLevelReader()
+{
+    throw Engine::EngineException("Level \"Lab\" is damaged");
+}
+
+namespace {
+
+TEST(ProgramMain, TheCrashLogShowsTheStackWhereTheFailureWasRaised)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::path file;
+    {
+        Engine::Logger log(dir.Path(), "gamelog.txt");
+        file = log.FilePath();
+        MainRun run;
+        run.log = &log;
+        run.runs = {[] { ThrowFromTheLevelReader(); }};
+        std::ostringstream errors;
+        EXPECT_EQ(run.Run({}, errors), 1);
+    }
+    const std::string log = ReadLog(file);
+    EXPECT_EQ(log.rfind("Level \"Lab\" is damaged\r\n   at ", 0), 0u) << log;
+    EXPECT_NE(log.find("   at ThrowFromTheLevelReader()\r\n"), std::string::npos) << log;
 }
 
 } // namespace

@@ -69,12 +69,14 @@ TEST(PixelResolution, HeightFollowsTheWindowsAspectRatio)
         EXPECT_EQ(DisplayModes::FindBestPixelResolution(c.w, c.h), c.expected) << c.w << "x" << c.h;
 }
 
-TEST(PixelResolution, SidesThatAreNotPositiveGiveNoResolution)
+TEST(PixelResolution, SidesThatAreNotPositiveAndRatiosBeyondEightToOneGiveNoResolution)
 {
-    for (auto [w, h] : {std::pair{0, 0}, {1280, 0}, {0, 720}, {-1280, 720}, {1280, -720}})
+    for (auto [w, h] : {std::pair{0, 0}, {1280, 0}, {0, 720}, {-1280, 720}, {1280, -720}, {1, 2000}, {4000, 1},
+                        {INT_MAX, 1}, {2881, 360}, {360, 2881}})
         EXPECT_EQ(DisplayModes::FindBestPixelResolution(w, h), DisplayResolution::desktop) << w << "x" << h;
-    // An absurd ratio saturates rather than overflowing.
-    EXPECT_EQ(DisplayModes::FindBestPixelResolution(INT_MAX, 1), DisplayResolution({INT_MAX, 360}));
+    // 8:1 itself still has a picture.
+    EXPECT_EQ(DisplayModes::FindBestPixelResolution(2880, 360), DisplayResolution({2880, 360}));
+    EXPECT_EQ(DisplayModes::FindBestPixelResolution(360, 2880), DisplayResolution({60, 480}));
 }
 
 TEST(PixelResolution, BestWindowedSizeFitsStrictlyInsideTheDesktop)

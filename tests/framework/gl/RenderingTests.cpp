@@ -376,4 +376,19 @@ TEST_F(Fixture, PngStreamsBecomeTexturesAsStored)
     EXPECT_THROW(Texture2D::FromStream(device, garbage), GraphicsException);
     std::istringstream empty;
     EXPECT_THROW(Texture2D::FromStream(device, empty), GraphicsException);
+
+    // A chunk claiming more bytes than the file holds is refused before the decoder reserves
+    // them.
+    const auto refusal = [&](std::string bytes) {
+        std::istringstream in(bytes);
+        try {
+            Texture2D::FromStream(device, in);
+        } catch (const GraphicsException& e) {
+            return std::string(e.what());
+        }
+        return std::string("loaded");
+    };
+    std::string oversizedChunk = png;
+    oversizedChunk.replace(oversizedChunk.find("IDAT") - 4, 4, "\x7F\xFF\xFF\xF0");
+    EXPECT_EQ(refusal(oversizedChunk), "The image cannot be decoded: a PNG chunk runs past the end of the data.");
 }

@@ -11,7 +11,12 @@
 #include "engine/display/RenderTargetPool.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "InputEvents.h"
+#include "StorageContext.h"
+#include "DataReader.h"
+#include "JsonSerializer.h"
 
+#include "PlayRun.h"
 #include "TestSupport.h"
 
 #include <SDL.h>
@@ -139,19 +144,32 @@ TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
     EXPECT_EQ(host->IntermediateTextures(), nullptr);
 }
 
-TEST_F(HostScreenGL, AFrameDrawsThePictureScaledAndCentredInTheWindow)
+TEST(HostScreenPlay, AFrameDrawsThePictureScaledAndCentredInTheWindow)
 {
-    Load();
-    std::vector<Color> row = DrawRow(400, 180);
+    Calls calls;
+    TestSupport::PlayRun run;
+    run.windowWidth = 400;
+    run.windowHeight = 180;
+    run.capture = {1};
+    auto middleRow = [&run] {
+        const TestSupport::Image frame = run.Play(1).Frame(1).backBuffer;
+        EXPECT_EQ(frame.width, 400);
+        return std::vector<Color>(frame.pixels.begin() + 90 * 400, frame.pixels.begin() + 91 * 400);
+    };
+    run.firstMode = [&calls](EngineSystem& engine) { return MakeOwned<LimeWorld>(engine, calls); };
+    std::vector<Color> row = middleRow();
     EXPECT_TRUE(Near(row.front(), Color::Lime()));
     EXPECT_TRUE(Near(row.back(), Color::Lime()));
 
     // A 4:3 picture of 640 x 480 fills the height: 240 x 180 with bars at the sides, and the
     // world hears of its new size.
+    run.firstMode = [&calls](EngineSystem& engine) {
+        engine.Display()->SetFixedAspectRatio(1024, 768);
+        return MakeOwned<LimeWorld>(engine, calls);
+    };
     calls.clear();
-    host->Display()->SetFixedAspectRatio(1024, 768);
-    EXPECT_EQ(calls, Calls{"menu.SetPixelResolution 640x480"});
-    row = DrawRow(400, 180);
+    row = middleRow();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.SetPixelResolution 640x480"), 1);
     EXPECT_TRUE(Near(row[79], Color::Black()));
     EXPECT_TRUE(Near(row[80], Color::Lime()));
     EXPECT_TRUE(Near(row[319], Color::Lime()));
@@ -177,6 +195,71 @@ TEST_F(HostScreenGL, ASettingsChangeReachesTheDisplayModesOnce)
     host->Display()->ToggleFullScreen();
     EXPECT_TRUE(file->videoFullscreen.Value());
     EXPECT_EQ(ModeChanges(), before + 2);
+}
+
+// Keys as a player presses them: SDL events handed to the input, one step per frame.
+void Key(SDL_Keycode key, SDL_Scancode code, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = code;
+    if (down)
+        e.key.keysym.mod = key == SDLK_RETURN ? KMOD_LALT : KMOD_NONE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    SDL_Event polled;
+    while (SDL_PollEvent(&polled))
+        Framework::InputEvents::Process(polled);
+}
+
+TEST_F(HostScreenGL, AltEnterLeavesFullScreenAndTheSettingsFileRecordsIt)
+{
+    // The player's start: full screen at the desktop size, as by default.
+    file->videoFullscreen.SetValue(true);
+    file->videoResolution.SetValue(Zividuz::Engine::DisplayResolution::desktop);
+    file->Apply();
+    Load();
+    ASSERT_NE(host->UIControls(), nullptr);
+    ASSERT_TRUE(host->GraphicsDevice().PresentationParameters().IsFullScreen);
+    const auto step = [this] { host->Update(Frame(Zividuz::Engine::EngineSystem::stepTicks + 1)); };
+    step();
+    const size_t before = ModeChanges();
+
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, true);
+    step();
+    step();
+    EXPECT_EQ(ModeChanges(), before); // Alt alone changes nothing
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    step();
+    step(); // still held: no second change
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, false);
+    step();
+    EXPECT_EQ(ModeChanges(), before + 1);
+    EXPECT_FALSE(host->GraphicsDevice().PresentationParameters().IsFullScreen);
+    EXPECT_FALSE(file->videoFullscreen.Value());
+
+    auto context = host->Platform().Storage().CreateReadContext(PlatformAPI::StorageCategory::CONFIG, {"settings"});
+    int32_t size = 0;
+    const std::string text = context->GetStorageReader(0, size).ReadChars(size);
+    context->Dispose();
+    VorluneJson::JsonSerializer serializer;
+    auto stored = serializer.Deserialize<Zividuz::Engine::ConfigurationFile::StoredSettings>(text);
+    EXPECT_EQ(stored["video_fullscreen"], std::optional<std::string>("0")) << text;
+
+    // With the setting off, the same keys do nothing.
+    file->systemAltEnterFullscreenToggle.SetValue(false);
+    file->Apply();
+    const size_t afterToggle = ModeChanges();
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, true);
+    step();
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    step();
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, false);
+    step();
+    EXPECT_EQ(ModeChanges(), afterToggle);
 }
 
 TEST_F(HostScreenGL, IntermediateTexturesComeBackAfterEveryFrame)

@@ -202,6 +202,47 @@ TEST_F(Display, FullScreenAndTheDesktopSizeUseTheNativeSize)
     EXPECT_EQ(display.PixelHeight(), 360);
 }
 
+TEST_F(Display, AWindowSizeOutOfBoundsIsTakenAsTheDesktopSizeWithALogLine)
+{
+    const int largest = game.GraphicsDevice().MaxTextureSize();
+    struct Case {
+        int w, h;
+        bool logged;
+    };
+    const Case cases[] = {
+        {1, 2000, true},  // a picture 0 pixels wide
+        {4000, 1, true},  // a picture 1,440,000 pixels wide
+        {-5, -3, true},   // "-5x-3" reads as a size
+        {0, 0, false},    // "desktop"
+        {largest + 1, largest / 2, true},
+        {2880, 360, false}, // 8:1 is still a window
+    };
+    for (const Case& c : cases) {
+        ScreensGL::OutLines out;
+        display.SetResolution(c.w, c.h, false, true, false, true);
+        const Point expected = c.logged || (c.w == 0 && c.h == 0) ? Point(1920, 1080) : Point(c.w, c.h);
+        EXPECT_EQ(output.preferred, expected) << c.w << "x" << c.h;
+        const std::string line = "Window size " + Size(c.w, c.h) + " is out of bounds; the desktop size is used.";
+        EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), line), c.logged ? 1 : 0) << c.w << "x" << c.h;
+        // The picture and its targets exist at every size; the settings keep what was asked.
+        EXPECT_GT(display.PixelWidth(), 0);
+        ASSERT_NE(display.LightMap(), nullptr);
+        EXPECT_EQ(display.LightMap()->Width(), display.PixelWidth());
+        EXPECT_EQ(settings.resolution, DisplayResolution({c.w, c.h}));
+    }
+}
+
+TEST_F(Display, AWindowDraggedBeyondEightToOneKeepsItsPicture)
+{
+    display.SetResolution(1280, 720, false, true, false, false);
+    output.client = {3000, 100};
+    display.ClientSizeChanged();
+    EXPECT_EQ(display.PixelWidth(), 640);
+    EXPECT_EQ(display.PixelHeight(), 360);
+    display.SetFixedAspectRatio(100, 3000);
+    EXPECT_FALSE(display.IsFixedAspectRatio());
+}
+
 TEST_F(Display, AFailedModeChangeStillUnmutesTheSettings)
 {
     output.failApply = true;
