@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "Main.h"
+#include "Program.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_F(LogFixture, CreatesItsFolderTruncatesAndWritesPlainLines)
     Log::WriteLine("Initializing {0} API...", "Steam");
     Log::WriteLine("Initializing {0} API...", "");
     Log::WriteLine("{0} of {1}, {{literal}} {2}", 3, 4.5);
-    Log::WriteText("platform says {0} and {x}");
+    Oskvell::Program::Platform_OnLogMessage("platform says {0} and {x}");
     Log::WriteText("Grüße");
     Log::Close();
     EXPECT_EQ(ReadText(file), "Initializing Steam API...\nInitializing  API...\n3 of 4.5, {literal} {2}\n"
