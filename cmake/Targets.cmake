@@ -76,6 +76,6 @@ function(vorlune_fuzz name source)
     add_test(NAME fuzzseed.${name} COMMAND fuzzseed_${name} ${corpus})
     set(labels fuzz ${ARG_LABELS})
     set_tests_properties(fuzzseed.${name} PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endfunction()

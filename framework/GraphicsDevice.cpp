@@ -159,9 +159,10 @@ void GraphicsDevice::SetRenderTargets(std::span<const RenderTargetBinding> bindi
 
 uint32_t GraphicsDevice::FramebufferFor(const std::vector<RenderTargetBinding>& bindings)
 {
-    std::vector<uint32_t> key;
-    for (const RenderTargetBinding& b : bindings)
-        key.push_back(b.RenderTarget->Handle());
+    // A fixed-size key (unused places 0, never a texture's name): binding allocates nothing.
+    FramebufferKey key{};
+    for (std::size_t i = 0; i < bindings.size() && i < key.size(); ++i)
+        key[i] = bindings[i].RenderTarget->Handle();
     if (auto it = framebuffers.find(key); it != framebuffers.end())
         return it->second;
     GLuint fbo = 0;
@@ -187,7 +188,7 @@ uint32_t GraphicsDevice::FramebufferFor(const std::vector<RenderTargetBinding>& 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         throw GraphicsException("Render target cannot be drawn into (framebuffer status " + std::to_string(status) + ").");
     }
-    framebuffers.emplace(std::move(key), fbo);
+    framebuffers.emplace(key, fbo);
     return fbo;
 }
 

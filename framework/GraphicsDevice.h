@@ -200,7 +200,8 @@ private:
     std::unordered_set<Effect*> effects;
 
     std::vector<RenderTargetBinding> targets;
-    std::map<std::vector<uint32_t>, uint32_t> framebuffers; // colour textures → framebuffer
+    using FramebufferKey = std::array<uint32_t, 4>;
+    std::map<FramebufferKey, uint32_t> framebuffers; // colour textures → framebuffer
     uint32_t readFramebuffer = 0;
     Framework::Viewport viewport;
     Rectangle scissor;

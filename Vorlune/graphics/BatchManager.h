@@ -70,6 +70,10 @@ public:
     void BeginSprite(const Framework::SamplerState& sampler, const Framework::BlendState& blend,
                      Framework::Effect* effect);
     void EndSprite();
+    // The batch that BeginSprite opens.
+    ISpriteBatch& SpriteBatch() { return *spriteBatch; }
+    // The sprite effect as loaded (it follows the asset's reloads).
+    EffectAsset& BasicEffectAsset() { return *basicEffect; }
 
     void BeginFastSprite();
     void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,

@@ -14,6 +14,10 @@ public:
                Framework::Effect* effect, const Framework::Matrix* transform) override;
     void DrawString(const Framework::SpriteFont& font, std::string_view text, Framework::Vector2 position,
                     Framework::Color color, float layerDepth) override;
+    void Draw(const Framework::Texture2D& texture, Framework::Rectangle destination, Framework::Color color) override
+    {
+        batch.Draw(texture, destination, color);
+    }
     void End() override { batch.End(); }
 
     Framework::SpriteBatch& Batch() { return batch; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Color.h"
 #include "Matrix.h"
+#include "Rectangle.h"
 #include "Vector2.h"
 #include <string_view>
 
@@ -11,6 +12,7 @@ class Effect;
 struct RasterizerState;
 struct SamplerState;
 class SpriteFont;
+class Texture2D;
 } // namespace Framework
 
 namespace Zividuz::Graphics {
@@ -27,6 +29,9 @@ public:
     // Rotation 0, origin (0, 0), scale 1, no mirroring.
     virtual void DrawString(const Framework::SpriteFont& font, std::string_view text, Framework::Vector2 position,
                             Framework::Color color, float layerDepth) = 0;
+    // The whole texture over the rectangle, at depth 0.
+    virtual void Draw(const Framework::Texture2D& texture, Framework::Rectangle destination,
+                      Framework::Color color) = 0;
     virtual void End() = 0;
 };
 

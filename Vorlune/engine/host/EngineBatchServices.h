@@ -4,12 +4,14 @@
 #include "engine/host/EngineSystem.h"
 
 #include "Effect.h"
+#include "engine/content/HotReloadManager.h"
 #include "graphics/BatchHost.h"
 #include "graphics/FrameworkSpriteBatch.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Engine {
 
@@ -27,6 +29,32 @@ private:
     Framework::Effect& effect;
 };
 
+// An effect of the reloadable content: a replacement reaches the batches' subscribers.
+class WatchedEffect : public Graphics::EffectAsset {
+public:
+    explicit WatchedEffect(std::unique_ptr<HotReloadMonoAsset<Framework::Effect>> watched)
+        : watched(std::move(watched))
+    {
+    }
+    ~WatchedEffect() override
+    {
+        for (auto token : tokens)
+            watched->UnsubscribeOnHotReload(token);
+        watched->Dispose();
+    }
+    Framework::Effect* Asset() override { return &watched->Asset(); }
+    HotReloadMonoAsset<Framework::Effect>& Watched() { return *watched; }
+    void SubscribeHotReload(std::function<void(Graphics::EffectAsset&)> callback) override
+    {
+        tokens.push_back(watched->SubscribeOnHotReload(
+            [this, callback = std::move(callback)](HotReloadMonoAsset<Framework::Effect>&) { callback(*this); }));
+    }
+
+private:
+    std::unique_ptr<HotReloadMonoAsset<Framework::Effect>> watched;
+    std::vector<HotReloadMonoAsset<Framework::Effect>::Token> tokens;
+};
+
 } // namespace Detail
 
 // The host as the batch manager sees it: its device, effects from its content manager (the one
@@ -42,6 +70,9 @@ public:
     }
     std::unique_ptr<Graphics::EffectAsset> LoadWatchedEffect(const std::string& assetPath) override
     {
+        if (engine.contentHotReload)
+            return std::make_unique<Detail::WatchedEffect>(
+                engine.contentHotReload->LoadWatched<Framework::Effect>(assetPath));
         return std::make_unique<Detail::ContentEffect>(LoadEffect(assetPath));
     }
     std::unique_ptr<Graphics::ISpriteBatch> CreateSpriteBatch() override

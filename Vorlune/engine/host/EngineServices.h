@@ -52,6 +52,8 @@ struct EngineServices {
     std::unique_ptr<IPlayerControls> playerControls;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    std::unique_ptr<PostprocessingEffect> bloomFog;
+    std::unique_ptr<PostprocessingEffect> cellsEffect;
 };
 
 } // namespace Zividuz::Engine

@@ -10,6 +10,7 @@
 #include "engine/display/FrameworkDisplayOutput.h"
 #include "GraphicsDevice.h"
 #include "engine/content/HotReloadManager.h"
+#include "engine/content/HotReloadTexture.h"
 #include "engine/display/IntermediateTexturePool.h"
 #include "engine/localization/Localization.h"
 #include "engine/display/LowResScreen.h"
@@ -31,6 +32,12 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/EnginePostprocessingHost.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
 
 #include <clocale>
 #include <locale>
@@ -185,6 +192,10 @@ void EngineSystem::Initialize()
     SetIsMouseVisible(false);
     reloadableContent = std::make_unique<ReloadableContentManager>(*contentManager);
     contentHotReload = std::make_unique<HotReloadManager>(*reloadableContent);
+    // A texture that goes takes its queues in the fast sprite batch and its page wrapper along.
+    for (Framework::ContentManager* content : {static_cast<Framework::ContentManager*>(contentManager.get()),
+                                               static_cast<Framework::ContentManager*>(reloadableContent.get())})
+        content->AssetUnloading.Subscribe([this](const void* asset) { ForgetTexture(asset); });
     Window().ClientSizeChanged.Subscribe([this] {
         if (display)
             display->ClientSizeChanged();
@@ -198,6 +209,8 @@ void EngineSystem::Initialize()
     Out::Log("----------------------------");
     Out::Log("Content root directory:", contentManager->RootDirectory());
     isLoaded = false;
+    if (options.headless)
+        options.headless->Started(*this);
 }
 
 // The screen buffers take their pixel resolution from the display modes, which read and write
@@ -223,6 +236,10 @@ void EngineSystem::MakeScreen()
 
 void EngineSystem::OnPixelResolutionChanged(int width, int height)
 {
+    if (lut)
+        lut->SetPixelResolution(width, height);
+    if (screenFreeze)
+        screenFreeze->UpdateRenderTargetResolutions();
     if (currentSystem)
         currentSystem->SetPixelResolution(width, height);
 }
@@ -284,10 +301,21 @@ void EngineSystem::DisposeGameContent()
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    lut = nullptr;
     Release(lutEffect);
+    cells = nullptr;
+    Release(cellsEffect);
+    bloomFog = nullptr;
+    Release(bloomFogEffect);
+    fadeOut = nullptr;
     Release(fadeOutEffect);
     Release(renderTargetPool);
+    // The seam is not a disposable resource; the real effect is.
+    if (screenFreeze)
+        screenFreeze->Dispose();
+    screenFreeze = nullptr;
     Release(screenFreezeEffect);
+    postprocessingHost.reset();
     // The light map and the fog buffer belong to the display modes.
     displayModes = nullptr;
     Release(display);
@@ -296,6 +324,7 @@ void EngineSystem::DisposeGameContent()
     if (batchManager)
         batchManager->Dispose();
     batchManager = nullptr;
+    sheetPages.clear();
     Release(batches);
     Release(consoleDisplay);
     Release(loadingScreen);

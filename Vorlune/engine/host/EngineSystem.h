@@ -14,6 +14,7 @@
 #include "GraphicsDeviceManager.h"
 #include "GraphicsMetrics.h"
 #include "engine/host/IEngineHost.h"
+#include "engine/host/IHeadlessRun.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
 #include "Platform.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Framework {
@@ -41,11 +43,21 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz::Postprocessing {
+class BloomFog;
+class CellsEffect;
+class FadeOut;
+class IPostprocessingHost;
+class LUT;
+class ScreenFreezeEffect;
+} // namespace Zividuz::Postprocessing
+
 namespace Zividuz::Engine {
 
 class DisplayModes;
 class GameInput;
 class HotReloadManager;
+class HotReloadTexture;
 class IDisplayOutput;
 class IntermediateTexturePool;
 class KeyCombinationManager;
@@ -75,8 +87,11 @@ struct EngineOptions {
     // Bytes allocated and bytes in use, for the overlay's memory figures.
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
-    // Ends the loop after this many frames (0: never); for smoke runs.
+    // Ends the loop after this many frames (0: never); for smoke runs. With a headless run the
+    // frames are counted from the first after loading, so frame N + 1 shows step N.
     int64_t exitAfterFrames = 0;
+    // A scripted run (see IHeadlessRun); it must outlive the host.
+    IHeadlessRun* headless = nullptr;
 };
 
 // One script error as the host lists it.
@@ -173,6 +188,8 @@ public:
 
     // ---- accessors and small operations ----
     GameSystem* CurrentSystem() const { return currentSystem.get(); }
+    // The running mode's state hash (see GameSystem::StateHash); nothing without a mode.
+    std::optional<uint64_t> StateHash() const { return currentSystem ? currentSystem->StateHash() : std::nullopt; }
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
@@ -205,6 +222,19 @@ public:
     RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
     IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
     HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    // The page of the sheet "Textures/<name>" as loaded by LoadSpritesheet; null before that.
+    HotReloadTexture* SheetPage(const std::string& name) const
+    {
+        const auto page = sheetPages.find("Textures/" + name);
+        return page != sheetPages.end() ? page->second.get() : nullptr;
+    }
+    // The screen effects the loading sequence made (null while a stand-in holds the slot, or
+    // without a device).
+    Postprocessing::LUT* LUTEffect() const { return lut; }
+    Postprocessing::FadeOut* FadeOutEffect() const { return fadeOut; }
+    Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
+    Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
+    Postprocessing::CellsEffect* CellsEffect() const { return cells; }
     void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
@@ -212,6 +242,8 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
+    bool IsRecordMode() const { return isRecordMode; }
+    void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
@@ -245,8 +277,9 @@ public:
     void Restart();
 
     // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
-    // given use), added to the container under the alias (else the name) with its animations;
-    // a key already used fails.
+    // given use), both loaded through the reloadable content (so a mod's lookup order applies
+    // and the page follows reloads), added to the container under the alias (else the name)
+    // with its animations; a key already used fails.
     Graphics::Spritesheet& LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
                                            Graphics::BatchSpriteUse use = Graphics::BatchSpriteUse::DISPLAYED,
                                            const std::string& alias = {});
@@ -267,9 +300,12 @@ private:
     void LoadListedAnimationSuite(const std::string& name);
     // The sheet draws from the page through the fast sprite batch, when the batches have one.
     void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
+    // Releases what holds the address of a texture its content is unloading.
+    void ForgetTexture(const void* texture);
     void LoadedUpdate(const Framework::GameTime& gameTime);
     void GameUpdate();
     void LoadedDraw(const Framework::GameTime& gameTime);
+    void OnExiting() override;
     void DrawDebugOverlay(IBatches& batches);
     bool IsInterfaceOpen() const;
     bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
@@ -280,6 +316,8 @@ private:
     void ReleaseLocalization();
     void MakeScreen();
     void OnPixelResolutionChanged(int width, int height);
+    void MakeLutAndFade();
+    void MakeScreenEffects();
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -323,6 +361,9 @@ private:
     LowResScreen* lowResScreen = nullptr;
     std::unique_ptr<ReloadableContentManager> reloadableContent;
     std::unique_ptr<HotReloadManager> contentHotReload;
+    // The pages of the sheets, by asset path: one wrapper per page, so a displayed page keeps
+    // one queue in the fast sprite batch however many sheets share it.
+    std::unordered_map<std::string, std::unique_ptr<HotReloadTexture>> sheetPages;
     Owned<IntermediateTexturePool> intermediateTexturePool;
     Owned<RenderTargetPool> renderTargetPool;
     std::unique_ptr<ILocalization> localizationStandIn;
@@ -331,8 +372,15 @@ private:
     int32_t localeChangeSubscription = 0;
     bool fontsFromContent = false;
     std::unique_ptr<PerformanceGraph> graph;
+    std::unique_ptr<Postprocessing::IPostprocessingHost> postprocessingHost;
     std::unique_ptr<PostprocessingEffect> lutEffect;
     std::unique_ptr<IFadeOutEffect> fadeOutEffect;
+    Postprocessing::LUT* lut = nullptr;
+    Postprocessing::FadeOut* fadeOut = nullptr;
+    std::unique_ptr<PostprocessingEffect> bloomFogEffect;
+    std::unique_ptr<PostprocessingEffect> cellsEffect;
+    Postprocessing::BloomFog* bloomFog = nullptr;
+    Postprocessing::CellsEffect* cells = nullptr;
     std::unique_ptr<BatchServices> batchServices;
     std::unique_ptr<IBatches> batches;
     Graphics::BatchManager* batchManager = nullptr;
@@ -352,6 +400,7 @@ private:
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
+    Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
     const Framework::SpriteFont* debugFont = nullptr;
     const Framework::SpriteFont* consoleFont = nullptr;
@@ -363,6 +412,7 @@ private:
     bool isGameContentDisposed = false;
     bool isDisposed = false;
     bool isEditor = false;
+    bool isRecordMode = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

@@ -13,6 +13,7 @@
 #include "Texture2D.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
+#include "engine/content/HotReloadTexture.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
@@ -20,6 +21,13 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "engine/content/HotReloadManager.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/EnginePostprocessingHost.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
 
 namespace Zividuz::Engine {
 
@@ -48,8 +56,7 @@ void EngineSystem::LoadingProcess()
         debugFont = &contentManager->Load<Framework::SpriteFont>("Fonts/Small");
         fontsFromContent = true;
     }
-    lutEffect = std::move(pending.lutEffect);
-    fadeOutEffect = std::move(pending.fadeOutEffect);
+    MakeLutAndFade();
     batches = std::move(pending.batches);
     if (!batches && contentManager->Device()) {
         batchServices = std::make_unique<BatchServices>(*this, *contentManager->Device());
@@ -95,11 +102,64 @@ void EngineSystem::LoadingProcess()
         LoadListedAnimationSuite(name);
 
     saveManager = std::move(pending.saveManager);
-    screenFreezeEffect = std::move(pending.screenFreezeEffect);
+    MakeScreenEffects();
+    // The loading screen's fade-in leaves the fade here; without it every frame stays black.
+    if (fadeOut)
+        fadeOut->SetLevel(0.0f);
     LoadMenu();
     SetGraphVisible(isGraphVisible);
     if (input)
         input->InitMouse();
+}
+
+// Step 0's colour lookup (with its table and dither) and the fade, fully faded; only on a
+// device, and only where no stand-in fills the slot.
+void EngineSystem::MakeLutAndFade()
+{
+    lutEffect = std::move(pending.lutEffect);
+    fadeOutEffect = std::move(pending.fadeOutEffect);
+    if (!contentManager->Device() || !contentHotReload)
+        return;
+    postprocessingHost = std::make_unique<Postprocessing::EnginePostprocessingHost>(*this);
+    if (!lutEffect) {
+        auto made = std::make_unique<Postprocessing::LUT>(*postprocessingHost);
+        made->SetTexture(contentHotReload->LoadWatched<Framework::Texture2D>(Postprocessing::LUT::lutTexturePath));
+        made->SetDitherTexture(
+            contentHotReload->LoadWatched<Framework::Texture2D>(Postprocessing::LUT::ditherTexturePath));
+        lut = made.get();
+        lutEffect = std::move(made);
+    }
+    if (!fadeOutEffect) {
+        auto made = std::make_unique<Postprocessing::FadeOut>(*postprocessingHost);
+        made->SetLevel(1.0f);
+        fadeOut = made.get();
+        fadeOutEffect = std::move(made);
+    }
+}
+
+// Step 11's bloom-fog, cells and frozen-frame effects, sized to the pixel resolution.
+void EngineSystem::MakeScreenEffects()
+{
+    bloomFogEffect = std::move(pending.bloomFog);
+    cellsEffect = std::move(pending.cellsEffect);
+    screenFreezeEffect = std::move(pending.screenFreezeEffect);
+    if (!postprocessingHost)
+        return;
+    if (!bloomFogEffect) {
+        auto made = std::make_unique<Postprocessing::BloomFog>(*postprocessingHost);
+        bloomFog = made.get();
+        bloomFogEffect = std::move(made);
+    }
+    if (!cellsEffect) {
+        auto made = std::make_unique<Postprocessing::CellsEffect>(*postprocessingHost);
+        cells = made.get();
+        cellsEffect = std::move(made);
+    }
+    if (!screenFreezeEffect) {
+        auto made = std::make_unique<Postprocessing::ScreenFreezeEffect>(*postprocessingHost);
+        screenFreeze = made.get();
+        screenFreezeEffect = std::move(made);
+    }
 }
 
 // The start-up lists name the game's whole set of sheets; this build's content holds only
@@ -131,10 +191,15 @@ Graphics::Spritesheet& EngineSystem::LoadSpritesheet(Graphics::SpritesheetContai
                                                      Graphics::BatchSpriteUse use, const std::string& alias)
 {
     const std::string path = "Textures/" + name;
-    std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(*contentManager, path);
+    std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(contentHotReload->Content(), path);
     // The page is loaded with its description, so a sheet without its picture fails here.
-    if (contentManager->Device())
-        SetPage(*sheet, contentManager->Load<Framework::Texture2D>(path), use);
+    if (contentManager->Device()) {
+        auto page = sheetPages.find(path);
+        if (page == sheetPages.end())
+            page = sheetPages.emplace(path, std::make_unique<HotReloadTexture>(*contentHotReload, path)).first;
+        if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+            sheet->SetSpriteSheet(&fast->GetSpriteSheet(*page->second, use));
+    }
     return container.AddSpritesheet(alias.empty() ? name : alias, std::move(sheet));
 }
 
@@ -143,10 +208,17 @@ Graphics::Spritesheet& EngineSystem::LoadAnimationSuite(Graphics::SpritesheetCon
 {
     const Graphics::AnimationSuite& suite = contentManager->Load<Graphics::AnimationSuite>("Animations/" + name);
     std::unique_ptr<Graphics::Spritesheet> sheet =
-        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet());
+        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet(), "Animations/" + name);
     if (suite.Texture())
         SetPage(*sheet, *suite.Texture(), Graphics::BatchSpriteUse::DISPLAYED);
     return container.AddSpritesheetWithoutAlias(name, std::move(sheet));
+}
+
+void EngineSystem::ForgetTexture(const void* texture)
+{
+    if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+        fast->ReleaseTexture(texture);
+    std::erase_if(sheetPages, [texture](const auto& page) { return page.second->Asset() == texture; });
 }
 
 void EngineSystem::SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use)

@@ -1,6 +1,16 @@
 #pragma once
+#include "Vector2.h"
+
+#include <string_view>
 
 namespace Zividuz::Engine {
+
+// One sound event, found once and kept; empty when the banks have no such event.
+struct SoundDescription {
+    const void* handle = nullptr;
+    explicit operator bool() const { return handle != nullptr; }
+    friend bool operator==(const SoundDescription&, const SoundDescription&) = default;
+};
 
 class ISoundSystem {
 public:
@@ -9,6 +19,11 @@ public:
     virtual void SetSoundVolume(float volume) = 0;
     virtual void SetMusicVolume(float volume) = 0;
     virtual void LeaveUnderwater() = 0;
+    // The event with that path ("sounds/sequence_entrance/fading"); empty when there is none.
+    virtual SoundDescription FindSoundDescription(std::string_view name) = 0;
+    // Plays the sound once at the world position (pixels) with the volume; an empty sound
+    // plays nothing.
+    virtual void PlayOneShot(Framework::Vector2 position, float volume, SoundDescription sound) = 0;
 };
 
 } // namespace Zividuz::Engine

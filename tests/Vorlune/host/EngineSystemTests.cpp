@@ -61,6 +61,8 @@ protected:
         o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
         o.allocatedBytes = [this] { return allocated; };
         o.totalMemory = [] { return int64_t{2048}; };
+        o.headless = headless;
+        o.exitAfterFrames = exitAfterFrames;
         auto& s = o.services;
         s.settings = own(settings, new Settings(calls));
         s.console = own(console, new Console(calls));
@@ -79,6 +81,8 @@ protected:
         s.playerControls = std::make_unique<Controls>(calls);
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
+        s.bloomFog = std::make_unique<NamedEffect>(calls, "bloomFog");
+        s.cellsEffect = std::make_unique<NamedEffect>(calls, "cellsEffect");
         host = std::make_unique<EngineSystem>(std::move(o));
         host->SetDebugFont(&debugFont);
     }
@@ -113,6 +117,8 @@ protected:
     Framework::SpriteFont debugFont{nullptr, {}, 12, 0, std::nullopt};
     std::vector<GameModes::GameModeMaker> saved;
     std::unique_ptr<EngineSystem> host;
+    IHeadlessRun* headless = nullptr;
+    int64_t exitAfterFrames = 0;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -624,8 +630,8 @@ TEST_F(Host, UnloadDisposesInOrder)
 {
     MakeLoaded();
     host->UnloadContent();
-    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~fadeOut",
-                            "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
+    EXPECT_EQ(calls, (Calls{"~screen", "menu.DisposeManaged", "menu.DisposeUnmanaged", "~lut", "~cellsEffect",
+                            "~bloomFog", "~fadeOut", "~screenFreeze", "~display", "~sound", "~batches", "~console", "platform.Shutdown"}));
     EXPECT_TRUE(host->IsGameContentDisposed());
     calls.clear();
     host->Dispose();
@@ -644,6 +650,47 @@ TEST_F(Host, DisposeWithoutUnloadSaysTheGameClosedUnexpectedly)
     ASSERT_NE(closed, std::string::npos);
     EXPECT_NE(log.find("Unloading game content...\r\n", closed), std::string::npos);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "platform.Shutdown"), calls.end());
+}
+
+// What the host tells a headless run.
+struct RecordingRun : IHeadlessRun {
+    Calls& calls;
+    explicit RecordingRun(Calls& c) : calls(c) {}
+    void Started(EngineSystem&) override { calls.push_back("run.Started"); }
+    void FrameDrawn(EngineSystem&, uint64_t steps) override { calls.push_back("run.FrameDrawn " + std::to_string(steps)); }
+    void Ended(EngineSystem&) override { calls.push_back("run.Ended"); }
+};
+
+TEST_F(Host, AHeadlessRunStepsOncePerFrameWhateverTheTimeAndCountsItsFramesFromLoading)
+{
+    RecordingRun run(calls);
+    headless = &run;
+    exitAfterFrames = 4;
+    Make();
+    host->Initialize();
+    EXPECT_EQ(calls.back(), "run.Started");
+    auto frame = [this](int64_t elapsed) {
+        host->Update(Frame(elapsed));
+        host->Draw(Frame(elapsed));
+    };
+    frame(0); // loading: neither counted nor reported
+    frame(0); // loading ends; the first frame after it is drawn before any step
+    Calls seen;
+    for (const std::string& call : calls)
+        if (call.rfind("run.", 0) == 0 || call == "menu.Update")
+            seen.push_back(call);
+    EXPECT_EQ(seen, (Calls{"run.Started", "run.FrameDrawn 0"}));
+
+    // A frame of no time, one of half a second, one of a tick: one step each.
+    for (int64_t elapsed : {0, 5'000'000, 1}) {
+        EXPECT_FALSE(host->ExitRequested());
+        calls.clear();
+        frame(elapsed);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 1);
+        EXPECT_EQ(calls.back(), "run.FrameDrawn " + std::to_string(host->CurrentPhysicsFrame()));
+    }
+    EXPECT_EQ(host->CurrentPhysicsFrame(), 3u);
+    EXPECT_TRUE(host->ExitRequested());
 }
 
 TEST_F(Host, RestartStartsANewProcessAndEndsTheLoop)

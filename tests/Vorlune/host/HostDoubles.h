@@ -228,6 +228,24 @@ struct Sound : ISoundSystem, Recording {
     void SetSoundVolume(float v) override { soundVolume = v; }
     void SetMusicVolume(float v) override { musicVolume = v; }
     void LeaveUnderwater() override { Note("sound.LeaveUnderwater"); }
+    // Every name is found; each description's handle is its entry in `found`.
+    std::vector<std::string> found;
+    struct Played {
+        Framework::Vector2 position;
+        float volume;
+        std::string name;
+    };
+    std::vector<Played> played;
+    SoundDescription FindSoundDescription(std::string_view name) override
+    {
+        found.emplace_back(name);
+        return {reinterpret_cast<const void*>(found.size())};
+    }
+    void PlayOneShot(Framework::Vector2 position, float volume, SoundDescription sound) override
+    {
+        const auto index = reinterpret_cast<std::size_t>(sound.handle);
+        played.push_back({position, volume, sound && index <= found.size() ? found[index - 1] : std::string()});
+    }
 };
 
 struct Music : IMusicSystem, Recording {

@@ -83,6 +83,15 @@ TEST(Programs, TheToolStartsTheStorefrontWhenItsLibraryIsThere)
     TestSupport::TempDir data;
     EXPECT_EQ(RunTool(data.Path(), {"LD_LIBRARY_PATH=" FAKE_STOREFRONT_DIR}), 0);
     const std::string log = ReadText(data.Path() / "Drelka" / "Vorlune" / "oskvell.txt");
+    if (VORLUNE_STEAM_APP_ID == 0) {
+        // A build without the product's storefront number never starts the storefront.
+        EXPECT_EQ(log.rfind("SteamAPI: the application id is not configured; Steam is not available.\n"
+                            "Initializing  API...\nPlatform UGC is not implemented.\n",
+                            0),
+                  0u)
+            << log;
+        return;
+    }
     // The platform's own lines come first ("SteamAPI: Initialized."); the sign-in waits for the
     // storefront's statistics, which the in-process tests deliver.
     EXPECT_NE(log.find("SteamAPI: Initialized.\nInitializing Steam API...\n"), std::string::npos) << log;

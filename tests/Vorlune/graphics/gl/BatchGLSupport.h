@@ -78,6 +78,10 @@ public:
                          transform ? std::optional(*transform) : std::nullopt});
         ++open;
     }
+    void Draw(const Framework::Texture2D& texture, Framework::Rectangle destination, Framework::Color color) override
+    {
+        drawn.push_back({&texture, destination, color});
+    }
     void DrawString(const Framework::SpriteFont&, std::string_view text, Framework::Vector2 position,
                     Framework::Color color, float layerDepth) override
     {
@@ -87,6 +91,12 @@ public:
 
     std::vector<Began> began;
     std::vector<Text> texts;
+    struct Picture {
+        const Framework::Texture2D* texture;
+        Framework::Rectangle destination;
+        Framework::Color color;
+    };
+    std::vector<Picture> drawn;
     int open = 0;
 };
 

@@ -1,0 +1,71 @@
+#include "scene/reader/LevelFiles.h"
+
+#include "scene/LevelException.h"
+
+#include <system_error>
+
+namespace Zividuz::Scene::Reader {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsUnder(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty())
+            continue; // a trailing separator
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return true;
+}
+
+fs::path FolderOf(const fs::path& root, LevelFiles::Kind kind)
+{
+    switch (kind) {
+    case LevelFiles::Kind::LEVEL: return root / "Levels";
+    case LevelFiles::Kind::TEMPLATE: return root / "Templates";
+    default: return root;
+    }
+}
+
+[[noreturn]] void Refuse(std::string_view name, std::string_view namedBy, const fs::path& folder)
+{
+    throw LevelException("The file name \"" + std::string(name) + "\" named by " + std::string(namedBy) +
+                         " must stay inside " + folder.generic_string() + ".");
+}
+
+} // namespace
+
+std::optional<fs::path> LevelFiles::Candidate(const fs::path& root, std::string_view name, Kind kind,
+                                              std::string_view namedBy, bool mustExist) const
+{
+    const fs::path folder = FolderOf(root, kind).lexically_normal();
+    const fs::path relative(std::string{name});
+    if (name.empty() || name.find('\0') != std::string_view::npos || relative.has_root_path())
+        Refuse(name, namedBy, folder);
+    const fs::path path = (root / "Levels" / relative).lexically_normal();
+    if (!IsUnder(path, folder) || path == folder)
+        Refuse(name, namedBy, folder);
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return mustExist ? std::nullopt : std::optional<fs::path>(path);
+    // Links are followed: the file itself must be inside the folder too.
+    const fs::path real = fs::weakly_canonical(path, error);
+    const fs::path realFolder = fs::weakly_canonical(folder, error);
+    if (error || !IsUnder(real, realFolder))
+        Refuse(name, namedBy, folder);
+    return path;
+}
+
+fs::path LevelFiles::Resolve(std::string_view name, Kind kind, std::string_view namedBy) const
+{
+    if (modRoot)
+        if (auto found = Candidate(*modRoot, name, kind, namedBy, true))
+            return *found;
+    return *Candidate(contentRoot, name, kind, namedBy, false);
+}
+
+} // namespace Zividuz::Scene::Reader

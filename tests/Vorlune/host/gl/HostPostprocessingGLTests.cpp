@@ -1,0 +1,196 @@
+// The real host with its own screen effects: made from the content while loading, run in every
+// loaded frame, told of every new pixel resolution, and following reloaded shaders.
+#include "../HostDoubles.h"
+#include "engine/host/EngineBatchServices.h"
+
+#include "CLIParser.h"
+#include "Effect.h"
+#include "GraphicsDevice.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/HostSettings.h"
+#include "engine/content/HotReloadManager.h"
+#include "engine/display/DisplayModes.h"
+#include "graphics/BatchManager.h"
+#include "postprocessing/BloomFog.h"
+#include "postprocessing/CellsEffect.h"
+#include "postprocessing/FadeOut.h"
+#include "postprocessing/LUT.h"
+#include "postprocessing/ScreenFreezeEffect.h"
+
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace HostTest;
+using Framework::Color;
+using Zividuz::CLIParser;
+namespace Post = Zividuz::Postprocessing;
+
+namespace {
+
+bool Near(Color actual, Color expected)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+    return close(actual.R, expected.R) && close(actual.G, expected.G) && close(actual.B, expected.B);
+}
+
+struct LimeWorld : World {
+    LimeWorld(EngineSystem& engine, Calls& c) : World(engine, c, "menu") {}
+    void Draw(float, float) override { Engine().GraphicsDevice().Clear(Color::Lime()); }
+};
+
+class HostPostprocessingGL : public testing::Test {
+protected:
+    HostPostprocessingGL()
+    {
+        CLIParser::Parse({});
+        saved = GameModes::createMenu;
+        GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> {
+            return MakeOwned<LimeWorld>(*host, calls);
+        };
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+            return HostSettings::ForPlatform(p);
+        };
+        host = std::make_unique<EngineSystem>(std::move(o));
+        file = host->Settings()->File();
+        file->videoFullscreen.SetValue(false);
+        file->videoResolution.SetValue({400, 180});
+        file->Apply();
+    }
+    ~HostPostprocessingGL() override
+    {
+        if (host)
+            host->UnloadContent();
+        host.reset();
+        GameModes::createMenu = saved;
+    }
+
+    void Load()
+    {
+        host->Initialize();
+        host->Update(Frame(0));
+        host->Update(Frame(0));
+        ASSERT_FALSE(host->IsLoading());
+    }
+
+    // One drawn frame: its draw calls and the back buffer's middle pixel.
+    std::pair<int64_t, Color> DrawFrame()
+    {
+        host->GraphicsDevice().ResetMetrics();
+        host->Draw(Frame(166'666));
+        const int64_t draws = host->GraphicsDevice().Metrics().DrawCount;
+        std::vector<Color> pixels(400 * 180);
+        host->GraphicsDevice().GetBackBufferData(std::nullopt, std::span<Color>(pixels));
+        return {draws, pixels[90 * 400 + 200]};
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    GameModes::GameModeMaker saved;
+    std::unique_ptr<EngineSystem> host;
+    ConfigurationFile* file = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostPostprocessingGL, LoadingMakesAllFiveEffectsFromTheContent)
+{
+    host->Initialize();
+    EXPECT_EQ(host->LUTEffect(), nullptr);
+    host->Update(Frame(0));
+    ASSERT_NE(host->LUTEffect(), nullptr);
+    ASSERT_NE(host->FadeOutEffect(), nullptr);
+    ASSERT_NE(host->BloomFog(), nullptr);
+    ASSERT_NE(host->CellsEffect(), nullptr);
+    ASSERT_NE(host->ScreenFreezeEffect(), nullptr);
+    Post::LUT& lut = *host->LUTEffect();
+    ASSERT_NE(lut.Texture(), nullptr);
+    EXPECT_EQ(lut.Texture()->AssetPath(), "Textures/Postprocessing/LUT");
+    EXPECT_EQ(lut.Texture()->Asset().Width(), 1024);
+    ASSERT_NE(lut.DitherTexture(), nullptr);
+    EXPECT_EQ(lut.DitherTexture()->Asset().Width(), 4);
+    EXPECT_EQ(lut.DitherMultiplier(), Framework::Vector2(200, 90)); // 800 x 360
+    // The sequence ends with the fade clear, where the loading screen's fade-in leaves it.
+    EXPECT_EQ(host->FadeOutEffect()->Level(), 0.0f);
+    EXPECT_EQ(host->FadeOutEffect()->Target(), 0.0f);
+    EXPECT_EQ(host->ScreenFreezeEffect()->Buffer()->Width(), 800);
+    EXPECT_EQ(host->BloomFog()->Level1()->Width(), 800);
+    EXPECT_EQ(host->CellsEffect()->Cells1()->Height(), 360);
+
+    host->UnloadContent();
+    EXPECT_EQ(host->LUTEffect(), nullptr);
+    EXPECT_EQ(host->FadeOutEffect(), nullptr);
+    EXPECT_EQ(host->BloomFog(), nullptr);
+    EXPECT_EQ(host->CellsEffect(), nullptr);
+    EXPECT_EQ(host->ScreenFreezeEffect(), nullptr);
+}
+
+TEST_F(HostPostprocessingGL, ALoadedFrameRunsTheLookupAndTheFadeAndStillShowsTheWorld)
+{
+    Load();
+    Post::LUT& lut = *host->LUTEffect();
+    Post::FadeOut& fade = *host->FadeOutEffect();
+    lut.SetIsActive(false);
+    const auto [without, plain] = DrawFrame();
+    EXPECT_TRUE(Near(plain, Color::Lime()));
+    lut.SetIsActive(true);
+    fade.SetTarget(1.0f); // scheduled, still clear in this frame
+    const auto [with, graded] = DrawFrame();
+    EXPECT_EQ(with, without + 2);
+    EXPECT_TRUE(Near(graded, Color::Lime()));
+    // Steps move the fade; a full fade shows black.
+    for (int i = 0; i < 60 && !fade.IsMax(); ++i)
+        host->Update(Frame(333'332));
+    EXPECT_TRUE(fade.IsMax());
+    EXPECT_TRUE(Near(DrawFrame().second, Color::Black()));
+}
+
+TEST_F(HostPostprocessingGL, ANewResolutionReachesTheLookupAndTheFrozenFrame)
+{
+    Load();
+    host->ScreenFreezeEffect()->SetIsActive(true);
+    file->videoResolution.SetValue({320, 240});
+    file->Apply();
+    ASSERT_EQ(host->PixelWidth(), 640);
+    ASSERT_EQ(host->PixelHeight(), 480);
+    EXPECT_EQ(host->LUTEffect()->DitherMultiplier(), Framework::Vector2(160, 120));
+    EXPECT_EQ(host->ScreenFreezeEffect()->Buffer()->Width(), 640);
+    EXPECT_EQ(host->ScreenFreezeEffect()->Buffer()->Height(), 480);
+    EXPECT_FALSE(host->ScreenFreezeEffect()->IsActive()) << "the new buffer holds no capture";
+    // The bloom and the cells follow at their next pass.
+    EXPECT_EQ(host->BloomFog()->Level1()->Width(), 800);
+    EXPECT_TRUE(calls.end() != std::find(calls.begin(), calls.end(), "menu.SetPixelResolution 640x480"));
+}
+
+TEST_F(HostPostprocessingGL, AReloadedShaderReachesAnEffectAndTheBatchManager)
+{
+    Load();
+    HotReloadManager& hot = *host->HotReload();
+    // The effects hold their own wrappers; a reload announced on one of them reaches its holder.
+    Post::LUT& lut = *host->LUTEffect();
+    Framework::Effect& freshLut = hot.Content().Reload<Framework::Effect>(Post::LUT::shaderPath);
+    lut.ShaderAsset().SetAsset(freshLut);
+    lut.ShaderAsset().RaiseHotReload();
+    EXPECT_EQ(freshLut.Parameters()["LUT"]->GetValueTexture2D(), &lut.Texture()->Asset());
+    EXPECT_EQ(freshLut.Parameters()["DitherMultiplier"]->GetValueVector2(), Framework::Vector2(200, 90));
+    lut.SetCameraOffset({1, 1}, 0.0f);
+    EXPECT_EQ(freshLut.Parameters()["CameraOffset"]->GetValueVector2(), Framework::Vector2(1.0f / 800, 1.0f / 360));
+    EXPECT_TRUE(Near(DrawFrame().second, Color::Lime())) << "drawn through the new program";
+
+    // The batch manager's sprite effect comes through the same reloadable content.
+    Zividuz::Graphics::BatchManager& batches = *host->Batches();
+    auto* watched = dynamic_cast<Detail::WatchedEffect*>(&batches.BasicEffectAsset());
+    ASSERT_NE(watched, nullptr);
+    EXPECT_EQ(watched->Watched().AssetPath(), "Effects/Objects/PremultipliedAlpha");
+    Framework::Effect& freshSprites = hot.Content().Reload<Framework::Effect>("Effects/Objects/PremultipliedAlpha");
+    ASSERT_NE(batches.FastSprites()->BasicEffect(), &freshSprites);
+    watched->Watched().SetAsset(freshSprites);
+    watched->Watched().RaiseHotReload();
+    EXPECT_EQ(batches.FastSprites()->BasicEffect(), &freshSprites);
+    EXPECT_TRUE(Near(DrawFrame().second, Color::Lime()));
+}

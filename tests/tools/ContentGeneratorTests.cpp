@@ -1,0 +1,88 @@
+#include "ContentGenerator.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace ContentGenerator;
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Decoded {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+
+Decoded Decode(const std::vector<uint8_t>& png)
+{
+    Decoded d;
+    int channels = 0;
+    uint8_t* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &d.w, &d.h, &channels, 4);
+    if (pixels) {
+        d.rgba.assign(pixels, pixels + static_cast<std::size_t>(d.w * d.h * 4));
+        stbi_image_free(pixels);
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
+{
+    const auto first = AllFiles();
+    const auto second = AllFiles();
+    ASSERT_EQ(first.size(), 4u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(first[i].path);
+        EXPECT_EQ(first[i].bytes, second[i].bytes);
+        EXPECT_EQ(ReadFile(TestSupport::SourceDir() / "Content" / first[i].path), first[i].bytes)
+            << "run scripts/make-textures";
+    }
+}
+
+TEST(ContentGenerator, TheLookupTableIsTheIdentityCubeAndOpaque)
+{
+    const Decoded lut = Decode(EncodePng(IdentityLut()));
+    ASSERT_EQ(lut.w, 1024);
+    ASSERT_EQ(lut.h, 32);
+    auto at = [&](int x, int y, int c) { return lut.rgba[static_cast<std::size_t>((y * lut.w + x) * 4 + c)]; };
+    // (r, g, b) sits at column b × 32 + r, row g.
+    struct Case { int r, g, b; uint8_t R, G, B; };
+    for (const Case& c : {Case{0, 0, 0, 0, 0, 0}, Case{31, 31, 31, 255, 255, 255}, Case{0, 31, 0, 0, 255, 0},
+                          Case{1, 2, 3, 8, 16, 25}, Case{16, 15, 30, 132, 123, 247}}) {
+        SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+        EXPECT_EQ(at(c.b * 32 + c.r, c.g, 0), c.R);
+        EXPECT_EQ(at(c.b * 32 + c.r, c.g, 1), c.G);
+        EXPECT_EQ(at(c.b * 32 + c.r, c.g, 2), c.B);
+    }
+    for (std::size_t i = 3; i < lut.rgba.size(); i += 4)
+        ASSERT_EQ(lut.rgba[i], 255);
+}
+
+TEST(ContentGenerator, TheDitherMatrixHoldsEachThresholdOnce)
+{
+    const Decoded dither = Decode(EncodePng(DitherMatrix()));
+    ASSERT_EQ(dither.w, 4);
+    ASSERT_EQ(dither.h, 4);
+    std::vector<int> seen(16, 0);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const uint8_t v = dither.rgba[i * 4];
+        ASSERT_EQ((v - 8) % 16, 0);
+        ++seen[static_cast<std::size_t>((v - 8) / 16)];
+        EXPECT_EQ(dither.rgba[i * 4 + 1], v);
+        EXPECT_EQ(dither.rgba[i * 4 + 3], 255);
+    }
+    EXPECT_EQ(seen, std::vector<int>(16, 1));
+    // Neighbours across and down differ by half the range: the pattern is ordered, not random.
+    EXPECT_EQ(dither.rgba[0], 8);
+    EXPECT_EQ(dither.rgba[4], 8 * 16 + 8);
+}

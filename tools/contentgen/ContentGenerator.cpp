@@ -1,0 +1,77 @@
+#include "ContentGenerator.h"
+#include "TileSetContent.h"
+
+#include <stb_image_write.h>
+
+#include <stdexcept>
+
+namespace ContentGenerator {
+
+namespace {
+
+void AppendPng(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// The classic recursive 4 × 4 ordered-dither (Bayer) matrix, row by row.
+constexpr int bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+uint8_t Level(int index) { return static_cast<uint8_t>((index * 255 + (lutSide - 1) / 2) / (lutSide - 1)); }
+
+std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+} // namespace
+
+void Picture::Set(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    rgba[at] = r;
+    rgba[at + 1] = g;
+    rgba[at + 2] = b;
+    rgba[at + 3] = 255;
+}
+
+Picture IdentityLut()
+{
+    Picture lut(lutSide * lutSide, lutSide);
+    for (int b = 0; b < lutSide; ++b)
+        for (int g = 0; g < lutSide; ++g)
+            for (int r = 0; r < lutSide; ++r)
+                lut.Set(b * lutSide + r, g, Level(r), Level(g), Level(b));
+    return lut;
+}
+
+Picture DitherMatrix()
+{
+    Picture dither(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const auto v = static_cast<uint8_t>(bayer4[y][x] * 16 + 8);
+            dither.Set(x, y, v, v, v);
+        }
+    return dither;
+}
+
+std::vector<uint8_t> EncodePng(const Picture& picture)
+{
+    std::vector<uint8_t> png;
+    if (!stbi_write_png_to_func(AppendPng, &png, picture.width, picture.height, 4, picture.rgba.data(),
+                                picture.width * 4))
+        throw std::runtime_error("PNG encoding failed");
+    return png;
+}
+
+std::vector<GeneratedFile> AllFiles()
+{
+    return {
+        {"Textures/Postprocessing/LUT.png", EncodePng(IdentityLut())},
+        {"Textures/Postprocessing/Dither.png", EncodePng(DitherMatrix())},
+        {"TileSets/tiles.png", EncodePng(TileSetPicture())},
+        {"TileSets/tiles.json", TextBytes(TileSetJson())},
+    };
+}
+
+} // namespace ContentGenerator

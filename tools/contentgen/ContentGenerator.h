@@ -1,0 +1,40 @@
+#pragma once
+// Pictures of the game's content that are drawn from code rather than by hand. Each is an
+// opaque RGBA picture written as PNG; the same call gives the same bytes on every run. Effects
+// read these as data, and being opaque they come through the content reader's premultiplication
+// unchanged.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ContentGenerator {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // top row first
+    Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {}
+    void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b);
+};
+
+// The colour lookup table's side: lutSide levels per channel.
+constexpr int lutSide = 32;
+
+// The identity colour table: a lutSide³ cube laid out as a lutSide² × lutSide strip, blue
+// choosing the square, red the column inside it and green the row; each entry is its own colour.
+Picture IdentityLut();
+// The 4 × 4 ordered-dither matrix: entry k (0..15) is stored as k × 16 + 8 in every channel.
+Picture DitherMatrix();
+
+std::vector<uint8_t> EncodePng(const Picture& picture);
+
+// One generated file: its path under the content root and its bytes.
+struct GeneratedFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// Every file the generator owns.
+std::vector<GeneratedFile> AllFiles();
+
+} // namespace ContentGenerator
