@@ -34,6 +34,31 @@ public:
     void Draw() override { DrawCurrentPopup(); }
 };
 
+// A modal of the tool's pattern, as the project forms are.
+class Modal : public Oskvell::PopupContext {
+public:
+    void Open(Oskvell::PopupContext& owner)
+    {
+        Nest(owner);
+        pendingOpen = true;
+    }
+    void Draw() override
+    {
+        ImGui::PushID(196608);
+        if (pendingOpen) {
+            ImGui::OpenPopup("Edit Project Info");
+            pendingOpen = false;
+        }
+        if (ImGui::BeginPopupModal("Edit Project Info", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
+            ImGui::TextUnformatted("form");
+            DrawCurrentPopup();
+            ImGui::EndPopup();
+        }
+        ImGui::PopID();
+    }
+    bool pendingOpen = false;
+};
+
 std::string ReadText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -66,6 +91,7 @@ struct MainFixture : ::testing::Test {
     TestSupport::TempDir temp;
     std::filesystem::path logFile = temp.Path() / "oskvell.txt";
     Form form; // outlives the window, whose error popup may be nested in it
+    Modal modal;
     std::unique_ptr<TestMain> main;
 
     MainFixture()
@@ -85,6 +111,7 @@ struct MainFixture : ::testing::Test {
         options.dataRoot = temp.Path() / "data";
         options.storefronts = std::move(storefronts);
         main = std::make_unique<TestMain>(std::move(options));
+        EXPECT_TRUE(main->IsFixedTimeStep());
         main->SetIsFixedTimeStep(false); // one update per frame
     }
 
@@ -305,4 +332,27 @@ TEST_F(MainFixture, SmallAndMinimisedWindowsKeepTheFrameWhole)
     Frames(3); // Dear ImGui aborts on unbalanced Begin and End
     SDL_RestoreWindow(main->Window().Handle());
     Frames(1);
+}
+
+TEST_F(MainFixture, AnErrorOfAModalFormIsAModalInsideIt)
+{
+    PlatformTests::FakeSteam fake;
+    Start({PlatformAPI::SteamStorefront(appId)});
+    fake.PushUserStats(appId, 1, player);
+    Frames(8);
+    ASSERT_TRUE(main->IsAPIReady());
+    modal.Open(main->PopupRoot());
+    Frames(2);
+    main->ShowError(modal, "Title is empty.", false);
+    Frames(2);
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 2);
+    ImGuiWindow* error = ErrorWindow();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(g.OpenPopupStack[1].Window, error);
+    EXPECT_EQ(error->ParentWindow, g.OpenPopupStack[0].Window);
+    ClickErrorButton();
+    EXPECT_EQ(g.OpenPopupStack.Size, 1); // the form stays open
+    EXPECT_FALSE(main->ShownError());
+    EXPECT_FALSE(main->ExitRequested());
 }
