@@ -21,6 +21,7 @@
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchSpriteUse.h"
 #include "engine/input/IGameInputHost.h"
+#include "engine/camera/ICameraHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,10 @@ class BatchManager;
 class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
+
+namespace Zividuz::Sounds {
+class SoundSystem;
+} // namespace Zividuz::Sounds
 
 namespace Zividuz::Postprocessing {
 class BloomFog;
@@ -109,6 +114,7 @@ class EngineSystem : public Framework::Game,
                      public IEngineTime,
                      public IEngineHost,
                      public IGameInputHost,
+                     public ICameraHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -193,6 +199,8 @@ public:
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    // The sound system the host made (null while a stand-in of the seam is plugged in).
+    Sounds::SoundSystem* GameSounds() const { return gameSounds; }
     IPerformanceMeter* Meter() const { return meter.get(); }
     // The batch manager the host made (null while a stand-in of the seam is plugged in, or
     // without a device).
@@ -214,7 +222,7 @@ public:
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
-    IScreen* Screen() const { return screen.get(); }
+    IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
     LowResScreen* LowRes() const { return lowResScreen; }
     DisplayModes* Display() const { return displayModes; }
@@ -242,7 +250,10 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
-    bool IsRecordMode() const { return isRecordMode; }
+    bool IsRecordMode() const override { return isRecordMode; }
+    // ICameraHost: the host's clock; the fade needs the device's screen effects.
+    const IEngineTime& CameraClock() const override { return *this; }
+    std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
     void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
@@ -297,6 +308,7 @@ private:
     void Construct();
     void LoadingProcess();
     void LoadListedSpritesheet(const std::string& name);
+    void MakeSoundSystem(ConfigurationFile* settingsFile);
     void LoadListedAnimationSuite(const std::string& name);
     // The sheet draws from the page through the fast sprite batch, when the batches have one.
     void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
@@ -390,6 +402,7 @@ private:
     // manager above, so declared after it and released before it.
     std::unique_ptr<UIControlsLayout> uiControls;
     std::unique_ptr<ISoundSystem> soundSystem;
+    Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
     std::unique_ptr<IUIManager> uiManager;
     std::unique_ptr<IPlayerControls> playerControls;
