@@ -7,6 +7,7 @@
 #include "engine/output/CrashLog.h"
 #include "engine/errors/EngineException.h"
 #include "engine/math/EngineMath.h"
+#include "engine/headless/HeadlessRun.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/host/IEngineHost.h"
@@ -74,8 +75,9 @@ std::string BestAvailableVersion()
     return version.empty() ? std::string("Unknown") : std::string(version);
 }
 
-// The game as it runs: VORLUNE_EXIT_AFTER_FRAMES ends it after that many frames (smoke runs).
-std::unique_ptr<Engine::IEngineHost> CreateGameHost()
+// The game as it runs: VORLUNE_EXIT_AFTER_FRAMES ends it after that many frames (smoke runs);
+// a headless run plays its script and captures its steps.
+std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headless)
 {
     Engine::EngineOptions options;
     options.echo = &std::cout;
@@ -85,6 +87,7 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost()
     options.services.meter = std::make_unique<Engine::PerformanceMeter>();
     if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
         options.exitAfterFrames = *frames;
+    options.headless = headless;
     return std::make_unique<Engine::EngineSystem>(std::move(options));
 }
 
@@ -140,6 +143,9 @@ void Program::Main(std::span<const std::string> args, const Environment& environ
         }
     }
 
+    // Read before the working folder changes, so relative paths mean what the caller meant.
+    const std::unique_ptr<Engine::HeadlessRun> headless = Engine::HeadlessRun::FromEnvironment();
+
     SetMainThreadId();
     DPIAwareness::SetAware();
     Engine::EngineMath::InitLookupTables();
@@ -154,8 +160,10 @@ void Program::Main(std::span<const std::string> args, const Environment& environ
     do {
         mustRestart = false;
         const std::unique_ptr<Engine::IEngineHost> host =
-            environment.createHost ? environment.createHost() : CreateGameHost();
+            environment.createHost ? environment.createHost() : CreateGameHost(headless.get());
         RunHost(*host);
+        if (headless)
+            headless->Finish(std::cout);
     } while (mustRestart);
 }
 

@@ -35,13 +35,21 @@ ContentManager::ContentManager(std::string rootDirectory, GraphicsDevice* device
 {
 }
 
-ContentManager::~ContentManager() { Unload(); }
-
-void ContentManager::Unload()
+// Destruction announces nothing: those who listen may already be gone.
+ContentManager::~ContentManager()
 {
     cache.clear();
     while (!owned.empty())
         owned.pop_back();
+}
+
+void ContentManager::Unload()
+{
+    cache.clear();
+    while (!owned.empty()) {
+        AssetUnloading.Raise(owned.back().get());
+        owned.pop_back();
+    }
 }
 
 std::string ContentManager::NormalizeAssetName(std::string_view assetName)

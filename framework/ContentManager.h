@@ -4,6 +4,7 @@
 // type return the same object. The manager owns every asset it made until Unload.
 #include "ContentLoadException.h"
 #include "ContentReaderRegistry.h"
+#include "FrameworkEvent.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -55,8 +56,10 @@ public:
     }
     std::filesystem::path AssetFile(std::type_index type, std::string_view assetName) const;
 
-    // Destroys every asset this manager made (newest first) and empties the cache.
+    // Destroys every asset this manager made (newest first) and empties the cache; each asset is
+    // announced on AssetUnloading just before it goes, so holders of its address can let go.
     void Unload();
+    Event<const void*> AssetUnloading;
     std::size_t LoadedAssetCount() const { return owned.size(); }
 
     // "\" becomes "/"; empty names, absolute names and names with ".." fail.

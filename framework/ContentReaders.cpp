@@ -32,7 +32,9 @@ void RegisterFrameworkContentReaders(ContentReaderRegistry& registry)
     registry.Register<Texture2D>("png", [](ContentReader& input) {
         const auto bytes = input.ReadBytes(input.Remaining());
         std::istringstream stream(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        return Texture2D::FromStream(DeviceOf(input), stream);
+        // PNG stores straight alpha; every page is premultiplied once, here, as the sprite
+        // effects and AlphaBlend expect.
+        return Texture2D::FromStream(DeviceOf(input), stream, true);
     });
     // Read from the file itself, so that Effect::Reload can read it again.
     registry.Register<Effect>("glsl",

@@ -1,6 +1,6 @@
 #pragma once
 // A bitmap font: one texture page and a table of glyphs cut from it. Baked by
-// tools/fontbaker; stored as "<name>.png" (the page, white premultiplied by coverage) beside
+// tools/fontbaker; stored as "<name>.png" (the page, white with the coverage as alpha) beside
 // "<name>.font" (the table, read by Read below).
 #include "ContentReader.h"
 #include "Rectangle.h"

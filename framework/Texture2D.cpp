@@ -82,7 +82,7 @@ void Texture2D::ReleaseGL()
     texture = 0;
 }
 
-std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::istream& stream)
+std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::istream& stream, bool premultiplyAlpha)
 {
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
@@ -94,6 +94,12 @@ std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::is
     if (!pixels)
         throw GraphicsException(std::string("The image cannot be decoded: ") + stbi_failure_reason());
     std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+    if (premultiplyAlpha) {
+        const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        for (std::size_t i = 0; i < size; i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                pixels[i + c] = static_cast<stbi_uc>((pixels[i + c] * pixels[i + 3] + 127) / 255);
+    }
     auto result = std::make_unique<Texture2D>(device, w, h, false, SurfaceFormat::Color);
     result->SetBytes(0, std::nullopt, pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 4);
     return result;

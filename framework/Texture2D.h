@@ -21,9 +21,11 @@ public:
               SurfaceFormat format = SurfaceFormat::Color);
     ~Texture2D() override;
 
-    // Decodes a PNG (or any image stb_image reads) into an 8-bit RGBA texture, as stored
-    // (no premultiplication). Throws GraphicsException when the data does not decode.
-    static std::unique_ptr<Texture2D> FromStream(GraphicsDevice& device, std::istream& stream);
+    // Decodes a PNG (or any image stb_image reads) into an 8-bit RGBA texture. Throws
+    // GraphicsException when the data does not decode. With premultiplyAlpha, each colour channel is scaled by the texel's alpha (rounded), as
+    // AlphaBlend expects; otherwise the texels are kept as stored.
+    static std::unique_ptr<Texture2D> FromStream(GraphicsDevice& device, std::istream& stream,
+                                                 bool premultiplyAlpha = false);
     static std::unique_ptr<Texture2D> FromFile(GraphicsDevice& device, const std::filesystem::path& path);
 
     int Width() const { return width; }

@@ -33,6 +33,18 @@ inline bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& out)
     return true;
 }
 
+// The first character of a UTF-8 text as one UTF-16 unit, and its byte count in `length`:
+// U+FFFD for a malformed sequence or a character beyond U+FFFF, which no single unit holds
+// (its first unit alone would be a lone surrogate, which UTF-8 cannot carry back). Empty text: 0.
+inline char16_t FirstCharacterUnit(std::string_view text, std::size_t& length)
+{
+    length = 0;
+    char32_t c = 0;
+    if (!NextCodePoint(text, length, c))
+        return 0;
+    return c > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(c);
+}
+
 // Appends the UTF-8 form of `c`; a surrogate or a value past U+10FFFF cannot stand in UTF-8
 // and is written as U+FFFD.
 inline void AppendUtf8(std::string& out, char32_t c)

@@ -46,7 +46,6 @@ EnumCache::EnumCache(const Reflection::Type* enumType)
 {
     const Reflection::EnumInfo& info = *enumType->Enum();
     for (const Reflection::EnumMember* member : info.SortedByValue()) {
-        names.emplace(member->name, member->bits);
         strValues.emplace(member->name, member->bits);
         if (numbers.emplace(member->bits, member->bits).second) {
             const std::string number = info.IsSigned() ? std::to_string(static_cast<int64_t>(member->bits))
@@ -59,12 +58,9 @@ EnumCache::EnumCache(const Reflection::Type* enumType)
 std::optional<Reflection::Value> EnumCache::Parse(const Reflection::Value& stored) const
 {
     const Reflection::EnumInfo& info = *enumType->Enum();
-    if (stored.IsText()) {
-        auto it = names.find(std::string(stored.TextValue()));
-        if (it == names.end())
-            return std::nullopt;
-        return info.FromBits(it->second);
-    }
+    // A dictionary key holds the text form, where an unnamed value is its number.
+    if (stored.IsText())
+        return Parse(stored.TextValue());
     const Reflection::TypeCode code = stored.Code();
     if (!Reflection::IsIntegerCode(code))
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "NumericCast.h"
 #include "Reflection.h"
 #include "TextExcerpt.h"
+#include "Utf8.h"
 
 #include <array>
 #include <charconv>
@@ -43,19 +44,11 @@ std::string_view Expand(std::string_view text)
     return text;
 }
 
-// The first UTF-16 unit of a UTF-8 text.
+// The first character of a UTF-8 text as one UTF-16 unit.
 char16_t FirstUnit(std::string_view text)
 {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = Utf8Length(lead);
-    if (length == 1 || text.size() < length)
-        return lead < 0x80 ? lead : u'\uFFFD';
-    char32_t c = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i)
-        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    if (c >= 0x10000)
-        return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    return static_cast<char16_t>(c);
+    std::size_t length = 0;
+    return Framework::FirstCharacterUnit(text, length);
 }
 
 template <class I>

@@ -9,6 +9,7 @@
 #include "SerializerReader.h"
 #include "SerializerWriter.h"
 #include "StringCache.h"
+#include "Utf8.h"
 
 #include <algorithm>
 
@@ -46,10 +47,7 @@ std::string KeyText(const Value& key)
     std::string text;
     switch (key.Code()) {
     case TypeCode::Boolean: return key.Bool() ? "true" : "false";
-    case TypeCode::Char:
-        if (key.Char() < 0x80)
-            return std::string(1, static_cast<char>(key.Char()));
-        return std::to_string(static_cast<int>(key.Char()));
+    case TypeCode::Char: Framework::AppendUtf8(text, key.Char()); return text;
     case TypeCode::SByte:
     case TypeCode::Int16:
     case TypeCode::Int32:

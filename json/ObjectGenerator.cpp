@@ -12,6 +12,8 @@
 #include "StringCache.h"
 #include "TextExcerpt.h"
 
+#include <utility>
+
 namespace VorluneJson {
 
 using Reflection::Value;
@@ -202,8 +204,9 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
         throw JsonException(&reader, "Dictionary type " + kind->name + " does not name its key and value types");
     const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
     Value dictionary = kind->valueType->Create();
+    // Closed like any object, so that both readers count the level as left.
     if (reader.TryEndObject()) {
-        reader.Proceed();
+        reader.EndObject();
         return dictionary;
     }
     do {
@@ -237,6 +240,16 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
         Skip(reader, name, kind);
         return;
     }
+    SetMemberValue(kind, member, object, name, reader);
+}
+
+void ObjectGenerator::SetMemberValue(const CachedType* owner, GettableSettable* member, void* object,
+                                     std::string_view name, SerializerReader& reader)
+{
+    if (member->memberType->valueType->IsGeneralObject()) {
+        objectMember.assign(name);
+        objectMemberOwner = owner;
+    }
     member->SetValue(object, ReadType(member->memberType, reader));
 }
 
@@ -258,14 +271,20 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    member->SetValue(object, ReadType(member->memberType, reader));
+    SetMemberValue(kind, member, object, stringCache.GetString(index), reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
 {
+    const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
     if (reader.NullCheckBeginObject())
         return {};
     const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    // The general object type has no members of its own: only a type record says what to make.
+    if (kind->valueType->IsGeneralObject())
+        throw JsonException(&reader, (memberOwner != nullptr ? "Member " + objectMember + " of " + memberOwner->name
+                                                             : std::string("A value")) +
+                                         " of type " + kind->name + " holds an object without a type record");
     Value instance;
     try {
         instance = kind->valueType->Create();

@@ -46,6 +46,11 @@ private:
     JsonOptions options;
     std::vector<std::string> typeNameLookup;
     StringCache& stringCache;
+    // The general-object member whose value is read next, named when its object has no type record.
+    std::string objectMember;
+    const CachedType* objectMemberOwner = nullptr;
+    void SetMemberValue(const CachedType* owner, GettableSettable* member, void* object, std::string_view name,
+                        SerializerReader& reader);
     // Binary reads: the member last found for each string-table index, with its record.
     std::vector<std::pair<const CachedType*, GettableSettable*>> membersByIndex;
 };

@@ -10,6 +10,7 @@
 #include "Reflection.h"
 #include "StringCache.h"
 #include "TextExcerpt.h"
+#include "Utf8.h"
 #include "VsonWriter.h"
 
 #include <algorithm>
@@ -66,13 +67,18 @@ void VsonReader::ReadMemberCache()
     const int32_t offset = Number<int32_t>();
     if (offset == -1)
         return;
-    if (offset < 4 || static_cast<std::size_t>(offset) > buffer.size())
+    if (offset < 4)
         throw JsonSyntaxError(this, "Invalid string table offset: " + std::to_string(offset));
+    // A table beyond the given length is a short read like any other.
+    if (static_cast<std::size_t>(offset) > buffer.size())
+        throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
     bufferPosition = static_cast<std::size_t>(offset);
     const int32_t count = Number<int32_t>();
-    // Each entry takes at least two bytes: a count beyond that is not in the data.
-    if (count < 0 || count > Remaining() / 2)
+    if (count < 0)
         throw JsonSyntaxError(this, "Invalid string table size: " + std::to_string(count));
+    // Each entry takes at least two bytes: a count beyond that is not in the data.
+    if (count > Remaining() / 2)
+        throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
     for (int32_t i = 0; i < count; ++i)
         cache->LoadString(ReadStringEntity(false).value_or(std::string()));
     bufferPosition = 4;
@@ -360,8 +366,13 @@ Value VsonReader::Convert(Value&& value, const CachedType* kind, std::size_t at)
     case TypeCode::Char:
         if (isSigned && value.Int() >= 0 && value.Int() <= 0xFFFF) return Value::From(static_cast<char16_t>(value.Int()));
         if (isInteger && !isSigned && value.UInt() <= 0xFFFF) return Value::From(static_cast<char16_t>(value.UInt()));
-        if (isText && value.TextValue().size() == 1 && static_cast<unsigned char>(value.TextValue()[0]) < 0x80)
-            return Value::From(static_cast<char16_t>(value.TextValue()[0]));
+        if (isText) {
+            // Exactly one character, of any UTF-8 length.
+            std::size_t length = 0;
+            const char16_t c = Framework::FirstCharacterUnit(value.TextValue(), length);
+            if (length > 0 && length == value.TextValue().size())
+                return Value::From(c);
+        }
         return fail();
     case TypeCode::SByte: return integer(int8_t{});
     case TypeCode::Byte: return integer(uint8_t{});

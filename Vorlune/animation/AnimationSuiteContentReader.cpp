@@ -13,6 +13,9 @@ AnimationSuiteContentReader::Payload AnimationSuiteContentReader::ReadPayload(Fr
     payload.height = input.ReadInt16();
     if (payload.width < 0 || payload.height < 0)
         input.Fail("negative texture size " + std::to_string(payload.width) + " x " + std::to_string(payload.height));
+    // A texture needs at least one pixel; the device would refuse it without naming the suite.
+    if (payload.width == 0 || payload.height == 0)
+        input.Fail("empty texture size " + std::to_string(payload.width) + " x " + std::to_string(payload.height));
     const int32_t pixelBytes = input.ReadInt32();
     const int64_t expected = int64_t{payload.width} * payload.height * 4;
     if (pixelBytes != expected)

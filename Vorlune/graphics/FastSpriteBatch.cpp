@@ -227,10 +227,30 @@ FastSpriteBatch::SpriteSheet& FastSpriteBatch::GetSpriteSheet(TextureAsset& asse
         return *it->second;
     SpriteSheet& sheet = CreateSheet(use);
     sheet.OnHotReload(asset);
-    asset.SubscribeHotReload([&sheet](TextureAsset& reloaded) { sheet.OnHotReload(reloaded); });
+    // The subscription outlives a released sheet, so it finds the asset's sheets at each reload.
+    if (assetSheets.find(&asset) == assetSheets.end()) {
+        asset.SubscribeHotReload([this, key = &asset](TextureAsset& reloaded) {
+            const auto [first, last] = assetSheets.equal_range(key);
+            for (auto it = first; it != last; ++it)
+                it->second->OnHotReload(reloaded);
+        });
+    }
+    assetSheets.emplace(&asset, &sheet);
     if (use == BatchSpriteUse::DISPLAYED)
         spriteSheetsMap.emplace(&asset, &sheet);
     return sheet;
+}
+
+void FastSpriteBatch::ReleaseTexture(const void* texture)
+{
+    if (texture == nullptr)
+        return;
+    auto released = [texture](const SpriteSheet* sheet) { return sheet->Texture() == texture; };
+    std::erase_if(spriteSheets, released);
+    std::erase_if(spriteSheetsMap, [&](const auto& entry) { return released(entry.second); });
+    std::erase_if(spriteSheetsRawMap, [&](const auto& entry) { return released(entry.second); });
+    std::erase_if(assetSheets, [&](const auto& entry) { return released(entry.second); });
+    std::erase_if(ownedSheets, [&](const std::unique_ptr<SpriteSheet>& sheet) { return released(sheet.get()); });
 }
 
 FastSpriteBatch::SpriteSheet& FastSpriteBatch::GetSpriteSheet(Framework::Texture2D& texture, BatchSpriteUse use)

@@ -114,6 +114,10 @@ public:
     // and ended by the batch; a PROCESSED sheet is new at every call and drawn by its owner.
     SpriteSheet& GetSpriteSheet(TextureAsset& asset, BatchSpriteUse use);
     SpriteSheet& GetSpriteSheet(Framework::Texture2D& texture, BatchSpriteUse use);
+    // Forgets and destroys every sheet drawing from the texture, registered or not: called as
+    // the content that owns the texture unloads it, so a later texture at the same address
+    // gets a sheet of its own. Sprites of the released sheets must not draw again.
+    void ReleaseTexture(const void* texture);
 
     void Begin(const Framework::Matrix& matrix);
     void Begin(const Framework::Matrix& matrix, Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
@@ -175,6 +179,8 @@ private:
     std::vector<SpriteSheet*> spriteSheets;
     std::unordered_map<const TextureAsset*, SpriteSheet*> spriteSheetsMap;
     std::unordered_map<const Framework::Texture2D*, SpriteSheet*> spriteSheetsRawMap;
+    // Every sheet made for an asset, registered or not, to follow its reloads.
+    std::unordered_multimap<const TextureAsset*, SpriteSheet*> assetSheets;
     // Every sheet ever made, registered or not: sprites keep references to them.
     std::vector<std::unique_ptr<SpriteSheet>> ownedSheets;
     BatchLayerManager& layers;

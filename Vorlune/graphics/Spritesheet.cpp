@@ -37,24 +37,32 @@ void AddUnique(Spritesheet::CollectionMap& target, const std::string& key, Sprit
 
 std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager& content, const std::string& assetPath)
 {
-    return Create(&content, content.Load<SpritesheetFile>(assetPath));
+    return Create(&content, content.Load<SpritesheetFile>(assetPath), assetPath);
 }
 
-std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager* content, const SpritesheetFile& file)
+std::unique_ptr<Spritesheet> Spritesheet::Create(Framework::ContentManager* content, const SpritesheetFile& file,
+                                                 const std::string& source)
 {
     auto sheet = std::make_unique<Spritesheet>();
     sheet->parentContent = content;
     sheet->assetName = file.FileName();
     std::replace(sheet->assetName.begin(), sheet->assetName.end(), '\\', '/');
-    for (const auto& block : file.sprites) {
-        auto collection = std::make_unique<SpriteCollection>();
-        ConfigureSpriteCollection(*block, *collection);
-        sheet->Add(block->name, std::move(collection));
-    }
-    for (const auto& list : file.irregularSprites) {
-        auto collection = std::make_unique<SpriteCollection>();
-        ConfigureIrregularSpriteCollection(*list, *collection);
-        sheet->Add(list->name, std::move(collection));
+    try {
+        for (const auto& block : file.sprites) {
+            auto collection = std::make_unique<SpriteCollection>();
+            ConfigureSpriteCollection(*block, *collection);
+            sheet->Add(block->name, std::move(collection));
+        }
+        for (const auto& list : file.irregularSprites) {
+            auto collection = std::make_unique<SpriteCollection>();
+            ConfigureIrregularSpriteCollection(*list, *collection);
+            sheet->Add(list->name, std::move(collection));
+        }
+    } catch (const Engine::ArgumentException& e) {
+        // A mod author needs to know which of the sheets holds the repeated name.
+        const std::string& name = !source.empty() ? source : sheet->assetName;
+        throw Engine::ArgumentException(e.ParamName(), std::string(e.what()) + " (sprite sheet " +
+                                                           (name.empty() ? std::string("without a name") : name) + ")");
     }
     return sheet;
 }

@@ -22,8 +22,10 @@ public:
 
     // Loads the sheet file of the asset (Content/<assetPath>.sprites) through the content manager.
     static std::unique_ptr<Spritesheet> Create(Framework::ContentManager& content, const std::string& assetPath);
-    // Fails with the duplicate-key error when two entries of the file share a name.
-    static std::unique_ptr<Spritesheet> Create(Framework::ContentManager* content, const SpritesheetFile& file);
+    // Fails with the duplicate-key error when two entries of the file share a name; the message
+    // names the sheet by `source` (an asset name), else by the file's name.
+    static std::unique_ptr<Spritesheet> Create(Framework::ContentManager* content, const SpritesheetFile& file,
+                                               const std::string& source = {});
 
     static void ConfigureSpriteCollection(const ArrangedSpritesFile& block, SpriteCollection& collection);
     static void ConfigureIrregularSpriteCollection(const SpritesFile& list, SpriteCollection& collection);

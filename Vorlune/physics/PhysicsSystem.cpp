@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/math/AABB.h"
+#include "engine/math/StateHash.h"
 #include "engine/output/Out.h"
 #include "Program.h"
 #include "physics/AABBUtils.h"
@@ -81,6 +82,17 @@ void PhysicsSystem::DisposeManaged()
 }
 
 std::uint64_t PhysicsSystem::PhysicsFrame() const { return host.CurrentPhysicsFrame(); }
+
+std::uint64_t PhysicsSystem::StateHash()
+{
+    if (isInThread)
+        WaitForPass();
+    // The set's order follows addresses, so the points' own hashes are summed.
+    std::uint64_t sum = 0;
+    for (const PhysicalPoint* point : knownPoints)
+        sum += Engine::StateHash().Add(point->_position).Add(point->_velocity).Value();
+    return Engine::StateHash().Add(static_cast<std::uint64_t>(knownPoints.size())).Add(sum).Value();
+}
 
 void PhysicsSystem::Update()
 {

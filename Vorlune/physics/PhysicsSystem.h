@@ -109,6 +109,10 @@ public:
 
     const std::vector<Body*>& DynamicBodies() const { return dynamicBodies; }
 
+    // The positions and velocities of every point in the world, whatever the order they joined
+    // in. Main thread; waits for a collision pass still running.
+    std::uint64_t StateHash();
+
     // Bucket queries over the active layer (see BucketQueries); these two are also the collision
     // pass's, on its thread.
     void QueryBucketWalls(const BucketSpan& span, std::vector<StaticWallCollider>& walls, CollisionMask mask) const;

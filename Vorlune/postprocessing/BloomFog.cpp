@@ -1,7 +1,7 @@
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/IPostprocessingHost.h"
 
-#include "engine/display/Camera.h"
+#include "engine/camera/Camera.h"
 
 #include "BlendState.h"
 #include "GraphicsDevice.h"

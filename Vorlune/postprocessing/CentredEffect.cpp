@@ -1,7 +1,7 @@
 #include "postprocessing/CentredEffect.h"
 #include "postprocessing/IPostprocessingHost.h"
 
-#include "engine/display/Camera.h"
+#include "engine/camera/Camera.h"
 
 #include "EffectParameter.h"
 

@@ -17,20 +17,20 @@ public:
 
     explicit FadeOut(IPostprocessingHost& engine);
 
-    float Level() const { return level.current; }
+    float Level() const override { return level.current; }
     // Clamped to [0, 1]; value and target at once.
-    void SetLevel(float value);
+    void SetLevel(float value) override;
     // Not clamped.
-    void SetTarget(float target) { level.target = target; }
-    float Target() const { return level.target; }
+    void SetTarget(float target) override { level.target = target; }
+    float Target() const override { return level.target; }
     float OldLevel() const { return oldLevel; }
     float SweepSpeed() const { return level.sweepSpeed; }
 
     bool IsActive() const override { return level.current > 0.0f || level.target > 0.0f; }
     // Any value switches it off.
     void SetIsActive(bool value) override;
-    bool IsMax() const { return level.current >= 1.0f && level.target >= 1.0f; }
-    bool IsFadingOut() const { return level.current > 0.0f && level.target == 0.0f; }
+    bool IsMax() const override { return level.current >= 1.0f && level.target >= 1.0f; }
+    bool IsFadingOut() const override { return level.current > 0.0f && level.target == 0.0f; }
 
     // One fixed game step.
     void Update();

@@ -2,6 +2,10 @@
 // VORLUNE_EXIT_AFTER_FRAMES=1 under the offscreen driver, so each run covers start-up, the
 // first frame and its present, plus the shut-down (the figure is an upper bound). The
 // reference starts a program that does nothing.
+//
+// Headless runs of 600 game steps, without and with one captured frame, against a headless
+// run of one step: the differences are the cost of the steps (each drawn at the offscreen
+// driver's full-screen size) and of one capture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,6 +61,30 @@ void GameToFirstFrame(benchmark::State& state)
     std::filesystem::remove_all(data, ignored);
 }
 
+// A headless run ended after `steps` steps, capturing the last one when asked.
+void HeadlessRun(benchmark::State& state, int steps, bool capture)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("VORLUNE_EXIT_AFTER_FRAMES", std::to_string(steps + 1).c_str(), 1);
+    setenv("VORLUNE_PRINT_STATE_HASH", "1", 1);
+    char data[] = "/tmp/vorlune_headless_XXXXXX";
+    if (mkdtemp(data)) {
+        setenv("XDG_DATA_HOME", data, 1);
+        setenv("VORLUNE_CAPTURE_DIR", data, 1);
+    }
+    if (capture)
+        setenv("VORLUNE_CAPTURE", std::to_string(steps).c_str(), 1);
+    Spawn(state, GamePath());
+    for (const char* variable : {"VORLUNE_PRINT_STATE_HASH", "VORLUNE_CAPTURE", "VORLUNE_CAPTURE_DIR"})
+        unsetenv(variable);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+}
+
+void HeadlessOneStep(benchmark::State& state) { HeadlessRun(state, 1, false); }
+void Headless600Steps(benchmark::State& state) { HeadlessRun(state, 600, false); }
+void Headless600StepsCapturingTheLast(benchmark::State& state) { HeadlessRun(state, 600, true); }
+
 void EmptyProgram(benchmark::State& state)
 {
     Spawn(state, "/bin/true");
@@ -66,3 +94,6 @@ void EmptyProgram(benchmark::State& state)
 
 BENCHMARK(EmptyProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(GameToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(HeadlessOneStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Headless600Steps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Headless600StepsCapturingTheLast)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

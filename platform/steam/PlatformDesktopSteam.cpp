@@ -68,6 +68,12 @@ StorefrontCandidate SteamStorefront(AppId appId, MillisecondClock clock)
     candidate.library = SteamAPI::LibraryName();
     candidate.start = [appId, clock](FunctionLoader& loader, LibraryHandle library,
                                      PlatformDesktop&) -> std::unique_ptr<StorefrontBackend> {
+        // Without the product's number every statistics message is foreign and every workshop
+        // call names no game.
+        if (appId == 0) {
+            Platform::Log("SteamAPI: the application id is not configured; Steam is not available.");
+            return nullptr;
+        }
         SteamAPI api;
         try {
             api.Bind(loader, library);

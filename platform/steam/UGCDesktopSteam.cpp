@@ -46,6 +46,11 @@ std::string UGCDesktopSteam::CommunityFilePage(PublishedFileId item)
 void UGCDesktopSteam::CreateNewMod()
 {
     const SteamAPICall call = api.CreateItem(ugcPtr, appId, EWorkshopFileType::Community);
+    // Handle 0 is the library's refusal: no completion will ever come for it.
+    if (call == 0) {
+        RaiseError(UGCError::CREATE_FAIL, Errors::steamAPICallFailed);
+        return;
+    }
     steam.Dispatch().NewSteamAPICall(call, [this](const SteamAPICallCompleted& completed, const std::byte* data,
                                                    SteamAPICallFailure error) { OnCreateCompleted(completed, data, error); });
 }
@@ -108,6 +113,10 @@ void UGCDesktopSteam::SetModTags(const std::vector<std::string>& tags)
 void UGCDesktopSteam::SubmitModUpdate(const std::string& changes)
 {
     const SteamAPICall call = api.SubmitItemUpdate(ugcPtr, uploadHandle, changes.c_str());
+    if (call == 0) {
+        RaiseError(UGCError::SUBMIT_FAIL, Errors::steamAPICallFailed);
+        return;
+    }
     steam.Dispatch().NewSteamAPICall(call, [this](const SteamAPICallCompleted& completed, const std::byte* data,
                                                    SteamAPICallFailure error) { OnSubmitCompleted(completed, data, error); });
 }

@@ -44,6 +44,8 @@ struct Node {
     std::vector<std::vector<int32_t>> nested;
     std::map<std::string, int32_t> byName;
     std::map<int32_t, std::string> byNumber;
+    std::map<Kind, int32_t> byKind;
+    std::map<char16_t, int32_t> byLetter;
     std::vector<std::unique_ptr<Node>> children;
     Reflection::Value anything;
     Framework::Vector2 position;
@@ -69,6 +71,8 @@ struct Node {
         type.Field("nested", &Node::nested);
         type.Field("byName", &Node::byName);
         type.Field("byNumber", &Node::byNumber);
+        type.Field("byKind", &Node::byKind);
+        type.Field("byLetter", &Node::byLetter);
         type.Field("children", &Node::children);
         type.Field("anything", &Node::anything);
         type.Field("position", &Node::position);

@@ -1,7 +1,8 @@
 // Text and binary round trips: whatever a reader accepts, writing it, reading that back and
 // writing again gives the same output (the readers accept non-canonical input, so the first
-// output is compared with the second, not with the input). The first byte picks the options
-// and whether the input is text or binary.
+// output is compared with the second, not with the input), and the binary output reads back as
+// the graph the text output describes. The first byte picks the options and whether the input
+// is text or binary.
 #include "JsonException.h"
 #include "json_fuzz_types.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -37,16 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const VorluneJson::JsonException&) {
         return 0;
     }
-    if (!graph)
+    // The root is written without a type record (its type is the caller's), so a derived root
+    // reads back as the declared type: only a root of that type can round-trip.
+    if (!graph || typeid(*graph) != typeid(JsonFuzz::Node))
         return 0;
-    try {
-        const std::string text = serializer.Serialize(graph);
-        Check(serializer.Serialize(serializer.Deserialize<Graph>(text)) == text);
-        const std::vector<uint8_t> binary = serializer.SerializeToBinary(graph);
-        Check(serializer.SerializeToBinary(serializer.DeserializeFromBinary<Graph>(binary)) == binary);
-    } catch (const VorluneJson::JsonException&) {
-        // A graph the forms refuse to write (an Object member holding a plain value, a
-        // character in binary) is refused consistently.
-    }
+    // Whatever was read must write, read back and write again the same in both forms, and the
+    // binary form must carry the graph the text form does; any failure from here on traps.
+    const std::string text = serializer.Serialize(graph);
+    Check(serializer.Serialize(serializer.Deserialize<Graph>(text)) == text);
+    const std::vector<uint8_t> binary = serializer.SerializeToBinary(graph);
+    const Graph fromBinary = serializer.DeserializeFromBinary<Graph>(binary);
+    Check(serializer.SerializeToBinary(fromBinary) == binary);
+    Check(serializer.Serialize(fromBinary) == text);
     return 0;
 }

@@ -183,9 +183,12 @@ TEST(BinaryForm, ReaderErrors)
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0x01}, "Syntax error: Unexpected end of stream, code: (binary at position 6)"},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0x01, 0x00, 0x20, 0xFF, 'a'},
          "Syntax error: Unexpected end of stream, code: (binary at position 9)"},
-        {{0x20, 0, 0, 0, 0x44, 0x45}, "Syntax error: Invalid string table offset: 32, code: (binary at position 4)"},
+        {{0x02, 0, 0, 0, 0x44, 0x45}, "Syntax error: Invalid string table offset: 2, code: (binary at position 4)"},
+        {{0x20, 0, 0, 0, 0x44, 0x45}, "Syntax error: Unexpected end of stream, code: (binary at position 4)"},
+        {{0x06, 0, 0, 0, 0x44, 0x45, 0xFF, 0xFF, 0xFF, 0xFF},
+         "Syntax error: Invalid string table size: -1, code: (binary at position 10)"},
         {{0x06, 0, 0, 0, 0x44, 0x45, 0xFF, 0xFF, 0xFF, 0x7F},
-         "Syntax error: Invalid string table size: 2147483647, code: (binary at position 10)"},
+         "Syntax error: Unexpected end of stream, code: (binary at position 10)"},
         {{0xFF, 0xFF}, "Syntax error: Unexpected end of stream, code: (binary at position 0)"},
     };
     for (const auto& [data, message] : cases) {
@@ -196,6 +199,18 @@ TEST(BinaryForm, ReaderErrors)
             EXPECT_EQ(error.Message(), message);
         }
     }
+    // A length shorter than the data cuts it there: the string table lies beyond the cut.
+    Narrow five;
+    five.a = 5;
+    const Bytes document = serializer.SerializeToBinary(five);
+    ASSERT_EQ(document.size(), 20u);
+    try {
+        serializer.DeserializeFromBinary<Narrow>(document, 10);
+        ADD_FAILURE();
+    } catch (const JsonException& error) {
+        EXPECT_EQ(error.Message(), "Syntax error: Unexpected end of stream, code: (binary at position 4)");
+    }
+    EXPECT_EQ(serializer.DeserializeFromBinary<Narrow>(document, 20).a, 5);
     // A stated element count beyond the data is refused before anything is made.
     const Bytes huge{0xFF, 0xFF, 0xFF, 0xFF, 0x42, 0xFF, 0xFF, 0xFF, 0x7F, 0x03};
     EXPECT_THROW(serializer.DeserializeFromBinary<std::vector<int32_t>>(huge), JsonSyntaxError);

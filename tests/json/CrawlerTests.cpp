@@ -45,6 +45,21 @@ struct Fragile {
     }
 };
 
+struct Layout {
+    std::vector<Point> points{Point{1}, Point{2}};
+    std::vector<std::vector<int32_t>> grid{{1, 2}, {}, {3}};
+    Reflection::Array<Point> none;
+    std::vector<std::vector<Point>> groups{{Point{3}}};
+    static void Describe(Reflection::TypeBuilder<Layout>& type)
+    {
+        type.Name("CrawlerTestTypes.Layout", module);
+        type.Field("points", &Layout::points);
+        type.Field("grid", &Layout::grid);
+        type.Field("none", &Layout::none);
+        type.Field("groups", &Layout::groups);
+    }
+};
+
 struct Located {
     Framework::Vector2 at{1.5f, -2};
     static void Describe(Reflection::TypeBuilder<Located>& type)
@@ -194,4 +209,40 @@ TEST(ObjectCrawler, AGeneralObjectHoldingAPlainValueIsRefused)
             }
         }
     }
+}
+
+TEST(ObjectCrawler, ArraysOfRecordsAndNestedListsLayOutOnePerLine)
+{
+    // A list inside a list starts right after the bracket before it; a record in a list starts on
+    // a line of its own, one level deeper.
+    EXPECT_EQ(JsonSerializer().Serialize(Layout{}), "{\n"
+                                                   "  \"grid\": [[ 1, 2 ],[],[ 3 ]\n"
+                                                   "  ],\n"
+                                                   "  \"groups\": [[\n"
+                                                   "      {\n"
+                                                   "        \"x\": 3\n"
+                                                   "      }\n"
+                                                   "    ]\n"
+                                                   "  ],\n"
+                                                   "  \"none\": [],\n"
+                                                   "  \"points\": [\n"
+                                                   "    {\n"
+                                                   "      \"x\": 1\n"
+                                                   "    },\n"
+                                                   "    {\n"
+                                                   "      \"x\": 2\n"
+                                                   "    }\n"
+                                                   "  ]\n"
+                                                   "}");
+    EXPECT_EQ(JsonSerializer(JsonOptions::MINIFIED).Serialize(Layout{}),
+              R"({"grid":[[1,2],[],[3]],"groups":[[{"x":3}]],"none":[],"points":[{"x":1},{"x":2}]})");
+    // The binary form lists the same elements in the same order.
+    JsonSerializer binary;
+    const Layout back = binary.DeserializeFromBinary<Layout>(binary.SerializeToBinary(Layout{}));
+    EXPECT_EQ(back.grid, Layout{}.grid);
+    ASSERT_EQ(back.points.size(), 2u);
+    EXPECT_EQ(back.points[1].x, 2);
+    ASSERT_EQ(back.groups.size(), 1u);
+    ASSERT_EQ(back.groups[0].size(), 1u);
+    EXPECT_EQ(back.groups[0][0].x, 3);
 }

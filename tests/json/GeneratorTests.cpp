@@ -167,6 +167,75 @@ TEST(ObjectGenerator, MissingMembersKeepDefaultsAndUnknownOnesAreSkipped)
     EXPECT_EQ(serializer.Deserialize<Older>(R"({"a": 1, "a": 2})").a, 2);
 }
 
+TEST(ObjectGenerator, AnUnknownMemberOfEveryKindIsSkippedWhole)
+{
+    // Each payload byte is a token no member key can start with, so a skip one byte short or
+    // long fails or misreads the next member.
+    constexpr uint8_t P = 0x47;
+    struct Case {
+        const char* name;
+        Bytes head;
+        std::size_t fill;
+        Bytes tail;
+    };
+    const Case binaryCases[] = {
+        {"null", {0x00}, 0, {}},
+        {"false", {0x30}, 0, {}},
+        {"true", {0x31}, 0, {}},
+        {"int8", {0x01}, 1, {}},
+        {"uint8", {0x08}, 1, {}},
+        {"int16", {0x02}, 2, {}},
+        {"uint16", {0x09}, 2, {}},
+        {"int32", {0x03}, 4, {}},
+        {"single", {0x06}, 4, {}},
+        {"uint32", {0x0A}, 4, {}},
+        {"table text", {0x46}, 4, {}},
+        {"int64", {0x04}, 8, {}},
+        {"double", {0x07}, 8, {}},
+        {"uint64", {0x0B}, 8, {}},
+        {"decimal", {0x05}, 16, {}},
+        {"byte block", {0x10, 3, 0, 0, 0}, 3, {}},
+        {"uint32 block", {0x11, 2, 0, 0, 0}, 8, {}},
+        {"text 8", {0x20, 2}, 2, {}},
+        {"text 16", {0x21, 2, 0}, 2, {}},
+        {"text 32", {0x22, 2, 0, 0, 0}, 2, {}},
+        {"array 8", {0x40, 2, 0x02, P, P, 0x01}, 1, {}},
+        {"array 16", {0x41, 1, 0, 0x04}, 8, {}},
+        {"array 32", {0x42, 1, 0, 0, 0, 0x11, 1, 0, 0, 0}, 4, {}},
+        {"object", {0x44, 0x01, 0x00, 0x07}, 8, {0x02, 0x01, 0x00, 0x0B, P, P, P, P, P, P, P, P, 0x45}},
+        {"typed object", {0x44, 0x0C, 0x03, 0, 0, 0, 0, 0x45}, 0, {}},
+    };
+    JsonSerializer serializer;
+    for (const Case& value : binaryCases) {
+        SCOPED_TRACE(value.name);
+        // Members: "u" (index 0, unknown to Point) holding the value, then "x" (index 1) = 5.
+        Bytes data{0, 0, 0, 0, 0x44, 0x01, 0x00};
+        data.insert(data.end(), value.head.begin(), value.head.end());
+        data.insert(data.end(), value.fill, P);
+        data.insert(data.end(), value.tail.begin(), value.tail.end());
+        data.insert(data.end(), {0x01, 0x01, 0x03, 5, 0, 0, 0, 0x45});
+        data[0] = static_cast<uint8_t>(data.size());
+        data.insert(data.end(), {2, 0, 0, 0, 0x20, 1, 'u', 0x20, 1, 'x'});
+        try {
+            EXPECT_EQ(serializer.DeserializeFromBinary<Point>(data).x, 5);
+        } catch (const JsonException& error) {
+            ADD_FAILURE() << error.Message();
+        }
+    }
+    const char* textValues[] = {
+        "null", "true", "false", "-12", "1.5e300", "18446744073709551615", R"("s\"}]")", "[]",
+        R"([1, [2, {"q": [3]}], "]"])", "{}", R"({"a": {"b": [null]}, "c": "}"})",
+    };
+    for (const char* value : textValues) {
+        SCOPED_TRACE(value);
+        try {
+            EXPECT_EQ(serializer.Deserialize<Point>(std::string(R"({"u": )") + value + R"(, "x": 5})").x, 5);
+        } catch (const JsonException& error) {
+            ADD_FAILURE() << error.Message();
+        }
+    }
+}
+
 TEST(ObjectGenerator, SkippingFormattedDataIsAClearError)
 {
     JsonSerializer serializer;
@@ -252,6 +321,15 @@ TEST(ObjectGenerator, TypeRecordsFromDataAreChecked)
     EXPECT_EQ(point->x, 4);
     EXPECT_THROW(serializer.Deserialize<std::optional<Point>>(R"({"": "SerializerTestTypes.Circle, SerializerTests"})"),
                  JsonTypeMismatch);
+    // An object without a type record says nothing of what to make for a general object.
+    EXPECT_EQ(Failure<Slots>(serializer, R"({"anything": {}})"),
+              R"-(Member anything of Slots of type Object holds an object without a type record, code: (...){\"anything\": {}<--}EOF)-");
+    EXPECT_EQ(Failure<Slots>(serializer, R"({"anything": {"x": 1}})"),
+              R"-(Member anything of Slots of type Object holds an object without a type record, code: (...)ything\": {\"x\": <--1}}EOF)-");
+    EXPECT_THROW(serializer.Deserialize<Reflection::Value>("{}"), JsonException);
+    Slots withPoint;
+    withPoint.anything = Reflection::Value::Box(Point{2});
+    EXPECT_EQ(serializer.DeserializeFromBinary<Slots>(serializer.SerializeToBinary(withPoint)).anything.As<Point>().x, 2);
     // The general object type takes any registered record.
     const Slots slots = serializer.Deserialize<Slots>(R"({"anything": {"": "SerializerTestTypes.Circle, SerializerTests"}})");
     EXPECT_EQ(slots.anything.GetType(), Reflection::TypeOf<Circle>());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace VorluneJson;
@@ -18,6 +19,17 @@ struct Letter {
     {
         type.Name("RoundTripTestTypes.Letter", Reflection::Module{"RoundTripTests", "1.0.0.0"});
         type.Field("letter", &Letter::letter);
+    }
+};
+
+struct Keyed {
+    std::map<char16_t, int32_t> byLetter;
+    std::map<SerializerTestTypes::Mood, int32_t> byMood;
+    static void Describe(Reflection::TypeBuilder<Keyed>& type)
+    {
+        type.Name("RoundTripTestTypes.Keyed", Reflection::Module{"RoundTripTests", "1.0.0.0"});
+        type.Field("byLetter", &Keyed::byLetter);
+        type.Field("byMood", &Keyed::byMood);
     }
 };
 } // namespace RoundTripTestTypes
@@ -168,4 +180,63 @@ TEST(RoundTrip, DeepGraphsAreBoundedBothWays)
     // Tear the chain down iteratively: its own destructors would recurse as deep as it goes.
     while (root.child)
         root.child = std::move(root.child->child);
+}
+
+TEST(RoundTrip, CharacterAndEnumerationKeysThroughBothForms)
+{
+    RoundTripTestTypes::Keyed keyed;
+    keyed.byLetter = {{u'a', 1}, {u'\u00E9', 2}, {u'\u4E2D', 3}};
+    keyed.byMood = {{Mood::ANGRY, 4}, {static_cast<Mood>(7), 5}, {static_cast<Mood>(-9), 6}};
+    JsonSerializer serializer(JsonOptions::MINIFIED);
+    const std::string text = serializer.Serialize(keyed);
+    EXPECT_EQ(text, "{\"byLetter\":{\"a\":1,\"\xC3\xA9\":2,\"\xE4\xB8\xAD\":3},"
+                    "\"byMood\":{\"-9\":6,\"7\":5,\"ANGRY\":4}}");
+    const auto fromText = serializer.Deserialize<RoundTripTestTypes::Keyed>(text);
+    EXPECT_EQ(fromText.byLetter, keyed.byLetter);
+    EXPECT_EQ(fromText.byMood, keyed.byMood);
+    const auto fromBinary = serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(serializer.SerializeToBinary(keyed));
+    EXPECT_EQ(fromBinary.byLetter, keyed.byLetter);
+    EXPECT_EQ(fromBinary.byMood, keyed.byMood);
+    // A character no single UTF-16 unit holds, or a malformed sequence, reads as U+FFFD in both
+    // forms: its first unit alone could not be written back.
+    for (const char* key : {"\xF0\x9F\x98\x80", "\xF2\xF2\xF2\xF2", "\xE4"}) {
+        SCOPED_TRACE(key);
+        const auto read = serializer.Deserialize<RoundTripTestTypes::Keyed>(R"({"byLetter":{")" + std::string(key) + R"(":1}})");
+        EXPECT_EQ(read.byLetter, (std::map<char16_t, int32_t>{{u'\uFFFD', 1}}));
+        std::vector<uint8_t> data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x20, static_cast<uint8_t>(std::strlen(key))};
+        data.insert(data.end(), key, key + std::strlen(key));
+        data.insert(data.end(), {0x03, 1, 0, 0, 0, 0x45, 0x45});
+        data[0] = static_cast<uint8_t>(data.size());
+        data.insert(data.end(), {1, 0, 0, 0, 0x20, 8});
+        data.insert(data.end(), {'b', 'y', 'L', 'e', 't', 't', 'e', 'r'});
+        // Binary: a key of exactly one character; four malformed bytes are four characters.
+        if (std::strlen(key) == 4 && key[1] == '\xF2')
+            EXPECT_THROW(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data), JsonException);
+        else
+            EXPECT_EQ(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data).byLetter, read.byLetter);
+    }
+    // A binary character key is exactly one character.
+    for (const char* key : {"", "ab", "\xC3\xA9x"}) {
+        std::vector<uint8_t> data{0, 0, 0, 0, 0x44, 0x01, 0x00, 0x44, 0x20, static_cast<uint8_t>(std::strlen(key))};
+        data.insert(data.end(), key, key + std::strlen(key));
+        data.insert(data.end(), {0x03, 1, 0, 0, 0, 0x45, 0x45});
+        data[0] = static_cast<uint8_t>(data.size());
+        data.insert(data.end(), {1, 0, 0, 0, 0x20, 8});
+        data.insert(data.end(), {'b', 'y', 'L', 'e', 't', 't', 'e', 'r'});
+        EXPECT_THROW(serializer.DeserializeFromBinary<RoundTripTestTypes::Keyed>(data), JsonException) << key;
+    }
+}
+
+TEST(RoundTrip, SiblingContainersAreNotNesting)
+{
+    // More empty dictionaries side by side than the nesting bound: each one is left again.
+    using Maps = std::vector<std::map<std::string, int32_t>>;
+    using Lists = std::vector<std::vector<int32_t>>;
+    const Maps maps(300);
+    const Lists lists(300);
+    JsonSerializer serializer(JsonOptions::MINIFIED);
+    EXPECT_EQ(serializer.DeserializeFromBinary<Maps>(serializer.SerializeToBinary(maps)), maps);
+    EXPECT_EQ(serializer.Deserialize<Maps>(serializer.Serialize(maps)), maps);
+    EXPECT_EQ(serializer.DeserializeFromBinary<Lists>(serializer.SerializeToBinary(lists)), lists);
+    EXPECT_EQ(serializer.Deserialize<Lists>(serializer.Serialize(lists)), lists);
 }

@@ -2,6 +2,7 @@
 #include "PlatformTestSupport.h"
 #include "steam/PlatformDesktopSteam.h"
 #include "steam/SteamStringArrayMarshaller.h"
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -324,6 +325,35 @@ TEST_F(SteamBackend, CreatingAnItemReportsItsOutcomeOnce)
     EXPECT_EQ(events.created.size(), 1u);
 }
 
+TEST_F(SteamBackend, AWorkshopCallTheLibraryRefusesFailsAtOnce)
+{
+    UgcEvents events(steam->UGC());
+    auto& ugc = steam->UGC();
+    fake.Set("CreateItem", 0);
+    ugc.CreateNewMod();
+    EXPECT_EQ(events.errors, (std::vector<std::pair<UGCError, std::string>>{
+                                 {UGCError::CREATE_FAIL, "Steam API call failed."}}));
+    EXPECT_EQ(steam->Dispatch().ActiveCalls(), 0u);
+
+    events.errors.clear();
+    ugc.StartModUpdate(55);
+    fake.Set("SubmitItemUpdate", 0);
+    ugc.SubmitModUpdate("notes");
+    EXPECT_EQ(events.errors, (std::vector<std::pair<UGCError, std::string>>{
+                                 {UGCError::SUBMIT_FAIL, "Steam API call failed."}}));
+    EXPECT_EQ(steam->Dispatch().ActiveCalls(), 0u);
+
+    // A later call the library takes is waited for as usual.
+    events.errors.clear();
+    fake.Set("CreateItem", 510);
+    ugc.CreateNewMod();
+    EXPECT_EQ(steam->Dispatch().ActiveCalls(), 1u);
+    fake.CompleteCall(510, 3403, CreateItemResult{1, 77, false});
+    steam->Update();
+    EXPECT_EQ(events.created, (std::vector<std::pair<std::uint64_t, bool>>{{77, false}}));
+    EXPECT_TRUE(events.errors.empty());
+}
+
 TEST_F(SteamBackend, SubmittingAnUpdateReportsItsOutcome)
 {
     UgcEvents events(steam->UGC());
@@ -460,6 +490,25 @@ TEST_F(SteamBackend, SubscribedItemsThatAreNotInstalledAreSkipped)
                                                                      "GetItemInstallInfo 13 2048"}));
 }
 
+TEST(SteamEndToEnd, WithoutAnApplicationIdSteamIsNotAvailableAndTheChainGoesOn)
+{
+    FakeSteam fake;
+    LogCapture log;
+    TestSupport::TempDir temp;
+    DesktopOptions options;
+    options.dataRoot = temp.Path();
+    options.storefronts = std::vector<StorefrontCandidate>{SteamStorefront(0)};
+    PlatformDesktop platform(std::move(options));
+    EXPECT_EQ(platform.Name(), "");
+    EXPECT_EQ(platform.CurrentUser().DisplayName(), "Default");
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "SteamAPI: the application id is not configured; Steam is not available."),
+              1);
+    EXPECT_FALSE(fake.Called("Init"));
+    platform.Update();
+    EXPECT_FALSE(fake.Called("RunCallbacks"));
+}
+
 TEST(SteamEndToEnd, TheDesktopPlatformRunsOnTheStorefrontLibraryItFinds)
 {
     FakeSteam fake;
@@ -467,7 +516,11 @@ TEST(SteamEndToEnd, TheDesktopPlatformRunsOnTheStorefrontLibraryItFinds)
     TestSupport::TempDir temp;
     DesktopOptions options;
     options.dataRoot = temp.Path();
-    PlatformDesktop platform(std::move(options));  // the default chain, the system's loader
+    // The system's loader; the build's own chain, unless the build has no application id.
+    const AppId configured = SteamAppIdOfBuild() != 0 ? SteamAppIdOfBuild() : appId;
+    if (SteamAppIdOfBuild() == 0)
+        options.storefronts = std::vector<StorefrontCandidate>{SteamStorefront(configured)};
+    PlatformDesktop platform(std::move(options));
     ASSERT_EQ(platform.Name(), "Steam");
     EXPECT_TRUE(log.Has("SteamAPI: Initialized."));
     EXPECT_TRUE(fake.Called("RequestCurrentStats"));  // the constructor's refresh
@@ -475,7 +528,7 @@ TEST(SteamEndToEnd, TheDesktopPlatformRunsOnTheStorefrontLibraryItFinds)
     bool failed = true;
     EXPECT_FALSE(platform.IsAuthenticatedOrGuestMode(failed));
     EXPECT_FALSE(failed);
-    fake.PushUserStats(SteamAppIdOfBuild(), 1, player);
+    fake.PushUserStats(configured, 1, player);
     EXPECT_TRUE(platform.IsAuthenticatedOrGuestMode(failed));
     platform.Achievements().UnlockAchievement(PlatformAchievement::BEAT_MINES);
     EXPECT_TRUE(fake.Called("SetAchievement beat_mines"));
@@ -507,7 +560,7 @@ TEST(SteamEndToEnd, TheDesktopPlatformRunsOnTheStorefrontLibraryItFinds)
     platform.Update();
     EXPECT_EQ(events.submitted, (std::vector<std::pair<std::uint64_t, bool>>{{4242, false}}));
     EXPECT_TRUE(events.errors.empty());
-    EXPECT_TRUE(fake.Called("StartItemUpdate " + std::to_string(SteamAppIdOfBuild()) + " 4242"));
+    EXPECT_TRUE(fake.Called("StartItemUpdate " + std::to_string(configured) + " 4242"));
     EXPECT_FALSE(fake.Called("ActivateGameOverlayToWebPage https://steamcommunity.com/sharedfiles/filedetails/?id=4242 0"));
 
     platform.Shutdown();

@@ -50,7 +50,7 @@ TEST(FontBaker, TableAndPageAgree)
     long painted = 0;
     for (int i = 0; i < w * h; ++i) {
         const stbi_uc* p = pixels + i * 4;
-        EXPECT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3]) << "pixel " << i << " is not premultiplied white";
+        EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << "pixel " << i << " is not white";
         painted += p[3] != 0;
     }
     // Every painted pixel belongs to some glyph's bounds.

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures of the game's content that are drawn from code rather than by hand. Each is an
-// opaque RGBA picture written as PNG; the same call gives the same bytes on every run.
+// opaque RGBA picture written as PNG; the same call gives the same bytes on every run. Effects
+// read these as data, and being opaque they come through the content reader's premultiplication
+// unchanged.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -126,9 +126,11 @@ BakedFont Bake(std::span<const std::uint8_t> ttf, int pixelHeight, std::span<con
         if (p.w > 0 && p.h > 0)
             stbtt_MakeGlyphBitmap(&font, coverage.data() + static_cast<std::size_t>(p.pageY) * PageWidth + p.pageX, p.w,
                                   p.h, PageWidth, scale, scale, p.glyphIndex);
-    std::vector<std::uint8_t> rgba(coverage.size() * 4);
+    // White with the coverage as straight alpha: the content reader premultiplies it to
+    // (a, a, a, a) at load.
+    std::vector<std::uint8_t> rgba(coverage.size() * 4, 255);
     for (std::size_t i = 0; i < coverage.size(); ++i)
-        std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, coverage[i]);
+        rgba[i * 4 + 3] = coverage[i];
 
     BakedFont baked;
     baked.pageWidth = PageWidth;

@@ -1,6 +1,6 @@
 #pragma once
-// Rasterises a TrueType font into one page of white glyphs (premultiplied by coverage, so
-// RGBA = (a, a, a, a)) and the glyph table that SpriteFont reads. The same font file and
+// Rasterises a TrueType font into one page of white glyphs (the coverage as straight alpha,
+// RGBA = (255, 255, 255, a), premultiplied by the content reader at load) and the glyph table that SpriteFont reads. The same font file and
 // settings always give the same bytes. Only for trusted fonts: the rasteriser does not
 // bounds-check font data.
 #include <cstdint>

@@ -158,9 +158,6 @@ Image ReadPng(const std::filesystem::path& path)
     Image image(w, h);
     std::copy_n(pixels, image.rgba.size(), image.rgba.begin());
     stbi_image_free(pixels);
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * image.rgba[i + 3] + 127) / 255);
     return image;
 }
 

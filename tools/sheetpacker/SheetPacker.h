@@ -14,7 +14,7 @@ namespace SheetPacker {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba; // rows from the top, 4 bytes a pixel, premultiplied
+    std::vector<uint8_t> rgba; // rows from the top, 4 bytes a pixel, straight alpha as PNG stores it
 
     Image() = default;
     Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
@@ -44,7 +44,7 @@ struct PackedSheet {
 PackedSheet Pack(const std::vector<Animation>& animations, int pageWidth = 256);
 
 std::vector<uint8_t> EncodePng(const Image& image);
-// Reads a PNG file as RGBA and premultiplies it by its alpha.
+// Reads a PNG file as RGBA, straight alpha (the game's content reader premultiplies at load).
 Image ReadPng(const std::filesystem::path& path);
 
 } // namespace SheetPacker

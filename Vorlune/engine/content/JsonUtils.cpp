@@ -66,7 +66,15 @@ std::string JsonUtils::ReadText(const std::filesystem::path& path)
                                              : std::make_error_code(std::errc::no_such_file_or_directory);
             throw std::filesystem::filesystem_error("Could not open file", path, code);
         }
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // A folder opens like a file and fails only when read, with a stream error.
+        try {
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            const std::error_code code = std::filesystem::is_directory(path)
+                                             ? std::make_error_code(std::errc::is_a_directory)
+                                             : std::error_code(errno ? errno : EIO, std::generic_category());
+            throw std::filesystem::filesystem_error("Could not read file", path, code);
+        }
     } // closed here, also when reading throws
     using namespace std::string_view_literals;
     if (StartsWith(bytes, "\xEF\xBB\xBF"sv))

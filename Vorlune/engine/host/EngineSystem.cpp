@@ -10,6 +10,7 @@
 #include "engine/display/FrameworkDisplayOutput.h"
 #include "GraphicsDevice.h"
 #include "engine/content/HotReloadManager.h"
+#include "engine/content/HotReloadTexture.h"
 #include "engine/display/IntermediateTexturePool.h"
 #include "engine/localization/Localization.h"
 #include "engine/display/LowResScreen.h"
@@ -191,6 +192,10 @@ void EngineSystem::Initialize()
     SetIsMouseVisible(false);
     reloadableContent = std::make_unique<ReloadableContentManager>(*contentManager);
     contentHotReload = std::make_unique<HotReloadManager>(*reloadableContent);
+    // A texture that goes takes its queues in the fast sprite batch and its page wrapper along.
+    for (Framework::ContentManager* content : {static_cast<Framework::ContentManager*>(contentManager.get()),
+                                               static_cast<Framework::ContentManager*>(reloadableContent.get())})
+        content->AssetUnloading.Subscribe([this](const void* asset) { ForgetTexture(asset); });
     Window().ClientSizeChanged.Subscribe([this] {
         if (display)
             display->ClientSizeChanged();
@@ -204,6 +209,8 @@ void EngineSystem::Initialize()
     Out::Log("----------------------------");
     Out::Log("Content root directory:", contentManager->RootDirectory());
     isLoaded = false;
+    if (options.headless)
+        options.headless->Started(*this);
 }
 
 // The screen buffers take their pixel resolution from the display modes, which read and write
@@ -317,6 +324,7 @@ void EngineSystem::DisposeGameContent()
     if (batchManager)
         batchManager->Dispose();
     batchManager = nullptr;
+    sheetPages.clear();
     Release(batches);
     Release(consoleDisplay);
     Release(loadingScreen);

@@ -14,12 +14,14 @@
 #include "GraphicsDeviceManager.h"
 #include "GraphicsMetrics.h"
 #include "engine/host/IEngineHost.h"
+#include "engine/host/IHeadlessRun.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
 #include "Platform.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchSpriteUse.h"
 #include "engine/input/IGameInputHost.h"
+#include "engine/camera/ICameraHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Framework {
@@ -55,6 +58,7 @@ namespace Zividuz::Engine {
 class DisplayModes;
 class GameInput;
 class HotReloadManager;
+class HotReloadTexture;
 class IDisplayOutput;
 class IntermediateTexturePool;
 class KeyCombinationManager;
@@ -84,8 +88,11 @@ struct EngineOptions {
     // Bytes allocated and bytes in use, for the overlay's memory figures.
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
-    // Ends the loop after this many frames (0: never); for smoke runs.
+    // Ends the loop after this many frames (0: never); for smoke runs. With a headless run the
+    // frames are counted from the first after loading, so frame N + 1 shows step N.
     int64_t exitAfterFrames = 0;
+    // A scripted run (see IHeadlessRun); it must outlive the host.
+    IHeadlessRun* headless = nullptr;
 };
 
 // One script error as the host lists it.
@@ -103,6 +110,7 @@ class EngineSystem : public Framework::Game,
                      public IEngineTime,
                      public IEngineHost,
                      public IGameInputHost,
+                     public ICameraHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -182,6 +190,8 @@ public:
 
     // ---- accessors and small operations ----
     GameSystem* CurrentSystem() const { return currentSystem.get(); }
+    // The running mode's state hash (see GameSystem::StateHash); nothing without a mode.
+    std::optional<uint64_t> StateHash() const { return currentSystem ? currentSystem->StateHash() : std::nullopt; }
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
@@ -206,7 +216,7 @@ public:
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     IUIManager* UIManager() const { return uiManager.get(); }
     ISaveManager* Save() const { return saveManager.get(); }
-    IScreen* Screen() const { return screen.get(); }
+    IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
     LowResScreen* LowRes() const { return lowResScreen; }
     DisplayModes* Display() const { return displayModes; }
@@ -214,6 +224,12 @@ public:
     RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
     IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
     HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    // The page of the sheet "Textures/<name>" as loaded by LoadSpritesheet; null before that.
+    HotReloadTexture* SheetPage(const std::string& name) const
+    {
+        const auto page = sheetPages.find("Textures/" + name);
+        return page != sheetPages.end() ? page->second.get() : nullptr;
+    }
     // The screen effects the loading sequence made (null while a stand-in holds the slot, or
     // without a device).
     Postprocessing::LUT* LUTEffect() const { return lut; }
@@ -228,7 +244,10 @@ public:
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     bool IsEditor() const { return isEditor; }
-    bool IsRecordMode() const { return isRecordMode; }
+    bool IsRecordMode() const override { return isRecordMode; }
+    // ICameraHost: the host's clock; the fade needs the device's screen effects.
+    const IEngineTime& CameraClock() const override { return *this; }
+    std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
     void SetRecordMode(bool value) { isRecordMode = value; }
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
@@ -263,8 +282,9 @@ public:
     void Restart();
 
     // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
-    // given use), added to the container under the alias (else the name) with its animations;
-    // a key already used fails.
+    // given use), both loaded through the reloadable content (so a mod's lookup order applies
+    // and the page follows reloads), added to the container under the alias (else the name)
+    // with its animations; a key already used fails.
     Graphics::Spritesheet& LoadSpritesheet(Graphics::SpritesheetContainer& container, const std::string& name,
                                            Graphics::BatchSpriteUse use = Graphics::BatchSpriteUse::DISPLAYED,
                                            const std::string& alias = {});
@@ -285,9 +305,12 @@ private:
     void LoadListedAnimationSuite(const std::string& name);
     // The sheet draws from the page through the fast sprite batch, when the batches have one.
     void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
+    // Releases what holds the address of a texture its content is unloading.
+    void ForgetTexture(const void* texture);
     void LoadedUpdate(const Framework::GameTime& gameTime);
     void GameUpdate();
     void LoadedDraw(const Framework::GameTime& gameTime);
+    void OnExiting() override;
     void DrawDebugOverlay(IBatches& batches);
     bool IsInterfaceOpen() const;
     bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
@@ -343,6 +366,9 @@ private:
     LowResScreen* lowResScreen = nullptr;
     std::unique_ptr<ReloadableContentManager> reloadableContent;
     std::unique_ptr<HotReloadManager> contentHotReload;
+    // The pages of the sheets, by asset path: one wrapper per page, so a displayed page keeps
+    // one queue in the fast sprite batch however many sheets share it.
+    std::unordered_map<std::string, std::unique_ptr<HotReloadTexture>> sheetPages;
     Owned<IntermediateTexturePool> intermediateTexturePool;
     Owned<RenderTargetPool> renderTargetPool;
     std::unique_ptr<ILocalization> localizationStandIn;

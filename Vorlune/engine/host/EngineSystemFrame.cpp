@@ -50,7 +50,8 @@ bool EngineSystem::IsInterfaceOpen() const
 
 void EngineSystem::LoadedUpdate(const Framework::GameTime& gameTime)
 {
-    clock.ScaleFrame(gameTime.ElapsedGameTime.Ticks());
+    // A headless run steps exactly once per frame, whatever the real time.
+    clock.ScaleFrame(options.headless ? clock.TicksToNextStep() : gameTime.ElapsedGameTime.Ticks());
     if (input)
         input->UpdateInFrame(!IsActive() || IsInterfaceOpen());
     if (playerControls)
@@ -141,7 +142,13 @@ void EngineSystem::GameUpdate()
 
 void EngineSystem::Draw(const Framework::GameTime& gameTime)
 {
-    if (isLoaded) {
+    if (isLoaded && options.headless) {
+        // The step's own length, so the picture does not depend on the machine either.
+        Framework::GameTime stepTime = gameTime;
+        stepTime.ElapsedGameTime = Framework::TimeSpan::FromTicks(clock.scaledDeltaTimeTicks);
+        LoadedDraw(stepTime);
+        options.headless->FrameDrawn(*this, currentPhysicsFrame);
+    } else if (isLoaded) {
         LoadedDraw(gameTime);
     } else {
         ClearBackBuffer();
@@ -152,8 +159,15 @@ void EngineSystem::Draw(const Framework::GameTime& gameTime)
     if (intermediateTexturePool)
         intermediateTexturePool->EndFrame();
     // Counted where the frame is drawn, so the last one is still presented.
-    if (options.exitAfterFrames > 0 && ++framesRun >= options.exitAfterFrames)
+    if (options.exitAfterFrames > 0 && (isLoaded || !options.headless) && ++framesRun >= options.exitAfterFrames)
         Exit();
+}
+
+void EngineSystem::OnExiting()
+{
+    Framework::Game::OnExiting();
+    if (options.headless)
+        options.headless->Ended(*this);
 }
 
 void EngineSystem::ClearBackBuffer()

@@ -8,11 +8,13 @@
 #include "GraphicsDevice.h"
 #include "engine/localization/Localization.h"
 #include "engine/output/Out.h"
+#include "engine/errors/EngineException.h"
 #include "engine/display/RenderTargetPool.h"
 #include "SpriteFont.h"
 #include "Texture2D.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
+#include "engine/content/HotReloadTexture.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
@@ -136,6 +138,15 @@ void EngineSystem::MakeLutAndFade()
     }
 }
 
+std::unique_ptr<IFadeOutEffect> EngineSystem::CreateCameraFade()
+{
+    if (!postprocessingHost)
+        throw EngineException("A camera's fade needs the screen effects, which are made on a graphics device.");
+    auto made = std::make_unique<Postprocessing::FadeOut>(*postprocessingHost);
+    made->SetLevel(1.0f);
+    return made;
+}
+
 // Step 11's bloom-fog, cells and frozen-frame effects, sized to the pixel resolution.
 void EngineSystem::MakeScreenEffects()
 {
@@ -190,10 +201,15 @@ Graphics::Spritesheet& EngineSystem::LoadSpritesheet(Graphics::SpritesheetContai
                                                      Graphics::BatchSpriteUse use, const std::string& alias)
 {
     const std::string path = "Textures/" + name;
-    std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(*contentManager, path);
+    std::unique_ptr<Graphics::Spritesheet> sheet = Graphics::Spritesheet::Create(contentHotReload->Content(), path);
     // The page is loaded with its description, so a sheet without its picture fails here.
-    if (contentManager->Device())
-        SetPage(*sheet, contentManager->Load<Framework::Texture2D>(path), use);
+    if (contentManager->Device()) {
+        auto page = sheetPages.find(path);
+        if (page == sheetPages.end())
+            page = sheetPages.emplace(path, std::make_unique<HotReloadTexture>(*contentHotReload, path)).first;
+        if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+            sheet->SetSpriteSheet(&fast->GetSpriteSheet(*page->second, use));
+    }
     return container.AddSpritesheet(alias.empty() ? name : alias, std::move(sheet));
 }
 
@@ -202,10 +218,17 @@ Graphics::Spritesheet& EngineSystem::LoadAnimationSuite(Graphics::SpritesheetCon
 {
     const Graphics::AnimationSuite& suite = contentManager->Load<Graphics::AnimationSuite>("Animations/" + name);
     std::unique_ptr<Graphics::Spritesheet> sheet =
-        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet());
+        Graphics::Spritesheet::Create(contentManager.get(), suite.Spritesheet(), "Animations/" + name);
     if (suite.Texture())
         SetPage(*sheet, *suite.Texture(), Graphics::BatchSpriteUse::DISPLAYED);
     return container.AddSpritesheetWithoutAlias(name, std::move(sheet));
+}
+
+void EngineSystem::ForgetTexture(const void* texture)
+{
+    if (Graphics::FastSpriteBatch* fast = batches ? batches->FastSprites() : nullptr)
+        fast->ReleaseTexture(texture);
+    std::erase_if(sheetPages, [texture](const auto& page) { return page.second->Asset() == texture; });
 }
 
 void EngineSystem::SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use)

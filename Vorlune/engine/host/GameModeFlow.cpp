@@ -1,5 +1,6 @@
 // Game modes: requests are scheduled and carried out at the start of the next update.
 #include "engine/host/EngineSystem.h"
+#include "engine/camera/Camera.h"
 
 #include "engine/errors/EngineException.h"
 #include "CLIParser.h"
@@ -141,10 +142,17 @@ void EngineSystem::LoadLevel(const std::string& name, std::shared_ptr<Gameplay::
 
 void EngineSystem::EditLevel(const std::string& name)
 {
+    // The editor starts where the running level's camera looks, inside its chamber.
+    std::optional<Framework::Vector2> camera;
+    if (currentSystem) {
+        const Engine::Camera* running = currentSystem->Camera();
+        if (running && running->CurrentChamber())
+            camera = running->CurrentChamber()->Bounds().ClipVector(running->CenterPosition(), 1.0f);
+    }
     GameModeParams& params = gameModeFlow.ScheduleNewGameMode(GameModes::createGame);
     params.gameMode = GameMode::FREE_FLOAT;
     params.levelName = name;
-    params.cameraPosition.reset();
+    params.cameraPosition = camera;
 }
 
 void EngineSystem::StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data)

@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/objects/DisposableResource.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
@@ -58,6 +61,10 @@ public:
     virtual void Draw(float elapsed, float lerp) = 0;
     virtual void PrepareDrawUI(float elapsed, float lerp) = 0;
     virtual void DrawUI(float elapsed, float lerp) = 0;
+    // A hash of the state that must come out the same whenever the same input meets the same
+    // content (headless runs compare it); nothing for a mode that has no such state. Modes with
+    // a physics world include its StateHash, the camera's position once there is one.
+    virtual std::optional<uint64_t> StateHash() { return std::nullopt; }
 
     EngineSystem& Engine() const { return engineSystem; }
     ISoundSystem* SoundSystem() const;

@@ -18,6 +18,8 @@ class FastSpriteBatch;
 
 namespace Zividuz::Engine {
 
+class Camera;
+
 // What the host calls of the batch manager while it draws a frame (with the performance
 // graph's lines and labels), and the fast sprite batch its sprite sheets draw through. The
 // batch manager implements it; tests use recording doubles.
@@ -29,6 +31,8 @@ public:
     // Resets the layer depths at the start of a frame's drawing.
     virtual void CleanUp() = 0;
     virtual void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime) = 0;
+    // The world's drawing: the batch origin is the camera's display position.
+    void UpdateRenderData(const Camera& camera, float lerp, double time, Framework::TimeSpan frameTime);
     // The scissor rectangle of every later Begin.
     virtual void SetViewport(const Framework::Rectangle& rectangle) = 0;
     virtual void UpdateRenderTargetMatrix() = 0;

@@ -100,10 +100,12 @@ void Localization::Format(GarbageFreeString& target, const LocToken& token, int3
     }
     if (pieces->empty())
         return;
+    // Only four slots exist, whatever the caller's count or the locale's gap index says.
+    const int32_t filled = std::min(count, maxFormatParams);
     for (size_t i = 0; i < gaps->size(); ++i) {
         target.Append(std::string_view((*pieces)[i]));
         const int32_t p = (*gaps)[i];
-        target.Append(p < count ? std::string_view(tmpParams[static_cast<size_t>(p)]) : missingParameter);
+        target.Append(p < filled ? std::string_view(tmpParams[static_cast<size_t>(p)]) : missingParameter);
     }
     target.Append(std::string_view(pieces->back()));
 }
@@ -117,10 +119,11 @@ void Localization::FormatEvaluators(GarbageFreeString& target, const LocToken& t
         return;
     }
     if (!pieces->empty()) {
+        const int32_t filled = std::min(count, maxFormatParams);
         for (size_t i = 0; i < gaps->size(); ++i) {
             target.Append(std::string_view((*pieces)[i]));
             const int32_t p = (*gaps)[i];
-            if (p < count && tmpParamEvaluators[static_cast<size_t>(p)])
+            if (p < filled && tmpParamEvaluators[static_cast<size_t>(p)])
                 tmpParamEvaluators[static_cast<size_t>(p)](target, p);
             else
                 target.Append(missingParameter);

@@ -582,25 +582,25 @@ bool EngineMath::AimProjectileAtMovingTarget(float projectileSpeed, Vector2 proj
     const float s = projectileSpeed;
     const float a = v.LengthSquared() - s * s;
     const float b = 2.0f * Dot(D, v);
+    const float c = D.LengthSquared();
     projectileVelocity = Vector2(0, 0);
     time = inf;
-    if (a == 0.0f) {
-        // Target as fast as the projectile: the quadratic degenerates to b·t + |D|² = 0, which
-        // has a future root only while the target closes in.
-        if (!(b < 0.0f))
-            return false;
-        time = -D.LengthSquared() / b;
+    if (c == 0.0f) {
+        time = 0.0f;
     } else {
-        const float c4 = 4.0f * a * D.LengthSquared();
-        const float g = b * b - c4;
-        if (g < 0.0f)
+        // a·t² + b·t + c = 0 through q = -(b + sign(b)·√disc) / 2, whose roots c / q (that is
+        // 2c / (-b ∓ √disc)) and q / a never subtract nearly equal numbers: with a target about
+        // as fast as the projectile, a is float noise and the usual form loses the near root.
+        const float disc = b * b - 4.0f * a * c;
+        if (disc < 0.0f)
             return false;
-        const float root = std::sqrt(g);
-        const float r1 = (-b - root) / (2.0f * a);
-        const float r2 = (root - b) / (2.0f * a);
-        if (r1 < 0.0f && r2 < 0.0f)
+        const float q = -0.5f * (b + std::copysign(std::sqrt(disc), b));
+        if (q != 0.0f && c / q > 0.0f)
+            time = c / q;
+        if (a != 0.0f && q / a > 0.0f && q / a < time)
+            time = q / a;
+        if (time == inf)
             return false;
-        time = (r2 < 0.0f || (0.0f <= r1 && r1 < r2)) ? r1 : r2;
     }
     projectileVelocity = SafeNormalize(targetPosition + v * time - projectilePosition) * s;
     return true;

@@ -23,6 +23,14 @@ public:
     void PaySteps(int64_t steps) { frameTime -= steps * stepTicks; }
     static int64_t StepsToRun(int64_t steps) { return steps < maxFrameSkip ? steps : maxFrameSkip; }
 
+    // The frame length that makes the next step due: the accumulated time reaches a sixtieth
+    // of a second (a tick more than stepTicks).
+    int64_t TicksToNextStep() const
+    {
+        const int64_t due = (ticksPerSecond + 59) / 60;
+        return frameTime < due ? due - frameTime : 0;
+    }
+
     // How far the next step has come, 0 to 1.
     float Lerp() const;
 

@@ -55,11 +55,21 @@ TEST(EngineJsonUtils, ByteOrderMarksAreHonoured)
         utf16be += static_cast<char>(unit >> 8);
         utf16be += static_cast<char>(unit & 0xFF);
     }
+    std::string utf32le("\xFF\xFE\0\0", 4);
+    std::string utf32be("\0\0\xFE\xFF", 4);
+    for (char32_t c : std::u32string(U"{\"title\": \"Caf\u00e9 \u00e9\", \"version\": 3}")) {
+        for (int byte = 0; byte < 4; ++byte) {
+            utf32le += static_cast<char>((c >> (8 * byte)) & 0xFF);
+            utf32be += static_cast<char>((c >> (8 * (3 - byte))) & 0xFF);
+        }
+    }
     const std::pair<std::string, std::string> files[] = {
         {"plain.json", plain},
         {"bom.json", "\xEF\xBB\xBF" + plain},
         {"le.json", utf16le},
         {"be.json", utf16be},
+        {"le32.json", utf32le},
+        {"be32.json", utf32be},
     };
     JsonUtils utils;
     for (const auto& [name, bytes] : files) {
@@ -93,6 +103,15 @@ TEST(EngineJsonUtils, ReadsAreIndependentAndFailuresLeaveNothingOpen)
     } catch (const std::filesystem::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::make_error_code(std::errc::no_such_file_or_directory));
         EXPECT_EQ(error.path1(), dir.Path() / "missing.json");
+    }
+    // A folder where the file should be is an unreadable file, not a stream failure.
+    std::filesystem::create_directory(dir.Path() / "folder.json");
+    try {
+        utils.ReadJsonFromFile<ModSettings>(dir.Path() / "folder.json");
+        FAIL();
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::make_error_code(std::errc::is_a_directory));
+        EXPECT_EQ(error.path1(), dir.Path() / "folder.json");
     }
     EXPECT_THROW(utils.ReadJsonFromFile<ModSettings>(dir.Path() / "bad.json"), VorluneJson::JsonException);
     EXPECT_EQ(OpenFiles(), open);

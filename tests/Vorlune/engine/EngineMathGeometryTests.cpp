@@ -260,6 +260,17 @@ TEST(EngineMathGeometry, MovingCircleAgainstASegmentFromOneSide)
     ExpectNear(normal, {2.0f / 3, -root5 / 3});
     EXPECT_FLOAT_EQ(factor2, 1.2f);
     EXPECT_FALSE(EngineMath::CircleToSegmentCast(1.0f, Segment({20, -5}, {20, 5}), wall, point, normal, factor2));
+    // A path that ends before it reaches the wall, one that ends before it reaches the end
+    // point, and one that would meet the end point from behind the wall: no contact.
+    EXPECT_FALSE(EngineMath::CircleToSegmentCast(1.0f, Segment({5, -5}, {5, -3}), wall, point, normal, factor2));
+    EXPECT_EQ(factor2, 0.5f);
+    EXPECT_FALSE(EngineMath::CircleToSegmentCast(3.0f, Segment({12, -5}, {12, -4}), wall, point, normal, factor2));
+    EXPECT_FALSE(EngineMath::CircleToSegmentCast(1.0f, Segment({13, -0.2f}, {5, 1}), wall, point, normal, factor2));
+    // ...while the same approaches carried on far enough, or from the front, touch.
+    EXPECT_TRUE(EngineMath::CircleToSegmentCast(1.0f, Segment({5, -5}, {5, -1}), wall, point, normal, factor2));
+    EXPECT_TRUE(EngineMath::CircleToSegmentCast(3.0f, Segment({12, -5}, {12, -2}), wall, point, normal, factor2));
+    EXPECT_TRUE(EngineMath::CircleToSegmentCast(1.0f, Segment({12, -1}, {4, 3}), wall, point, normal, factor2));
+    ExpectNear(normal, {0.894427f, -0.447214f});
 
     float t = 0;
     EXPECT_TRUE(EngineMath::CircleSweepCollision({0, 0}, {5, 0}, {10, 0}, {0, 0}, 1.0f, 1.0f, t));
@@ -341,6 +352,45 @@ TEST(EngineMathGeometry, AimingAtAMovingTarget)
     EXPECT_FALSE(EngineMath::AimProjectileAtMovingTarget(10, {0, 0}, {100, 0}, {10, 0}, velocity, time));
     EXPECT_FALSE(EngineMath::AimProjectileAtMovingTarget(10, {0, 0}, {100, 0}, {0, 10}, velocity, time));
     EXPECT_EQ(time, inf);
+}
+
+TEST(EngineMathGeometry, AimingAtATargetAboutAsFastAsTheProjectileHits)
+{
+    // With equal speeds a = |v|² - s² is float noise (-1.19e-7 in the first case), not 0.
+    struct Case {
+        Vector2 target;
+        Vector2 velocity;
+        float speedScale;
+    };
+    const Case cases[] = {
+        {{400, 60}, {-1.0137f, 0.5071f}, 1.0f},
+        {{400, 60}, {-1.0137f, 0.5071f}, 1.0000001f},
+        {{400, 60}, {-1.0137f, 0.5071f}, 0.9999999f},
+        {{-250, 310}, {0.7f, -0.9f}, 1.0f},
+        {{-250, 310}, {0.7f, -0.9f}, 1.000001f},
+        {{30, -500}, {0.013f, 3.1f}, 1.0f},
+        {{1000, 1}, {-2.5f, 0.0001f}, 0.999999f},
+    };
+    for (const Case& c : cases) {
+        const float speed = c.velocity.Length() * c.speedScale;
+        SCOPED_TRACE(testing::Message() << c.target.X << "," << c.target.Y << " speed " << speed);
+        Vector2 velocity;
+        float time = 0;
+        ASSERT_TRUE(EngineMath::AimProjectileAtMovingTarget(speed, {0, 0}, c.target, c.velocity, velocity, time));
+        EXPECT_NEAR(velocity.Length(), speed, speed * 1e-5f);
+        // Where the shot is at that time is where the target is.
+        const double missX = double(velocity.X) * time - (double(c.target.X) + double(c.velocity.X) * time);
+        const double missY = double(velocity.Y) * time - (double(c.target.Y) + double(c.velocity.Y) * time);
+        EXPECT_LT(std::hypot(missX, missY), 0.05);
+    }
+    Vector2 velocity;
+    float time = 0;
+    ASSERT_TRUE(EngineMath::AimProjectileAtMovingTarget(Vector2(-1.0137f, 0.5071f).Length(), {0, 0}, {400, 60},
+                                                        {-1.0137f, 0.5071f}, velocity, time));
+    EXPECT_NEAR(time, 218.1f, 0.05f);
+    // The target on the shooter: hit at once.
+    EXPECT_TRUE(EngineMath::AimProjectileAtMovingTarget(10, {3, 4}, {3, 4}, {1, 0}, velocity, time));
+    EXPECT_EQ(time, 0.0f);
 }
 
 TEST(EngineMathGeometry, ThrowAngleWorksOnBothSides)

@@ -40,7 +40,7 @@ public:
 class FakeTextureAsset : public TextureAsset {
 public:
     FakeTextureAsset(int width, int height) : size(width, height) {}
-    Framework::Texture2D* Asset() override { return nullptr; }
+    Framework::Texture2D* Asset() override { return texture; }
     Framework::Point Size() override { return size; }
     void SubscribeHotReload(std::function<void(TextureAsset&)> callback) override
     {
@@ -52,6 +52,9 @@ public:
         for (auto& callback : callbacks)
             callback(*this);
     }
+
+    // Only ever compared, never used: an address standing for the texture.
+    Framework::Texture2D* texture = nullptr;
 
 private:
     Framework::Point size;

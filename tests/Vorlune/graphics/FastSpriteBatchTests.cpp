@@ -265,6 +265,29 @@ TEST_F(FastSpriteBatchTest, SheetsAreRegisteredOncePerTextureUnlessProcessed)
     EXPECT_EQ(p1.TexelWidth(), 1 / 16.0f);
 }
 
+TEST_F(FastSpriteBatchTest, ReleasingATextureForgetsItsSheetsSoItsAddressGetsAFreshOne)
+{
+    alignas(8) static unsigned char standIns[2][8];
+    auto* texture = reinterpret_cast<Framework::Texture2D*>(standIns[0]);
+    page64x32.texture = texture;
+    pageB.texture = reinterpret_cast<Framework::Texture2D*>(standIns[1]);
+    Sheet& displayed = batch.GetSpriteSheet(page64x32, BatchSpriteUse::DISPLAYED);
+    batch.GetSpriteSheet(page64x32, BatchSpriteUse::PROCESSED);
+    Sheet& other = batch.GetSpriteSheet(pageB, BatchSpriteUse::DISPLAYED);
+    const int32_t releasedId = displayed.BatchID();
+    batch.ReleaseTexture(texture);
+    EXPECT_EQ(batch.SpriteSheets(), std::vector<Sheet*>{&other});
+    page64x32.Reload(8, 8); // its released sheets hear nothing
+    // The asset (or a new one at its address) gets a sheet of its own, which follows reloads.
+    Sheet& fresh = batch.GetSpriteSheet(page64x32, BatchSpriteUse::DISPLAYED);
+    EXPECT_NE(fresh.BatchID(), releasedId);
+    EXPECT_EQ(batch.SpriteSheets(), (std::vector<Sheet*>{&other, &fresh}));
+    page64x32.Reload(32, 32);
+    EXPECT_EQ(fresh.TexelWidth(), 1 / 32.0f);
+    batch.ReleaseTexture(nullptr); // a texture-less page is never released by address
+    EXPECT_EQ(batch.SpriteSheets().size(), 2u);
+}
+
 TEST_F(FastSpriteBatchTest, ProcessedSheetsAreLeftToTheirOwner)
 {
     Sheet& owned = batch.GetSpriteSheet(pageB, BatchSpriteUse::PROCESSED);

@@ -1,4 +1,5 @@
 #include "HostDoubles.h"
+#include "../engine/CameraTestSupport.h"
 
 #include "CLIParser.h"
 #include "engine/errors/EngineException.h"
@@ -61,6 +62,8 @@ protected:
         o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
         o.allocatedBytes = [this] { return allocated; };
         o.totalMemory = [] { return int64_t{2048}; };
+        o.headless = headless;
+        o.exitAfterFrames = exitAfterFrames;
         auto& s = o.services;
         s.settings = own(settings, new Settings(calls));
         s.console = own(console, new Console(calls));
@@ -115,6 +118,8 @@ protected:
     Framework::SpriteFont debugFont{nullptr, {}, 12, 0, std::nullopt};
     std::vector<GameModes::GameModeMaker> saved;
     std::unique_ptr<EngineSystem> host;
+    IHeadlessRun* headless = nullptr;
+    int64_t exitAfterFrames = 0;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -386,6 +391,63 @@ TEST_F(Host, ModeSwitchHappensAtTheStartOfTheNextUpdate)
     EXPECT_TRUE(host->IsEditor());
 }
 
+TEST_F(Host, WithoutADeviceACameraCantBeMade)
+{
+    MakeLoaded();
+    try {
+        Zividuz::Engine::Camera camera(*host);
+        ADD_FAILURE() << "made";
+    } catch (const EngineException& e) {
+        EXPECT_STREQ(e.what(), "A camera's fade needs the screen effects, which are made on a graphics device.");
+    }
+}
+
+// The editor starts where the running level's camera looks, pulled 1 pixel inside its chamber.
+TEST_F(Host, EditingStartsAtTheCameraClippedIntoItsChamber)
+{
+    MakeLoaded();
+    TestSupport::CameraTestHost cameraHost;
+    Zividuz::Engine::Camera camera(cameraHost);
+    camera.SetFrustum({0, 0, 640, 360});
+    TestSupport::TestLevel level;
+    level.Add("A", {0, 0, 1000, 600});
+    camera.SetLevel(&level);
+    TestSupport::FollowedObject followed;
+    followed.MoveTo({500, 300});
+    camera.SetFollowed(&followed);
+
+    std::vector<std::optional<Framework::Vector2>> starts;
+    World* running = nullptr;
+    GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+        starts.push_back(p.cameraPosition);
+        auto world = MakeOwned<World>(*host, calls, "game");
+        running = world.get();
+        return world;
+    };
+    const auto edit = [&] {
+        host->EditLevel("Lab");
+        host->Update(Frame(0));
+    };
+    edit(); // from the menu, which has no camera
+    running->camera = &camera;
+    edit(); // a camera outside any chamber
+    for (int i = 0; i < 2; ++i) {
+        camera.Update();
+        camera.PostUpdate();
+        camera.UpdateInDraw(0.0f, 166'666);
+    }
+    ASSERT_NE(camera.CurrentChamber(), nullptr);
+    running->camera = &camera;
+    camera.SetCenterPosition({2000, -50}); // centre (2320, 130)
+    edit();
+    running->camera = &camera;
+    camera.SetWorldPosition({400, 250});
+    edit();
+    EXPECT_EQ(starts, (std::vector<std::optional<Framework::Vector2>>{
+                          std::nullopt, std::nullopt, Framework::Vector2(999, 130), Framework::Vector2(400, 250)}));
+    EXPECT_TRUE(host->IsEditor());
+}
+
 TEST_F(Host, SecondRequestIsRefusedAndItsParametersGoNowhere)
 {
     MakeLoaded();
@@ -646,6 +708,47 @@ TEST_F(Host, DisposeWithoutUnloadSaysTheGameClosedUnexpectedly)
     ASSERT_NE(closed, std::string::npos);
     EXPECT_NE(log.find("Unloading game content...\r\n", closed), std::string::npos);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "platform.Shutdown"), calls.end());
+}
+
+// What the host tells a headless run.
+struct RecordingRun : IHeadlessRun {
+    Calls& calls;
+    explicit RecordingRun(Calls& c) : calls(c) {}
+    void Started(EngineSystem&) override { calls.push_back("run.Started"); }
+    void FrameDrawn(EngineSystem&, uint64_t steps) override { calls.push_back("run.FrameDrawn " + std::to_string(steps)); }
+    void Ended(EngineSystem&) override { calls.push_back("run.Ended"); }
+};
+
+TEST_F(Host, AHeadlessRunStepsOncePerFrameWhateverTheTimeAndCountsItsFramesFromLoading)
+{
+    RecordingRun run(calls);
+    headless = &run;
+    exitAfterFrames = 4;
+    Make();
+    host->Initialize();
+    EXPECT_EQ(calls.back(), "run.Started");
+    auto frame = [this](int64_t elapsed) {
+        host->Update(Frame(elapsed));
+        host->Draw(Frame(elapsed));
+    };
+    frame(0); // loading: neither counted nor reported
+    frame(0); // loading ends; the first frame after it is drawn before any step
+    Calls seen;
+    for (const std::string& call : calls)
+        if (call.rfind("run.", 0) == 0 || call == "menu.Update")
+            seen.push_back(call);
+    EXPECT_EQ(seen, (Calls{"run.Started", "run.FrameDrawn 0"}));
+
+    // A frame of no time, one of half a second, one of a tick: one step each.
+    for (int64_t elapsed : {0, 5'000'000, 1}) {
+        EXPECT_FALSE(host->ExitRequested());
+        calls.clear();
+        frame(elapsed);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.Update"), 1);
+        EXPECT_EQ(calls.back(), "run.FrameDrawn " + std::to_string(host->CurrentPhysicsFrame()));
+    }
+    EXPECT_EQ(host->CurrentPhysicsFrame(), 3u);
+    EXPECT_TRUE(host->ExitRequested());
 }
 
 TEST_F(Host, RestartStartsANewProcessAndEndsTheLoop)

@@ -78,3 +78,17 @@ TEST(FixedStepClock, LerpIsTheShareOfTheNextStepClamped)
         EXPECT_NEAR(clock.Lerp(), lerp, 1e-5f) << frameTime;
     }
 }
+
+TEST(FixedStepClock, FramesOfTheTimeToTheNextStepRunExactlyOneStepEach)
+{
+    FixedStepClock clock;
+    EXPECT_EQ(clock.TicksToNextStep(), 166'667);
+    for (int i = 0; i < 100'000; ++i)
+        ASSERT_EQ(Frame(clock, clock.TicksToNextStep()), 1) << "frame " << i;
+    // The accumulated time never runs ahead of the steps.
+    EXPECT_LE(clock.frameTime, 1);
+    // A frame the clock skips (a hiccup) runs none, and the next one step again.
+    clock.lowFPSFrames = 1;
+    EXPECT_EQ(Frame(clock, clock.TicksToNextStep()), 0);
+    EXPECT_EQ(Frame(clock, clock.TicksToNextStep()), 1);
+}

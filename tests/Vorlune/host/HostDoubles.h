@@ -129,9 +129,17 @@ struct Localization : ILocalization, Recording {
 };
 
 struct Fade : IFadeOutEffect, Recording {
+    float level = 0.0f;
+    float target = 0.0f;
     explicit Fade(Calls& c) : Recording{&c} {}
     ~Fade() override { Note("~fadeOut"); }
     void StepUpdate() override { Note("fadeOut.StepUpdate"); }
+    float Level() const override { return level; }
+    void SetLevel(float value) override { level = target = value; }
+    float Target() const override { return target; }
+    void SetTarget(float value) override { target = value; }
+    bool IsFadingOut() const override { return false; }
+    bool IsMax() const override { return false; }
     bool IsActive() const override { return true; }
     void SetIsActive(bool) override {}
     void Render(Framework::GraphicsDevice&, Framework::SpriteBatch&, Framework::Rectangle, Framework::RenderTarget2D&,
@@ -301,6 +309,7 @@ struct Lua : ILuaHost, Recording {
 // A game system that records its steps under its name.
 struct World : GameSystem, Recording {
     std::string name;
+    Zividuz::Engine::Camera* camera = nullptr;
     World(EngineSystem& engine, Calls& c, std::string name) : GameSystem(engine), Recording{&c}, name(std::move(name)) {}
     void DisposeManaged() override { Note(name + ".DisposeManaged"); }
     void DisposeUnmanaged() override { Note(name + ".DisposeUnmanaged"); }
@@ -317,7 +326,7 @@ struct World : GameSystem, Recording {
     Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
     Zividuz::Gameplay::AISoundSystem* AISoundSystem() override { return nullptr; }
-    Zividuz::Engine::Camera* Camera() override { return nullptr; }
+    Zividuz::Engine::Camera* Camera() override { return camera; }
     void ReloadControls() override { Note(name + ".ReloadControls"); }
     void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }
     void Update() override { Note(name + ".Update"); }

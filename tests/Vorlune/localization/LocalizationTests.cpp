@@ -122,6 +122,15 @@ TEST_F(LocalizationTest, FormatFillsGapsFromTheParametersGiven)
     text.Clear();
     loc->TranslateFormat(text, T(EMPTY_TEXT), "a");
     EXPECT_EQ(text.ToString(), "");
+
+    // A count beyond the four slots reads only the four; the fifth gap stays unfilled.
+    text.Clear();
+    loc->Format(text, T(ALWAYS), 255);
+    EXPECT_EQ(text.ToString(), "{a|b|c|d|??}");
+    Localization::tmpParamEvaluators[0] = [](GarbageFreeString& target, int32_t) { target.Append("E"); };
+    text.Clear();
+    loc->FormatEvaluators(text, T(ALWAYS), 9);
+    EXPECT_EQ(text.ToString(), "{E|??|??|??|??}");
 }
 
 TEST_F(LocalizationTest, LiteralsAndUnknownNamesShowTheirOwnText)

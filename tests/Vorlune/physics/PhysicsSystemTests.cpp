@@ -325,3 +325,26 @@ TEST_F(WorldTest, BodiesAndJointsMayOutliveTheWorld)
 }
 
 } // namespace
+
+TEST(PhysicsStateHash, CoversEveryPointsPositionAndVelocityWhateverTheOrderTheyJoinedIn)
+{
+    TestHost host;
+    using State = std::array<float, 4>;
+    auto hashOf = [&host](std::vector<State> states) {
+        PhysicsSystem world(host);
+        std::vector<std::unique_ptr<PhysicalPoint>> points;
+        for (const State& s : states) {
+            points.push_back(std::make_unique<PhysicalPoint>(Vector2(s[0], s[1]), Vector2(s[2], s[3]), 1.0f, 1.0f, 1.0f));
+            points.back()->SetWorld(&world);
+        }
+        return world.StateHash();
+    };
+    const std::vector<State> states{{1, 2, 3, 4}, {5, 6, 7, 8}, {-1, 0.5f, 0, 0}};
+    const uint64_t hash = hashOf(states);
+    EXPECT_EQ(hashOf({states[2], states[0], states[1]}), hash);
+    EXPECT_NE(hashOf({states[0], states[1]}), hash);
+    EXPECT_NE(hashOf({states[0], states[1], {-1, 0.5f, 0, -0.0f}}), hash); // the exact bits count
+    EXPECT_NE(hashOf({states[0], states[1], {-1, 0.5f, 1e-7f, 0}}), hash);
+    EXPECT_NE(hashOf({{2, 1, 3, 4}, states[1], states[2]}), hash);
+    EXPECT_NE(hashOf({}), hash);
+}

@@ -32,6 +32,7 @@ struct SceneResult {
     std::uint64_t hash;
     int escaped;
     int collisions;
+    std::uint64_t stateHash;
 };
 
 // A 256 × 256 px room whose border tiles are forbidden, with a few hundred falling circles of
@@ -133,7 +134,7 @@ SceneResult RunRoom(bool threaded, int steps)
     }
     for (float h : pool.wavePoints)
         hash = Mix(hash, h);
-    return {hash, escaped, collisions};
+    return {hash, escaped, collisions, world.StateHash()};
 }
 
 TEST(CollisionPassThreads, CrowdedRoomIsDeterministicAndKeepsEveryBodyIn)
@@ -142,7 +143,10 @@ TEST(CollisionPassThreads, CrowdedRoomIsDeterministicAndKeepsEveryBodyIn)
     EXPECT_EQ(inlined.escaped, 0);
     EXPECT_GT(inlined.collisions, 1000);
     EXPECT_EQ(RunRoom(false, 600).hash, inlined.hash);
-    EXPECT_EQ(RunRoom(true, 600).hash, inlined.hash);
+    const SceneResult threaded = RunRoom(true, 600);
+    EXPECT_EQ(threaded.hash, inlined.hash);
+    // The world's own hash agrees.
+    EXPECT_EQ(threaded.stateHash, inlined.stateHash);
     EXPECT_EQ(RunRoom(true, 600).hash, inlined.hash);
 }
 

@@ -153,6 +153,23 @@ TEST(TiledLevel, OverlappingChunksAndTheLightWorldExtension)
     EXPECT_EQ(world.recorder.objectPositions["Objects"][1], Vector2(1, 1));
 }
 
+TEST(TiledLevel, OnlyTheFirstTileSetAndTheGamesObjectTypesCount)
+{
+    ScratchContent content;
+    content.Level("two_sets", MapText(FourFixedLayers(), "",
+                                      R"("tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":5,"source":"../TileSets/tiles.json"},)"
+                                      R"({"firstgid":1,"source":"../TileSets/other.json"}])"));
+    // A mod's own object types are never read: a broken file there changes nothing.
+    TestSupport::TempDir mod;
+    WriteText(mod.Path() / "ObjectTypes/object_types.json", "not json");
+    LevelFiles files = content.Files();
+    files.modRoot = mod.Path();
+    Loaded loaded(files, "two_sets");
+    EXPECT_EQ(loaded.level->firstGID, 5u);
+    EXPECT_EQ(loaded.level->tileSet, "../TileSets/tiles.json");
+    EXPECT_EQ(loaded.level->Types().GetType("Door")->order, ObjectTypeOrder::DOOR);
+}
+
 TEST(TiledLevel, AGroupGivesOneLayerPerChildWithTheExtensionAtTheSamePlace)
 {
     Loaded loaded(FixtureFiles(), "groups");

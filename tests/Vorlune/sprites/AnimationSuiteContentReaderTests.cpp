@@ -67,6 +67,8 @@ TEST(AnimationSuiteContentReader, DamagedSuitesFailNamingTheAsset)
         {"pixel block longer than the texture", Suite(2, 2, 20, 20, TwoGrids()).I32(0)},
         {"pixel block shorter than the texture", Suite(2, 2, 12, 12, TwoGrids()).I32(0)},
         {"negative size", Suite(-2, -2, 16, 16, TwoGrids()).I32(0)},
+        {"empty texture", Suite(0, 0, 0, 0, TwoGrids()).I32(0)},
+        {"no rows", Suite(4, 0, 0, 0, TwoGrids()).I32(0)},
         {"pixels missing", Suite(8, 8, 256, 10, {})},
         {"largest size: more bytes than an int holds", Suite(32767, 32767, 0x7FFFFFFF, 0, {})},
         {"sheet longer than the bytes", Suite(1, 1, 4, 4, {}).I32(0)},

@@ -104,6 +104,19 @@ TEST(Spritesheet, NamesAndErrors)
     // An unprepared file with a repeated name, or a list named like a grid, can't become a sheet.
     EXPECT_THROW(SheetWith({"idle", "idle"}), Zividuz::Engine::ArgumentException);
     EXPECT_THROW(Spritesheet::Create(nullptr, *FileWith({"idle"}, {"idle"})), Zividuz::Engine::ArgumentException);
+    // The message names the sheet: by the asset it was loaded as, else by its file's name.
+    auto named = FileWith({"idle"}, {"idle"});
+    named->SetFileName("Textures\\Humans\\Base");
+    for (const auto& [source, shown] : {std::pair<std::string, std::string>{"", "Textures/Humans/Base"},
+                                        std::pair<std::string, std::string>{"Animations/Walker", "Animations/Walker"}}) {
+        try {
+            Spritesheet::Create(nullptr, *named, source);
+            ADD_FAILURE() << shown;
+        } catch (const Zividuz::Engine::ArgumentException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "An item with the same key has already been added. Key: idle (sprite sheet " + shown + ")");
+        }
+    }
 }
 
 TEST(SpritesheetContainer, PlainNamesBelongToTheFirstSheet)

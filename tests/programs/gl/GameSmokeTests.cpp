@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
+#include <stb_image.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -32,7 +35,102 @@ int RunGame(const std::filesystem::path& dataHome, const char* frames)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Played {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the game headless in the given folder (its working folder, with the data folder below
+// it) with the extra environment entries.
+Played PlayGame(const std::filesystem::path& dir, std::vector<std::string> environment)
+{
+    environment.push_back("XDG_DATA_HOME=" + (dir / "data").string());
+    environment.push_back("SDL_VIDEODRIVER=offscreen");
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char program[] = VORLUNE_EXECUTABLE;
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {-1, "", "not started"};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir / "stdout.txt"), ReadText(dir / "stderr.txt")};
+}
+
 } // namespace
+
+TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
+{
+    TestSupport::TempDir dir;
+    std::ofstream(dir.Path() / "walk.txt") << "key down Right\nwait 30\nkey up Right\n";
+    // Relative paths are the caller's, although the game changes to its own folder.
+    const Played played = PlayGame(dir.Path(), {"VORLUNE_INPUT_SCRIPT=walk.txt", "VORLUNE_CAPTURE=59",
+                                                "VORLUNE_CAPTURE_DIR=shots", "VORLUNE_PRINT_STATE_HASH=1",
+                                                "VORLUNE_EXIT_AFTER_FRAMES=60"});
+    ASSERT_EQ(played.status, 0) << played.err;
+    // The game's own start keeps no state that a hash covers yet.
+    EXPECT_NE(played.out.find("\nState hash: none\n"), std::string::npos) << played.out;
+
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load((dir.Path() / "shots" / "step59.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    // Nothing draws yet: the last frame is the clear colour, opaque black, all over.
+    size_t others = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i)
+        others += pixels[4 * i] != 0 || pixels[4 * i + 1] != 0 || pixels[4 * i + 2] != 0 || pixels[4 * i + 3] != 255;
+    stbi_image_free(pixels);
+    EXPECT_EQ(others, 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "shots" / "step60.png"));
+}
+
+TEST(Game, AHeadlessRunsBadSettingEndsItWithAClearMessage)
+{
+    TestSupport::TempDir dir;
+    std::ofstream(dir.Path() / "walk.txt") << "key down Right\nkey up Rigth\n";
+    std::ofstream(dir.Path() / "file") << "not a folder";
+    const struct {
+        std::vector<std::string> environment;
+        std::string message;
+    } cases[] = {
+        {{"VORLUNE_INPUT_SCRIPT=walk.txt"}, (dir.Path() / "walk.txt").string() + ":2: unknown key name \"Rigth\""},
+        {{"VORLUNE_INPUT_SCRIPT=none.txt"}, "Cannot read the input script \"" + (dir.Path() / "none.txt").string()},
+        {{"VORLUNE_CAPTURE=5,x"}, "VORLUNE_CAPTURE: \"x\" is not a step number"},
+        {{"VORLUNE_CAPTURE=5", "VORLUNE_CAPTURE_DIR=file/shots"},
+         "VORLUNE_CAPTURE_DIR: cannot write to \"" + (dir.Path() / "file" / "shots").string() + "\""},
+        {{"VORLUNE_CAPTURE=30", "VORLUNE_EXIT_AFTER_FRAMES=10"},
+         "VORLUNE_CAPTURE: step 30 was not reached; the run ended after step 9"},
+    };
+    for (const auto& c : cases) {
+        const Played played = PlayGame(dir.Path(), c.environment);
+        EXPECT_EQ(played.status, 1) << c.message;
+        EXPECT_NE(played.err.find(c.message), std::string::npos) << c.message << "\n" << played.err;
+    }
+}
 
 TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
 {

@@ -1,4 +1,5 @@
 #include "BatchGLSupport.h"
+#include "../../engine/CameraTestSupport.h"
 #include "SpriteFont.h"
 #include "Vector3.h"
 #include "engine/errors/EngineException.h"
@@ -317,6 +318,48 @@ TEST(BatchManagerTextGL, TextSortsWithTheSpritesOfItsLayer)
     EXPECT_EQ(pixels, (std::vector<Color>{red, green, blue, blue})) << Describe(pixels, 4);
     device.SetRenderTarget(nullptr);
     batches.Dispose();
+}
+
+} // namespace
+} // namespace Zividuz::Graphics
+
+namespace Zividuz::Graphics {
+namespace {
+
+// The world's drawing takes the camera's display position as its origin: a quad at the view's
+// top-left lands on the target's first pixel. The debug cross sits at the camera's centre.
+TEST_F(BatchManagerGL, TheDrawingOriginFollowsTheCamera)
+{
+    TestSupport::CameraTestHost cameraHost;
+    Engine::Camera camera(cameraHost);
+    camera.SetFrustum({0, 0, 4, 2});
+    camera.SetWorldPosition({100.7f, 50.2f}); // display position (98, 49)
+    auto target = BeginFrame(4, 2);
+    batches.UpdateRenderData(camera, 0.25f, 3.0, Framework::TimeSpan::FromTicks(166666));
+    EXPECT_EQ(batches.BatchCameraPosition(), Framework::Point(98, 49));
+    EXPECT_EQ(batches.lerp, 0.25f);
+    EXPECT_EQ(batches.time, 3.0);
+    batches.UpdateRenderTargetMatrix();
+    batches.Layers().BeginLayer(BatchLayer::UI_0);
+    batches.BeginFastSprite();
+    Quad(sheet1, 98, 49, 1, 1, red);
+    batches.EndFastSprite();
+
+    EXPECT_EQ(Read(*target), (std::vector<Color>{red, black, black, black, black, black, black, black}));
+
+    batches.BeginPixel();
+    camera.DrawDebug(batches);
+    const auto lines = batches.Pixels().QueuedVertices();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].Position.X, 100.7f - 8);
+    EXPECT_EQ(lines[0].Position.Y, 50.2f - 8);
+    EXPECT_EQ(lines[1].Position.X, 100.7f + 8);
+    EXPECT_EQ(lines[1].Position.Y, 50.2f + 8);
+    for (const auto& vertex : lines)
+        EXPECT_EQ(vertex.Color, red);
+    batches.EndPixel();
+    batches.Layers().EndLayer();
+    device.SetRenderTarget(nullptr);
 }
 
 } // namespace

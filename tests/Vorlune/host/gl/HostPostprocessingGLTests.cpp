@@ -2,6 +2,7 @@
 // loaded frame, told of every new pixel resolution, and following reloaded shaders.
 #include "../HostDoubles.h"
 #include "engine/host/EngineBatchServices.h"
+#include "engine/camera/Camera.h"
 
 #include "CLIParser.h"
 #include "Effect.h"
@@ -128,6 +129,27 @@ TEST_F(HostPostprocessingGL, LoadingMakesAllFiveEffectsFromTheContent)
     EXPECT_EQ(host->BloomFog(), nullptr);
     EXPECT_EQ(host->CellsEffect(), nullptr);
     EXPECT_EQ(host->ScreenFreezeEffect(), nullptr);
+}
+
+// A camera made on the host gets a fade of its own: the screen's effect, made black.
+TEST_F(HostPostprocessingGL, ACamerasFadeIsTheScreensFadeEffectAndDarkensInThirteenSteps)
+{
+    Load();
+    Zividuz::Engine::Camera camera(*host);
+    auto* fade = dynamic_cast<Post::FadeOut*>(&camera.FadeOut());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_NE(fade, host->FadeOutEffect());
+    EXPECT_TRUE(fade->IsMax());
+    fade->SetLevel(0.0f);
+    fade->SetTarget(1.0f);
+    // 5/60 per step in single precision: twelve steps leave 0.99999988.
+    for (int step = 1; step <= 12; ++step)
+        fade->StepUpdate();
+    EXPECT_FALSE(fade->IsMax());
+    EXPECT_EQ(fade->Level(), 0.99999988f);
+    fade->StepUpdate();
+    EXPECT_TRUE(fade->IsMax());
+    camera.Dispose();
 }
 
 TEST_F(HostPostprocessingGL, ALoadedFrameRunsTheLookupAndTheFadeAndStillShowsTheWorld)

@@ -16,6 +16,7 @@
 #include "DataReader.h"
 #include "JsonSerializer.h"
 
+#include "PlayRun.h"
 #include "TestSupport.h"
 
 #include <SDL.h>
@@ -143,19 +144,32 @@ TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
     EXPECT_EQ(host->IntermediateTextures(), nullptr);
 }
 
-TEST_F(HostScreenGL, AFrameDrawsThePictureScaledAndCentredInTheWindow)
+TEST(HostScreenPlay, AFrameDrawsThePictureScaledAndCentredInTheWindow)
 {
-    Load();
-    std::vector<Color> row = DrawRow(400, 180);
+    Calls calls;
+    TestSupport::PlayRun run;
+    run.windowWidth = 400;
+    run.windowHeight = 180;
+    run.capture = {1};
+    auto middleRow = [&run] {
+        const TestSupport::Image frame = run.Play(1).Frame(1).backBuffer;
+        EXPECT_EQ(frame.width, 400);
+        return std::vector<Color>(frame.pixels.begin() + 90 * 400, frame.pixels.begin() + 91 * 400);
+    };
+    run.firstMode = [&calls](EngineSystem& engine) { return MakeOwned<LimeWorld>(engine, calls); };
+    std::vector<Color> row = middleRow();
     EXPECT_TRUE(Near(row.front(), Color::Lime()));
     EXPECT_TRUE(Near(row.back(), Color::Lime()));
 
     // A 4:3 picture of 640 x 480 fills the height: 240 x 180 with bars at the sides, and the
     // world hears of its new size.
+    run.firstMode = [&calls](EngineSystem& engine) {
+        engine.Display()->SetFixedAspectRatio(1024, 768);
+        return MakeOwned<LimeWorld>(engine, calls);
+    };
     calls.clear();
-    host->Display()->SetFixedAspectRatio(1024, 768);
-    EXPECT_EQ(calls, Calls{"menu.SetPixelResolution 640x480"});
-    row = DrawRow(400, 180);
+    row = middleRow();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.SetPixelResolution 640x480"), 1);
     EXPECT_TRUE(Near(row[79], Color::Black()));
     EXPECT_TRUE(Near(row[80], Color::Lime()));
     EXPECT_TRUE(Near(row[319], Color::Lime()));

@@ -10,6 +10,8 @@
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
+#include "engine/content/HotReloadTexture.h"
+#include "engine/content/ReloadableContentManager.h"
 
 #include "TestSupport.h"
 
@@ -26,8 +28,10 @@ using Zividuz::Graphics::SpritesheetContainer;
 
 namespace {
 
+// Draws nothing; notes the page of every queue drawn.
 struct NoDrawing : Zividuz::Graphics::BatchRenderer {
-    void DrawSheet(const FastSpriteBatch::SpriteSheet&) override {}
+    std::vector<const Framework::Texture2D*> pages;
+    void DrawSheet(const FastSpriteBatch::SpriteSheet& sheet) override { pages.push_back(sheet.Texture()); }
     void DrawLines(const Zividuz::Graphics::PixelBatch&) override {}
 };
 
@@ -78,6 +82,7 @@ protected:
                 std::filesystem::copy_file(std::filesystem::path(buttons).concat(extension),
                                            (root / "Textures" / sheet).concat(extension));
         host->Content().SetRootDirectory(root.string());
+        host->HotReload()->Content().SetRootDirectory(root.string());
         return root;
     }
 
@@ -164,4 +169,53 @@ TEST_F(HostSpritesGL, ASuitesAnimationsGoInOnlyUnderItsNameAndDrawFromItsPixels)
     ASSERT_NE(walker.GetSpriteSheet(), nullptr);
     EXPECT_EQ(walker.GetSpriteSheet()->Texture(), page);
     ExpectEveryFrameOn(walker, page);
+}
+
+TEST_F(HostSpritesGL, AReloadedPageReachesTheSheetsNextDraw)
+{
+    UseContent({"Swapped"});
+    SpritesheetContainer container;
+    const Spritesheet& sheet = host->LoadSpritesheet(container, "Swapped");
+    Zividuz::Engine::HotReloadTexture* page = host->SheetPage("Swapped");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Asset(), &host->Content().Load<Framework::Texture2D>("Textures/Swapped"));
+    ASSERT_NE(sheet.GetSpriteSheet(), nullptr);
+    EXPECT_EQ(sheet.GetSpriteSheet()->Texture(), page->Asset());
+
+    // The page read anew from its file, announced on its wrapper.
+    Framework::Texture2D& fresh = host->HotReload()->Content().Reload<Framework::Texture2D>("Textures/Swapped");
+    ASSERT_NE(&fresh, page->Asset());
+    page->Watched().SetAsset(fresh);
+    page->Watched().RaiseHotReload();
+
+    const auto& [name, collection] = sheet.Sprites().front();
+    layers.BeginLayer(Zividuz::Graphics::BatchLayer::UI_0);
+    fast.Begin(Framework::Matrix::Identity());
+    collection->GetUnchecked(0).Draw({0, 0}, Framework::Color::White());
+    fast.End();
+    layers.EndLayer();
+    EXPECT_EQ(renderer.pages, std::vector<const Framework::Texture2D*>{&fresh}) << name;
+}
+
+TEST_F(HostSpritesGL, ATextureTheContentUnloadsTakesItsQueuesAlongAndItsAddressGetsFreshOnes)
+{
+    UseContent({"Gone"});
+    SpritesheetContainer first;
+    const Spritesheet& sheet = host->LoadSpritesheet(first, "Gone");
+    const Spritesheet& buttons = host->Sprites()->GetSpritesheet("Buttons");
+    const Framework::Texture2D* page = sheet.GetSpriteSheet()->Texture();
+    const int32_t released = sheet.GetSpriteSheet()->BatchID();
+    ASSERT_EQ(fast.SpriteSheets().size(), 2u);
+
+    // What the content announces as it unloads the page (the page itself stays, so the next
+    // load finds a texture at the very same address).
+    host->Content().AssetUnloading.Raise(page);
+    EXPECT_EQ(fast.SpriteSheets(), std::vector<FastSpriteBatch::SpriteSheet*>{buttons.GetSpriteSheet()});
+    EXPECT_EQ(host->SheetPage("Gone"), nullptr);
+
+    SpritesheetContainer second;
+    const Spritesheet& again = host->LoadSpritesheet(second, "Gone");
+    EXPECT_EQ(again.GetSpriteSheet()->Texture(), page);
+    EXPECT_NE(again.GetSpriteSheet()->BatchID(), released);
+    EXPECT_EQ(fast.SpriteSheets().size(), 2u);
 }

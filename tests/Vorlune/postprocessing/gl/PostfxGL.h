@@ -2,10 +2,11 @@
 // A device, the game's content behind the reloadable layer, and a settable host for the
 // screen effects.
 #include "../../graphics/gl/BatchGLSupport.h"
+#include "../../engine/CameraTestSupport.h"
 
 #include "engine/content/HotReloadManager.h"
 #include "engine/content/ReloadableContentManager.h"
-#include "engine/display/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/host/ISoundSystem.h"
 #include "engine/math/EngineMath.h"
 #include "postprocessing/IPostprocessingHost.h"
@@ -31,8 +32,8 @@ using Framework::RenderTarget2D;
 using Framework::Vector2;
 
 // A camera whose displayed centre the test sets.
-struct StandInCamera : Engine::Camera {
-    StandInCamera(Vector2 centre, int width, int height)
+struct StandInCamera : TestSupport::CameraTestHost, Engine::Camera {
+    StandInCamera(Vector2 centre, int width, int height) : Engine::Camera(static_cast<CameraTestHost&>(*this))
     {
         SetFrustum({0, 0, width, height});
         centerPosition = centre;

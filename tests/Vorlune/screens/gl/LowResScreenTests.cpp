@@ -115,6 +115,53 @@ TEST_F(Screen, StagesPingPongBetweenTheTwoBuffers)
     EXPECT_EQ(log, (std::vector<std::string>{"post 2>1 8x4", "post 1>2 8x4"}));
 }
 
+TEST_F(Screen, GameplayRedrawsThePreviousPictureMovedAndCopiesItOut)
+{
+    screen.UpdatePixelResolution(8, 4);
+    auto pixels = [](const RenderTarget2D& target) {
+        std::vector<Color> data(static_cast<std::size_t>(target.Width() * target.Height()));
+        target.GetData(std::span<Color>(data));
+        return data;
+    };
+    auto at = [](const std::vector<Color>& data, int x, int y) { return data[static_cast<std::size_t>(y * 8 + x)]; };
+
+    screen.Begin();
+    DrawPicture();
+    screen.SwitchBuffer();
+    ASSERT_EQ(screen.CurrentBuffer(), screen.Buffer2());
+    // The previous picture moved right by 2 and down by 1.
+    screen.DrawInactiveBuffer(*screen.Buffer1(), {2, 1}, Color::White(), nullptr, Framework::BlendState::Opaque(),
+                              std::nullopt);
+    const std::vector<Color> moved = pixels(*screen.Buffer2());
+    for (int y = 1; y < 4; ++y)
+        for (int x = 2; x < 8; ++x)
+            EXPECT_EQ(at(moved, x, y), PictureColour(x - 2, y - 1)) << x << "," << y;
+
+    // A copy of the current picture into a target of the caller's, which stays bound.
+    RenderTarget2D part(device, 8, 4, false, Framework::SurfaceFormat::Color, Framework::DepthFormat::Depth24);
+    screen.RenderScreenPart(part, nullptr);
+    EXPECT_EQ(device.GetRenderTargets().at(0).RenderTarget, &part);
+    EXPECT_EQ(pixels(part), moved);
+    // Back to the current buffer, cleared.
+    screen.RestoreRenderTarget();
+    EXPECT_EQ(device.GetRenderTargets().at(0).RenderTarget, screen.Buffer2());
+    EXPECT_EQ(pixels(*screen.Buffer2()), std::vector<Color>(32, Color::Transparent()));
+
+    // Drawing into the caller's target: it becomes the current buffer, cleared, and copying the
+    // current buffer onto itself does nothing.
+    screen.SwitchToExternalBuffer(part);
+    EXPECT_EQ(screen.CurrentBuffer(), &part);
+    EXPECT_EQ(device.GetRenderTargets().at(0).RenderTarget, &part);
+    EXPECT_EQ(pixels(part), std::vector<Color>(32, Color::Transparent()));
+    screen.DrawInactiveBuffer(*screen.Buffer1(), {-1, 0}, Color::White(), nullptr, Framework::BlendState::Opaque(),
+                              std::nullopt);
+    screen.RenderScreenPart(part, nullptr);
+    const std::vector<Color> left = pixels(part);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(at(left, x, y), PictureColour(x + 1, y)) << x << "," << y;
+}
+
 TEST_F(Screen, ClearingTheStagesKeepsSkillFeedback)
 {
     screen.UpdatePixelResolution(8, 4);

@@ -1,0 +1,77 @@
+#include "../../engine/ManualEngineTime.h"
+#include "../../graphics/gl/BatchGLSupport.h"
+
+#include "engine/math/EngineMath.h"
+#include "engine/math/EngineRandom.h"
+#include "graphics/SpriteCollection.h"
+#include "particles/CPUParticleSystem.h"
+#include "particles/ParticleCurves.h"
+
+#include <gtest/gtest.h>
+
+namespace Zividuz::Particles {
+namespace {
+
+using namespace Graphics::GLTesting;
+using Framework::Color;
+using Framework::Vector2;
+
+// A particle of two 4 × 4 frames (red, then green) three quarters through its life, halfway
+// between its last two positions, lands its second frame on exactly the pixels it covers.
+TEST(ParticleDrawnGL, ASpriteParticleDrawsItsFrameAtItsInterpolatedPosition)
+{
+    Engine::EngineMath::InitLookupTables();
+    DeviceGame game;
+    Framework::GraphicsDevice& device = *game.graphics.GraphicsDevice();
+    TestBatchHost host{device};
+    Graphics::BatchManager batches{host};
+    const Color red(255, 0, 0, 255), green(0, 255, 0, 255), none(0, 0, 0, 0);
+
+    Framework::Texture2D page(device, 8, 4);
+    std::vector<Color> texels(32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[static_cast<size_t>(y * 8 + x)] = x < 4 ? red : green;
+    page.SetData(std::span<const Color>(texels));
+    Graphics::SpriteCollection frames;
+    for (float x : {0.0f, 4.0f})
+        frames.AddSprite({x, 0, 4, 4}, Scene::MaterialType::CONCRETE, Graphics::SpriteAttachment::Default(),
+                         std::nullopt);
+    frames.SetSpriteSheet(&batches.FastSprites()->GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED));
+
+    TestSupport::ManualEngineTime clock;
+    Engine::EngineRandom random(7);
+    std::vector<Physics::RaycastResult> results;
+    CPUParticleSystem pool(ParticleGame(clock, random, nullptr), results, 4);
+    pool.SetAnimationCurve(std::make_shared<Curves::SpriteAnimation>(&frames, Curves::SpriteCurveMode::FORWARD));
+    pool.AddParticle(Vector2(2, 2), Vector2(2, 0), 0.0f, nullptr, 1.0f);
+    pool.Update(); // from (2, 2) to (4, 2)
+    clock.scaledDeltaTimeTicks = 7'500'000;
+
+    Framework::RenderTarget2D target(device, 8, 4, false, Framework::SurfaceFormat::Color,
+                                     Framework::DepthFormat::Depth24);
+    device.SetRenderTarget(&target);
+    device.Clear(Framework::ClearOptions::All, Color::Transparent(), 1.0f, 0);
+    device.SetBlendState(Framework::BlendState::Opaque());
+    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
+    batches.CleanUp();
+    batches.UpdateRenderData({0, 0}, 0.5f, 0.0, {});
+    batches.SetViewport({0, 0, 8, 4});
+    batches.Layers().BeginLayer(Graphics::BatchLayer::UI_0);
+    batches.BeginFastSprite();
+    pool.Draw(batches);
+    batches.EndFastSprite();
+    batches.Layers().EndLayer();
+
+    std::vector<Color> expected(32, none);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 1; x < 5; ++x)
+            expected[static_cast<size_t>(y * 8 + x)] = green;
+    const std::vector<Color> drawn = Read(target);
+    EXPECT_EQ(drawn, expected) << Describe(drawn, 8);
+    device.SetRenderTarget(nullptr);
+    batches.Dispose();
+}
+
+} // namespace
+} // namespace Zividuz::Particles
