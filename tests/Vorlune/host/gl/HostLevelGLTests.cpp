@@ -139,4 +139,15 @@ TEST_F(HostLevelGL, TheDemoLoadsIntoTheWorldsLevelAndABodyLandsOnItsFloor)
     ASSERT_TRUE(level.Foreground()->GetTileFromPosition(point._position, at, tx, ty));
     EXPECT_FALSE(at->isOccupied); // it stands on the floor, not in it
     ball.Deactivate();
+
+    // Loading again replaces the layers; the tile set's picture is the content manager's and
+    // is handed out again whole.
+    Framework::Texture2D* picture = level.GetTileSet()->texture;
+    Scene::Layer* oldForeground = level.Foreground();
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    EXPECT_NE(level.Foreground(), oldForeground);
+    EXPECT_EQ(level.GetTileSet()->texture, picture);
+    EXPECT_EQ(picture->Width(), 256);
+    EXPECT_EQ(&host->Content().Load<Framework::Texture2D>("TileSets/tiles"), picture);
+    EXPECT_EQ(world.physics.ActiveLayer(), static_cast<Zividuz::Physics::ICollisionLayer*>(level.Foreground()));
 }
