@@ -76,6 +76,9 @@ ImGuiRenderer::ImGuiRenderer(Framework::Game* game) : game(game), graphicsDevice
     keys.reserve(32);
     context = ImGui::CreateContext();
     ImGui::SetCurrentContext(context);
+    // The tool lays its windows out in code every frame, so nothing needs keeping; a settings
+    // file in the working folder would be read and written by every copy running at once.
+    ImGui::GetIO().IniFilename = nullptr;
     graphicsDevice = &game->GraphicsDevice();
     rasterizerState.CullMode = Framework::CullMode::None;
     rasterizerState.FillMode = Framework::FillMode::Solid;

@@ -175,6 +175,8 @@ TEST_F(MainFixture, WithoutAStorefrontTheStartEndsInTheFatalPopup)
     EXPECT_TRUE(main->GraphicsDeviceManager()->SynchronizeWithVerticalRetrace());
 
     Frames(1);
+    // No layout file: copies running side by side (as the tests do) would share it.
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
     OskvellGL::KeepScreenshot(main->GraphicsDevice(), "waiting");
     EXPECT_EQ(main->Api().Name(), "");
     EXPECT_FALSE(main->ShownError());
