@@ -1,5 +1,7 @@
 #include "scene/Level.h"
 
+#include "engine/host/GameSystem.h"
+#include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/LevelException.h"
@@ -24,6 +26,7 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         Reader::LayerProcessorConfig config;
         config.foreground = &Level::CreateForegroundLayer;
         config.background = &Level::CreateBackgroundLayer;
+        config.chambers = &Level::CreateChamberLayer;
         return config;
     }();
     return table;
@@ -101,6 +104,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
                     (*layer)->Dispose();
                 layer->reset();
             }
+        DisposeChambers();
         generalForegroundGenerator.reset();
         generalBackgroundGenerator.reset();
 
@@ -128,6 +132,11 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         if (globalObjectSystems) {
             globalObjectSystems->SortSystems();
             globalObjectSystems->PostLevelLoad();
+        }
+        for (const auto& chamber : chambers) {
+            chamber->Deactivate();
+            chamber->SortSystems();
+            chamber->PostLevelLoad();
         }
 
         Out::InitLine("Finalizing...", LogLineMode::REPORT_LAST_MS);
@@ -294,16 +303,160 @@ void Level::ReloadLocale()
 {
     if (players)
         players->ReloadLocale();
-    if (globalObjectSystems)
-        globalObjectSystems->ReloadLocale();
+    ReloadContainersLocale();
 }
 
 void Level::ReloadControls()
 {
     if (players)
         players->ReloadControls();
+    // Texts that show key glyphs are rebuilt.
+    ReloadContainersLocale();
+}
+
+void Level::ReloadContainersLocale()
+{
     if (globalObjectSystems)
         globalObjectSystems->ReloadLocale();
+    for (const auto& chamber : chambers)
+        chamber->ReloadLocale();
+}
+
+void Level::DisposeChambers()
+{
+    activeChamber = nullptr;
+    for (const auto& chamber : chambers)
+        if (!chamber->IsDisposed())
+            chamber->Dispose();
+    chambers.clear();
+    subChambers.clear();
+}
+
+void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode)
+{
+    if (saveMode != LevelObjectSaveMode::SAVE_ALL && ObjectTypeOrderTools::IsSavedAsProgress(ObjectTypeOrder::CHAMBER))
+        return;
+    for (const Reader::TiledObject& object : layer->objects) {
+        if (object.type->order != ObjectTypeOrder::CHAMBER)
+            ThrowUnsupportedException(layer->name, object.type->name);
+        std::string music, actionMusic;
+        bool copyMusic = false, isSubChamber = false, overrideBg = false, overrideFg = false;
+        float fadeDistance = 0;
+        Framework::Vector4 margin{0, 0, 0, 0};
+        object.GetProperty("Music", music);
+        object.GetProperty("MusicAction", actionMusic);
+        object.GetProperty("CopyMusicFromPrevious", copyMusic);
+        object.GetProperty("IsSubChamber", isSubChamber);
+        object.GetProperty("SubChamberFadeDistance", fadeDistance);
+        object.GetProperty("MarginL", margin.X);
+        object.GetProperty("MarginR", margin.Y);
+        object.GetProperty("MarginU", margin.Z);
+        object.GetProperty("MarginD", margin.W);
+        std::optional<GeneratorConfig> bg, fg;
+        if (object.GetProperty("OverrideBgGenerator", overrideBg) && overrideBg)
+            bg = ReadGeneratorConfig(object, "Bg");
+        if (object.GetProperty("OverrideFgGenerator", overrideFg) && overrideFg)
+            fg = ReadGeneratorConfig(object, "Fg");
+
+        Engine::AABB box{};
+        box.Update(Framework::Rectangle(static_cast<int32_t>(object.position.X), static_cast<int32_t>(object.position.Y),
+                                        static_cast<int32_t>(object.size.X), static_cast<int32_t>(object.size.Y)));
+
+        if (isSubChamber && (bg || fg)) {
+            auto config = std::make_unique<LevelGeneratorConfig>();
+            config->Initialize(box, bg, fg, fadeDistance);
+            level->subChambers.push_back(std::move(config));
+            continue;
+        }
+
+        // Text that is empty (or absent) means no override, whatever the colour says.
+        Reader::TiledObjectProperty ambient, sky;
+        const bool hasAmbient = object.TryGetProperty("AmbientColor", ambient) && !ambient.IsEmpty();
+        const bool hasSky = object.TryGetProperty("SkyColor", sky) && !sky.IsEmpty();
+        float windX = 0;
+        std::string areaName, areaParam;
+        bool areaIsDisplayed = false;
+        object.GetProperty("WindX", windX);
+        object.GetProperty("AreaName", areaName);
+        object.GetProperty("AreaIsDisplayed", areaIsDisplayed);
+        object.GetProperty("AreaParam", areaParam);
+
+        auto chamber = Engine::MakeOwned<Chamber>(object.id, level->game, *level, box, bg, fg, music, actionMusic,
+                                                  areaName, areaIsDisplayed, areaParam);
+        chamber->copyMusicFromPrevious = copyMusic;
+        chamber->overrideAmbientColor = hasAmbient;
+        if (hasAmbient)
+            chamber->ambientColor = ambient.colorValue;
+        chamber->overrideSkyColor = hasSky;
+        if (hasSky)
+            chamber->skyColor = sky.colorValue;
+        chamber->wind = windX / 10000.0f;
+        chamber->margin = margin;
+        level->chambers.push_back(std::move(chamber));
+    }
+    for (const auto& chamber : level->chambers)
+        chamber->CreateGenerators(level->subChambers);
+}
+
+void Level::ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName)
+{
+    throw LevelException("Unsupported object type " + std::string(objectTypeName) + " for layer " +
+                         std::string(layerName) + ".");
+}
+
+BucketSpan Level::GetBucketSpan(const Engine::AABB& box) const
+{
+    BucketSpan span;
+    if (!foregroundLayer)
+        return span;
+    span.minX = std::max(0, static_cast<int32_t>(box.minX) >> bucketSizeBits);
+    span.maxX = std::min(static_cast<int32_t>(box.maxX) >> bucketSizeBits, foregroundLayer->BucketsW() - 1);
+    span.minY = std::max(0, static_cast<int32_t>(box.minY) >> bucketSizeBits);
+    span.maxY = std::min(static_cast<int32_t>(box.maxY) >> bucketSizeBits, foregroundLayer->BucketsH() - 1);
+    return span;
+}
+
+Chamber* Level::GetChamber(Framework::Vector2 position)
+{
+    if (!foregroundLayer)
+        return nullptr;
+    Physics::CollisionBucket* bucket = foregroundLayer->GetBucketFromPosition(position);
+    if (!bucket)
+        return nullptr;
+    for (Chamber* chamber : bucket->chambers)
+        if (chamber->ContainsPoint(position))
+            return chamber;
+    return nullptr;
+}
+
+Chamber* Level::GetNewOrCurrentChamber(Framework::Vector2 position)
+{
+    if (activeChamber && activeChamber->ContainsPoint(position))
+        return activeChamber;
+    return GetChamber(position);
+}
+
+void Level::GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*>& tmpChambers)
+{
+    tmpChambers.clear();
+    const BucketSpan span = GetBucketSpan(box);
+    for (int32_t y = span.minY; y <= span.maxY; ++y)
+        for (int32_t x = span.minX; x <= span.maxX; ++x) {
+            Physics::CollisionBucket* bucket = foregroundLayer->GetBucket(x, y);
+            if (!bucket)
+                continue;
+            for (Chamber* chamber : bucket->chambers)
+                if (chamber->aabb.Overlaps(box) &&
+                    std::find(tmpChambers.begin(), tmpChambers.end(), chamber) == tmpChambers.end())
+                    tmpChambers.push_back(chamber);
+        }
+}
+
+Framework::Vector2 Level::RandomizeChamberPosition()
+{
+    if (chambers.empty() || !game || !game->Random())
+        return {0, 0};
+    return chambers[static_cast<std::size_t>(game->Random()->Next(static_cast<int32_t>(chambers.size())))]->GetCenter();
 }
 
 void Level::DisposeManaged()
@@ -316,6 +469,7 @@ void Level::DisposeManaged()
     dispose(cocoons.get());
     dispose(foregroundLayer.get());
     dispose(backgroundLayer.get());
+    DisposeChambers();
     dispose(players.get());
     dispose(humans.get());
     ObjectSystemContainer::DisposeManaged();

@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/camera/ICameraLevel.h"
 #include "physics/IPhysicsLevel.h"
+#include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/LookGenerator.h"
@@ -22,7 +24,7 @@ namespace Zividuz::Scene {
 
 // The loaded level of a running game world: its tile set, two tile layers with the collision
 // walls, the level-wide object systems and managers, and what the level file names.
-class Level : public ObjectSystemContainer, public Physics::IPhysicsLevel {
+class Level : public ObjectSystemContainer, public Physics::IPhysicsLevel, public Engine::ICameraLevel {
 public:
     static constexpr int32_t tileSize = 16;
     static constexpr float invTileSize = 0.0625f;
@@ -60,11 +62,23 @@ public:
     static void CreateBackgroundLayer(Level* level, std::vector<Reader::TiledTileLayer>& layers);
     void CreateTileLayer(Framework::Rectangle layerRect, TileData2D& allData, const GeneratorConfig& generatorConfig,
                          bool isForeground);
+    static void CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    [[noreturn]] static void ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName);
     static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
     static std::string GetLevelAssetName(std::string_view levelName);
 
     // Physics::IPhysicsLevel
     Physics::ICollisionLayer* ForegroundLayer() override { return foregroundLayer.get(); }
+
+    // Chamber look-ups through the foreground layer's buckets; borders belong to the box.
+    Chamber* GetChamber(Framework::Vector2 position) override;
+    // Where chambers overlap, the active one wins.
+    Chamber* GetNewOrCurrentChamber(Framework::Vector2 position);
+    void GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*>& tmpChambers);
+    // The centre of a chamber picked at random; (0, 0) on a level without chambers.
+    Framework::Vector2 RandomizeChamberPosition();
+    // The box's bucket range on the foreground layer's grid, clamped to the grid.
+    BucketSpan GetBucketSpan(const Engine::AABB& box) const;
 
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
@@ -97,6 +111,9 @@ public:
     Framework::Rectangle foregroundSize, backgroundSize;
     GeneratorConfig generalForegroundGeneratorConfig, generalBackgroundGeneratorConfig;
     std::vector<std::unique_ptr<LevelGeneratorConfig>> subChambers;
+    std::vector<Engine::Owned<Chamber>> chambers;
+    // The chamber the camera activated last, until it is deactivated.
+    Chamber* activeChamber = nullptr;
 
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
@@ -113,6 +130,8 @@ private:
     void ReadTileLayerProperties(std::vector<Reader::TiledTileLayer>& layers, TileData2D& data, GeneratorConfig& config,
                                  Framework::Rectangle& size);
     void HandOverToPhysics();
+    void ReloadContainersLocale();
+    void DisposeChambers();
     static void PadToEven(Framework::Rectangle& size, TileData2D& data);
 
     ILevelWorld* world = nullptr;

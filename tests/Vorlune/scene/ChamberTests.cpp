@@ -1,0 +1,311 @@
+#include "LevelTestSupport.h"
+
+#include "scene/Chamber.h"
+#include "scene/LevelException.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Zividuz::Scene;
+using namespace LevelTesting;
+using Framework::Vector2;
+using Zividuz::Engine::AABB;
+using Zividuz::Engine::GameObject;
+using Zividuz::Engine::GameSystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+// One Tiled object of the chamber layer.
+std::string ChamberObject(int id, const std::string& rect, const std::string& properties = "",
+                          const std::string& type = "Chamber")
+{
+    return R"({"id":)" + std::to_string(id) + R"(,"name":"","type":")" + type + R"(","rotation":0,"visible":true,)" + rect +
+           (properties.empty() ? "" : R"(,"properties":[)" + properties + "]") + "}";
+}
+
+std::string Rect(double x, double y, double w, double h)
+{
+    const auto n = [](double v) {
+        std::string s = std::to_string(v);
+        return s;
+    };
+    return R"("x":)" + n(x) + R"(,"y":)" + n(y) + R"(,"width":)" + n(w) + R"(,"height":)" + n(h);
+}
+
+std::string Prop(const std::string& name, const std::string& type, const std::string& value)
+{
+    return R"({"name":")" + name + R"(","type":")" + type + R"(","value":)" + value + "}";
+}
+
+// A 640 × 320 map (20 × 10 buckets) with the given chamber objects.
+std::string ChamberMap(const std::vector<std::string>& objects)
+{
+    std::string zeros;
+    for (int i = 0; i < 40 * 20; ++i)
+        zeros += i ? ",0" : "0";
+    std::string list;
+    for (const std::string& o : objects)
+        list += (list.empty() ? "" : ",") + o;
+    std::string layers = SceneTesting::FourFixedLayers(zeros, 40, 20);
+    layers += R"(,{"name":"Chambers","type":"objectgroup","objects":[)" + list + "]}";
+    for (const char* name : {"Parallax", "Lights", "Water", "Verlets", "Fog", "Objects"})
+        layers += std::string(R"(,{"name":")") + name + R"(","type":"objectgroup","objects":[]})";
+    return SceneTesting::MapText(layers, "", R"("tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}])",
+                                 false);
+}
+
+struct ChamberLevel {
+    SceneTesting::ScratchContent content;
+    TestWorld world{content.Files()};
+    Level level;
+    explicit ChamberLevel(const std::vector<std::string>& objects, ILevelProgress* progress = nullptr)
+    {
+        content.Level("rooms", ChamberMap(objects));
+        level.Initialize(world, progress != nullptr);
+        if (!level.Load("rooms", progress))
+            throw std::runtime_error("rooms did not load");
+    }
+    ~ChamberLevel() { level.Dispose(); }
+    Chamber& At(std::size_t i) { return *level.chambers.at(i); }
+};
+
+struct NotedThing;
+
+// A system that notes the chamber calls it gets, in one shared list.
+class NotingSystem : public ObjectSystemOf<NotedThing> {
+public:
+    NotingSystem(std::vector<std::string>& calls, std::string name)
+        : ObjectSystemOf<NotedThing>(ObjectTypeOrder::TURRET, 0), calls(calls), name(std::move(name))
+    {
+        SetLayer(ObjectLayers::UPDATE);
+    }
+    int32_t EntitiesCount() const override { return 0; }
+    void Add(NotedThing&) override {}
+    void InitializeForLoad(GameSystem&) override {}
+    void OnChamberActivate() override { calls.push_back(name + ".Activate"); }
+    void OnChamberDeactivate() override { calls.push_back(name + ".Deactivate"); }
+    void PostLevelLoad() override { calls.push_back(name + ".PostLevelLoad"); }
+    void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
+    void TakeOverIntersectingObjects(Chamber& from, Chamber& to) override
+    {
+        calls.push_back(name + ".TakeOver " + std::to_string(from.Id()) + "->" + std::to_string(to.Id()));
+    }
+
+private:
+    std::vector<std::string>& calls;
+    std::string name;
+};
+
+struct NotedThing : GameObject {
+    std::vector<std::string>* calls;
+    std::string name;
+    NotedThing(std::vector<std::string>& calls, std::string name) : calls(&calls), name(std::move(name)) {}
+    ObjectSystem* CreateParentObjectSystem(GameSystem*, uint32_t) override;
+};
+
+ObjectSystem* NotedThing::CreateParentObjectSystem(GameSystem*, uint32_t) { return new NotingSystem(*calls, name); }
+
+} // namespace
+
+TEST(ChamberLayer, PropertiesBecomeChambersAndSubChambers)
+{
+    const std::string fgOnly = Prop("IsSubChamber", "bool", "true") + "," + Prop("OverrideFgGenerator", "bool", "true") +
+                               "," + Prop("OverrideBgGenerator", "bool", "false") + "," +
+                               Prop("FgTexture", "string", R"("Rock")") + "," + Prop("Texture", "string", R"("Plain")") +
+                               "," + Prop("SubChamberFadeDistance", "float", "4");
+    ChamberLevel rooms({
+        ChamberObject(1, Rect(15.7, 32.2, 100.9, 50.5),
+                      Prop("Music", "string", R"("calm;; ;deep")") + "," + Prop("WindX", "float", "500") + "," +
+                          Prop("MarginL", "float", "1") + "," + Prop("MarginD", "float", "4") + "," +
+                          Prop("AmbientColor", "color", R"("#ff010203")") + "," + Prop("CopyMusicFromPrevious", "bool", "true") +
+                          "," + Prop("AreaName", "string", R"("AREA_LAB")") + "," + Prop("AreaIsDisplayed", "bool", "true") +
+                          "," + Prop("AreaParam", "string", R"("2")")),
+        ChamberObject(2, Rect(200, 0, 64, 64), fgOnly),
+        ChamberObject(3, Rect(300, 0, 64, 64), Prop("IsSubChamber", "bool", "true")),
+        ChamberObject(4, Rect(400, 0, 64, 64), Prop("SkyColor", "color", R"("")")),
+    });
+    ASSERT_EQ(rooms.level.chambers.size(), 3u);
+    Chamber& first = rooms.At(0);
+    EXPECT_EQ(first.Id(), 1u);
+    EXPECT_EQ(first.aabb.minX, 15);
+    EXPECT_EQ(first.aabb.minY, 32);
+    EXPECT_EQ(first.aabb.maxX, 115);
+    EXPECT_EQ(first.aabb.maxY, 82);
+    EXPECT_THAT(first.backgroundMusic, ElementsAre("music/calm", "", " ", "music/deep"));
+    EXPECT_THAT(first.actionMusic, ElementsAre(""));
+    EXPECT_FLOAT_EQ(first.wind, 0.05f);
+    EXPECT_EQ(first.Margin().left, 1);
+    EXPECT_EQ(first.Margin().right, 0);
+    EXPECT_EQ(first.Margin().up, 0);
+    EXPECT_EQ(first.Margin().down, 4);
+    EXPECT_TRUE(first.overrideAmbientColor);
+    EXPECT_EQ(first.ambientColor, Framework::Color(1, 2, 3, 255));
+    EXPECT_FALSE(first.overrideSkyColor);
+    EXPECT_TRUE(first.copyMusicFromPrevious);
+    EXPECT_EQ(first.areaName, "AREA_LAB");
+    EXPECT_TRUE(first.isAreaDisplayed);
+    EXPECT_EQ(first.areaParameter, "2");
+
+    // A sub-chamber without overrides is an ordinary chamber; empty colour text is no override.
+    EXPECT_EQ(rooms.At(1).Id(), 3u);
+    EXPECT_EQ(rooms.At(2).Id(), 4u);
+    EXPECT_FALSE(rooms.At(2).overrideSkyColor);
+    EXPECT_FALSE(rooms.At(2).overrideAmbientColor);
+    EXPECT_FALSE(rooms.At(1).overrideAmbientColor); // no colour property anywhere
+    EXPECT_EQ(rooms.At(1).Margin().left, 0);
+
+    ASSERT_EQ(rooms.level.subChambers.size(), 1u);
+    const LevelGeneratorConfig& sub = *rooms.level.subChambers[0];
+    EXPECT_FALSE(sub.backgroundConfig.has_value());
+    ASSERT_TRUE(sub.foregroundConfig.has_value());
+    EXPECT_EQ(sub.foregroundConfig->texture, "Rock");
+    EXPECT_EQ(sub.aabb.minX, 196);
+    EXPECT_EQ(sub.aabb.maxX, 268);
+}
+
+TEST(ChamberLayer, ForeignTypesFailAndARestoredLevelSkipsTheLayer)
+{
+    try {
+        ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 64, 64), "", "Marker")});
+        FAIL() << "a marker in the chamber layer loaded";
+    } catch (const LevelException& e) {
+        EXPECT_STREQ(e.what(), "Unsupported object type Marker for layer Chambers.");
+    }
+
+    struct Record : ILevelProgress {} record;
+    ChamberLevel restored({ChamberObject(1, Rect(0, 0, 64, 64))}, &record);
+    EXPECT_TRUE(restored.level.chambers.empty());
+}
+
+TEST(Chamber, ConstructionMarginsTilesAndBuckets)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(20, 40, 80, 50)), ChamberObject(2, Rect(600, 300, 200, 100))});
+    Chamber& a = rooms.At(0);
+    EXPECT_EQ(a.tileAdjustedOffset, Framework::Point(16, 32));
+    EXPECT_EQ(a.tileAdjustedSize, Framework::Point(96, 64));
+    EXPECT_EQ(a.foregroundCollision->width, 96);
+    EXPECT_EQ(a.foregroundCollision->mask.size(), 96u * 64u);
+
+    // The far chamber's span is clamped to the 20 × 10 grid.
+    EXPECT_EQ(rooms.At(1).span.minX, 18);
+    EXPECT_EQ(rooms.At(1).span.maxX, 19);
+    EXPECT_EQ(rooms.At(1).span.minY, 9);
+    EXPECT_EQ(rooms.At(1).span.maxY, 9);
+
+    // The constructor alone keeps its margins of 140; an empty music string is one unprefixed entry.
+    Chamber made(9, nullptr, rooms.level, AABB(0, 0, 40, 40), std::nullopt, std::nullopt, "", "", "", false, "");
+    EXPECT_EQ(made.Margin().left, 140);
+    EXPECT_EQ(made.Margin().down, 140);
+    EXPECT_THAT(made.backgroundMusic, ElementsAre(""));
+    // It listed itself after the loaded one in the buckets they share.
+    EXPECT_THAT(rooms.level.Foreground()->GetBucket(1, 1)->chambers, ElementsAre(&a, &made));
+    made.Dispose();
+}
+
+TEST(Chamber, LookUpsByPosition)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128)), ChamberObject(2, Rect(128, 0, 128, 128)),
+                        ChamberObject(3, Rect(0, 160, 320, 64))});
+    Level& level = rooms.level;
+    EXPECT_EQ(level.GetChamber({128, 64}), &rooms.At(0));
+    EXPECT_EQ(level.GetChamber({129, 64}), &rooms.At(1));
+    EXPECT_EQ(level.GetChamber({64, 140}), nullptr);
+    EXPECT_EQ(level.GetChamber({-5, 10}), nullptr);
+    EXPECT_EQ(level.GetNewOrCurrentChamber({128, 64}), &rooms.At(0));
+    rooms.At(1).Activate();
+    EXPECT_EQ(level.GetNewOrCurrentChamber({128, 64}), &rooms.At(1));
+    rooms.At(1).Deactivate();
+    EXPECT_EQ(level.GetNewOrCurrentChamber({128, 64}), &rooms.At(0));
+
+    std::vector<Chamber*> found{&rooms.At(2)};
+    level.GetOverlappingChambers(AABB(100, 100, 300, 170), found);
+    EXPECT_THAT(found, ElementsAre(&rooms.At(0), &rooms.At(1), &rooms.At(2)));
+    level.GetOverlappingChambers(AABB(1000, 1000, 1100, 1100), found);
+    EXPECT_TRUE(found.empty());
+
+    Vector2 normal(7, 7);
+    EXPECT_FALSE(rooms.At(0).IsNearSide({64, 64}, normal));
+    EXPECT_EQ(normal, Vector2(7, 7));
+    EXPECT_TRUE(rooms.At(0).IsNearSide({10, 10}, normal)); // as near the left as the top
+    EXPECT_EQ(normal, Vector2(-1, 0));
+    EXPECT_TRUE(rooms.At(0).IsNearSide({64, 125}, normal));
+    EXPECT_EQ(normal, Vector2(0, 1));
+    EXPECT_TRUE(rooms.At(0).IsNearSide({125, 64}, normal));
+    EXPECT_EQ(normal, Vector2(1, 0));
+    EXPECT_EQ(rooms.At(0).GetCenter(), Vector2(64, 64));
+}
+
+TEST(Chamber, RandomPositionOfALevelWithoutChambersIsTheOrigin)
+{
+    ChamberLevel rooms({});
+    EXPECT_EQ(rooms.level.RandomizeChamberPosition(), Vector2(0, 0));
+}
+
+TEST(Chamber, GeneratorsAreOwnSharedOrBuiltFromTheGeneralSettings)
+{
+    const std::string sub = Prop("IsSubChamber", "bool", "true") + "," + Prop("OverrideBgGenerator", "bool", "true") +
+                            "," + Prop("BgTexture", "string", R"("Moss")");
+    ChamberLevel rooms({
+        ChamberObject(1, Rect(0, 0, 64, 64), Prop("OverrideFgGenerator", "bool", "true") + "," + Prop("FgSeed", "int", "5")),
+        ChamberObject(2, Rect(100, 0, 64, 64)),
+        ChamberObject(3, Rect(200, 0, 64, 64)),
+        ChamberObject(4, Rect(230, 10, 20, 20), sub), // listed after the chamber it overlaps
+    });
+    Level& level = rooms.level;
+    Chamber& own = rooms.At(0);
+    EXPECT_NE(own.ForegroundGenerator(), level.GeneralForegroundGenerator());
+    EXPECT_EQ(own.ForegroundGenerator()->Config().seed, 5u);
+    EXPECT_EQ(own.BackgroundGenerator(), level.GeneralBackgroundGenerator());
+
+    EXPECT_EQ(rooms.At(1).ForegroundGenerator(), level.GeneralForegroundGenerator());
+    EXPECT_EQ(rooms.At(1).BackgroundGenerator(), level.GeneralBackgroundGenerator());
+
+    Chamber& covered = rooms.At(2);
+    ASSERT_NE(covered.BackgroundGenerator(), level.GeneralBackgroundGenerator());
+    EXPECT_EQ(covered.BackgroundGenerator()->Config(), level.generalBackgroundGeneratorConfig);
+    EXPECT_EQ(&covered.BackgroundGenerator()->TargetLayer(), level.Background());
+    EXPECT_THAT(covered.BackgroundGenerator()->SubChambers(), ElementsAre(level.subChambers[0].get()));
+
+    // A second run (the decal reader's) lists each sub-area once and replaces the chamber's own.
+    covered.CreateGenerators(level.subChambers);
+    EXPECT_THAT(covered.subChambers, ElementsAre(level.subChambers[0].get()));
+    EXPECT_THAT(covered.ForegroundGenerator()->SubChambers(), ElementsAre(level.subChambers[0].get()));
+    rooms.At(1).CreateGenerators(level.subChambers);
+    EXPECT_EQ(rooms.At(1).ForegroundGenerator(), level.GeneralForegroundGenerator());
+}
+
+TEST(Chamber, LoadActivationAndHandOver)
+{
+    std::vector<std::string> calls;
+    std::vector<std::unique_ptr<NotedThing>> things;
+    SceneTesting::ScratchContent content;
+    content.Level("rooms", ChamberMap({ChamberObject(1, Rect(0, 0, 128, 128)), ChamberObject(2, Rect(128, 0, 128, 128)),
+                                       ChamberObject(3, Rect(0, 160, 128, 64))}));
+    TestWorld world(content.Files());
+    Level level;
+    level.Initialize(world, false);
+    level.layerProcessors.objects = [&](Level* l, Reader::TiledObjectLayer*, LevelObjectSaveMode) {
+        for (std::size_t i = 0; i < l->chambers.size(); ++i) {
+            things.push_back(std::make_unique<NotedThing>(calls, "c" + std::to_string(i + 1)));
+            l->chambers[i]->AddObject(*things.back(), 0, 0);
+        }
+    };
+    ASSERT_TRUE(level.Load("rooms", nullptr));
+    EXPECT_THAT(calls, ElementsAre("c1.Deactivate", "c1.PostLevelLoad", "c2.Deactivate", "c2.PostLevelLoad",
+                                   "c3.Deactivate", "c3.PostLevelLoad"));
+    EXPECT_EQ(level.activeChamber, nullptr);
+
+    // The camera's hand-over from the first chamber to the second.
+    calls.clear();
+    level.chambers[0]->Deactivate();
+    level.chambers[1]->TakeOverIntersectingObjects();
+    level.chambers[1]->Activate();
+    EXPECT_THAT(calls, ElementsAre("c1.Deactivate", "c1.TakeOver 1->2", "c3.TakeOver 3->2", "c2.Activate"));
+    EXPECT_EQ(level.activeChamber, level.chambers[1].get());
+
+    calls.clear();
+    level.ReloadControls();
+    EXPECT_THAT(calls, ElementsAre("c1.ReloadLocale", "c2.ReloadLocale", "c3.ReloadLocale"));
+    level.Dispose();
+}
