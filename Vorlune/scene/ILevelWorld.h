@@ -70,6 +70,8 @@ public:
     virtual void BuildPathfinding(Level& level) = 0;
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
     virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
+    // Shown like a script's error (the engine's); without a game only logged.
+    virtual void DisplayExternalScriptError(const std::string& message);
 };
 
 } // namespace Zividuz::Scene

@@ -1,5 +1,6 @@
 #include "scene/Level.h"
 
+#include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"
@@ -450,6 +451,62 @@ void Level::GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*
                     std::find(tmpChambers.begin(), tmpChambers.end(), chamber) == tmpChambers.end())
                     tmpChambers.push_back(chamber);
         }
+}
+
+void ILevelWorld::DisplayExternalScriptError(const std::string& message)
+{
+    if (Engine::GameSystem* system = Game())
+        system->Engine().DisplayExternalScriptError(message);
+    else
+        Out::Error(message);
+}
+
+void Level::TryAddNamedObject(const std::string& objectName, Engine::GameObject* object)
+{
+    if (objectName.empty())
+        return;
+    if (namedObjects.contains(objectName)) {
+        world->DisplayExternalScriptError("Object already exists: " + objectName);
+        return;
+    }
+    namedObjects.emplace(objectName, object);
+}
+
+Engine::GameObject* Level::FindObject(std::string_view objectName) const
+{
+    const auto it = namedObjects.find(objectName);
+    return it != namedObjects.end() ? it->second : nullptr;
+}
+
+Gameplay::CircuitNode* Level::FindNode(std::string_view objectName) const
+{
+    Engine::GameObject* object = FindObject(objectName);
+    return object && object->Is(Engine::Interface::CIRCUIT_OBJECT) ? object->get_CircuitNode() : nullptr;
+}
+
+bool Level::FindMarker(std::string_view markerName, Framework::Vector2& marker) const
+{
+    const auto it = namedMarkers.find(markerName);
+    if (it == namedMarkers.end())
+        return false;
+    marker = it->second;
+    return true;
+}
+
+Framework::Vector2 Level::FindMarker(std::string_view markerName) const
+{
+    Framework::Vector2 marker(0, 0);
+    FindMarker(markerName, marker);
+    return marker;
+}
+
+bool Level::FindPolygon(std::string_view polygonName, std::vector<Framework::Vector2>& polygon) const
+{
+    const auto it = namedPolygons.find(polygonName);
+    if (it == namedPolygons.end())
+        return false;
+    polygon = it->second;
+    return true;
 }
 
 Framework::Vector2 Level::RandomizeChamberPosition()

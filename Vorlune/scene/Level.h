@@ -80,6 +80,17 @@ public:
     // The box's bucket range on the foreground layer's grid, clamped to the grid.
     BucketSpan GetBucketSpan(const Engine::AABB& box) const;
 
+    // Named objects, markers and polygons of the level file. An empty name is ignored; a
+    // duplicate keeps the first object and shows a script error.
+    void TryAddNamedObject(const std::string& objectName, Engine::GameObject* object);
+    Engine::GameObject* FindObject(std::string_view objectName) const;
+    // Only an object with a circuit node (CIRCUIT_OBJECT) answers.
+    Gameplay::CircuitNode* FindNode(std::string_view objectName) const;
+    bool FindMarker(std::string_view markerName, Framework::Vector2& marker) const;
+    // (0, 0) for an unknown name.
+    Framework::Vector2 FindMarker(std::string_view markerName) const;
+    bool FindPolygon(std::string_view polygonName, std::vector<Framework::Vector2>& polygon) const;
+
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
     TileSet* GetTileSet() const { return tileSet.get(); }
@@ -118,6 +129,8 @@ public:
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
+    std::map<std::string, std::vector<Framework::Vector2>, std::less<>> namedPolygons;
+    std::map<std::string, Engine::GameObject*, std::less<>> namedObjects;
     Framework::Vector2 initCamPosition;
     Framework::Color skyColor{0, 0, 0, 255}, ambientColor{0, 0, 0, 255};
     int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;

@@ -309,3 +309,47 @@ TEST(Chamber, LoadActivationAndHandOver)
     EXPECT_THAT(calls, ElementsAre("c1.ReloadLocale", "c2.ReloadLocale", "c3.ReloadLocale"));
     level.Dispose();
 }
+
+namespace {
+struct Wired : GameObject {
+    Zividuz::Gameplay::CircuitNode* node;
+    Wired(uint32_t interfaces, Zividuz::Gameplay::CircuitNode* node) : GameObject(interfaces), node(node) {}
+    Zividuz::Gameplay::CircuitNode* get_CircuitNode() override { return node; }
+};
+} // namespace
+
+TEST(LevelNames, ObjectsNodesMarkersAndPolygons)
+{
+    ChamberLevel rooms({});
+    Level& level = rooms.level;
+    int anchor = 0;
+    auto* node = reinterpret_cast<Zividuz::Gameplay::CircuitNode*>(&anchor); // only compared
+    Wired door(Zividuz::Engine::Interface::CIRCUIT_OBJECT, node), crate(0, node), other(0, nullptr);
+
+    level.TryAddNamedObject("", &crate);
+    level.TryAddNamedObject("door", &door);
+    level.TryAddNamedObject("crate", &crate);
+    level.TryAddNamedObject("door", &other);
+    EXPECT_EQ(level.namedObjects.size(), 2u);
+    EXPECT_EQ(level.FindObject("door"), &door);
+    EXPECT_EQ(level.FindObject("nothing"), nullptr);
+    EXPECT_THAT(rooms.world.calls, ::testing::Contains("ScriptError Object already exists: door"));
+    EXPECT_EQ(level.FindNode("door"), node);
+    EXPECT_EQ(level.FindNode("crate"), nullptr);
+    EXPECT_EQ(level.FindNode("nothing"), nullptr);
+
+    level.namedMarkers["spawn"] = Vector2(3, 4);
+    Vector2 marker(9, 9);
+    EXPECT_FALSE(level.FindMarker("exit", marker));
+    EXPECT_EQ(marker, Vector2(9, 9));
+    EXPECT_TRUE(level.FindMarker("spawn", marker));
+    EXPECT_EQ(marker, Vector2(3, 4));
+    EXPECT_EQ(level.FindMarker("exit"), Vector2(0, 0));
+    EXPECT_EQ(level.FindMarker("spawn"), Vector2(3, 4));
+
+    level.namedPolygons["pool"] = {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1)};
+    std::vector<Vector2> polygon;
+    EXPECT_FALSE(level.FindPolygon("lake", polygon));
+    EXPECT_TRUE(level.FindPolygon("pool", polygon));
+    EXPECT_EQ(polygon.size(), 3u);
+}

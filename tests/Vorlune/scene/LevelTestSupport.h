@@ -115,6 +115,7 @@ public:
     {
         calls.push_back("LoadTo " + std::to_string(static_cast<int>(mode)));
     }
+    void DisplayExternalScriptError(const std::string& message) override { calls.push_back("ScriptError " + message); }
 
     Reader::LevelFiles files;
     Zividuz::Engine::EngineThreadPool pool;
