@@ -128,6 +128,14 @@ void Chamber::TakeOverIntersectingObjects()
     }
 }
 
+ObjectSystem& Chamber::AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype)
+{
+    ObjectSystem& system = ObjectSystemContainer::AddObject(object, insertion, subtype);
+    if (parentLevel->activeChamber == this)
+        parentLevel->AddPendingSystemIfAbsent(system);
+    return system;
+}
+
 bool Chamber::IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const
 {
     constexpr float inset = 8;

@@ -59,6 +59,9 @@ public:
     void Deactivate() override;
     void TakeOverIntersectingObjects() override;
 
+    // While the chamber is the active one, a system made here joins the level's merged view.
+    ObjectSystem& AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype) override;
+
     bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
     Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
     bool ContainsPoint(Framework::Vector2 p) const

@@ -453,6 +453,81 @@ void Level::GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*
         }
 }
 
+ObjectSystem& Level::AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype)
+{
+    if (!globalObjectSystems)
+        throw LevelException("The level " + name + " has no global object systems to add an object to.");
+    ObjectSystem& system = globalObjectSystems->AddObject(object, insertion, subtype);
+    AddPendingSystemIfAbsent(system);
+    return system;
+}
+
+void Level::AddPendingSystemIfAbsent(ObjectSystem& system)
+{
+    if (!MapSystem(system.objectType, system))
+        return;
+    mergedSystems.push_back(&system);
+    systemsToSync.push_back(&system);
+}
+
+void Level::MergeSystemContainers(const ObjectSystemContainer& globalObjects, const Chamber* chamberObjects)
+{
+    systemsToSync.clear();
+    mergedSystems.clear();
+    ClearMapAndPasses();
+    MergeFrom(globalObjects, nullptr);
+    if (chamberObjects)
+        MergeFrom(*chamberObjects, chamberObjects);
+    for (ObjectSystem* system : mergedSystems)
+        AssignSystem(*system, 0);
+    SortSystems();
+}
+
+void Level::MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber)
+{
+    for (const auto& system : container.AllSystems()) {
+        if (!MapSystem(system->objectType, *system))
+            throw LevelException("The object system " + system->objectType.ToString() + " of chamber " +
+                                 std::to_string(chamber ? chamber->Id() : 0) + " in level " + name +
+                                 " is also one of the level's global systems.");
+        mergedSystems.push_back(system.get());
+    }
+}
+
+void Level::UpdateObjects()
+{
+    if (world)
+        world->UpdatePathfinder();
+    if (players)
+        players->PreUpdate();
+    if (players)
+        players->Update();
+    if (humans)
+        humans->Update();
+    if (cocoons)
+        cocoons->Update();
+    const PassList& updated = Pass(ObjectLayers::UPDATE);
+    for (std::size_t i = 0; i < updated.size(); ++i)
+        updated[i]->Update();
+    while (!systemsToSync.empty()) {
+        ObjectSystem* system = systemsToSync.back();
+        systemsToSync.pop_back();
+        AssignSystem(*system, sortedInsertion);
+    }
+}
+
+void Level::PostPhysicsUpdateObjects()
+{
+    if (humans)
+        humans->PostPhysicsUpdate();
+}
+
+void Level::DebugPrintGlobalSystems() const
+{
+    if (globalObjectSystems)
+        globalObjectSystems->DebugPrint();
+}
+
 void ILevelWorld::DisplayExternalScriptError(const std::string& message)
 {
     if (Engine::GameSystem* system = Game())

@@ -70,6 +70,17 @@ public:
     // Physics::IPhysicsLevel
     Physics::ICollisionLayer* ForegroundLayer() override { return foregroundLayer.get(); }
 
+    // The merged view: the global systems plus the current chamber's, which the update and the
+    // draw passes walk. A level-wide object goes to the global container and joins the view.
+    ObjectSystem& AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype) override;
+    void AddPendingSystemIfAbsent(ObjectSystem& system);
+    void MergeSystemContainers(const ObjectSystemContainer& globalObjects, const Chamber* chamberObjects);
+    void UpdateObjects();
+    void PostPhysicsUpdateObjects();
+    void DebugPrintGlobalSystems() const;
+    const std::vector<ObjectSystem*>& MergedSystems() const { return mergedSystems; }
+    const std::vector<ObjectSystem*>& SystemsToSync() const { return systemsToSync; }
+
     // Chamber look-ups through the foreground layer's buckets; borders belong to the box.
     Chamber* GetChamber(Framework::Vector2 position) override;
     // Where chambers overlap, the active one wins.
@@ -144,6 +155,7 @@ private:
                                  Framework::Rectangle& size);
     void HandOverToPhysics();
     void ReloadContainersLocale();
+    void MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber);
     void DisposeChambers();
     static void PadToEven(Framework::Rectangle& size, TileData2D& data);
 
@@ -155,6 +167,7 @@ private:
     Engine::Owned<GlobalObjectSystems> globalObjectSystems;
     Engine::Owned<LevelManager> players, humans, cocoons;
     std::unique_ptr<Reader::TiledLevel> tiledLevelReader;
+    std::vector<ObjectSystem*> mergedSystems, systemsToSync;
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
 };
 

@@ -75,14 +75,15 @@ struct NotedThing;
 // A system that notes the chamber calls it gets, in one shared list.
 class NotingSystem : public ObjectSystemOf<NotedThing> {
 public:
-    NotingSystem(std::vector<std::string>& calls, std::string name)
-        : ObjectSystemOf<NotedThing>(ObjectTypeOrder::TURRET, 0), calls(calls), name(std::move(name))
+    NotingSystem(std::vector<std::string>& calls, std::string name, uint32_t subtype)
+        : ObjectSystemOf<NotedThing>(ObjectTypeOrder::TURRET, subtype), calls(calls), name(std::move(name))
     {
         SetLayer(ObjectLayers::UPDATE);
     }
     int32_t EntitiesCount() const override { return 0; }
     void Add(NotedThing&) override {}
     void InitializeForLoad(GameSystem&) override {}
+    void Update() override { calls.push_back(name + ".Update"); }
     void OnChamberActivate() override { calls.push_back(name + ".Activate"); }
     void OnChamberDeactivate() override { calls.push_back(name + ".Deactivate"); }
     void PostLevelLoad() override { calls.push_back(name + ".PostLevelLoad"); }
@@ -104,7 +105,10 @@ struct NotedThing : GameObject {
     ObjectSystem* CreateParentObjectSystem(GameSystem*, uint32_t) override;
 };
 
-ObjectSystem* NotedThing::CreateParentObjectSystem(GameSystem*, uint32_t) { return new NotingSystem(*calls, name); }
+ObjectSystem* NotedThing::CreateParentObjectSystem(GameSystem*, uint32_t subtype)
+{
+    return new NotingSystem(*calls, name, subtype);
+}
 
 } // namespace
 
@@ -352,4 +356,67 @@ TEST(LevelNames, ObjectsNodesMarkersAndPolygons)
     EXPECT_FALSE(level.FindPolygon("lake", polygon));
     EXPECT_TRUE(level.FindPolygon("pool", polygon));
     EXPECT_EQ(polygon.size(), 3u);
+}
+
+TEST(MergedView, UpdateOrderPendingSystemsAndMerges)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128)), ChamberObject(2, Rect(128, 0, 128, 128))});
+    Level& level = rooms.level;
+    std::vector<std::string>& calls = rooms.world.calls;
+    NotedThing global(calls, "global"), inFirst(calls, "first"), inSecond(calls, "second"), late(calls, "late"),
+        late2(calls, "late2"), again(calls, "again");
+    level.GlobalSystems()->AddObject(global, 0, 0);
+    level.chambers[0]->AddObject(inFirst, 0, 1);
+    level.chambers[1]->AddObject(inSecond, 0, 2);
+
+    level.MergeSystemContainers(*level.GlobalSystems(), nullptr);
+    EXPECT_EQ(level.MergedSystems().size(), 1u);
+    level.MergeSystemContainers(*level.GlobalSystems(), level.chambers[0].get());
+    ASSERT_EQ(level.MergedSystems().size(), 2u);
+    EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 2u);
+
+    // Two level-wide objects of a new kind in one step make one system, inserted at the step's end.
+    calls.clear();
+    ObjectSystem& made = level.AddObject(late, 0, 5);
+    EXPECT_EQ(&level.AddObject(late2, 0, 5), &made);
+    level.AddObject(again, 0, 0); // its kind is in the view already
+    EXPECT_THAT(level.SystemsToSync(), ElementsAre(&made));
+    EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 2u);
+    level.UpdateObjects();
+    EXPECT_THAT(calls, ElementsAre("pathfinder.Update", "players.PreUpdate", "players.Update", "humans.Update",
+                                   "cocoons.Update", "global.Update", "first.Update"));
+    EXPECT_TRUE(level.SystemsToSync().empty());
+    EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 3u);
+    calls.clear();
+    level.PostPhysicsUpdateObjects();
+    EXPECT_THAT(calls, ElementsAre("humans.PostPhysicsUpdate"));
+
+    // A chamber's new system joins only while the chamber is the active one.
+    NotedThing roomLate(calls, "roomLate");
+    level.chambers[1]->AddObject(roomLate, 0, 6);
+    EXPECT_TRUE(level.SystemsToSync().empty());
+    level.chambers[0]->Activate();
+    NotedThing roomLate2(calls, "roomLate2");
+    level.chambers[0]->AddObject(roomLate2, 0, 7);
+    EXPECT_EQ(level.SystemsToSync().size(), 1u);
+
+    // Merging rebuilds the view from scratch.
+    level.MergeSystemContainers(*level.GlobalSystems(), level.chambers[1].get());
+    EXPECT_TRUE(level.SystemsToSync().empty());
+    EXPECT_EQ(level.MergedSystems().size(), 4u); // global, late, second, roomLate
+}
+
+TEST(MergedView, AKindHeldByTheGlobalSystemsAndTheChamberIsAnError)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128))});
+    std::vector<std::string> calls;
+    NotedThing a(calls, "a"), b(calls, "b");
+    rooms.level.GlobalSystems()->AddObject(a, 0, 3);
+    rooms.level.chambers[0]->AddObject(b, 0, 3);
+    try {
+        rooms.level.MergeSystemContainers(*rooms.level.GlobalSystems(), rooms.level.chambers[0].get());
+        FAIL() << "merged";
+    } catch (const LevelException& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("of chamber 1 in level rooms is also one of the level's global systems"));
+    }
 }
