@@ -1,13 +1,50 @@
 #include "scene/Chamber.h"
 
+#include "engine/display/RenderTargetPool.h"
+#include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/LevelException.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Zividuz::Scene {
+
+ChamberTextureGraphics::ChamberTextureGraphics(Engine::RenderTargetPool* pool, int32_t chamberWidth,
+                                               int32_t chamberHeight)
+    : pool(pool), textureCols((chamberWidth + textureSize - 1) / textureSize),
+      textureRows((chamberHeight + textureSize - 1) / textureSize), textureCount(textureCols * textureRows)
+{
+    textureSlots.assign(static_cast<std::size_t>(textureCount), nullptr);
+    textures.assign(static_cast<std::size_t>(textureCount), nullptr);
+}
+
+void ChamberTextureGraphics::Allocate()
+{
+    if (!isAllocated) {
+        if (!pool)
+            throw LevelException("A chamber's textures need the engine's render-target pool.");
+        for (std::size_t i = 0; i < textureSlots.size(); ++i) {
+            textureSlots[i] = &pool->GetRenderTexture(textureSize, textureSize, true);
+            textures[i] = textureSlots[i]->RenderTarget();
+        }
+    }
+    isAllocated = true;
+}
+
+void ChamberTextureGraphics::Free()
+{
+    if (isAllocated)
+        for (std::size_t i = 0; i < textureSlots.size(); ++i) {
+            if (textureSlots[i])
+                textureSlots[i]->Release();
+            textureSlots[i] = nullptr;
+            textures[i] = nullptr;
+        }
+    isAllocated = false;
+}
 
 Chamber::Chamber(uint32_t id, Engine::GameSystem* game, Level& parentLevel, const Engine::AABB& aabb,
                  std::optional<GeneratorConfig> backgroundConfig, std::optional<GeneratorConfig> foregroundConfig,
@@ -61,6 +98,11 @@ void Chamber::InitializeForLoad(Engine::GameSystem* loadedGame)
     generatorConfig->Initialize(aabb, backgroundConfig, foregroundConfig, 0);
     foregroundCollision = std::make_unique<ChamberCollision>(tileAdjustedSize.X, tileAdjustedSize.Y);
     backgroundCollision = std::make_unique<ChamberCollision>(tileAdjustedSize.X, tileAdjustedSize.Y);
+    Engine::RenderTargetPool* pool = game ? game->Engine().RenderTargets() : nullptr;
+    if (pool) {
+        foregroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
+        backgroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
+    }
 }
 
 void Chamber::AddToBuckets()
@@ -99,6 +141,10 @@ void Chamber::CreateGenerators(const std::vector<std::unique_ptr<LevelGeneratorC
     foregroundGenerator = choose(generatorConfig->foregroundConfig, parentLevel->Foreground(),
                                  parentLevel->GeneralForegroundGenerator(),
                                  parentLevel->generalForegroundGeneratorConfig, ownForegroundGenerator);
+    if (foregroundGraphics)
+        foregroundGraphics->generator = foregroundGenerator;
+    if (backgroundGraphics)
+        backgroundGraphics->generator = backgroundGenerator;
 }
 
 void Chamber::Activate()
@@ -170,6 +216,9 @@ bool Chamber::IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNorma
 
 void Chamber::DisposeManaged()
 {
+    for (ChamberTextureGraphics* graphics : {foregroundGraphics.get(), backgroundGraphics.get()})
+        if (graphics)
+            graphics->Free();
     if (parentLevel->activeChamber == this)
         parentLevel->activeChamber = nullptr;
     ObjectSystemContainer::DisposeManaged();

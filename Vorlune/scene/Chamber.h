@@ -17,6 +17,14 @@
 #include <string_view>
 #include <vector>
 
+namespace Framework {
+class RenderTarget2D;
+}
+namespace Zividuz::Engine {
+class RenderTargetPool;
+class RenderTargetSlot;
+} // namespace Zividuz::Engine
+
 namespace Zividuz::Scene {
 
 class Level;
@@ -34,6 +42,35 @@ struct ChamberCollision {
     }
     std::vector<uint8_t> mask;
     int32_t width, height;
+};
+
+// One chamber's generated looks of one layer, in 256 × 256 render targets borrowed from the
+// engine's pool while the chamber is current or near.
+class ChamberTextureGraphics {
+public:
+    static constexpr int32_t textureSize = 256;
+
+    ChamberTextureGraphics(Engine::RenderTargetPool* pool, int32_t chamberWidth, int32_t chamberHeight);
+    ~ChamberTextureGraphics() { Free(); }
+    ChamberTextureGraphics(const ChamberTextureGraphics&) = delete;
+    ChamberTextureGraphics& operator=(const ChamberTextureGraphics&) = delete;
+
+    void Allocate();
+    void Free();
+    bool IsAllocated() const { return isAllocated; }
+    int32_t TextureCols() const { return textureCols; }
+    int32_t TextureRows() const { return textureRows; }
+    int32_t TextureCount() const { return textureCount; }
+    const std::vector<Framework::RenderTarget2D*>& Textures() const { return textures; }
+
+    const LookGenerator* generator = nullptr;
+
+private:
+    Engine::RenderTargetPool* pool;
+    std::vector<Engine::RenderTargetSlot*> textureSlots;
+    std::vector<Framework::RenderTarget2D*> textures;
+    int32_t textureCols, textureRows, textureCount;
+    bool isAllocated = false;
 };
 
 // A room of the level: the systems of the objects placed in it and what applies while the
@@ -93,6 +130,8 @@ public:
     float wind = 0;
     Framework::Point tileAdjustedOffset{0, 0}, tileAdjustedSize{0, 0};
     std::unique_ptr<ChamberCollision> foregroundCollision, backgroundCollision;
+    // None without a graphics device (no render-target pool to draw into).
+    std::unique_ptr<ChamberTextureGraphics> foregroundGraphics, backgroundGraphics;
     uint32_t id = 0;
     bool overrideSkyColor = false;
     Framework::Color skyColor{0, 0, 0, 255};

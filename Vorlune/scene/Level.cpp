@@ -1,5 +1,7 @@
 #include "scene/Level.h"
 
+#include "engine/camera/Camera.h"
+#include "engine/display/RenderTargetPool.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "engine/math/EngineRandom.h"
@@ -326,6 +328,14 @@ void Level::ReloadContainersLocale()
 void Level::DisposeChambers()
 {
     activeChamber = nullptr;
+    currentChamber = nullptr;
+    visitedChambers.clear();
+    mergedSystems.clear();
+    systemsToSync.clear();
+    ClearMapAndPasses();
+    for (Layer* layer : {foregroundLayer.get(), backgroundLayer.get()})
+        if (layer && !layer->IsDisposed())
+            layer->ClearChamber();
     for (const auto& chamber : chambers)
         if (!chamber->IsDisposed())
             chamber->Dispose();
@@ -526,6 +536,76 @@ void Level::DebugPrintGlobalSystems() const
 {
     if (globalObjectSystems)
         globalObjectSystems->DebugPrint();
+}
+
+void Level::PrepareChamber(Engine::Camera& camera)
+{
+    PrepareChamber(dynamic_cast<Chamber*>(camera.CurrentChamber()));
+}
+
+void Level::PrepareChamber(Chamber* chamber)
+{
+    if (chamber == currentChamber)
+        return;
+    if (!globalObjectSystems)
+        throw LevelException("The level " + name + " has no global object systems to show with its chambers.");
+    currentChamber = chamber;
+    PruneChambers();
+    if (chamber) {
+        if (game)
+            game->Engine().ExpectFPSHiccup();
+        MergeSystemContainers(*globalObjectSystems, chamber);
+        if (std::find(visitedChambers.begin(), visitedChambers.end(), chamber) == visitedChambers.end())
+            visitedChambers.push_back(chamber);
+        const auto prepare = [chamber](Layer* layer, ChamberCollision& collision, ChamberTextureGraphics* graphics) {
+            if (layer)
+                layer->PrepareChamber(chamber->Id(), chamber->tileAdjustedOffset, collision.mask.data(), collision.width,
+                                      collision.height, graphics);
+        };
+        prepare(foregroundLayer.get(), *chamber->foregroundCollision, chamber->foregroundGraphics.get());
+        prepare(backgroundLayer.get(), *chamber->backgroundCollision, chamber->backgroundGraphics.get());
+    } else {
+        MergeSystemContainers(*globalObjectSystems, nullptr);
+        for (Layer* layer : {foregroundLayer.get(), backgroundLayer.get()})
+            if (layer)
+                layer->ClearChamber();
+    }
+    if (game)
+        if (Engine::RenderTargetPool* pool = game->Engine().RenderTargets())
+            pool->PrintDiagnostics();
+}
+
+void Level::PruneChambers()
+{
+    if (!currentChamber) {
+        FreeAllChambers();
+        return;
+    }
+    const Framework::Vector2 centre = currentChamber->GetCenter();
+    const float halfWidth = static_cast<float>(currentChamber->tileAdjustedSize.X + 2 * marginOfDestructionX) / 2;
+    const float halfHeight = static_cast<float>(currentChamber->tileAdjustedSize.Y + 2 * marginOfDestructionY) / 2;
+    const Engine::AABB keep(centre.X - halfWidth, centre.Y - halfHeight, centre.X + halfWidth, centre.Y + halfHeight);
+    int32_t pruned = 0;
+    std::erase_if(visitedChambers, [&](Chamber* chamber) {
+        if (chamber->aabb.Overlaps(keep))
+            return false;
+        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
+            if (graphics)
+                graphics->Free();
+        ++pruned;
+        return true;
+    });
+    if (pruned > 0)
+        Out::Log("Chambers pruned:", pruned);
+}
+
+void Level::FreeAllChambers()
+{
+    for (Chamber* chamber : visitedChambers)
+        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
+            if (graphics)
+                graphics->Free();
+    visitedChambers.clear();
 }
 
 void ILevelWorld::DisplayExternalScriptError(const std::string& message)

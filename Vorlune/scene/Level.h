@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Zividuz::Engine {
+class Camera;
+}
+
 namespace Zividuz::Scene {
 
 // The loaded level of a running game world: its tile set, two tile layers with the collision
@@ -80,6 +84,15 @@ public:
     void DebugPrintGlobalSystems() const;
     const std::vector<ObjectSystem*>& MergedSystems() const { return mergedSystems; }
     const std::vector<ObjectSystem*>& SystemsToSync() const { return systemsToSync; }
+
+    // Follows the camera's current chamber: the merged view, both layers' textures and masks,
+    // and the pruning of chambers left far behind. Nothing happens for the same chamber again.
+    void PrepareChamber(Engine::Camera& camera);
+    void PrepareChamber(Chamber* chamber);
+    void PruneChambers();
+    void FreeAllChambers();
+    Chamber* CurrentChamber() const { return currentChamber; }
+    const std::vector<Chamber*>& VisitedChambers() const { return visitedChambers; }
 
     // Chamber look-ups through the foreground layer's buckets; borders belong to the box.
     Chamber* GetChamber(Framework::Vector2 position) override;
@@ -168,6 +181,8 @@ private:
     Engine::Owned<LevelManager> players, humans, cocoons;
     std::unique_ptr<Reader::TiledLevel> tiledLevelReader;
     std::vector<ObjectSystem*> mergedSystems, systemsToSync;
+    Chamber* currentChamber = nullptr;
+    std::vector<Chamber*> visitedChambers; // a set, kept in visiting order
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
 };
 

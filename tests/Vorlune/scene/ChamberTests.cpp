@@ -420,3 +420,56 @@ TEST(MergedView, AKindHeldByTheGlobalSystemsAndTheChamberIsAnError)
         EXPECT_THAT(e.what(), ::testing::HasSubstr("of chamber 1 in level rooms is also one of the level's global systems"));
     }
 }
+
+TEST(CurrentChamber, PreparationMergesBindsAndPrunes)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128)), ChamberObject(2, Rect(128, 0, 128, 128)),
+                        ChamberObject(3, Rect(5000, 0, 100, 100))});
+    Level& level = rooms.level;
+    LineRecorder lines;
+    NotedThing global(rooms.world.calls, "global"), inFirst(rooms.world.calls, "first");
+    level.GlobalSystems()->AddObject(global, 0, 0);
+    level.chambers[0]->AddObject(inFirst, 0, 1);
+
+    level.PrepareChamber(level.chambers[0].get());
+    EXPECT_EQ(level.CurrentChamber(), level.chambers[0].get());
+    EXPECT_EQ(level.MergedSystems().size(), 2u);
+    EXPECT_THAT(level.VisitedChambers(), ElementsAre(level.chambers[0].get()));
+    EXPECT_EQ(level.Foreground()->CollisionMask(), level.chambers[0]->foregroundCollision->mask.data());
+    EXPECT_EQ(level.Background()->CollisionMask(), level.chambers[0]->backgroundCollision->mask.data());
+
+    // The same chamber again: no merge (the pending system stays pending), no pruning.
+    NotedThing late(rooms.world.calls, "late");
+    level.AddObject(late, 0, 9);
+    level.PrepareChamber(level.chambers[0].get());
+    EXPECT_EQ(level.SystemsToSync().size(), 1u);
+
+    level.PrepareChamber(level.chambers[1].get());
+    EXPECT_TRUE(level.SystemsToSync().empty());
+    EXPECT_THAT(level.VisitedChambers(), ElementsAre(level.chambers[0].get(), level.chambers[1].get()));
+    EXPECT_EQ(level.Foreground()->CollisionMask(), level.chambers[1]->foregroundCollision->mask.data());
+    EXPECT_TRUE(lines.lines.empty());
+
+    // The far chamber's keep area misses both others.
+    level.PrepareChamber(level.chambers[2].get());
+    EXPECT_THAT(level.VisitedChambers(), ElementsAre(level.chambers[2].get()));
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0], "Chambers pruned: 2");
+
+    level.PrepareChamber(nullptr);
+    EXPECT_TRUE(level.VisitedChambers().empty());
+    EXPECT_EQ(level.MergedSystems().size(), 2u); // global and late
+    EXPECT_EQ(level.Foreground()->CollisionMask(), nullptr);
+    EXPECT_EQ(level.Background()->CollisionMask(), nullptr);
+}
+
+TEST(CurrentChamber, TexturesCoverTheTileAdjustedSizeIn256Pieces)
+{
+    ChamberTextureGraphics graphics(nullptr, 256, 257);
+    EXPECT_EQ(graphics.TextureCols(), 1);
+    EXPECT_EQ(graphics.TextureRows(), 2);
+    EXPECT_EQ(graphics.Textures().size(), 2u);
+    EXPECT_FALSE(graphics.IsAllocated());
+    EXPECT_THROW(graphics.Allocate(), LevelException);
+    EXPECT_FALSE(graphics.IsAllocated());
+}
