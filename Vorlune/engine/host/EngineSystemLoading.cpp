@@ -23,6 +23,8 @@
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
 #include "engine/content/HotReloadManager.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "gameplay/sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
 #include "postprocessing/EnginePostprocessingHost.h"
@@ -82,6 +84,8 @@ void EngineSystem::LoadingProcess()
     }
 
     soundSystem = std::move(pending.soundSystem);
+    if (!soundSystem)
+        MakeSoundSystem(settingsFile);
     music = std::move(pending.music);
 
     uiManager = std::move(pending.uiManager);
@@ -170,6 +174,29 @@ void EngineSystem::MakeScreenEffects()
         screenFreeze = made.get();
         screenFreezeEffect = std::move(made);
     }
+}
+
+// The sound system and its banks, volume groups and volumes, in the order of the loading steps;
+// without a settings file the volumes are the settings' defaults.
+void EngineSystem::MakeSoundSystem(ConfigurationFile* settingsFile)
+{
+    Sounds::SoundSystem::Options soundOptions;
+    soundOptions.contentFolder = contentManager->RootDirectory();
+    soundOptions.modFolder = runModPath;
+    auto made = std::make_unique<Sounds::SoundSystem>(std::move(soundOptions));
+    gameSounds = made.get();
+    soundSystem = std::move(made);
+    gameSounds->LoadBank("Audio/MasterBank", false);
+    gameSounds->LoadBank("Audio/MasterBank.strings", false);
+    gameSounds->LoadBank("Audio/Sounds", settingsFile && settingsFile->audioDecompressOnLoad.Value());
+    gameSounds->InitializeUnderwaterEffect();
+    gameSounds->InitializeSoundBuses({"sounds"});
+    gameSounds->InitializeGameSoundBuses({"sounds/game_sounds"});
+    gameSounds->InitializeMusicBuses({"music"});
+    const int32_t soundVolume = settingsFile ? settingsFile->audioSoundVolume.Value() : 100;
+    const int32_t musicVolume = settingsFile ? settingsFile->audioMusicVolume.Value() : 100;
+    gameSounds->SetSoundVolume(static_cast<float>(soundVolume) * 0.01f);
+    gameSounds->SetMusicVolume(static_cast<float>(musicVolume) * 0.01f);
 }
 
 // The start-up lists name the game's whole set of sheets; this build's content holds only
