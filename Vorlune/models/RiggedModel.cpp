@@ -23,6 +23,11 @@ RiggedModel::RiggedModel(Framework::GraphicsDevice& device, Framework::ContentMa
     effectProjection = parameters["Projection"];
     effectBones = parameters["Bones"];
     textureParameter = parameters["Texture"];
+    // Slots past the effect's array would read matrices that were never set.
+    if (effectBones && skeleton.size() > static_cast<size_t>(effectBones->Elements()))
+        throw Engine::ArgumentException("skeleton", "The model has " + std::to_string(skeleton.size()) +
+                                                        " skinning slots; the effect's \"Bones\" holds " +
+                                                        std::to_string(effectBones->Elements()) + ".");
     world = Matrix::CreateWorld(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, -1, 0));
     const auto& meshes = underlyingModel->Meshes();
     for (size_t i = 0; i < meshes.size(); ++i)

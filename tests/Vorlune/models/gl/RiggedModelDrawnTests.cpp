@@ -230,6 +230,20 @@ TEST_F(ModelGL, APartInAnotherLayoutIsRefusedAndAnEffectWithoutBonesOrTextureDra
         EXPECT_STREQ(e.what(), "Vertex declaration mismatch.");
     }
 
+    std::vector<ModelBone> many(65);
+    std::vector<int32_t> slots(65);
+    for (int i = 0; i < 65; ++i) {
+        many[static_cast<size_t>(i)].name = "b" + std::to_string(i);
+        slots[static_cast<size_t>(i)] = i;
+    }
+    try {
+        RiggedModel tooMany(device, *content, slots, std::make_unique<Model>(std::move(many), std::vector<ModelMesh>()),
+                            {1, 1, 1});
+        FAIL() << "65 slots were taken by an effect of 64 bones";
+    } catch (const Engine::ArgumentException& e) {
+        EXPECT_NE(std::string(e.what()).find("65 skinning slots"), std::string::npos) << e.what();
+    }
+
     std::ofstream(dir.Path() / "Effects" / "Models" / "DefaultModel.glsl", std::ios::trunc)
         << "#common\nuniform mat4 WorldView;\nuniform mat4 Projection;\nuniform vec3 Color;\n#vertex\n"
            "in vec4 inPosition;\nvoid VertexMain() { gl_Position = Projection * (WorldView * inPosition); }\n"
