@@ -473,3 +473,37 @@ TEST(CurrentChamber, TexturesCoverTheTileAdjustedSizeIn256Pieces)
     EXPECT_THROW(graphics.Allocate(), LevelException);
     EXPECT_FALSE(graphics.IsAllocated());
 }
+
+TEST(CurrentChamber, TheDemoUpdatesOnlyTheCurrentChambersObjects)
+{
+    TestWorld world;
+    Level level;
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    ASSERT_GE(level.chambers.size(), 2u);
+    std::vector<std::string> calls;
+    std::vector<std::unique_ptr<NotedThing>> things;
+    for (std::size_t i = 0; i < level.chambers.size(); ++i) {
+        things.push_back(std::make_unique<NotedThing>(calls, "room" + std::to_string(i + 1)));
+        level.chambers[i]->AddObject(*things.back(), 0, 0);
+    }
+    Chamber* first = level.GetChamber({16, 16});
+    Chamber* second = level.GetChamber({1000, 16});
+    ASSERT_EQ(first, level.chambers[0].get());
+    ASSERT_EQ(second, level.chambers[1].get());
+
+    first->Activate();
+    level.PrepareChamber(first);
+    level.UpdateObjects();
+    EXPECT_THAT(calls, ElementsAre("room1.Activate", "room1.Update"));
+
+    calls.clear();
+    first->Deactivate();
+    second->TakeOverIntersectingObjects();
+    second->Activate();
+    level.PrepareChamber(second);
+    level.UpdateObjects();
+    EXPECT_THAT(calls, ElementsAre("room1.Deactivate", "room1.TakeOver 1->2", "room3.TakeOver 3->2", "room2.Activate",
+                                   "room2.Update"));
+    level.Dispose();
+}
