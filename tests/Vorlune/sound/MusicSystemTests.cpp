@@ -3,6 +3,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/time/IEngineTime.h"
 #include "gameplay/music/MusicSystem.h"
+#include "TestSupport.h"
 
 using namespace SoundTesting;
 using namespace Zividuz::Sounds;
@@ -235,6 +236,56 @@ TEST_F(MusicSystemTest, AlertAudiblyRaisesTheLayerItDrives)
     const float alerted = Peak(4800);
     EXPECT_GT(calm, 0.05f);
     EXPECT_GT(alerted, calm * 3);
+}
+
+// The game's own banks: every music event carries the nine music parameters, and "alert"
+// audibly raises the percussion layer it drives.
+TEST(GameMusic, EveryTrackCarriesTheParametersAndAlertRaisesItsLayer)
+{
+    SoundSystem::Options o;
+    o.contentFolder = (TestSupport::SourceDir() / "Content").string();
+    o.output = Audio::OutputMode::Pull;
+    SoundSystem sound(o);
+    sound.LoadBank("Audio/MasterBank", false);
+    sound.LoadBank("Audio/MasterBank.strings", false);
+    sound.LoadBank("Audio/Sounds", false);
+    sound.Studio()->WaitForSampleLoading();
+    Clock clock;
+    MusicSystem music(sound, clock);
+    const char* names[] = {"enemies", "player_hurt", "hostile_count", "alert", "hostile_alert",
+                           "kill", "upgrade", "progress", "system_progress"};
+    int alert = -1, number = -1;
+    for (const char* name : names)
+        music.TrackParameter(SoundPath(name), std::string(name) == "alert" ? alert : number);
+    auto energy = [&] {
+        std::vector<float> out(2 * 96000);
+        EXPECT_EQ(sound.Studio()->Render(out.data(), 96000), Audio::Result::OK);
+        double sum = 0;
+        for (float v : out)
+            sum += double(v) * v;
+        return sum;
+    };
+    for (const char* track : {"music/levels/menu", "music/levels/demo", "music/action/general_action_01",
+                              "music/action/mech_action_01", "music/action/missile_tank_action_01",
+                              "music/action/drone_action_01", "music/levels/epilogue"}) {
+        music.Stop();
+        clock.time += 2;
+        music.Play(MusicLayerType::BACKGROUND, track);
+        music.Update();
+        Sound* playing = music.Layer(0)->CurrentMusic();
+        ASSERT_NE(playing, nullptr) << track;
+        for (const char* name : names)
+            EXPECT_NE(playing->GetParameterIndex(SoundPath(name)), -1) << track << " " << name;
+        music.SetParameter(alert, 0.0f);
+        sound.Update();
+        const double calm = energy();
+        music.SetParameter(alert, 1.0f);
+        playing->SetTimelinePosition(0); // the same stretch of the loop again
+        sound.Update();
+        const double alerted = energy();
+        EXPECT_GT(calm, 0.0) << track;
+        EXPECT_GT(alerted, calm * 1.3) << track;
+    }
 }
 
 } // namespace
