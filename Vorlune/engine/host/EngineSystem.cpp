@@ -27,6 +27,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
+#include "models/ModelContentReaders.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
@@ -98,6 +99,7 @@ void EngineSystem::Construct()
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
     Engine::Localization::Register(contentManager->Readers());
+    Graphics3D::RegisterModelReaders(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
