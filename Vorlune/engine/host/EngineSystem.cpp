@@ -1,5 +1,6 @@
 // Construction, the services the host owns, and their release at the end.
 #include "engine/host/EngineSystem.h"
+#include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
 
 #include "CLIParser.h"
@@ -264,6 +265,19 @@ void EngineSystem::PrintRenderTargetDiagnostics() const
 {
     if (renderTargetPool)
         renderTargetPool->PrintDiagnostics();
+}
+
+const Framework::SpriteFont* EngineSystem::DefaultFont() const
+{
+    return localization ? localization->DefaultFont() : nullptr;
+}
+
+const ButtonGlyphDefinition* EngineSystem::GetButtonGlyph(GameKeyCode code) const
+{
+    if (!buttonGlyphs)
+        return nullptr;
+    const int32_t family = gameInput ? static_cast<int32_t>(gameInput->GamepadVendor()) : -1;
+    return buttonGlyphs->GetButtonGlyph(code, family);
 }
 
 int EngineSystem::PixelWidth() const

@@ -22,6 +22,7 @@
 #include "graphics/BatchSpriteUse.h"
 #include "engine/input/IGameInputHost.h"
 #include "engine/camera/ICameraHost.h"
+#include "graphics/IGlyphedStringHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,7 @@ class PerformanceGraph;
 class PlayerControls;
 class ReloadableContentManager;
 class RenderTargetPool;
+class ButtonGlyphs;
 class UIControlsLayout;
 
 // What the host is built from; every empty member takes the running system's default.
@@ -118,6 +120,7 @@ class EngineSystem : public Framework::Game,
                      public IEngineHost,
                      public IGameInputHost,
                      public ICameraHost,
+                     public IGlyphedStringHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -265,7 +268,11 @@ public:
     bool IsDebugInfo() const { return isDebugInfo; }
     bool IsGameContentDisposed() const { return isGameContentDisposed; }
     uint64_t CurrentFrame() const { return currentFrame; }
-    uint64_t CurrentPhysicsFrame() const { return currentPhysicsFrame; }
+    uint64_t CurrentPhysicsFrame() const override { return currentPhysicsFrame; }
+    const Framework::SpriteFont* DefaultFont() const override;
+    // For the connected pad's family; null without the glyph table (no "Buttons" sheet).
+    const ButtonGlyphDefinition* GetButtonGlyph(GameKeyCode code) const override;
+    const ButtonGlyphs* Glyphs() const { return buttonGlyphs.get(); }
     int64_t ModeTimeTicks() const { return modeTimeTicks; }
     int PixelWidth() const override;
     int PixelHeight() const override;
@@ -416,6 +423,7 @@ private:
     KeyCombinationManager* keyCombinations = nullptr;
     PlayerControls* controls = nullptr;
     std::unique_ptr<Graphics::SpritesheetContainer> sprites;
+    std::unique_ptr<ButtonGlyphs> buttonGlyphs;
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;

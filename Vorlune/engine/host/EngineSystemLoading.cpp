@@ -18,6 +18,7 @@
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
+#include "engine/input/ButtonGlyphs.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
@@ -34,6 +35,15 @@
 #include "postprocessing/ScreenFreezeEffect.h"
 
 namespace Zividuz::Engine {
+
+namespace {
+// The key caps of the Windows and Alt keys are labelled after the Mac keyboard there.
+#if defined(__APPLE__)
+constexpr bool runsOnMacOs = true;
+#else
+constexpr bool runsOnMacOs = false;
+#endif
+} // namespace
 
 // The start-up sequence until the real loading screen exists: every service is taken over in
 // the order of the loading steps, then the first game mode is requested.
@@ -68,8 +78,12 @@ void EngineSystem::LoadingProcess()
         batchManager = made.get();
         batches = std::move(made);
     }
+    buttonGlyphs.reset();
     sprites = std::make_unique<Graphics::SpritesheetContainer>();
     LoadListedSpritesheet("Buttons");
+    Graphics::Spritesheet* buttonSheet = nullptr;
+    if (sprites->TryGetSpritesheet("Buttons", buttonSheet))
+        buttonGlyphs = std::make_unique<ButtonGlyphs>(*sprites, runsOnMacOs);
     input = std::move(pending.input);
     if (!input && settingsFile) {
         // No rumble player exists yet: pads do not vibrate.
