@@ -1,5 +1,6 @@
 #include "../physics/PhysicsTestSupport.h"
 #include "SoundFixture.h"
+#include "alloc/AllocationCounter.h"
 
 #include "engine/camera/ICameraLevel.h"
 #include "engine/objects/GameObject.h"
@@ -299,11 +300,15 @@ TEST_F(AISoundTest, AGrownQueueIsNotGrownAgain)
     }
     const std::size_t capacity = ai->QueueCapacity();
     EXPECT_GE(capacity, 100u);
+    scratch.reserve(128);
+    heard.reserve(600); // the test's own log
+    TestSupport::AllocationCounter counter;
     for (int round = 0; round < 3; ++round) {
         ai->PlayOneShot({100, 100}, 1.0f, 1.0f, nearEvent, AISoundType::ENVIRONMENT, true, nullptr);
         EXPECT_EQ(ai->QueueCapacity(), capacity);
         ai->Update();
     }
+    EXPECT_EQ(counter.Allocations(), 0);
     EXPECT_EQ(heard.size(), 600u);
 }
 

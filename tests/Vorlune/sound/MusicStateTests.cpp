@@ -1,5 +1,6 @@
 #include "../physics/PhysicsTestSupport.h"
 #include "SoundFixture.h"
+#include "alloc/AllocationCounter.h"
 
 #include "engine/camera/ICameraLevel.h"
 #include "engine/input/Controller.h"
@@ -248,6 +249,22 @@ TEST_F(MusicStateTest, TheRoomScanKeepsAggressiveBrainsOncePerBody)
     EXPECT_EQ(state->ThreatLevel(), 1);
     EXPECT_EQ(Requested(1), Named("music/fight"));
     EXPECT_TRUE(scratch.empty());
+}
+
+TEST_F(MusicStateTest, AStepAllocatesNothing)
+{
+    Put({100, 100}).threat = 2;
+    Put({200, 100});
+    Enter(left);
+    Step(2);
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        state->NotifyKill();
+        state->Update();
+        music->Update();
+    }
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_EQ(Requested(1), Named("music/fight"));
 }
 
 TEST_F(MusicStateTest, AnAlarmedEnemyWithoutThreatRestartsOnlyTheAlert)
