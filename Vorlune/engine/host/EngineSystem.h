@@ -45,6 +45,9 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz {
+class MusicSystem;
+}
 namespace Zividuz::Sounds {
 class SoundSystem;
 } // namespace Zividuz::Sounds
@@ -204,6 +207,8 @@ public:
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
     // The sound system the host made (null while a stand-in of the seam is plugged in).
     Sounds::SoundSystem* GameSounds() const { return gameSounds; }
+    // The music system the host made (null while a stand-in of the seam is plugged in).
+    MusicSystem* Music() const { return musicSystem; }
     IPerformanceMeter* Meter() const { return meter.get(); }
     // The batch manager the host made (null while a stand-in of the seam is plugged in, or
     // without a device).
@@ -411,6 +416,7 @@ private:
     std::unique_ptr<ISoundSystem> soundSystem;
     Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
+    MusicSystem* musicSystem = nullptr;
     std::unique_ptr<IUIManager> uiManager;
     std::unique_ptr<IPlayerControls> playerControls;
     GameInput* gameInput = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/input/UIControlsLayout.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/configuration/ConfigurationFile.h"
+#include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
@@ -101,6 +102,11 @@ void EngineSystem::LoadingProcess()
     if (!soundSystem)
         MakeSoundSystem(settingsFile);
     music = std::move(pending.music);
+    if (!music && gameSounds) {
+        auto made = std::make_unique<MusicSystem>(*gameSounds, *this);
+        musicSystem = made.get();
+        music = std::move(made);
+    }
 
     uiManager = std::move(pending.uiManager);
     if (!uiManager && keyCombinations)
