@@ -1,3 +1,9 @@
+# The leak checker's settings for every test. Mesa's GL driver is loaded with dlopen, and
+# the leak checker's walk over such libraries' dynamic thread-local blocks can read a garbage
+# range and crash at exit, depending only on memory layout; tracking __tls_get_addr is off so
+# that never happens (our own code keeps no heap pointers only in thread-local storage).
+set(VORLUNE_LSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
+
 # vorlune_library(NAME DIR [EXCLUDE regex] DEPS ...)
 # A static library made of every .cpp under DIR (new files are picked up at the next build).
 function(vorlune_library name dir)
@@ -44,7 +50,7 @@ endfunction()
 # arguments on the way (only the first variable survives and the labels are lost), so they
 # are set by a ctest include file that runs after the discovered tests are known.
 function(vorlune_test_properties target labels)
-  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${VORLUNE_LSAN_OPTIONS}")
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES\n    ENVIRONMENT [==[${env}]==]\n    LABELS [==[${labels}]==])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
@@ -76,6 +82,6 @@ function(vorlune_fuzz name source)
     add_test(NAME fuzzseed.${name} COMMAND fuzzseed_${name} ${corpus})
     set(labels fuzz ${ARG_LABELS})
     set_tests_properties(fuzzseed.${name} PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VORLUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${VORLUNE_LSAN_OPTIONS}")
   endif()
 endfunction()
