@@ -1,4 +1,5 @@
 #include "ContentGenerator.h"
+#include "SplashContent.h"
 #include "TileSetContent.h"
 
 #include <stb_image_write.h>
@@ -71,6 +72,9 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Postprocessing/Dither.png", EncodePng(DitherMatrix())},
         {"TileSets/tiles.png", EncodePng(TileSetPicture())},
         {"TileSets/tiles.json", TextBytes(TileSetJson())},
+        {"Textures/Menu/SplashScreen.png", EncodePng(SplashScreen())},
+        {"Textures/Menu/SplashScreenLogos.png", EncodePng(SplashScreenLogos())},
+        {"Textures/Menu/DLCRibbon.png", EncodePng(DlcRibbon())},
     };
 }
 

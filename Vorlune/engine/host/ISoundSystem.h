@@ -1,7 +1,9 @@
 #pragma once
 #include "Vector2.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zividuz::Engine {
 
@@ -24,6 +26,15 @@ public:
     // Plays the sound once at the world position (pixels) with the volume; an empty sound
     // plays nothing.
     virtual void PlayOneShot(Framework::Vector2 position, float volume, SoundDescription sound) = 0;
+
+    // Loading (steps 3 to 5): a bank by its content path ("Audio/MasterBank"), its samples
+    // decoded at load or not; the share of the banks' samples loaded so far (0 to 1).
+    virtual void LoadBank(const std::string& bankName, bool decompress) = 0;
+    virtual float GetSampleLoadingProgress() = 0;
+    virtual void InitializeUnderwaterEffect() = 0;
+    virtual void InitializeSoundBuses(const std::vector<std::string>& paths) = 0;
+    virtual void InitializeGameSoundBuses(const std::vector<std::string>& paths) = 0;
+    virtual void InitializeMusicBuses(const std::vector<std::string>& paths) = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -6,6 +6,7 @@
 #include "engine/display/PerformanceGraph.h"
 #include "SpriteFont.h"
 #include "engine/host/UnknownGraphicsAdapter.h"
+#include "engine/host/LoadingScreen.h"
 
 #include "TestSupport.h"
 
@@ -93,8 +94,7 @@ protected:
     {
         Make();
         host->Initialize();
-        host->Update(Frame(0)); // loading: the stand-in sequence requests the menu
-        host->Update(Frame(0)); // the switch, then loading ends
+        ASSERT_TRUE(RunUntilLoaded(*host));
         calls.clear();
     }
 
@@ -240,22 +240,79 @@ TEST_F(Host, RunModNeedsAModFolder)
 
 // ---------------------------------------------------------------- loading and the loop
 
-TEST_F(Host, LoadingRunsTheSequenceThenTheFirstModeGetsOnFinishLoading)
+TEST_F(Host, LoadingRunsTheStepsFrameByFrameThroughTheScreenThenTheFirstModeGetsOnFinishLoading)
 {
     Make();
+    sound->progress = {0.125f, 0.375f, 1.0f};
     host->Initialize();
     calls.clear();
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+
+    // The first update runs step 0 whole: the fade is black and nothing else ran yet.
     host->Update(Frame(166'666));
-    EXPECT_TRUE(host->IsLoading());
-    EXPECT_TRUE(host->IsNewGameModeScheduled());
-    // The mouse is set up last, once the first mode is asked for.
-    EXPECT_EQ(calls, (Calls{"localization.SelectLocale EN", "input.InitMouse", "platform.Update"}));
-    calls.clear();
-    host->Update(Frame(0));
+    EXPECT_TRUE(screenOfLoading.IsLoaded());
+    EXPECT_EQ(calls, (Calls{"localization.SelectLocale EN", "platform.Update"}));
+    EXPECT_EQ(fade->level, 1.0f);
+    EXPECT_EQ(screenOfLoading.Mode(), LoadingScreen::FadeMode::FADE_IN);
+
+    // Four updates of zero time, then 2.0 per second; no step while the fade runs.
+    for (int i = 0; i < 4; ++i) {
+        host->Update(Frame(166'666));
+        EXPECT_EQ(fade->level, 1.0f);
+        EXPECT_EQ(fade->target, 1.0f);
+    }
+    host->Update(Frame(1'000'000)); // 0.1 s
+    EXPECT_NEAR(fade->level, 0.8f, 1e-6);
+    EXPECT_EQ(fade->target, fade->level);
+    EXPECT_EQ(*screenOfLoading.CurrentProgress().context, "splash_loading");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound.LoadBank Audio/MasterBank"), 0);
+
+    std::vector<std::string> texts{*screenOfLoading.CurrentProgress().context};
+    int frames = 0;
+    while (host->IsLoading() && ++frames < 500) {
+        host->Update(Frame(166'666));
+        const std::string& text = *screenOfLoading.CurrentProgress().context;
+        if (texts.back() != text)
+            texts.push_back(text);
+        if (!screenOfLoading.IsFinished() && screenOfLoading.Mode() == LoadingScreen::FadeMode::NONE) {
+            EXPECT_EQ(fade->level, 0.0f) << "clear while no fade runs";
+        }
+    }
     EXPECT_FALSE(host->IsLoading());
+    EXPECT_EQ(texts, (std::vector<std::string>{"splash_loading", "splash_loading_audio",
+                                               "splash_loading_audio_progress(0)", "splash_loading_audio_progress(12)",
+                                               "splash_loading_audio_progress(38)", "splash_loading_audio_progress(100)",
+                                               "splash_initializing_systems", "splash_loading_sprite_tex",
+                                               "splash_loading_character_anims", "splash_loading_level_tex",
+                                               "splash_finalizing", "splash_finished_loading"}));
+    EXPECT_EQ(Slice(calls, "sound.LoadBank", "platform"),
+              (Calls{"sound.LoadBank Audio/MasterBank"}));
+    EXPECT_EQ(Slice(calls, "sound.LoadBank Audio/Sounds", "platform"),
+              (Calls{"sound.LoadBank Audio/Sounds", "sound.InitializeUnderwaterEffect", "sound.SoundBuses sounds",
+                     "sound.GameSoundBuses sounds/game_sounds", "sound.MusicBuses music"}));
+    EXPECT_EQ(sound->soundVolume, 1.0f);
     EXPECT_EQ(menusMade, 1);
-    EXPECT_EQ(Slice(calls, "menu.SetPixelResolution", "~"),
-              (Calls{"menu.SetPixelResolution 480x270", "platform.Update", "menu.OnFinishLoading"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.OnFinishLoading"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "input.InitMouse"), 1);
+    EXPECT_FALSE(host->AreModsInstalled()) << "no mods anywhere";
+    EXPECT_EQ(fade->level, 0.0f) << "the game starts clear";
+
+    // The console banner, without its colour characters in the log.
+    const std::string log = LogText();
+    const std::string banner = "    W E L C O M E    T O\r\n";
+    const size_t at = log.find(banner);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("Type help to list commands, press Page Up/Page Down to scroll.\r\n", at), std::string::npos);
+}
+
+TEST_F(Host, TheHudFlagIsReadAtItsStep)
+{
+    Make();
+    settings->hudEnabled = false;
+    host->Initialize();
+    EXPECT_TRUE(host->IsHUDEnabled());
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    EXPECT_FALSE(host->IsHUDEnabled());
 }
 
 TEST_F(Host, OneStepInOrder)
@@ -536,8 +593,7 @@ TEST_F(Host, LevelOptionIsUsedOnce)
     CLIParser::Parse(args);
     Make();
     host->Initialize();
-    host->Update(Frame(0));
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     EXPECT_EQ(levels, std::vector<std::string>{"Lab"});
     EXPECT_EQ(menusMade, 0);
     host->LoadMenu();
@@ -731,8 +787,10 @@ TEST_F(Host, AHeadlessRunStepsOncePerFrameWhateverTheTimeAndCountsItsFramesFromL
         host->Update(Frame(elapsed));
         host->Draw(Frame(elapsed));
     };
-    frame(0); // loading: neither counted nor reported
-    frame(0); // loading ends; the first frame after it is drawn before any step
+    // Loading: neither counted nor reported, whatever the frames' time (each loading frame
+    // counts one step's time); the first frame after it is drawn before any step.
+    for (int i = 0; i < 2000 && host->IsLoading(); ++i)
+        frame(0);
     Calls seen;
     for (const std::string& call : calls)
         if (call.rfind("run.", 0) == 0 || call == "menu.Update")
@@ -767,8 +825,9 @@ TEST_F(Host, LoadingSelectsTheSettingsLanguageAndTheHostFollowsLocaleChangesUnti
     settings->language = "GER";
     host->Initialize();
     host->Update(Frame(0));
-    EXPECT_EQ(Slice(calls, "localization", "input"), Calls{"localization.SelectLocale GER"});
+    EXPECT_EQ(Slice(calls, "localization", "platform"), Calls{"localization.SelectLocale GER"});
     ASSERT_TRUE(localization->onChange);
+    ASSERT_TRUE(RunUntilLoaded(*host));
     calls.clear();
     localization->onChange();
     EXPECT_EQ(calls, Calls{"ui.ReloadLocale"});

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
 {
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->Sprites(), nullptr);
     ASSERT_NE(host->TileSprites(), nullptr);
     const SpritesheetContainer& sprites = *host->Sprites();
@@ -92,7 +92,7 @@ TEST_F(HostSprites, AListedSheetThatIsPresentButDamagedFailsTheStart)
     const auto root = ContentWithButtons();
     std::ofstream(root / "Textures" / "Objects.sprites", std::ios::binary) << "not a sheet";
     host->Content().SetRootDirectory(root.string());
-    EXPECT_THROW(host->Update(Frame(0)), Framework::ContentLoadException);
+    EXPECT_THROW(RunUntilLoaded(*host), Framework::ContentLoadException);
 }
 
 TEST_F(HostSprites, ASheetGoesInUnderItsAliasOnceAndItsAnimationsUnderBothNames)

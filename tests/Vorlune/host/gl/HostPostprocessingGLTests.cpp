@@ -74,9 +74,7 @@ protected:
     void Load()
     {
         host->Initialize();
-        host->Update(Frame(0));
-        host->Update(Frame(0));
-        ASSERT_FALSE(host->IsLoading());
+        ASSERT_TRUE(RunUntilLoaded(*host));
     }
 
     // One drawn frame: its draw calls and the back buffer's middle pixel.
@@ -103,7 +101,7 @@ TEST_F(HostPostprocessingGL, LoadingMakesAllFiveEffectsFromTheContent)
 {
     host->Initialize();
     EXPECT_EQ(host->LUTEffect(), nullptr);
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->LUTEffect(), nullptr);
     ASSERT_NE(host->FadeOutEffect(), nullptr);
     ASSERT_NE(host->BloomFog(), nullptr);

@@ -77,9 +77,7 @@ protected:
     void Load()
     {
         host->Initialize();
-        host->Update(Frame(0));
-        host->Update(Frame(0));
-        ASSERT_FALSE(host->IsLoading());
+        ASSERT_TRUE(RunUntilLoaded(*host));
     }
 
     // One drawn frame: the back buffer's middle row.
@@ -134,7 +132,7 @@ TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
     EXPECT_EQ(ModeChanges(), 1u);
     // The render-target pool belongs to the loading sequence.
     EXPECT_EQ(host->RenderTargets(), nullptr);
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     EXPECT_NE(host->RenderTargets(), nullptr);
 
     host->UnloadContent();

@@ -62,7 +62,7 @@ protected:
         o.services.batches = std::make_unique<FastBatches>(calls, fast);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
-        host->Update(Frame(0));
+        EXPECT_TRUE(RunUntilLoaded(*host));
     }
     ~HostSpritesGL() override
     {
