@@ -94,8 +94,8 @@ struct EngineOptions {
     // Bytes allocated and bytes in use, for the overlay's memory figures.
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
-    // Ends the loop after this many frames (0: never); for smoke runs. With a headless run the
-    // frames are counted from the first after loading, so frame N + 1 shows step N.
+    // Ends the loop after this many frames (0: never), counted from the first after loading
+    // (with a headless run frame N + 1 shows step N); for smoke runs.
     int64_t exitAfterFrames = 0;
     // A scripted run (see IHeadlessRun); it must outlive the host.
     IHeadlessRun* headless = nullptr;

@@ -165,12 +165,12 @@ void EngineSystem::Draw(const Framework::GameTime& gameTime)
         ClearBackBuffer();
         loadingScreen->Draw(gameTime);
         if (modSelector)
-            modSelector->Draw();
+            modSelector->Draw(gameTime);
     }
     if (intermediateTexturePool)
         intermediateTexturePool->EndFrame();
     // Counted where the frame is drawn, so the last one is still presented.
-    if (options.exitAfterFrames > 0 && (isLoaded || !options.headless) && ++framesRun >= options.exitAfterFrames)
+    if (options.exitAfterFrames > 0 && isLoaded && ++framesRun >= options.exitAfterFrames)
         Exit();
 }
 

@@ -327,6 +327,11 @@ bool EngineSystem::StartModChoice()
     host.keyCombinations = keyCombinations;
     host.device = contentManager->Device();
     host.clock = options.loadingClock;
+    host.engine = this;
+    if (options.loadingSpriteBatch)
+        host.spriteBatch = options.loadingSpriteBatch();
+    else if (Framework::GraphicsDevice* device = contentManager->Device())
+        host.spriteBatch = std::make_unique<Graphics::FrameworkSpriteBatch>(*device);
     host.replaceSplashScreen = [this](std::unique_ptr<Framework::Texture2D> logo) {
         loadingScreen->ReplaceSplashScreen(std::move(logo));
     };

@@ -1,6 +1,16 @@
 #include "engine/mods/ModSelector.h"
 
+#include "engine/host/EngineSystem.h"
 #include "engine/input/GameInput.h"
+#include "engine/math/EngineMath.h"
+#include "engine/math/VorluneVector2Extensions.h"
+#include "engine/ui/UILocalization.h"
+#include "graphics/ISpriteBatch.h"
+#include "BlendState.h"
+#include "GraphicsDevice.h"
+#include "RasterizerState.h"
+#include "SamplerState.h"
+#include "SpriteFont.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "Platform.h"
 #include "Texture2D.h"
@@ -104,6 +114,10 @@ std::unique_ptr<Framework::Texture2D> ModSelector::ReadLogo(Framework::GraphicsD
 ModSelector::ModSelector(Host h, const std::vector<ModPath>& paths)
     : host(std::move(h)), buttonDelay(host.clock)
 {
+    if (host.engine && host.engine->Device()) {
+        realSplash = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/SplashScreen");
+        dlcRibbon = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/DLCRibbon");
+    }
     if (host.keyCombinations)
         controls = std::make_unique<Controls>(*host.keyCombinations);
     AddMod(ModConfig::BaseGame());
@@ -173,8 +187,97 @@ void ModSelector::Update()
     }
 }
 
+void ModSelector::Draw(const Framework::GameTime& gameTime)
+{
+    EngineSystem* engine = host.engine;
+    Framework::GraphicsDevice* device = engine ? engine->Device() : nullptr;
+    if (selected) {
+        if (device) {
+            device->SetRenderTarget(nullptr);
+            device->Clear(Framework::Color::Black());
+        }
+        return;
+    }
+    if (!engine)
+        return;
+    if (host.input)
+        host.input->UpdateInFrame(false);
+    IScreen* screen = engine->Screen();
+    if (screen) {
+        screen->Begin();
+        screen->ClearToBlack();
+        if (IFadeOutEffect* effect = engine->Fade())
+            screen->SchedulePostprocessingEffect(*effect);
+        if (PostprocessingEffect* lut = engine->Lut())
+            screen->SchedulePostprocessingEffect(*lut);
+    }
+    const float elapsed = static_cast<float>(gameTime.ElapsedGameTime.TotalSeconds());
+    time += gameTime.ElapsedGameTime.TotalSeconds();
+    offset = offset < targetOffset ? std::min(offset + scrollSpeed * elapsed, targetOffset)
+                                   : std::max(offset - scrollSpeed * elapsed, targetOffset);
+    fade = std::min(fade + fadeSpeed * elapsed, 1.0f);
+
+    const int width = engine->PixelWidth();
+    const int height = engine->PixelHeight();
+    const Framework::Vector2 centre(std::floor(static_cast<float>(width) / 2), std::floor(static_cast<float>(height) / 2));
+    if (host.spriteBatch) {
+        Graphics::ISpriteBatch& batch = *host.spriteBatch;
+        batch.Begin(Framework::BlendState::AlphaBlend(), Framework::SamplerState::LinearClamp(), nullptr,
+                    Framework::RasterizerState::CullCounterClockwise(), nullptr, nullptr);
+        const Framework::Color grey(static_cast<uint8_t>(255 * fade * 0.3f), static_cast<uint8_t>(255 * fade * 0.3f),
+                                    static_cast<uint8_t>(255 * fade * 0.3f), 255);
+        const double first = (static_cast<double>(centre.Y) - static_cast<double>(offset) * cellSpacing - cellSpacing / 2.0) /
+                             cellSpacing;
+        const int j0 = std::max(0, -static_cast<int>(std::trunc(first)));
+        for (int j = j0; j < TotalMods(); ++j) {
+            const Framework::Vector2 at(centre.X, centre.Y + static_cast<float>(j * cellSpacing) - offset * cellSpacing);
+            const Framework::Texture2D* picture = logos[static_cast<size_t>(j)] ? logos[static_cast<size_t>(j)].get() : realSplash;
+            if (!picture)
+                break;
+            const float away = std::clamp(std::abs(offset - static_cast<float>(j)), 0.0f, 1.0f);
+            const int left = static_cast<int>(at.X) - picture->Width() / 2;
+            const int top = static_cast<int>(at.Y) - picture->Height() / 2;
+            batch.Draw(*picture, {left, top, picture->Width(), picture->Height()},
+                       Framework::Color::Lerp(Framework::Color::White(), grey, away));
+            if (mods[static_cast<size_t>(j)].isDLC && dlcRibbon) {
+                const float pulse = EngineMath::QuickSin(10.0 * time) * 0.5f + 0.5f;
+                const Framework::Color gold = Framework::Color::Lerp(Framework::Color::White(), Framework::Color(255, 215, 0), pulse);
+                batch.Draw(*dlcRibbon,
+                           {left + picture->Width() - dlcRibbon->Width(), top + (picture->Height() - dlcRibbon->Height()) / 2,
+                            dlcRibbon->Width(), dlcRibbon->Height()},
+                           Framework::Color::Lerp(gold, gold * 0.3f, away));
+            }
+            if (top > height)
+                break;
+        }
+        const ModConfig& shown = mods[static_cast<size_t>(selectedIndex)];
+        ILocalization* localization = engine->Locale();
+        const Framework::SpriteFont* font = localization ? localization->DefaultFont() : nullptr;
+        if (font) {
+            static const LocToken baseGame = LocToken::Create("ugc_base_game");
+            static const LocToken prompt = LocToken::Create("ugc_navigate_and_select");
+            const std::string title = shown.isLoaded ? shown.title : std::string(engine->Text(baseGame));
+            const Framework::Vector2 titleSize = font->MeasureString(title);
+            batch.DrawString(*font, title, VorluneVector2Extensions::ReturnFloor(centre + Framework::Vector2(-titleSize.X / 2, 48 - titleSize.Y / 2)),
+                             Framework::Color::White(), 0);
+            // The prompt as text; its button glyphs come with the glyph table.
+            const std::string line(engine->Text(prompt));
+            const Framework::Vector2 lineSize = font->MeasureString(line);
+            batch.DrawString(*font, line, VorluneVector2Extensions::ReturnFloor(centre - Framework::Vector2(lineSize.X / 2, 48 + lineSize.Y / 2)),
+                             Framework::Color::White(), 0);
+        }
+        batch.End();
+    }
+    if (screen) {
+        screen->RenderPreUIPostprocessing();
+        screen->RenderPostprocessing();
+        screen->End();
+    }
+}
+
 void ModSelector::DisposeManaged()
 {
+    host.spriteBatch.reset();
     logos.clear();
     controls.reset();
 }

@@ -22,8 +22,13 @@ namespace PlatformAPI {
 class Platform;
 } // namespace PlatformAPI
 
+namespace Zividuz::Graphics {
+class ISpriteBatch;
+} // namespace Zividuz::Graphics
+
 namespace Zividuz::Engine {
 
+class EngineSystem;
 class GameInput;
 class KeyCombinationManager;
 
@@ -53,7 +58,13 @@ public:
         // The chosen mod's logo, for the loading screen to show and dispose.
         std::function<void(std::unique_ptr<Framework::Texture2D>)> replaceSplashScreen;
         Stopwatch::TimeSource clock;
+        // What drawing needs (screen, effects, content, texts); none: the chooser draws nothing.
+        EngineSystem* engine = nullptr;
+        std::unique_ptr<Graphics::ISpriteBatch> spriteBatch;
     };
+    static constexpr int cellSpacing = 96;
+    static constexpr float scrollSpeed = 4.0f;
+    static constexpr float fadeSpeed = 0.5f;
 
     ModSelector(Host host, const std::vector<ModPath>& paths);
     ~ModSelector() override;
@@ -70,7 +81,9 @@ public:
     void LoadModData(const std::vector<ModPath>& paths);
 
     void Update() override;
-    void Draw() override {}
+    void Draw(const Framework::GameTime& gameTime) override;
+    float Offset() const { return offset; }
+    float Fade() const { return fade; }
 
 protected:
     void DisposeManaged() override;
@@ -85,6 +98,10 @@ private:
     std::vector<std::unique_ptr<Framework::Texture2D>> logos;
     std::unique_ptr<Controls> controls;
     Stopwatch buttonDelay;
+    const Framework::Texture2D* realSplash = nullptr;
+    const Framework::Texture2D* dlcRibbon = nullptr;
+    float fade = 0;
+    double time = 0;
     float offset = 0;
     float targetOffset = 0;
     int selectedIndex = 0;

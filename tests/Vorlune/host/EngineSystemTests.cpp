@@ -7,6 +7,8 @@
 #include "SpriteFont.h"
 #include "engine/host/UnknownGraphicsAdapter.h"
 #include "engine/host/LoadingScreen.h"
+#include "engine/mods/ModContentManager.h"
+#include "engine/mods/ModSelector.h"
 
 #include "TestSupport.h"
 
@@ -65,6 +67,7 @@ protected:
         o.totalMemory = [] { return int64_t{2048}; };
         o.headless = headless;
         o.exitAfterFrames = exitAfterFrames;
+        o.programDirectory = programDirectory;
         auto& s = o.services;
         s.settings = own(settings, new Settings(calls));
         s.console = own(console, new Console(calls));
@@ -120,6 +123,7 @@ protected:
     std::unique_ptr<EngineSystem> host;
     IHeadlessRun* headless = nullptr;
     int64_t exitAfterFrames = 0;
+    std::filesystem::path programDirectory;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -303,6 +307,112 @@ TEST_F(Host, LoadingRunsTheStepsFrameByFrameThroughTheScreenThenTheFirstModeGets
     const size_t at = log.find(banner);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find("Type help to list commands, press Page Up/Page Down to scroll.\r\n", at), std::string::npos);
+}
+
+// Runs frames until the sequence waits for the chooser (true) or loading ends (false).
+bool RunUntilChooser(EngineSystem& host)
+{
+    for (int frame = 0; frame < 2000 && host.IsLoading(); ++frame) {
+        host.Update(Frame(166'666));
+        if (host.Chooser())
+            return true;
+    }
+    return false;
+}
+
+void WriteMod(const std::filesystem::path& folder, const std::string& settings)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.json") << settings;
+}
+
+TEST_F(Host, ModsUnderTheProgramFolderShowTheChooserAndLoadingWaitsForIt)
+{
+    const auto program = dir.Path() / "program";
+    WriteMod(program / "UserContent/snow", R"({"title": "Snow", "savePrefix": "snow", "menuTheme": "XMAS"})");
+    WriteMod(program / "UserContent/broken", "{");
+    programDirectory = program;
+    Make();
+    host->Initialize();
+    ASSERT_TRUE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    ModSelector& chooser = *host->Chooser();
+    ASSERT_EQ(chooser.TotalMods(), 2) << "the base game and the mod whose settings read";
+    EXPECT_FALSE(chooser.Mods()[0].isLoaded);
+    EXPECT_EQ(chooser.Mods()[1].title, "Snow");
+    for (int i = 0; i < 5; ++i) {
+        host->Update(Frame(166'666));
+        EXPECT_TRUE(host->IsLoading());
+        EXPECT_FALSE(host->LoadingScreenSeam() == nullptr);
+        EXPECT_EQ(dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam()).CurrentProgress().context, std::nullopt);
+    }
+    chooser.SetSelected(chooser.Mods()[1]);
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    EXPECT_EQ(host->Chooser(), nullptr);
+    EXPECT_EQ(host->CurrentMod().title, "Snow");
+    EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("skipped: MenuXmas"), std::string::npos) << log;
+    EXPECT_EQ(log.find("skipped: MenuJaw"), std::string::npos);
+}
+
+TEST_F(Host, WithoutModsOrWithModsDisabledNoChooserIsShown)
+{
+    const auto program = dir.Path() / "program";
+    programDirectory = program;
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_FALSE(host->AreModsInstalled());
+
+    WriteMod(program / "DLC/QZEL", "{}");
+    CLIParser::Parse(std::vector<std::string>{"-disablemods"});
+    host.reset();
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    EXPECT_FALSE(host->CurrentMod().isLoaded);
+    EXPECT_EQ(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+}
+
+TEST_F(Host, ARunModIsTakenWithoutChooserItsThemeSheetAndItsSaveFolder)
+{
+    const auto program = dir.Path() / "program";
+    WriteMod(program / "DLC/QZEL", "{}");
+    WriteMod(dir.Path() / "xmas", R"({"menuTheme": 1, "savePrefix": "xmas_saves"})");
+    programDirectory = program;
+    CLIParser::Parse(std::vector<std::string>{"-runmod", (dir.Path() / "xmas").string()});
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    EXPECT_TRUE(host->CurrentMod().isLoaded);
+    EXPECT_EQ(host->CurrentMod().menuTheme, ModMenuMode::XMAS);
+    EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+    EXPECT_NE(LogText().find("skipped: MenuXmas"), std::string::npos);
+    // Saves of the mod go to their own folder.
+    auto write = host->Platform().Storage().CreateWriteContext(PlatformAPI::StorageCategory::SAVEGAME, {"slot"});
+    write->Commit();
+    write->Dispose();
+    EXPECT_TRUE(host->Platform().Storage().StorageItemExists(PlatformAPI::StorageCategory::SAVEGAME, "slot"));
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        found = found || entry.path().parent_path().filename() == "xmas_saves";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Host, ARunModWithABadSavePrefixFailsTheStartNamingTheFileAndKey)
+{
+    WriteMod(dir.Path() / "bad", R"({"savePrefix": "../../elsewhere"})");
+    CLIParser::Parse(std::vector<std::string>{"-runmod", (dir.Path() / "bad").string()});
+    try {
+        Make();
+        FAIL();
+    } catch (const EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("savePrefix"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(Host, TheHudFlagIsReadAtItsStep)

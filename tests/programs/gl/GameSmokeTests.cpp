@@ -147,6 +147,8 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
     for (const char* line : {"Initializing graphics device...\r\n", "Initializing Vorlune\r\n", "Graphics Adapter: ",
                              "Changing display mode...\r\n", " |- Full screen: True\r\n", " |- In-game resolution: ",
                              "Screen filter mode:", "Content root directory: Content\r\n",
+                             "    W E L C O M E    T O\r\n",
+                             "Type help to list commands, press Page Up/Page Down to scroll.\r\n",
                              "Unloading game content...\r\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
