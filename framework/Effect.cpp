@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 
 namespace Framework {
 
@@ -180,10 +181,17 @@ void EffectPass::Upload()
         switch (p.type) {
         case EffectParameterType::Bool:
         case EffectParameterType::Int32: {
-            std::vector<GLint> ints(p.data.size());
-            for (std::size_t i = 0; i < ints.size(); ++i)
+            // Single values and short arrays convert on the stack: uploads happen every frame.
+            std::array<GLint, 16> small{};
+            std::vector<GLint> large;
+            GLint* ints = small.data();
+            if (p.data.size() > small.size()) {
+                large.resize(p.data.size());
+                ints = large.data();
+            }
+            for (std::size_t i = 0; i < p.data.size(); ++i)
                 ints[i] = SaturatingCast<GLint>(p.data[i]);
-            glUniform1iv(u.location, n, ints.data());
+            glUniform1iv(u.location, n, ints);
             break;
         }
         case EffectParameterType::Single: glUniform1fv(u.location, n, d); break;

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace Framework {
 
 Event<const SDL_Event&>& SystemEvents::Received()
@@ -20,6 +23,27 @@ void GameWindow::Attach(SDL_Window* sdlWindow)
     SDL_SetWindowTitle(window, title.c_str());
     SDL_SetWindowResizable(window, allowUserResizing ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowBordered(window, borderless ? SDL_FALSE : SDL_TRUE);
+    ApplyIcon();
+}
+
+void GameWindow::SetIcon(std::span<const std::uint8_t> bmp)
+{
+    SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size())), 1);
+    if (!surface)
+        throw std::invalid_argument(std::string("The window icon is not a BMP picture: ") + SDL_GetError());
+    SDL_FreeSurface(surface);
+    icon.assign(bmp.begin(), bmp.end());
+    ApplyIcon();
+}
+
+void GameWindow::ApplyIcon() const
+{
+    if (!window || icon.empty())
+        return;
+    if (SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(icon.data(), static_cast<int>(icon.size())), 1)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 Rectangle GameWindow::ClientBounds() const

@@ -3,7 +3,10 @@
 #include "Point.h"
 #include "Rectangle.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -26,6 +29,11 @@ public:
     void SetAllowUserResizing(bool value);
     bool IsBorderless() const { return borderless; }
     void SetIsBorderless(bool value);
+    // The window's icon from the bytes of a BMP file; kept until the window exists. Throws
+    // std::invalid_argument when the bytes are not a BMP picture.
+    void SetIcon(std::span<const std::uint8_t> bmp);
+    bool HasIcon() const { return !icon.empty(); }
+
     SDL_Window* Handle() const { return window; }
 
     // The client area changed size (by the user or by the program).
@@ -36,7 +44,10 @@ private:
     void Attach(SDL_Window* sdlWindow);
 
     SDL_Window* window = nullptr;
+    void ApplyIcon() const;
+
     std::string title;
+    std::vector<std::uint8_t> icon;
     bool allowUserResizing = false;
     bool borderless = false;
 };

@@ -18,7 +18,8 @@ namespace VorluneJson {
 class CustomJsonFormatter;
 
 // What the serializer knows of one type (ReflectionCache::CachedType). Fixed once made;
-// only the members' _tmpStrId change during a binary write.
+// only the members' _tmpStrId change during a binary write, and the order text reads met the
+// members in is remembered (firstRead, GettableSettable::readAfter), as is a list's length.
 class CachedType {
 public:
     // The type itself; for a nullable type the nullable type.
@@ -46,6 +47,12 @@ public:
     };
     std::unordered_map<std::string, GettableSettable*, NameHash, std::equal_to<>> memberMap;
     std::vector<std::unique_ptr<GettableSettable>> members;
+    mutable GettableSettable* firstRead = nullptr;
+    // A list kind: the length the last text read of one found (text states no lengths).
+    mutable std::size_t lastTextLength = 0;
+    // Whether a value of this type may be read straight into storage holding a default-made one
+    // (a list's new element, a field): a record made by its parameterless constructor.
+    bool readsInPlace = false;
 
     GettableSettable* FindMember(std::string_view memberName) const
     {

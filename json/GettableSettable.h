@@ -20,10 +20,15 @@ public:
     const CachedType* const memberType;
     // Index of the name in the string table while a binary write runs, -1 otherwise.
     int32_t _tmpStrId = -1;
+    // The member a text read last found after this one: documents of one type list their members
+    // in the same order, so the next name is usually this one's and needs no look-up.
+    GettableSettable* readAfter = nullptr;
 
     bool IsField() const { return member.IsField(); }
     Reflection::Value GetValue(const void* target) const { return member.Get(target); }
     void SetValue(void* target, Reflection::Value&& value) const { member.Set(target, std::move(value)); }
+    // See Reflection::Member::ResetForRead.
+    void* ResetForRead(void* target) const { return member.ResetForRead(target); }
 
 private:
     const Reflection::Member& member;

@@ -14,6 +14,10 @@
 #include <charconv>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VorluneJson {
 
 using Reflection::TypeCode;
@@ -122,6 +126,25 @@ std::size_t JsonReader::WhiteSpaceAt(std::size_t at) const
     return 0;
 }
 
+void JsonReader::SkipIndentation()
+{
+#if defined(__SSE2__)
+    const char* const base = text.data();
+    while (position + 16 <= text.size()) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + position));
+        const __m128i space = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+        if (other != 0) {
+            position += static_cast<std::size_t>(__builtin_ctz(other));
+            return;
+        }
+        position += 16;
+    }
+#endif
+}
+
 void JsonReader::SkipOtherWhiteSpace()
 {
     while (position < text.size()) {
@@ -165,8 +188,28 @@ void JsonReader::Open()
 std::string_view JsonReader::ReadRawString()
 {
     const std::size_t start = position;
-    while (position < text.size()) {
-        const char c = text[position];
+    rawHadEscape = false;
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    while (position < size) {
+        // Plain characters, most of any string, are passed over 16 at a time.
+#if defined(__SSE2__)
+        while (position + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + position));
+            const __m128i stops = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            const int mask = _mm_movemask_epi8(stops);
+            if (mask != 0) {
+                position += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                break;
+            }
+            position += 16;
+        }
+        if (position >= size)
+            break;
+#endif
+        const char c = base[position];
         if (c == '"') {
             const std::string_view raw = text.substr(start, position - start);
             Advance();
@@ -175,8 +218,9 @@ std::string_view JsonReader::ReadRawString()
         if (c == '\r' || c == '\n')
             UnexpectedToken();
         if (c == '\\') {
+            rawHadEscape = true;
             Advance(); // the escaped character is kept whatever it is
-            if (position >= text.size())
+            if (position >= size)
                 break;
         }
         Advance();
@@ -187,7 +231,7 @@ std::string_view JsonReader::ReadRawString()
 std::optional<std::string> JsonReader::ReadString(bool unescape)
 {
     const std::string_view raw = ReadRawString();
-    if (unescape && raw.find('\\') != std::string_view::npos)
+    if (unescape && rawHadEscape)
         return JsonUtils::UnescapeString(raw);
     return std::string(raw);
 }
@@ -300,7 +344,7 @@ std::string_view JsonReader::ReadMemberNameView()
     SkipWhiteSpace();
     Require('"');
     std::string_view name = ReadRawString();
-    if (name.find('\\') != std::string_view::npos) {
+    if (rawHadEscape) {
         // A name that cannot be unescaped names no member.
         valueBuilder = JsonUtils::UnescapeString(name).value_or(std::string());
         name = valueBuilder;
@@ -319,20 +363,30 @@ std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
 
 Value JsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache&)
 {
-    const std::string key(ReadMemberName());
-    return Convert(key, true, keyKind);
+    return Convert(ReadMemberNameView(), true, keyKind);
 }
 
 bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
 {
     SkipWhiteSpace();
     Require('"');
-    const std::optional<std::string> name = ReadString(true);
-    SkipWhiteSpace();
-    Require(':');
-    if (!name || !name->empty()) {
-        record.firstMemberName = name.value_or(std::string());
-        return false;
+    const std::string_view raw = ReadRawString();
+    if (!rawHadEscape && record.viewWanted) {
+        SkipWhiteSpace();
+        Require(':');
+        if (!raw.empty()) {
+            record.firstMemberView = raw;
+            return false;
+        }
+    } else {
+        std::optional<std::string> name =
+            rawHadEscape ? JsonUtils::UnescapeString(raw) : std::optional<std::string>(std::string(raw));
+        SkipWhiteSpace();
+        Require(':');
+        if (!name || !name->empty()) {
+            record.firstMemberName = name ? std::move(*name) : std::string();
+            return false;
+        }
     }
     SkipWhiteSpace();
     if (Current() == '"' && position < text.size()) {
@@ -384,20 +438,62 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     if (Current() == '"' && position < text.size()) {
         Advance();
         const std::string_view raw = ReadRawString();
-        if (raw.find('\\') == std::string_view::npos)
-            return Convert(raw, true, kind);
+        if (!rawHadEscape)
+            return Convert(raw, true, kind, true);
         const std::optional<std::string> unescaped = JsonUtils::UnescapeString(raw);
         if (!unescaped)
             return {};
         return Convert(*unescaped, true, kind);
     }
+    uint64_t number = 0;
+    std::string_view digits;
+    if (ScanPlainInteger(kind, number, digits)) {
+        const Reflection::Type* type = kind->valueType;
+        switch (kind->typeCode) {
+        case TypeCode::Boolean: return Value::From(number != 0);
+        case TypeCode::SByte: if (std::in_range<int8_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::Byte: if (std::in_range<uint8_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int16: if (std::in_range<int16_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::UInt16: if (std::in_range<uint16_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int32: if (std::in_range<int32_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::UInt32: if (std::in_range<uint32_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int64: return Value::Integer(type, static_cast<int64_t>(number)); // below 2^63
+        case TypeCode::UInt64: return Value::Unsigned(type, number);
+        default: break;
+        }
+        // Out of range: the general conversion gives the error.
+        return Convert(digits, false, kind, true);
+    }
     const std::string_view raw = ReadRawValue();
     if (raw == "null")
         return {};
-    return Convert(raw, false, kind);
+    return Convert(raw, false, kind, true);
 }
 
-Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind)
+bool JsonReader::ScanPlainInteger(const CachedType* kind, uint64_t& number, std::string_view& raw)
+{
+    const TypeCode code = kind->typeCode;
+    if (kind->isEnum || !(Reflection::IsIntegerCode(code) || code == TypeCode::Boolean))
+        return false;
+    // At most 18 digits: the number stays below 2^63.
+    const std::size_t start = position;
+    const std::size_t last = std::min(text.size(), start + 18);
+    std::size_t end = start;
+    number = 0;
+    while (end < last && text[end] >= '0' && text[end] <= '9')
+        number = number * 10 + static_cast<uint64_t>(text[end++] - '0');
+    if (end == start || end >= text.size())
+        return false;
+    const char next = text[end];
+    if (next != ',' && next != ']' && next != '}' && next != ' ' && (next < '\t' || next > '\r'))
+        return false;
+    raw = text.substr(start, end - start);
+    position = end;
+    SkipWhiteSpace();
+    return true;
+}
+
+Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType* kind, bool inDocument)
 {
     const Reflection::Type* type = kind->valueType;
     if (kind->isEnum) {
@@ -457,7 +553,7 @@ Value JsonReader::Convert(std::string_view value, bool quoted, const CachedType*
         // properties unquoted where the reading side declares text.
         if (!quoted && !IsNumber(value) && value != "true" && value != "false")
             throw JsonSyntaxError::CreateInvalidNumber(this, value);
-        return Value::Text(std::string(value));
+        return inDocument ? Value::TextView(value) : Value::Text(std::string(value));
     default: return {};
     }
 }

@@ -34,6 +34,7 @@ public:
     bool NullCheckBeginObject() override;
     void Proceed() override;
     Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) override;
+    // Text values view the document where they can: they are stored before the reader goes.
     std::string_view ReadMemberNameView() override;
     std::optional<std::string> ReadStringEntity(bool unescape) override;
     bool IsPrimitiveArray(const CachedType*) override { return false; }
@@ -62,6 +63,8 @@ private:
     std::size_t WhiteSpaceAt(std::size_t at) const;
     void SkipWhiteSpace()
     {
+        if (position < text.size() && text[position] == '\n')
+            SkipIndentation();
         while (position < text.size()) {
             const char c = text[position];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
@@ -72,6 +75,8 @@ private:
             SkipOtherWhiteSpace();
     }
     void SkipOtherWhiteSpace();
+    // A line end and the indentation after it, 16 characters at a time.
+    void SkipIndentation();
     // The current character as text, for messages (a whole UTF-8 sequence).
     std::string_view CurrentCharacter() const;
     [[noreturn]] void UnexpectedToken() const;
@@ -80,12 +85,17 @@ private:
     // Opens a container that begins with `opener`; true for null instead.
     bool NullCheckOpen(char opener);
     // After the opening quote; leaves the position after the closing one. The raw text
-    // (escapes kept) is a view of the document when no escape occurs.
+    // (escapes kept) is a view of the document; rawHadEscape tells whether it holds a backslash.
     std::string_view ReadRawString();
     std::optional<std::string> ReadString(bool unescape);
     std::string_view ReadRawValue();
+    // Plain decimal digits (at most 18) ending where a raw value ends, for an integer or Boolean
+    // kind: the bulk of tile layers and minified Booleans, converted by ReadValue as Convert
+    // would. Passes them and the white space after; false (nothing read) for anything else.
+    bool ScanPlainInteger(const CachedType* kind, uint64_t& number, std::string_view& raw);
     void RecordSkippedTypeName();
-    Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind);
+    // inDocument: the text lies in the document, so a string value may view it.
+    Reflection::Value Convert(std::string_view text, bool quoted, const CachedType* kind, bool inDocument = false);
 
     std::string owned;
     std::string_view text;
@@ -94,6 +104,7 @@ private:
     std::vector<uint8_t> customData;
     int depth = 0;
     bool openedContainer = false;
+    bool rawHadEscape = false;
 };
 
 } // namespace VorluneJson

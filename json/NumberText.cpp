@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <algorithm>
+#include <type_traits>
 
 namespace VorluneJson {
 
@@ -95,9 +96,47 @@ bool Normalise(std::string_view text, std::string& clean, int& special, bool& ne
     return i == text.size();
 }
 
+// "-123.45", the common form, when its digits fit the mantissa exactly: the digits as an exact
+// integer divided once by an exact power of ten, which rounds correctly (as from_chars does).
+template <class F>
+std::optional<F> ParseShortDecimal(std::string_view text)
+{
+    constexpr uint64_t exactMantissa = uint64_t{1} << std::numeric_limits<F>::digits;
+    constexpr int exactPowers = std::is_same_v<F, float> ? 10 : 22;
+    static constexpr F powers[] = {F(1e0),  F(1e1),  F(1e2),  F(1e3),  F(1e4),  F(1e5),  F(1e6),  F(1e7),
+                                   F(1e8),  F(1e9),  F(1e10), F(1e11), F(1e12), F(1e13), F(1e14), F(1e15),
+                                   F(1e16), F(1e17), F(1e18), F(1e19), F(1e20), F(1e21), F(1e22)};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    const std::size_t intStart = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (i == intStart)
+        return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+        fraction = static_cast<int>(i - fractionStart);
+        if (fraction == 0)
+            return std::nullopt;
+    }
+    if (i != text.size() || digits > 19 || mantissa > exactMantissa || fraction > exactPowers)
+        return std::nullopt;
+    const F value = static_cast<F>(mantissa) / powers[fraction];
+    return negative ? -value : value;
+}
+
 template <class F>
 std::optional<F> ParseFloating(std::string_view text)
 {
+    if (auto value = ParseShortDecimal<F>(text))
+        return value;
     // Plain numbers ("-12.5e3"), the common case, need none of the leniency below.
     const std::size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.size() > digit && text[digit] >= '0' && text[digit] <= '9') {

@@ -39,6 +39,20 @@ void Store(void* elements, std::size_t index, const Value& value)
 
 using StoreFunction = void (*)(void*, std::size_t, const Value&);
 
+// Lists at least this long are reserved to their last length when read again.
+constexpr std::size_t longList = 64;
+
+// Member names are short: compared in place, without a library call.
+bool SameName(const std::string& name, std::string_view read)
+{
+    if (name.size() != read.size())
+        return false;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (name[i] != read[i])
+            return false;
+    return true;
+}
+
 StoreFunction DirectStore(const CachedType* element)
 {
     using Reflection::TypeCode;
@@ -95,6 +109,9 @@ Value ObjectGenerator::GenerateTree(SerializerReader& reader, const Reflection::
     }
     if (value && !rootType->IsAssignableFrom(value.GetType()))
         throw JsonTypeMismatch(&reader, rootType, value.GetType());
+    // Text may view the reader's data, which the root value outlives.
+    if (value.IsText() && !value.IsOwnedText())
+        value = value.Clone();
     reader.End();
     reader.SetSkippedTypeNames(nullptr);
     return value;
@@ -174,9 +191,22 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);
         } else {
-            do
-                adapter->Add(object, ReadType(element, reader));
-            while (reader.NextArrayValue());
+            // A long list read again is usually about as long as last time: room for that
+            // spares growing it step by step (and moving every element each time).
+            if (kind->lastTextLength >= longList)
+                adapter->Reserve(object, kind->lastTextLength);
+            if (ReadsInPlace(element, reader)) {
+                do {
+                    Value read;
+                    if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
+                        adapter->Add(object, std::move(read));
+                } while (reader.NextArrayValue());
+            } else {
+                do
+                    adapter->Add(object, ReadType(element, reader));
+                while (reader.NextArrayValue());
+            }
+            kind->lastTextLength = adapter->Count(object);
         }
     } else if (count > 0) {
         // Every element takes at least one byte: a count beyond the data is refused before
@@ -187,6 +217,13 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
             adapter->Resize(object, static_cast<std::size_t>(count));
             for (int32_t i = 0; i < count; ++i)
                 adapter->Set(object, static_cast<std::size_t>(i), ReadType(element, reader));
+        } else if (ReadsInPlace(element, reader)) {
+            adapter->Reserve(object, static_cast<std::size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                Value read;
+                if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
+                    adapter->Add(object, std::move(read));
+            }
         } else {
             for (int32_t i = 0; i < count; ++i)
                 adapter->Add(object, ReadType(element, reader));
@@ -232,6 +269,23 @@ void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName
     }
 }
 
+GettableSettable* ObjectGenerator::SetMember(const CachedType* kind, void* object, std::string_view name,
+                                             GettableSettable* last, SerializerReader& reader)
+{
+    GettableSettable*& guess = last != nullptr ? last->readAfter : kind->firstRead;
+    GettableSettable* member = guess;
+    if (member == nullptr || !SameName(member->name, name)) {
+        member = kind->FindMember(name);
+        if (member == nullptr) {
+            Skip(reader, name, kind);
+            return last;
+        }
+        guess = member;
+    }
+    ReadMember(kind, object, *member, name, reader);
+    return member;
+}
+
 void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::string_view name,
                                 SerializerReader& reader)
 {
@@ -240,17 +294,23 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
         Skip(reader, name, kind);
         return;
     }
-    SetMemberValue(kind, member, object, name, reader);
+    ReadMember(kind, object, *member, name, reader);
 }
 
-void ObjectGenerator::SetMemberValue(const CachedType* owner, GettableSettable* member, void* object,
-                                     std::string_view name, SerializerReader& reader)
+void ObjectGenerator::ReadMember(const CachedType* owner, void* object, GettableSettable& member,
+                                 std::string_view name, SerializerReader& reader)
 {
-    if (member->memberType->valueType->IsGeneralObject()) {
+    if (ReadsInPlace(member.memberType, reader)) {
+        Value read;
+        if (!ReadInPlace(member.memberType, reader, [&] { return member.ResetForRead(object); }, read))
+            member.SetValue(object, std::move(read));
+        return;
+    }
+    if (member.memberType->valueType->IsGeneralObject()) {
         objectMember.assign(name);
         objectMemberOwner = owner;
     }
-    member->SetValue(object, ReadType(member->memberType, reader));
+    member.SetValue(object, ReadType(member.memberType, reader));
 }
 
 void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader)
@@ -271,7 +331,7 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    SetMemberValue(kind, member, object, stringCache.GetString(index), reader);
+    ReadMember(kind, object, *member, stringCache.GetString(index), reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
@@ -279,41 +339,88 @@ Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& read
     const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
     if (reader.NullCheckBeginObject())
         return {};
-    const std::optional<std::string> first = ReadObjectsType(kind, reader);
+    ObjectTypeRecord record;
+    const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
+    RefuseGeneralObject(kind, memberOwner, reader);
+    Value instance = Create(kind, reader);
+    ReadMembers(kind, instance.Object(), first, reader);
+    return instance;
+}
+
+bool ObjectGenerator::ReadsInPlace(const CachedType* kind, const SerializerReader& reader)
+{
+    return kind->readsInPlace && (kind->customFormatter == nullptr || !reader.SupportsCustomFormatters());
+}
+
+template <class Place>
+bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Value& value)
+{
+    const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
+    if (reader.NullCheckBeginObject())
+        return false;
+    const CachedType* declared = kind;
+    ObjectTypeRecord record;
+    const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
+    RefuseGeneralObject(kind, memberOwner, reader);
+    void* object = kind == declared ? place() : nullptr;
+    if (object == nullptr) {
+        value = Create(kind, reader);
+        object = value.Object();
+    }
+    ReadMembers(kind, object, first, reader);
+    return !value;
+}
+
+void ObjectGenerator::RefuseGeneralObject(const CachedType* kind, const CachedType* memberOwner,
+                                          SerializerReader& reader) const
+{
     // The general object type has no members of its own: only a type record says what to make.
     if (kind->valueType->IsGeneralObject())
         throw JsonException(&reader, (memberOwner != nullptr ? "Member " + objectMember + " of " + memberOwner->name
                                                              : std::string("A value")) +
                                          " of type " + kind->name + " holds an object without a type record");
-    Value instance;
+}
+
+Value ObjectGenerator::Create(const CachedType* kind, SerializerReader& reader)
+{
     try {
-        instance = kind->valueType->Create();
+        return kind->valueType->Create();
     } catch (const std::exception& error) {
         throw JsonException(&reader, std::string(error.what()) + " Type: " + kind->name);
     }
-    void* object = instance.Object();
+}
+
+void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::optional<std::string_view> first,
+                                  SerializerReader& reader)
+{
+    GettableSettable* last = nullptr;
     if (first)
-        SetMember(kind, object, std::string_view(*first), reader);
+        last = SetMember(kind, object, *first, last, reader);
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
             while (reader.NextObjectValue())
-                SetMember(kind, object, reader.ReadMemberNameView(), reader);
+                last = SetMember(kind, object, reader.ReadMemberNameView(), last, reader);
         } else {
             while (reader.NextObjectValue())
                 SetMember(kind, object, reader.ReadMemberKey(), reader);
         }
     }
     reader.EndObject();
-    return instance;
 }
 
-std::optional<std::string> ObjectGenerator::ReadObjectsType(const CachedType*& kind, SerializerReader& reader)
+std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedType*& kind, SerializerReader& reader,
+                                                                 ObjectTypeRecord& record)
 {
     if (reader.TryEndObject())
         return std::nullopt;
-    ObjectTypeRecord record;
-    if (!reader.ReadObjectsType(record))
-        return record.firstMemberName;
+    record.viewWanted = true;
+    if (!reader.ReadObjectsType(record)) {
+        if (record.firstMemberView)
+            return record.firstMemberView;
+        if (record.firstMemberName)
+            return std::string_view(*record.firstMemberName);
+        return std::nullopt;
+    }
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)

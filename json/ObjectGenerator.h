@@ -36,11 +36,34 @@ private:
     Reflection::Value ReadSequence(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadDictionary(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadObject(const CachedType* kind, SerializerReader& reader);
-    std::optional<std::string> ReadObjectsType(const CachedType*& kind, SerializerReader& reader);
+    // An object of a kind that reads in place: into the storage place() gives when the data
+    // holds exactly that kind (true), else into `value` as ReadObject reads it (no value for
+    // null).
+    template <class Place>
+    bool ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Reflection::Value& value);
+    // Whether values of kind are read in place from this reader.
+    static bool ReadsInPlace(const CachedType* kind, const SerializerReader& reader);
+    Reflection::Value Create(const CachedType* kind, SerializerReader& reader);
+    // The members after the opening and type record, and the closing.
+    void ReadMembers(const CachedType* kind, void* object, std::optional<std::string_view> first,
+                     SerializerReader& reader);
+    // The first member's name when the object starts with one instead of a type record; it views
+    // the reader's data or the record.
+    std::optional<std::string_view> ReadObjectsType(const CachedType*& kind, SerializerReader& reader,
+                                                    ObjectTypeRecord& record);
     std::string GetTypeQualifiedName(SerializerReader& reader, const ObjectTypeRecord& record);
     void Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner);
+    // The member named after `last` (nullptr: the first); returns the member read, or `last`
+    // when the name names none.
+    GettableSettable* SetMember(const CachedType* kind, void* object, std::string_view name, GettableSettable* last,
+                                SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, std::string_view name, SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader);
+    // The member's value; name (the member's name in the data) is kept for messages.
+    void ReadMember(const CachedType* owner, void* object, GettableSettable& member, std::string_view name,
+                    SerializerReader& reader);
+    // An object that came out as the general object type: refused, naming the member that holds it.
+    void RefuseGeneralObject(const CachedType* kind, const CachedType* memberOwner, SerializerReader& reader) const;
 
     ReflectionCache& cache;
     JsonOptions options;
@@ -49,8 +72,6 @@ private:
     // The general-object member whose value is read next, named when its object has no type record.
     std::string objectMember;
     const CachedType* objectMemberOwner = nullptr;
-    void SetMemberValue(const CachedType* owner, GettableSettable* member, void* object, std::string_view name,
-                        SerializerReader& reader);
     // Binary reads: the member last found for each string-table index, with its record.
     std::vector<std::pair<const CachedType*, GettableSettable*>> membersByIndex;
 };

@@ -62,6 +62,8 @@ const CachedType* ReflectionCache::FindType(const Reflection::Type* type)
             record.typeCode = record.matchTypeCode = t->Code();
         }
         record.isObject = record.typeCode == Reflection::TypeCode::Object;
+        record.readsInPlace = record.isObject && !record.isNullable && !record.isArray && !record.isList &&
+                              !record.isGenericList && !record.isDictionary && t->CanCreate();
         Populate(record);
     } catch (const std::exception& error) {
         const JsonException* json = dynamic_cast<const JsonException*>(&error);

@@ -17,6 +17,10 @@ class StringCache;
 // when it is not a type record), or a type record's name or number.
 struct ObjectTypeRecord {
     std::optional<std::string> firstMemberName;
+    // Set by the caller: a reader may then give the first member's name as a view of its data
+    // (valid while the reader lives) in firstMemberView instead of a copy in firstMemberName.
+    bool viewWanted = false;
+    std::optional<std::string_view> firstMemberView;
     std::optional<std::string> typeName;
     int32_t typeNumber = 0;
 };

@@ -266,30 +266,62 @@ Value VsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
 {
     const std::size_t at = bufferPosition;
     const uint8_t token = Token();
-    Value value;
     switch (token) {
-    case T::nullToken: return value;
-    case T::i8Token: value = Value::From(Number<int8_t>()); break;
-    case T::i16Token: value = Value::From(Number<int16_t>()); break;
-    case T::i32Token: value = Value::From(Number<int32_t>()); break;
-    case T::i64Token: value = Value::From(Number<int64_t>()); break;
-    case T::ui8Token: value = Value::From(Number<uint8_t>()); break;
-    case T::ui16Token: value = Value::From(Number<uint16_t>()); break;
-    case T::ui32Token: value = Value::From(Number<uint32_t>()); break;
-    case T::ui64Token: value = Value::From(Number<uint64_t>()); break;
-    case T::f32Token: value = Value::From(Number<float>()); break;
-    case T::f64Token: value = Value::From(Number<double>()); break;
-    case T::boolFalseToken: value = Value::From(false); break;
-    case T::boolTrueToken: value = Value::From(true); break;
+    case T::nullToken: return {};
+    case T::i8Token: return Integer(Number<int8_t>(), kind, at);
+    case T::i16Token: return Integer(Number<int16_t>(), kind, at);
+    case T::i32Token: return Integer(Number<int32_t>(), kind, at);
+    case T::i64Token: return Integer(Number<int64_t>(), kind, at);
+    case T::ui8Token: return Integer(Number<uint8_t>(), kind, at);
+    case T::ui16Token: return Integer(Number<uint16_t>(), kind, at);
+    case T::ui32Token: return Integer(Number<uint32_t>(), kind, at);
+    case T::ui64Token: return Integer(Number<uint64_t>(), kind, at);
+    case T::f32Token: return Fit(Value::From(Number<float>()), kind, at);
+    case T::f64Token: return Fit(Value::From(Number<double>()), kind, at);
+    case T::boolFalseToken: return Fit(Value::From(false), kind, at);
+    case T::boolTrueToken: return Fit(Value::From(true), kind, at);
     case T::stringToken8b:
     case T::stringToken16b:
     case T::stringToken32b:
-    case T::cachedString: value = Value::TextView(StringOf(token, at)); break;
+    case T::cachedString: return Fit(Value::TextView(StringOf(token, at)), kind, at);
     default: UnexpectedToken(token, at);
     }
+}
+
+Value VsonReader::Fit(Value&& value, const CachedType* kind, std::size_t at)
+{
     if (value.Code() == kind->matchTypeCode)
-        return value;
+        return std::move(value);
     return Convert(std::move(value), kind, at);
+}
+
+// Integers are written in the fewest bytes that hold them, so they rarely match their kind: the
+// number kinds take them here as Convert would, without a value in between.
+template <class N>
+Value VsonReader::Integer(N number, const CachedType* kind, std::size_t at)
+{
+    if (!kind->isEnum) {
+        const Reflection::Type* type = kind->valueType;
+        switch (kind->typeCode) {
+        case TypeCode::SByte: if (std::in_range<int8_t>(number)) return Value::Integer(type, number); break;
+        case TypeCode::Byte: if (std::in_range<uint8_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int16: if (std::in_range<int16_t>(number)) return Value::Integer(type, number); break;
+        case TypeCode::UInt16: if (std::in_range<uint16_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int32: if (std::in_range<int32_t>(number)) return Value::Integer(type, number); break;
+        case TypeCode::UInt32: if (std::in_range<uint32_t>(number)) return Value::Unsigned(type, number); break;
+        case TypeCode::Int64: if (std::in_range<int64_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
+        case TypeCode::UInt64: if (std::in_range<uint64_t>(number)) return Value::Unsigned(type, static_cast<uint64_t>(number)); break;
+        // Through the 64-bit integer of the same signedness, as Convert.
+        case TypeCode::Single:
+            if constexpr (std::is_signed_v<N>) return Value::From(static_cast<float>(static_cast<int64_t>(number)));
+            else return Value::From(static_cast<float>(static_cast<uint64_t>(number)));
+        case TypeCode::Double:
+            if constexpr (std::is_signed_v<N>) return Value::From(static_cast<double>(static_cast<int64_t>(number)));
+            else return Value::From(static_cast<double>(static_cast<uint64_t>(number)));
+        default: break;
+        }
+    }
+    return Fit(Value::From(number), kind, at);
 }
 
 Value VsonReader::Convert(Value&& value, const CachedType* kind, std::size_t at)

@@ -65,6 +65,10 @@ private:
     std::string_view StringOf(uint8_t token, std::size_t at);
     void Open();
     Reflection::Value Convert(Reflection::Value&& value, const CachedType* kind, std::size_t at);
+    // The value as the kind takes it.
+    Reflection::Value Fit(Reflection::Value&& value, const CachedType* kind, std::size_t at);
+    template <class N>
+    Reflection::Value Integer(N number, const CachedType* kind, std::size_t at);
 
     StringCache* cache = nullptr;
     std::span<const uint8_t> buffer;

@@ -29,6 +29,9 @@ public:
 
     virtual Value Get(const void* object) const = 0;
     virtual void Set(void* object, Value&& value) const = 0;
+    // For a field holding a record by value: resets it to a default-made value and returns it,
+    // for a reader to fill in place. nullptr for other members.
+    virtual void* ResetForRead(void*) const { return nullptr; }
 
 protected:
     Member() = default;

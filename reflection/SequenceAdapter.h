@@ -22,6 +22,11 @@ public:
     // The elements one after another in memory, or nullptr when they are not (bool lists).
     virtual const void* Data(const void* sequence) const = 0;
     virtual void* MutableData(void* sequence) const = 0;
+    // Appends a default-made element and returns it, for a reader to fill in place; nullptr when
+    // the sequence cannot (arrays, bool lists, elements that are not records).
+    virtual void* Emplace(void*) const { return nullptr; }
+    // Makes room for count elements in all, where the sequence can (lists).
+    virtual void Reserve(void*, std::size_t) const {}
 };
 
 } // namespace Reflection

@@ -36,6 +36,31 @@ struct IsCopyable<std::unordered_map<K, V, R...>>
 template <class E>
 struct IsCopyable<std::unique_ptr<E>> : std::false_type {};
 
+// Whether S is a record held by value, stored through the general Slot: a reader may fill
+// such a value in place instead of making one and moving it in.
+template <class S>
+struct IsPlainRecord
+    : std::bool_constant<std::is_class_v<S> && !std::is_abstract_v<S> && std::is_default_constructible_v<S> &&
+                         std::is_move_assignable_v<S>> {};
+template <>
+struct IsPlainRecord<std::string> : std::false_type {};
+template <>
+struct IsPlainRecord<Value> : std::false_type {};
+template <class E>
+struct IsPlainRecord<std::optional<E>> : std::false_type {};
+template <class E>
+struct IsPlainRecord<std::unique_ptr<E>> : std::false_type {};
+template <class E>
+struct IsPlainRecord<std::shared_ptr<E>> : std::false_type {};
+template <class E>
+struct IsPlainRecord<std::vector<E>> : std::false_type {};
+template <class E>
+struct IsPlainRecord<Array<E>> : std::false_type {};
+template <class K, class V, class... R>
+struct IsPlainRecord<std::map<K, V, R...>> : std::false_type {};
+template <class K, class V, class... R>
+struct IsPlainRecord<std::unordered_map<K, V, R...>> : std::false_type {};
+
 namespace detail {
 
 // Takes the object out of `value` as a T* the caller then owns: the run-time type must be T
@@ -115,7 +140,11 @@ struct Slot<std::string> {
         }
         if (!value.IsText())
             throw ReflectionError("Cannot store a value of type " + value.Describe() + " as String");
-        slot = value.TakeText();
+        if (value.IsOwnedText())
+            slot = value.TakeText();
+        else
+            slot.assign(value.TextValue()); // keeps the slot's buffer
+
     }
 };
 

@@ -30,6 +30,7 @@ public:
     InheritedMember(const Member& inner, void* (*upcast)(void*)) : Member(inner), inner(inner), upcast(upcast) {}
     Value Get(const void* object) const override { return inner.Get(upcast(const_cast<void*>(object))); }
     void Set(void* object, Value&& value) const override { inner.Set(upcast(object), std::move(value)); }
+    void* ResetForRead(void* object) const override { return inner.ResetForRead(upcast(object)); }
 
 private:
     const Member& inner;
@@ -60,6 +61,8 @@ public:
     void Resize(void* s, std::size_t n) const override { inner.Resize(upcast(s), n); }
     const void* Data(const void* s) const override { return inner.Data(Up(s)); }
     void* MutableData(void* s) const override { return inner.MutableData(upcast(s)); }
+    void* Emplace(void* s) const override { return inner.Emplace(upcast(s)); }
+    void Reserve(void* s, std::size_t n) const override { inner.Reserve(upcast(s), n); }
 
 private:
     void* Up(const void* s) const { return upcast(const_cast<void*>(s)); }

@@ -188,6 +188,16 @@ public:
     {
         Slot<M>::Set(static_cast<T*>(object)->*pointer, std::move(value));
     }
+    void* ResetForRead(void* object) const override
+    {
+        if constexpr (IsPlainRecord<M>::value) {
+            M& field = static_cast<T*>(object)->*pointer;
+            field = M{};
+            return &field;
+        } else {
+            return nullptr;
+        }
+    }
 
 private:
     M C::*pointer;
@@ -289,6 +299,14 @@ public:
         Of(s).push_back(std::move(held));
     }
     void Resize(void* s, std::size_t n) const override { Of(s).resize(n); }
+    void Reserve(void* s, std::size_t n) const override { Of(s).reserve(n); }
+    void* Emplace(void* s) const override
+    {
+        if constexpr (IsPlainRecord<E>::value)
+            return &Of(s).emplace_back();
+        else
+            return nullptr;
+    }
     const void* Data(const void* s) const override
     {
         if constexpr (std::is_same_v<E, bool>)

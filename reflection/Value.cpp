@@ -22,24 +22,6 @@ Value Value::TextView(std::string_view value)
     return v;
 }
 
-Value Value::Integer(const Type* type, int64_t value)
-{
-    Value v;
-    v.type = type;
-    v.storage = Storage::Scalar;
-    v.scalar.i = value;
-    return v;
-}
-
-Value Value::Unsigned(const Type* type, uint64_t value)
-{
-    Value v;
-    v.type = type;
-    v.storage = Storage::Scalar;
-    v.scalar.u = value;
-    return v;
-}
-
 Value Value::Zero(const Type* type)
 {
     Value v;

@@ -41,9 +41,24 @@ public:
     static Value Text(std::string text);
     // Text that the caller keeps alive while the value is used.
     static Value TextView(std::string_view text);
-    // An enumeration or number of the given type from its integer bits.
-    static Value Integer(const Type* type, int64_t value);
-    static Value Unsigned(const Type* type, uint64_t value);
+    // An enumeration or number of the given type from its integer bits. Inline: readers make
+    // one for every number they read.
+    static Value Integer(const Type* type, int64_t value)
+    {
+        Value v;
+        v.type = type;
+        v.storage = Storage::Scalar;
+        v.scalar.i = value;
+        return v;
+    }
+    static Value Unsigned(const Type* type, uint64_t value)
+    {
+        Value v;
+        v.type = type;
+        v.storage = Storage::Scalar;
+        v.scalar.u = value;
+        return v;
+    }
     // The zero of a primitive type (false, 0, 0.0, the character 0).
     static Value Zero(const Type* type);
     // An object of exactly the given type (the most-derived object).

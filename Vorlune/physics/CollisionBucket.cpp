@@ -11,10 +11,10 @@ CollisionBucket::CollisionBucket(std::int32_t bucketX, std::int32_t bucketY, std
     : tile00Index(tile00Index), index(index), x(bucketX), y(bucketY), left(bucketX * 32), top(bucketY * 32),
       right(bucketX * 32 + 32), bottom(bucketY * 32 + 32)
 {
-    staticWalls.reserve(4);
-    objects.reserve(64);
-    edges.reserve(4);
-    chambers.reserve(4);
+    // Room for a few bodies only: a large level has tens of thousands of buckets, mostly empty,
+    // and a grid kept small stays in the caches. The walls, corners and chambers are listed once
+    // when the level is built.
+    objects.reserve(8);
 }
 
 void CollisionBucket::CheckEdgesSelf(CornerSet& found)

@@ -41,6 +41,11 @@ CollisionPass::CollisionPass()
     walls.reserve(listCapacity);
     listedBoxes.reserve(listCapacity);
     listed.reserve(listCapacity);
+    touched.reserve(listCapacity);
+    listings.reserve(listCapacity);
+    spanListings.reserve(listCapacity);
+    firstListing.reserve(listCapacity);
+    listedBodies.reserve(listCapacity);
 }
 
 void CollisionPass::Clear()
@@ -86,6 +91,7 @@ void CollisionPass::Run(PhysicsSystem& world)
     walls.clear();
     collisionPairs.Clear();
     world.collisionPairsToProcess.clear();
+    firstListing.clear();
     BroadPhase(world, n);
     // Every pair carries the distance 0, so sorting by it would change nothing: the pairs are
     // processed in the order found.
@@ -93,26 +99,46 @@ void CollisionPass::Run(PhysicsSystem& world)
     WallPass(world, n);
 }
 
-const CollisionPass::BucketSlot& CollisionPass::Listing(ICollisionLayer& layer, std::int32_t index)
+void CollisionPass::ListBuckets(ICollisionLayer& layer)
 {
-    BucketSlot& slot = slots[static_cast<std::size_t>(index)];
-    if (slot.pass == passNumber)
-        return slot;
-    slot.pass = passNumber;
-    slot.start = static_cast<std::uint32_t>(listed.size());
-    const std::vector<Body*>& objects = layer.GetBucketByIndex(index)->objects;
-    const std::size_t count = objects.size();
+    // Three stages, each some buckets or bodies ahead of the next, so the fetches of the buckets,
+    // their lists and the bodies listed overlap instead of waiting one after another.
+    const std::size_t count = touched.size();
+    for (std::size_t k = 0; k < std::min(count, bucketAhead); ++k)
+        __builtin_prefetch(layer.GetBucketByIndex(touched[k]));
+    listedBodies.clear();
+    listings.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + listingAhead < count)
-            __builtin_prefetch(objects[k + listingAhead]);
-        const Body* b = objects[k];
-        listedBoxes.push_back(b->aabb);
-        listed.push_back({b->userData, b->collisionFlags, b->collideWith, objects[k], b->bucketSpan.minX,
-                          b->bucketSpan.minY, b->uniqueID, b->noCollisionIfSameUserData,
-                          b->isDynamic && !HandedOver(*b)});
+        if (k + bucketAhead < count)
+            __builtin_prefetch(layer.GetBucketByIndex(touched[k + bucketAhead]));
+        if (k + bucketAhead / 2 < count)
+            __builtin_prefetch(layer.GetBucketByIndex(touched[k + bucketAhead / 2])->objects.data());
+        const CollisionBucket* bucket = layer.GetBucketByIndex(touched[k]);
+        const std::vector<Body*>& objects = bucket->objects;
+        listings[k] = {static_cast<std::uint32_t>(listedBodies.size()), static_cast<std::uint32_t>(objects.size()),
+                       bucket};
+        listedBodies.insert(listedBodies.end(), objects.begin(), objects.end());
     }
-    slot.count = static_cast<std::uint32_t>(listed.size()) - slot.start;
-    return slot;
+    const std::size_t n = listedBodies.size();
+    listedBoxes.resize(n);
+    listed.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + listingAhead < n)
+            __builtin_prefetch(listedBodies[k + listingAhead]);
+        if (k + listingAhead / 2 < n)
+            __builtin_prefetch(listedBodies[k + listingAhead / 2]->center);
+        Body* b = listedBodies[k];
+        listedBoxes[k] = b->aabb;
+        listed[k] = {b->userData, b->collisionFlags, b->collideWith, b, b->bucketSpan.minX, b->bucketSpan.minY,
+                     b->uniqueID, b->noCollisionIfSameUserData, b->isDynamic && !HandedOver(*b)};
+    }
+}
+
+// Whether a takes part in the broad phase as the first of its pairs.
+bool CollisionPass::Leads(const Body& a)
+{
+    // A body waiting to become static was not handed over: it stays with the main thread.
+    return HandedOver(a) && Meets(a.collideWith, ~CollisionMask::LEVEL_ALL);
 }
 
 void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
@@ -121,31 +147,70 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
     if (!layer)
         return;
     const std::int32_t w = layer->BucketsW();
-    const std::size_t buckets = static_cast<std::size_t>(w) * static_cast<std::size_t>(layer->BucketsH());
+    const std::int32_t h = layer->BucketsH();
+    const std::size_t buckets = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (slots.size() != buckets || ++passNumber == 0) {
         slots.assign(buckets, BucketSlot{});
         passNumber = 1;
     }
-    listedBoxes.clear();
-    listed.clear();
+    // The buckets the leading bodies' spans cover, each once, and for each leading body the
+    // places of its buckets in that list: only these buckets are listed and the pairs are then
+    // found from compact lists, so the work follows the bodies whatever the size of the grid.
+    touched.clear();
+    spanListings.clear();
+    firstListing.assign(n, noListing);
+    const auto& all = world.dynamicBodies;
     for (std::size_t i = 0; i < n; ++i) {
         // The bodies and points are allocated apart: fetch the next ones' while this one is done.
         if (i + prefetchAhead < n)
-            __builtin_prefetch(world.dynamicBodies[i + prefetchAhead]);
+            __builtin_prefetch(all[i + prefetchAhead]);
+        if (i + prefetchAhead / 2 < n) {
+            const Body& next = *all[i + prefetchAhead / 2];
+            __builtin_prefetch(next.center);
+            const BucketSpan span = BucketQueries::ClampToGrid(next.bucketSpan, w, h);
+            if (!span.IsEmpty())
+                __builtin_prefetch(slots.data() + span.minX + span.minY * w);
+        }
+        const Body& a = *all[i];
+        if (!Leads(a))
+            continue;
+        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, h);
+        if (!span.IsEmpty())
+            firstListing[i] = static_cast<std::uint32_t>(spanListings.size());
+        for (std::int32_t y = span.minY; y <= span.maxY; ++y)
+            for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
+                BucketSlot& slot = slots[static_cast<std::size_t>(x + y * w)];
+                if (slot.pass != passNumber) {
+                    slot.pass = passNumber;
+                    slot.listing = static_cast<std::uint32_t>(touched.size());
+                    touched.push_back(x + y * w);
+                }
+                spanListings.push_back(slot.listing);
+            }
+    }
+    ListBuckets(*layer);
+    std::size_t next = 0; // in spanListings
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + prefetchAhead < n)
+            __builtin_prefetch(all[i + prefetchAhead]);
         if (i + prefetchAhead / 2 < n)
-            __builtin_prefetch(world.dynamicBodies[i + prefetchAhead / 2]->center);
-        Body& a = *world.dynamicBodies[i];
-        // A body waiting to become static was not handed over: it stays with the main thread.
-        if (!HandedOver(a) || !Meets(a.collideWith, ~CollisionMask::LEVEL_ALL))
+            __builtin_prefetch(all[i + prefetchAhead / 2]->center);
+        if (next + listingAhead < spanListings.size()) {
+            const Listing& ahead = listings[spanListings[next + listingAhead]];
+            __builtin_prefetch(listedBoxes.data() + ahead.start);
+            __builtin_prefetch(listed.data() + ahead.start);
+        }
+        Body& a = *all[i];
+        if (!Leads(a))
             continue;
         // The bodies QueryBucket would list for a, in the same order, with the box test first and
         // each body taken only in the first bucket of a's span it is listed in: its later
         // listings could only repeat the pair.
-        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, layer->BucketsH());
+        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, h);
         const Engine::AABB box = a.aabb;
         for (std::int32_t y = span.minY; y <= span.maxY; ++y)
             for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
-                const BucketSlot& slot = Listing(*layer, x + y * w);
+                const Listing& slot = listings[spanListings[next++]];
                 // The box test for the whole listing first, without a branch per candidate (about
                 // a third of them pass, at random); the hits keep the listing's order.
                 if (hits.size() < slot.count)
@@ -240,8 +305,34 @@ void CollisionPass::PairPass(PhysicsSystem& world)
 void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
 {
     ICollisionLayer* layer = world.activeLayer;
+    const auto& all = world.dynamicBodies;
     for (std::size_t i = 0; i < n; ++i) {
-        Body& d = *world.dynamicBodies[i];
+        // The bodies, and the walls of the first bucket the broad phase listed for them (where it
+        // did; a hint only, the query below finds the walls of the span as it is then).
+        const auto listedBucket = [&](std::size_t j) -> const CollisionBucket* {
+            if (firstListing.size() != n || firstListing[j] == noListing)
+                return nullptr;
+            return listings[spanListings[firstListing[j]]].bucket;
+        };
+        if (i + prefetchAhead < n) {
+            __builtin_prefetch(all[i + prefetchAhead]);
+            if (const CollisionBucket* bucket = listedBucket(i + prefetchAhead))
+                __builtin_prefetch(bucket);
+        }
+        if (i + prefetchAhead / 2 < n) {
+            __builtin_prefetch(all[i + prefetchAhead / 2]->center);
+            if (const CollisionBucket* bucket = listedBucket(i + prefetchAhead / 2))
+                __builtin_prefetch(bucket->staticWalls.data());
+        }
+        // The tile the tunnelling guard will look at first.
+        if (i + prefetchAhead / 4 < n && layer) {
+            const Vector2 at = all[i + prefetchAhead / 4]->center->_position;
+            const auto x = Framework::CheckedCast<std::int32_t>(at.X);
+            const auto y = Framework::CheckedCast<std::int32_t>(at.Y);
+            if (x && y)
+                layer->PrefetchTile(*x >> ICollisionLayer::tileSizeBits, *y >> ICollisionLayer::tileSizeBits);
+        }
+        Body& d = *all[i];
         if (!d.isDynamic || !HandedOver(d) || !Meets(d.collideWith, CollisionMask::LEVEL_ALL))
             continue;
         PhysicalPoint& p = *d.center;

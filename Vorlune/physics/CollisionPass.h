@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/math/AABB.h"
+#include "physics/CollisionBucket.h"
 #include "physics/CollisionMask.h"
 #include "physics/PairKeySet.h"
 #include "physics/StaticWallCollider.h"
@@ -31,8 +32,9 @@ public:
     static constexpr std::size_t listCapacity = 8192;
     static constexpr std::int32_t replanBudget = 2;
     static constexpr float replanDirection = 0.8f;
-    static constexpr std::size_t prefetchAhead = 8;
-    static constexpr std::size_t listingAhead = 4;
+    static constexpr std::size_t prefetchAhead = 32;
+    static constexpr std::size_t listingAhead = 16;
+    static constexpr std::size_t bucketAhead = 16;
 
     CollisionPass();
 
@@ -65,21 +67,39 @@ private:
         // A dynamic body the pass was not given: its point stays with the main thread.
         bool heldBack;
     };
+    // A bucket's place in this pass's list of touched buckets.
     struct BucketSlot {
         std::uint32_t pass = 0;
+        std::uint32_t listing = 0;
+    };
+    // Where a touched bucket's bodies lie in the listed arrays.
+    struct Listing {
         std::uint32_t start = 0;
         std::uint32_t count = 0;
+        const CollisionBucket* bucket = nullptr;
     };
+    static constexpr std::uint32_t noListing = ~std::uint32_t{0};
 
     static bool MayCollide(const Body& a, const Listed& b);
+    static bool Leads(const Body& a);
     void BroadPhase(PhysicsSystem& world, std::size_t n);
-    // The copy of the bucket's listing for this pass, made on first use.
-    const BucketSlot& Listing(ICollisionLayer& layer, std::int32_t index);
+    // The copies of the touched buckets' listings for this pass.
+    void ListBuckets(ICollisionLayer& layer);
     void PairPass(PhysicsSystem& world);
     void WallPass(PhysicsSystem& world, std::size_t n);
 
     std::vector<Body*> bodies;
     std::vector<StaticWallCollider> walls;
+    // The buckets of this pass's broad phase, in the order first met, and their lists one after
+    // another.
+    std::vector<std::int32_t> touched;
+    std::vector<Listing> listings;
+    // For each leading body in turn, its span's buckets row by row as places in listings.
+    std::vector<std::uint32_t> spanListings;
+    // For each dynamic body, where its buckets start in spanListings; noListing when it leads no
+    // pairs.
+    std::vector<std::uint32_t> firstListing;
+    std::vector<Body*> listedBodies;
     std::vector<Engine::AABB> listedBoxes;
     std::vector<Listed> listed;
     // Candidates of one bucket whose boxes meet the body's, in listing order.

@@ -27,6 +27,9 @@ public:
     // True when the tile at (tileX, tileY) lies inside the tile grid, its walls' categories meet
     // collideWith and it is marked as a place no body may stay in.
     virtual bool IsPhysicsIllegal(std::int32_t tileX, std::int32_t tileY, CollisionMask collideWith) const = 0;
+    // A hint that IsPhysicsIllegal will soon be asked about the tile: a layer may start fetching
+    // it from memory. Coordinates may lie outside the grid.
+    virtual void PrefetchTile(std::int32_t, std::int32_t) const {}
 
     // None outside the grid.
     CollisionBucket* GetBucket(std::int32_t bucketX, std::int32_t bucketY)

@@ -83,6 +83,21 @@ void PhysicsSystem::DisposeManaged()
 
 std::uint64_t PhysicsSystem::PhysicsFrame() const { return host.CurrentPhysicsFrame(); }
 
+namespace {
+
+// The bodies and their points lie apart in memory: in a large world each visit waits for
+// memory unless the ones a few places ahead are asked for first.
+void PrefetchBodies(const std::vector<Body*>& bodies, std::size_t i)
+{
+    constexpr std::size_t ahead = 32;
+    if (i + ahead < bodies.size())
+        __builtin_prefetch(bodies[i + ahead]);
+    if (i + ahead / 2 < bodies.size())
+        __builtin_prefetch(bodies[i + ahead / 2]->center);
+}
+
+} // namespace
+
 std::uint64_t PhysicsSystem::StateHash()
 {
     if (isInThread)
@@ -112,6 +127,7 @@ void PhysicsSystem::Update()
     for (std::size_t i = 0; i < constraints.size(); ++i)
         constraints[i]->Update();
     for (std::size_t i = 0; i < dynamicBodies.size(); ++i) {
+        PrefetchBodies(dynamicBodies, i);
         Body* body = dynamicBodies[i];
         if (!body->CanSimulate())
             continue;
@@ -143,8 +159,10 @@ void PhysicsSystem::SynchronizeWithMainThread()
     if (!isInThread)
         return;
     WaitForPass();
-    for (Body* body : dynamicBodies)
-        body->SynchronizeWithMainThread();
+    for (std::size_t i = 0; i < dynamicBodies.size(); ++i) {
+        PrefetchBodies(dynamicBodies, i);
+        dynamicBodies[i]->SynchronizeWithMainThread();
+    }
     isInThread = false;
     passTakenBack = false;
     collisions = static_cast<std::int32_t>(collisionPairsToProcess.size());

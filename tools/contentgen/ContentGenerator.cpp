@@ -56,6 +56,15 @@ Picture DitherMatrix()
     return dither;
 }
 
+Picture LayerClear()
+{
+    Picture clear(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            clear.Set(x, y, 255, 255, 255);
+    return clear;
+}
+
 std::vector<uint8_t> EncodePng(const Picture& picture)
 {
     std::vector<uint8_t> png;
@@ -70,6 +79,7 @@ std::vector<GeneratedFile> AllFiles()
     return {
         {"Textures/Postprocessing/LUT.png", EncodePng(IdentityLut())},
         {"Textures/Postprocessing/Dither.png", EncodePng(DitherMatrix())},
+        {"Textures/System/LayerClear.png", EncodePng(LayerClear())},
         {"TileSets/tiles.png", EncodePng(TileSetPicture())},
         {"TileSets/tiles.json", TextBytes(TileSetJson())},
         {"Textures/Menu/SplashScreen.png", EncodePng(SplashScreen())},

@@ -27,6 +27,9 @@ Picture IdentityLut();
 // The 4 × 4 ordered-dither matrix: entry k (0..15) is stored as k × 16 + 8 in every channel.
 Picture DitherMatrix();
 
+// The stamp a tile layer clears one tile of its generated look with: 16 × 16, opaque white.
+Picture LayerClear();
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

@@ -326,6 +326,7 @@ void EngineSystem::DisposeGameContent()
     displayModes = nullptr;
     Release(display);
     displayOutput.reset();
+    gameSounds = nullptr;
     Release(soundSystem);
     if (batchManager)
         batchManager->Dispose();

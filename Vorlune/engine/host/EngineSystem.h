@@ -47,6 +47,10 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz::Sounds {
+class SoundSystem;
+} // namespace Zividuz::Sounds
+
 namespace Zividuz::Postprocessing {
 class BloomFog;
 class CellsEffect;
@@ -209,6 +213,8 @@ public:
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    // The sound system the host made (null while a stand-in of the seam is plugged in).
+    Sounds::SoundSystem* GameSounds() const { return gameSounds; }
     IPerformanceMeter* Meter() const { return meter.get(); }
     // The batch manager the host made (null while a stand-in of the seam is plugged in, or
     // without a device).
@@ -353,6 +359,7 @@ private:
     void LoadStep12();
     std::string FormatText(const LocToken& token, std::string_view parameter);
     void LoadListedSpritesheet(const std::string& name);
+    void MakeSoundSystem();
     void LoadListedAnimationSuite(const std::string& name);
     // The sheet draws from the page through the fast sprite batch, when the batches have one.
     void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
@@ -453,6 +460,7 @@ private:
     // manager above, so declared after it and released before it.
     std::unique_ptr<UIControlsLayout> uiControls;
     std::unique_ptr<ISoundSystem> soundSystem;
+    Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
     std::unique_ptr<IUIManager> uiManager;
     std::unique_ptr<IPlayerControls> playerControls;

@@ -23,6 +23,8 @@
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
 #include "engine/content/HotReloadManager.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "gameplay/sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
 #include "postprocessing/EnginePostprocessingHost.h"
@@ -365,6 +367,8 @@ void EngineSystem::ApplyMod()
             platform->Storage().SetModMode(currentMod.savePrefix);
         Out::Log("Mod:", currentMod.title.empty() ? currentMod.directory : currentMod.title);
     }
+    if (!soundSystem)
+        MakeSoundSystem();
     ConfigurationFile* file = settings ? settings->File() : nullptr;
     audioDecompressOnLoad = file && file->audioDecompressOnLoad.Value();
     audioFolder = "Audio";
@@ -511,6 +515,18 @@ void EngineSystem::MakeScreenEffects()
         screenFreeze = made.get();
         screenFreezeEffect = std::move(made);
     }
+}
+
+// The sound system, made once the mod is known (a mod's Sounds bank comes first); its banks,
+// buses and volumes follow at steps 3 to 5.
+void EngineSystem::MakeSoundSystem()
+{
+    Sounds::SoundSystem::Options soundOptions;
+    soundOptions.contentFolder = (gameContentManager ? *gameContentManager : *contentManager).RootDirectory();
+    soundOptions.modFolder = currentMod.isLoaded ? currentMod.directory : std::string();
+    auto made = std::make_unique<Sounds::SoundSystem>(std::move(soundOptions));
+    gameSounds = made.get();
+    soundSystem = std::move(made);
 }
 
 // The start-up lists name the game's whole set of sheets; this build's content holds only

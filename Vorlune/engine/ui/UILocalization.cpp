@@ -1,8 +1,8 @@
 #include "engine/ui/UILocalization.h"
 
-#include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Engine::UI {
 
@@ -10,7 +10,7 @@ namespace {
 
 enum Slot : int {
 #define VORLUNE_UI_TOKEN(name) name##_AT,
-#define VORLUNE_UI_SLOTS(name)
+#define VORLUNE_UI_SLOTS(name) name##_AT, name##_END = name##_AT + UILocalization::saveSlotCount - 1,
     VORLUNE_UI_LOCALIZATION_MEMBERS(VORLUNE_UI_TOKEN, VORLUNE_UI_SLOTS)
 #undef VORLUNE_UI_TOKEN
 #undef VORLUNE_UI_SLOTS
@@ -19,6 +19,7 @@ enum Slot : int {
 
 struct Table {
     std::array<LocToken, TOKEN_COUNT> tokens;
+    std::vector<UILocalization::Member> members;
     bool isBuilt = false;
 };
 
@@ -49,17 +50,32 @@ const Table& Built()
 void UILocalization::Build()
 {
     Table& table = TheTable();
-#define VORLUNE_UI_TOKEN(name) table.tokens[name##_AT] = LocToken::Create(Lower(#name));
-#define VORLUNE_UI_SLOTS(name)
+    table.members.clear();
+#define VORLUNE_UI_TOKEN(name)                                                                                       \
+    table.tokens[name##_AT] = LocToken::Create(Lower(#name));                                                        \
+    table.members.push_back({#name, std::span<const LocToken>(&table.tokens[name##_AT], 1)});
+#define VORLUNE_UI_SLOTS(name)                                                                                       \
+    for (int slot = 0; slot < saveSlotCount; ++slot)                                                                 \
+        table.tokens[name##_AT + slot] = LocToken::Create("savefile_save_" + std::to_string(slot + 1));              \
+    table.members.push_back({#name, std::span<const LocToken>(&table.tokens[name##_AT], saveSlotCount)});
     VORLUNE_UI_LOCALIZATION_MEMBERS(VORLUNE_UI_TOKEN, VORLUNE_UI_SLOTS)
 #undef VORLUNE_UI_TOKEN
 #undef VORLUNE_UI_SLOTS
     table.isBuilt = true;
 }
 
-#define VORLUNE_UI_TOKEN(name) \
+std::span<const UILocalization::Member> UILocalization::Members()
+{
+    return Built().members;
+}
+
+#define VORLUNE_UI_TOKEN(name)                                                                                       \
     const LocToken& UILocalization::name() { return Built().tokens[name##_AT]; }
-#define VORLUNE_UI_SLOTS(name)
+#define VORLUNE_UI_SLOTS(name)                                                                                       \
+    std::span<const LocToken, UILocalization::saveSlotCount> UILocalization::name()                                  \
+    {                                                                                                                \
+        return std::span<const LocToken, saveSlotCount>(&Built().tokens[name##_AT], saveSlotCount);                  \
+    }
 VORLUNE_UI_LOCALIZATION_MEMBERS(VORLUNE_UI_TOKEN, VORLUNE_UI_SLOTS)
 #undef VORLUNE_UI_TOKEN
 #undef VORLUNE_UI_SLOTS

@@ -1,13 +1,15 @@
 #pragma once
-// The fixed localization tokens of the interface. Each token's name is its member's name in
-// lower case. The table is filled on first use from the token table (which is read then if it
-// was not yet).
+// The fixed localization tokens of the loading screen, the menus, the options, the popups, the
+// save slots and a few prompts. Each token's name is its member's name in lower case; the save
+// slots are "savefile_save_1" to "savefile_save_8". The table is filled on first use from the
+// token table (which is read then if it was not yet).
 #include "engine/localization/LocToken.h"
 
+#include <array>
 #include <span>
 #include <string_view>
 
-// The members in declaration order; SLOTS marks an array.
+// The members in declaration order; SLOTS marks the one array.
 #define VORLUNE_UI_LOCALIZATION_MEMBERS(X, SLOTS) \
     X(SPLASH_LOADING) \
     X(SPLASH_LOADING_AUDIO) \
@@ -20,18 +22,133 @@
     X(SPLASH_FINALIZING) \
     X(SPLASH_PLATFORM_AUTH) \
     X(SPLASH_PLATFORM_AUTH_FAILED) \
-    X(SPLASH_FINISHED_LOADING)
+    X(SPLASH_FINISHED_LOADING) \
+    X(MENU_NEW_GAME) \
+    X(MENU_CONTINUE) \
+    X(MENU_CREDITS) \
+    X(MENU_DEMO) \
+    X(MENU_OPTIONS) \
+    X(MENU_LOAD_GAME) \
+    X(MENU_EXIT) \
+    X(MENU_OPTIONS_LABEL) \
+    X(MENU_OPTIONS_CONTROLS) \
+    X(MENU_OPTIONS_VIDEO) \
+    X(MENU_OPTIONS_AUDIO) \
+    X(MENU_OPTIONS_GAMEPLAY) \
+    X(MENU_OPTIONS_BACK) \
+    X(MENU_OPTIONS_RESTORE_DEFAULTS) \
+    X(MENU_OPTIONS_APPLY) \
+    X(MENU_OPTIONS_UNSAVED_CHANGES) \
+    X(MENU_OPTIONS_KEY_PROMPT) \
+    X(MENU_OPTIONS_GAMEPAD_PROMPT_XBOX) \
+    X(MENU_OPTIONS_GAMEPAD_PROMPT_NSWITCH) \
+    X(MENU_OPTIONS_GAMEPAD_PROMPT_NINTENDO) \
+    X(MENU_OPTIONS_GAMEPAD_PROMPT_NSPRO) \
+    X(MENU_OPTIONS_GAMEPAD_PROMPT_PS) \
+    X(MENU_OPTIONS_CONTROLS_LABEL) \
+    X(MENU_OPTIONS_MONSTER_CONTROLS) \
+    X(MENU_OPTIONS_HUMAN_CONTROLS) \
+    X(MENU_OPTIONS_KEYBOARD_MOUSE_CONTROLS) \
+    X(MENU_OPTIONS_GAMEPAD_CONTROLS) \
+    X(MENU_OPTIONS_CONTROLS_GENERAL) \
+    X(MENU_OPTIONS_CONTROLS_GENERAL_LABEL) \
+    X(MENU_OPTIONS_CONTROLS_COMPATIBILITY) \
+    X(MENU_OPTIONS_VIBRATION_XBOX) \
+    X(MENU_OPTIONS_VIBRATION_NSWITCH) \
+    X(MENU_OPTIONS_VIBRATION_PS) \
+    X(MENU_OPTIONS_MONSTER_KB_LABEL) \
+    X(MENU_OPTIONS_HUMAN_KB_LABEL) \
+    X(MENU_OPTIONS_GAMEPAD_SMOOTHING) \
+    X(MENU_OPTIONS_MONSTER_GAMEPAD_LABEL) \
+    X(MENU_OPTIONS_HUMAN_GAMEPAD_LABEL) \
+    X(CONTROLS_MONSTER_MOVE) \
+    X(CONTROLS_MONSTER_LOOK) \
+    X(CONTROLS_MONSTER_OFFENSIVE) \
+    X(CONTROLS_MONSTER_DEFENSIVE) \
+    X(CONTROLS_MONSTER_INTERACT) \
+    X(CONTROLS_MONSTER_IMPERSONATION) \
+    X(CONTROLS_MONSTER_GRAB) \
+    X(CONTROLS_MONSTER_TENTACLE) \
+    X(CONTROLS_MONSTER_GRAB_TENTACLE) \
+    X(CONTROLS_MONSTER_ROAR) \
+    X(CONTROLS_HUMAN_MOVE_CLIMB) \
+    X(CONTROLS_HUMAN_WALK_LEFT) \
+    X(CONTROLS_HUMAN_WALK_RIGHT) \
+    X(CONTROLS_HUMAN_RUN) \
+    X(CONTROLS_HUMAN_CLIMB_UP) \
+    X(CONTROLS_HUMAN_CLIMB_DOWN) \
+    X(CONTROLS_HUMAN_OFFENSIVE) \
+    X(CONTROLS_HUMAN_DEFENSIVE) \
+    X(CONTROLS_HUMAN_INTERACT) \
+    X(CONTROLS_HUMAN_END_IMPERSONATION) \
+    X(CONTROLS_HUMAN_LOOK) \
+    X(MENU_OPTIONS_AUDIO_LABEL) \
+    X(MENU_OPTIONS_AUDIO_SOUND_VOLUME) \
+    X(MENU_OPTIONS_AUDIO_MUSIC_VOLUME) \
+    X(MENU_OPTIONS_AUDIO_DECOMPRESS_ON_LOAD) \
+    X(MENU_OPTIONS_VIDEO_LABEL) \
+    X(MENU_OPTIONS_VIDEO_RESOLUTION) \
+    X(MENU_OPTIONS_VIDEO_FULLSCREEN) \
+    X(MENU_OPTIONS_VIDEO_FULLSCREEN_HW) \
+    X(MENU_OPTIONS_VIDEO_VSYNC) \
+    X(MENU_OPTIONS_GAMEPLAY_LABEL) \
+    X(MENU_OPTIONS_GAMEPLAY_HUD_ENABLED) \
+    X(MENU_OPTIONS_GAMEPLAY_LANGUAGE) \
+    X(MENU_OPTIONS_DEBUG_INFO_ENABLED) \
+    X(MENU_PAUSE_LABEL) \
+    X(MENU_PAUSE_RETURN) \
+    X(MENU_PAUSE_TOGGLE_DEBUG) \
+    X(MENU_PAUSE_SAVE_LAST_CHECKPOINT) \
+    X(MENU_PAUSE_LOAD_GAME) \
+    X(MENU_PAUSE_OPTIONS) \
+    X(MENU_PAUSE_EXIT_TO_MENU) \
+    X(MODAL_POPUP_OK) \
+    X(MODAL_POPUP_CANCEL) \
+    X(MODAL_POPUP_YES) \
+    X(MODAL_POPUP_NO) \
+    X(MODAL_POPUP_APPLY) \
+    X(MODAL_POPUP_DISCARD) \
+    X(MENU_LOAD_LAST_CHECKPOINT) \
+    X(MENU_LOAD_LABEL) \
+    X(MENU_LOAD_BACK) \
+    X(POPUP_LOAD_ARE_YOU_SURE) \
+    X(POPUP_NEW_GAME_ARE_YOU_SURE) \
+    X(MENU_SAVE_LAST_CHECKPOINT) \
+    X(MENU_SAVE_BACK) \
+    X(POPUP_SAVE_OVERWRITE) \
+    X(SAVEFILE_CHECKPOINT) \
+    X(SAVEFILE_BACKUP) \
+    X(SAVEFILE_QUICKSAVE) \
+    SLOTS(SAVEFILE_SAVE_SLOTS) \
+    X(SAVEFILE_EMPTY) \
+    X(SAVEFILE_WORKING) \
+    X(SAVEFILE_UNKNOWN_TIME) \
+    X(HUD_BUTTON_HOLD) \
+    X(MENU_XBOX_CONTROLLER_DISCONNECTED) \
+    X(MENU_XBOX_START_GAME) \
+    X(MENU_XBOX_IDENTIFIED_USER) \
+    X(MENU_XBOX_CHANGE_USER) \
+    X(CONTAINMENT_UNITS_COUNT)
 
 namespace Zividuz::Engine::UI {
 
 class UILocalization {
 public:
+    static constexpr int saveSlotCount = 8;
+
 #define VORLUNE_UI_TOKEN(name) static const LocToken& name();
-#define VORLUNE_UI_SLOTS(name)
+#define VORLUNE_UI_SLOTS(name) static std::span<const LocToken, saveSlotCount> name();
     VORLUNE_UI_LOCALIZATION_MEMBERS(VORLUNE_UI_TOKEN, VORLUNE_UI_SLOTS)
 #undef VORLUNE_UI_TOKEN
 #undef VORLUNE_UI_SLOTS
 
+    // One member: its name and its tokens (eight for the save slots, one for the others).
+    struct Member {
+        std::string_view name;
+        std::span<const LocToken> tokens;
+    };
+    // The 118 members in declaration order.
+    static std::span<const Member> Members();
     // Fills the table again from the token table in force (the first use does it once).
     static void Build();
 };

@@ -11,6 +11,10 @@
 #include "engine/mods/ModSelector.h"
 
 #include "TestSupport.h"
+#include "desktop/PlatformDesktop.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/HostSettings.h"
+#include "gameplay/sound/SoundSystem.h"
 
 #include <algorithm>
 #include <fstream>
@@ -69,7 +73,10 @@ protected:
         o.exitAfterFrames = exitAfterFrames;
         o.programDirectory = programDirectory;
         auto& s = o.services;
-        s.settings = own(settings, new Settings(calls));
+        if (fileSettings)
+            o.createSettings = [](PlatformAPI::Platform& p) { return Zividuz::Engine::HostSettings::ForPlatform(p); };
+        else
+            s.settings = own(settings, new Settings(calls));
         s.console = own(console, new Console(calls));
         s.meter = own(meter, new Meter(calls));
         s.display = own(display, new Display(calls));
@@ -80,7 +87,8 @@ protected:
         s.batches = own(batches, new Batches(calls));
         s.input = own(input, new Input(calls));
         s.keyCombinationManager = std::make_unique<KeyCombinations>(calls);
-        s.soundSystem = own(sound, new Sound(calls));
+        if (!realSound)
+            s.soundSystem = own(sound, new Sound(calls));
         s.music = std::make_unique<Music>(calls);
         s.uiManager = own(ui, new UI(calls));
         s.playerControls = std::make_unique<Controls>(calls);
@@ -139,6 +147,8 @@ protected:
     int menusMade = 0;
     std::vector<std::string> levels;
     int64_t allocated = 0;
+    bool realSound = false;    // no stand-in: loading makes the sound system
+    bool fileSettings = false; // the settings file in the platform's storage
 };
 
 // ---------------------------------------------------------------- construction
@@ -874,6 +884,73 @@ TEST_F(Host, DisposeWithoutUnloadSaysTheGameClosedUnexpectedly)
     ASSERT_NE(closed, std::string::npos);
     EXPECT_NE(log.find("Unloading game content...\r\n", closed), std::string::npos);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "platform.Shutdown"), calls.end());
+}
+
+// ---------------------------------------------------------------- the sound system
+
+TEST_F(Host, WithNoStandInLoadingMakesTheSoundSystemAndItsBanksWithTheSettingsVolumes)
+{
+    {
+        PlatformAPI::PlatformDesktop platform(
+            PlatformAPI::DesktopOptions{nullptr, dir.Path(), std::vector<PlatformAPI::StorefrontCandidate>{}, {}});
+        const auto stored = Zividuz::Engine::HostSettings::ForPlatform(platform);
+        stored->Load();
+        stored->File()->audioSoundVolume.SetValue(37);
+        stored->File()->audioMusicVolume.SetValue(80);
+        stored->File()->Apply();
+    }
+    realSound = true;
+    fileSettings = true;
+    MakeLoaded();
+    Zividuz::Sounds::SoundSystem* real = host->GameSounds();
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(host->SoundSystem(), real);
+    EXPECT_FLOAT_EQ(real->SoundVolume(), 0.37f);
+    EXPECT_FLOAT_EQ(real->MusicVolume(), 0.8f);
+    Audio::Bus bus;
+    float volume = 0;
+    ASSERT_EQ(real->Studio()->GetBus("bus:/music", &bus), Audio::Result::OK);
+    bus.GetVolume(&volume);
+    EXPECT_FLOAT_EQ(volume, 0.8f);
+
+    const std::string log = LogText();
+    const auto audio = std::filesystem::absolute("Content/Audio");
+    size_t at = log.find("Initializing sound system...");
+    ASSERT_NE(at, std::string::npos) << log;
+    for (const char* bank : {"MasterBank.bank", "MasterBank.strings.bank", "Sounds.bank"}) {
+        const size_t found = log.find("[FMOD] Loading " + (audio / bank).string() + "\r\n", at);
+        ASSERT_NE(found, std::string::npos) << bank << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_TRUE(real->UnderwaterEffectEnabled());
+
+    // A later change still goes through the host's handlers.
+    host->Settings()->File()->audioSoundVolume.SetValue(50);
+    host->Settings()->File()->Apply();
+    EXPECT_FLOAT_EQ(real->SoundVolume(), 0.5f);
+
+    // A mode start leaves the water.
+    real->SetUnderwater(true);
+    EXPECT_TRUE(real->IsEventPlaying(real->UnderwaterSound()));
+    host->LoadLevel("Lab", nullptr);
+    host->Update(Frame(0));
+    EXPECT_FALSE(real->IsEventPlaying(real->UnderwaterSound()));
+    EXPECT_FALSE(real->IsEventPlaying(real->WaterSnapshotInstance()));
+
+    // An interface one-shot plays through the host's interface.
+    const int live = real->Studio()->GetLiveInstanceCount();
+    const Zividuz::Engine::SoundDescription select =
+        host->SoundSystem()->FindSoundDescription(std::string_view("interface_sounds/menu_select_item"));
+    ASSERT_TRUE(select);
+    host->SoundSystem()->PlayOneShot({}, 1.0f, select);
+    EXPECT_EQ(real->Studio()->GetLiveInstanceCount(), live + 1);
+
+    calls.clear();
+    host->UnloadContent();
+    EXPECT_EQ(host->GameSounds(), nullptr);
+    EXPECT_EQ(host->SoundSystem(), nullptr);
+    EXPECT_EQ(Slice(calls, "~display", "platform.Shutdown"), (Calls{"~display", "~batches", "~console"}));
 }
 
 // What the host tells a headless run.

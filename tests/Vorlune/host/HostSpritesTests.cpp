@@ -30,6 +30,8 @@ protected:
         o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
         o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
         o.services.settings = std::make_unique<Settings>(calls);
+        // The test content holds sheets only; the sound banks are not its subject.
+        o.services.soundSystem = std::make_unique<Sound>(calls);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
     }

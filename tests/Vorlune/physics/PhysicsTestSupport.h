@@ -33,15 +33,21 @@ public:
 
     TestGrid(std::int32_t bucketsW, std::int32_t bucketsH) : w(bucketsW), h(bucketsH)
     {
+        buckets.reserve(static_cast<std::size_t>(w * h));
         for (std::int32_t y = 0; y < h; ++y)
             for (std::int32_t x = 0; x < w; ++x)
-                buckets.push_back(std::make_unique<CollisionBucket>(x, y, x + y * w, 2 * x + 2 * y * 2 * w));
+                buckets.emplace_back(x, y, x + y * w, 2 * x + 2 * y * 2 * w);
         tiles.resize(static_cast<std::size_t>(4 * w * h));
     }
 
     std::int32_t BucketsW() const override { return w; }
     std::int32_t BucketsH() const override { return h; }
-    CollisionBucket* GetBucketByIndex(std::int32_t index) override { return buckets[static_cast<std::size_t>(index)].get(); }
+    CollisionBucket* GetBucketByIndex(std::int32_t index) override { return &buckets[static_cast<std::size_t>(index)]; }
+    void PrefetchTile(std::int32_t tileX, std::int32_t tileY) const override
+    {
+        if (tileX >= 0 && tileY >= 0 && tileX < 2 * w && tileY < 2 * h)
+            __builtin_prefetch(&tiles[static_cast<std::size_t>(tileX + tileY * 2 * w)]);
+    }
     bool IsPhysicsIllegal(std::int32_t tileX, std::int32_t tileY, CollisionMask collideWith) const override
     {
         if (tileX < 0 || tileY < 0 || tileX >= 2 * w || tileY >= 2 * h)
@@ -75,7 +81,8 @@ public:
 
 private:
     std::int32_t w, h;
-    std::vector<std::unique_ptr<CollisionBucket>> buckets;
+    // Side by side, as a level keeps them; never reallocated after construction.
+    std::vector<CollisionBucket> buckets;
     std::vector<Tile> tiles;
 };
 

@@ -144,12 +144,18 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
     EXPECT_EQ(log.rfind("[", 0), 0u) << log;
     size_t at = 0;
     // The window follows the settings (full screen by default) before the content root is named.
-    for (const char* line : {"Initializing graphics device...\r\n", "Initializing Vorlune\r\n", "Graphics Adapter: ",
-                             "Changing display mode...\r\n", " |- Full screen: True\r\n", " |- In-game resolution: ",
-                             "Screen filter mode:", "Content root directory: Content\r\n",
-                             "    W E L C O M E    T O\r\n",
-                             "Type help to list commands, press Page Up/Page Down to scroll.\r\n",
-                             "Unloading game content...\r\n"}) {
+    // The sound system's banks load from the content folder, in order (by full path).
+    const std::string lines[] = {"Initializing graphics device...\r\n", "Initializing Vorlune\r\n", "Graphics Adapter: ",
+                                 "Changing display mode...\r\n", " |- Full screen: True\r\n", " |- In-game resolution: ",
+                                 "Screen filter mode:", "Content root directory: Content\r\n",
+                                 "Initializing sound system...\r\n",
+                                 "[FMOD] Loading /", "/Content/Audio/MasterBank.bank\r\n",
+                                 "[FMOD] Loading /", "/Content/Audio/MasterBank.strings.bank\r\n",
+                                 "[FMOD] Loading /", "/Content/Audio/Sounds.bank\r\n",
+                                 "    W E L C O M E    T O\r\n",
+                                 "Type help to list commands, press Page Up/Page Down to scroll.\r\n",
+                                 "Unloading game content...\r\n"};
+    for (const std::string& line : lines) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

@@ -1,4 +1,10 @@
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <csignal>
 #include <cstdlib>
@@ -40,12 +46,55 @@ int RunProgram(const std::string& path, const std::vector<std::string>& extraEnv
     return -1;
 }
 
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The tool's run in its own data folder; returns its exit status.
+int RunTool(const std::filesystem::path& dataHome, std::vector<std::string> extra = {})
+{
+    // Earlier entries win over the inherited ones of the same name (first match in getenv).
+    // Closing the last OpenGL window unloads the driver, whose allocations can't be told from
+    // ours; the tool's code is leak-checked by its unit tests.
+    for (const char* entry : {"VORLUNE_EXIT_AFTER_FRAMES=60", "SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"})
+        extra.emplace_back(entry);
+    extra.push_back("XDG_DATA_HOME=" + dataHome.string());
+    return RunProgram(OSKVELL_EXECUTABLE, extra);
+}
+
 } // namespace
 
 // The game's own run, with its log, is in GameSmokeTests.
 TEST(Programs, TheToolOpensItsWindowAndStopsAfterTheGivenFrames)
 {
-    // Earlier entries win over the inherited ones of the same name (first match in getenv).
-    const std::vector<std::string> env{"VORLUNE_EXIT_AFTER_FRAMES=60", "SDL_VIDEODRIVER=offscreen"};
-    EXPECT_EQ(RunProgram(OSKVELL_EXECUTABLE, env), 0);
+    TestSupport::TempDir data;
+    EXPECT_EQ(RunTool(data.Path()), 0);
+    // No storefront library on these machines: the start ends in the fatal popup.
+    EXPECT_EQ(ReadText(data.Path() / "Drelka" / "Vorlune" / "oskvell.txt"),
+              "Initializing  API...\nPlatform UGC is not implemented.\nShutting down  API...\n");
+}
+
+TEST(Programs, TheToolStartsTheStorefrontWhenItsLibraryIsThere)
+{
+    TestSupport::TempDir data;
+    EXPECT_EQ(RunTool(data.Path(), {"LD_LIBRARY_PATH=" FAKE_STOREFRONT_DIR}), 0);
+    const std::string log = ReadText(data.Path() / "Drelka" / "Vorlune" / "oskvell.txt");
+    if (VORLUNE_STEAM_APP_ID == 0) {
+        // A build without the product's storefront number never starts the storefront.
+        EXPECT_EQ(log.rfind("SteamAPI: the application id is not configured; Steam is not available.\n"
+                            "Initializing  API...\nPlatform UGC is not implemented.\n",
+                            0),
+                  0u)
+            << log;
+        return;
+    }
+    // The platform's own lines come first ("SteamAPI: Initialized."); the sign-in waits for the
+    // storefront's statistics, which the in-process tests deliver.
+    EXPECT_NE(log.find("SteamAPI: Initialized.\nInitializing Steam API...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutting down Steam API...\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Platform UGC is not implemented."), std::string::npos) << log;
 }

@@ -1,0 +1,246 @@
+#include "Main.h"
+
+#include "FrameLimit.h"
+#include "GraphicsDevice.h"
+#include "Log.h"
+#include "ResourceLoader.h"
+#include "desktop/PlatformDesktop.h"
+#include "renderer/FontLoader.h"
+#include "renderer/ImGuiRenderer.h"
+#include "renderer/TexturePool.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace Oskvell {
+
+namespace {
+
+constexpr int MinimumWidth = 400;
+constexpr int MinimumHeight = 300;
+
+} // namespace
+
+Main::Main(PlatformAPI::DesktopOptions options)
+    : api(std::make_unique<PlatformAPI::PlatformDesktop>(std::move(options))), graphics(*this), errorPopup(*this),
+      frameLimit(Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
+{
+    graphics.SetPreferredBackBufferWidth(800);
+    graphics.SetPreferredBackBufferHeight(900);
+    graphics.SetSynchronizeWithVerticalRetrace(true);
+    SetIsFixedTimeStep(true);
+    Window().SetTitle(Title);
+    if (const auto icon = ResourceLoader::ReadResource("Icon.bmp"))
+        Window().SetIcon(*icon);
+    graphics.ApplyChanges();
+    SetIsMouseVisible(true);
+    Window().SetAllowUserResizing(true);
+    Window().ClientSizeChanged.Subscribe([this] { Window_ClientSizeChanged(); });
+}
+
+Main::~Main()
+{
+    // Popups may still be nested in one another; none outlives this window.
+    errorPopup.Detach();
+    textures.reset();
+    guiRenderer.reset();
+}
+
+std::optional<Framework::Point> Main::ResizedBackBuffer(Framework::Point client)
+{
+    if (client.X >= MinimumWidth && client.Y >= MinimumHeight)
+        return std::nullopt;
+    return Framework::Point{std::max(client.X, MinimumWidth), std::max(client.Y, MinimumHeight)};
+}
+
+void Main::Window_ClientSizeChanged()
+{
+    const Framework::Rectangle bounds = Window().ClientBounds();
+    if (const auto size = ResizedBackBuffer({bounds.Width, bounds.Height})) {
+        graphics.SetPreferredBackBufferWidth(size->X);
+        graphics.SetPreferredBackBufferHeight(size->Y);
+        graphics.ApplyChanges();
+    }
+}
+
+void Main::Initialize()
+{
+    guiRenderer = std::make_unique<Glue::ImGuiRenderer>(this);
+    textures = std::make_unique<Glue::TexturePool>(*guiRenderer, GraphicsDevice());
+    Glue::FontLoader::LoadFonts(*guiRenderer);
+    coroutines.Run(InitializePlatformAPICoroutine());
+    Game::Initialize();
+}
+
+void Main::LoadContent()
+{
+}
+
+void Main::UnloadContent()
+{
+    if (unloaded)
+        return;
+    unloaded = true;
+    Log::WriteLine("Shutting down {0} API...", api->Name());
+    api->Shutdown();
+}
+
+void Main::Update(const Framework::GameTime&)
+{
+    coroutines.Update();
+    api->Update();
+}
+
+void Main::Draw(const Framework::GameTime& gameTime)
+{
+    GraphicsDevice().Clear(Framework::Color::Black());
+    guiRenderer->BeforeLayout(gameTime);
+    Layout();
+    guiRenderer->AfterLayout();
+    if (frameLimit && ++framesDrawn >= *frameLimit)
+        Exit();
+}
+
+void Main::Layout()
+{
+    const Framework::Rectangle client = Window().ClientBounds();
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(client.Width), static_cast<float>(client.Height)),
+                             ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.0f);
+    if (ImGui::Begin("MainWindow", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        if (!isAPIReady) {
+            const std::string waiting = "Initializing " + api->Name() + " API...";
+            ImGui::TextUnformatted(waiting.c_str());
+        }
+    }
+    // Dear ImGui wants End whether or not Begin reported the window visible.
+    ImGui::End();
+    popupContext.Draw();
+}
+
+namespace {
+
+// The platform start as a state machine: each MoveNext runs to the next suspension point.
+class PlatformStart final : public Coroutines::CoroutineStage {
+public:
+    PlatformStart(Main& main, std::function<void()> ready) : main(main), ready(std::move(ready)) {}
+
+    CoroutineStage* Current() override { return current.get(); }
+
+    bool MoveNext() override
+    {
+        PlatformAPI::PlatformDesktop& api = main.Api();
+        current.reset();
+        switch (step) {
+        case 0:
+            Log::WriteLine("Initializing {0} API...", api.Name());
+            current = std::make_unique<Coroutines::SubStages::Poll>(
+                [this, &api] { return api.IsAuthenticatedOrGuestMode(platformFailed) || platformFailed; });
+            step = 1;
+            return true;
+        case 1:
+            step = 2;
+            if (!platformFailed) {
+                current = std::make_unique<Coroutines::SubStages::Poll>(
+                    [&api] { return !api.IsChangingUserProfile() && !api.IsStorageLoading(); });
+                return true;
+            }
+            [[fallthrough]];
+        case 2:
+            step = 3;
+            if (platformFailed || !api.CurrentUser().IsValid()) {
+                main.ShowError(main.PopupRoot(), "Authentication failed.", true);
+                Log::WriteLine("Authentication failed.");
+            } else if (!api.UGC().Supported()) {
+                main.ShowError(main.PopupRoot(), "Platform UGC is not implemented.", true);
+                Log::WriteLine("Platform UGC is not implemented.");
+            } else {
+                Log::WriteLine("Authenticated!");
+                ready();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    Main& main;
+    std::function<void()> ready;
+    std::unique_ptr<CoroutineStage> current;
+    bool platformFailed = false;
+    int step = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Coroutines::CoroutineStage> Main::InitializePlatformAPICoroutine()
+{
+    return std::make_unique<PlatformStart>(*this, [this] { SetPlatformReady(); });
+}
+
+void Main::ShowError(PopupContext& owner, const std::string& message, bool isFatal)
+{
+    errorPopup.Open(owner, message, isFatal);
+}
+
+std::optional<std::string> Main::ShownError() const
+{
+    if (!errorPopup.Owner())
+        return std::nullopt;
+    return errorPopup.errorMessage;
+}
+
+void Main::ErrorPopup::Open(PopupContext& owner, const std::string& message, bool isFatal)
+{
+    Nest(owner);
+    if (pendingOpen)
+        return;
+    pendingOpen = true;
+    isFatalError = isFatal;
+    errorMessage = message;
+}
+
+void Main::ErrorPopup::Close()
+{
+    Detach();
+    ImGui::CloseCurrentPopup();
+}
+
+void Main::ErrorPopup::Dismiss()
+{
+    Detach();
+    if (isFatalError)
+        main.Exit();
+}
+
+void Main::ErrorPopup::Draw()
+{
+    ImGui::PushID(0);
+    if (pendingOpen) {
+        ImGui::OpenPopup("Error");
+        pendingOpen = false;
+    }
+    bool open = true;
+    if (ImGui::BeginPopupModal("Error", &open,
+                               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::TextUnformatted(errorMessage.c_str());
+        if (ImGui::Button(isFatalError ? "Quit to Desktop" : "OK")) {
+            ImGui::CloseCurrentPopup();
+            Dismiss();
+        }
+        DrawCurrentPopup();
+        ImGui::EndPopup();
+    } else if (!open) {
+        // The title bar's close box: Dear ImGui has closed the modal; the rest is the button's.
+        Dismiss();
+    }
+    ImGui::PopID();
+}
+
+} // namespace Oskvell

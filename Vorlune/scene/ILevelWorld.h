@@ -1,0 +1,75 @@
+#pragma once
+#include "engine/objects/DisposableResource.h"
+#include "engine/objects/Owned.h"
+#include "scene/ObjectTypeOrder.h"
+#include "scene/reader/LevelFiles.h"
+
+#include "Color.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Framework {
+class Texture2D;
+}
+namespace Zividuz::Engine {
+class EngineThreadPool;
+class GameSystem;
+} // namespace Zividuz::Engine
+namespace Zividuz::Physics {
+class PhysicsSystem;
+}
+namespace Zividuz::Scene::Reader {
+class TiledLevel;
+}
+
+namespace Zividuz::Scene {
+
+class Level;
+
+// The overworld's six counters of one level.
+struct OverworldLevelInfo {
+    uint32_t goalsOpened = 0, goalsCount = 0, jarsSolved = 0, jarsCount = 0, optionalsSolved = 0, optionalsCount = 0;
+    friend bool operator==(const OverworldLevelInfo&, const OverworldLevelInfo&) = default;
+};
+
+// The player, human and cocoon managers as the level sees them.
+class LevelManager : public Engine::DisposableResource {
+public:
+    enum class Kind { PLAYERS, HUMANS, COCOONS };
+    virtual void ReloadLocale() {}
+    virtual void ReloadControls() {}
+    virtual int32_t AliveCount() const { return 0; }
+};
+
+// A saved progress record of a level, applied by the game world.
+class ILevelProgress {
+public:
+    virtual ~ILevelProgress() = default;
+};
+
+// What the level needs of the game world that plays it: its content, workers and physics, and
+// the services of other parts of the game (managers, class skills, pathfinding, lighting,
+// overworld, progress records).
+class ILevelWorld {
+public:
+    virtual ~ILevelWorld() = default;
+
+    virtual Engine::GameSystem* Game() = 0;
+    virtual const Reader::LevelFiles& Files() = 0;
+    virtual Engine::EngineThreadPool& ThreadPool() = 0;
+    virtual Physics::PhysicsSystem* Physics() = 0;
+    // A texture the content manager owns (the level never releases it); none without graphics.
+    virtual Framework::Texture2D* LoadTexture(std::string_view name) = 0;
+
+    virtual OverworldLevelInfo GetLevelInfo(const std::string& levelName) = 0;
+    virtual Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) = 0;
+    virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
+    // The pathfinder's lattice over the foreground layer and the pathfinder itself.
+    virtual void BuildPathfinding(Level& level) = 0;
+    virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
+    virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
+};
+
+} // namespace Zividuz::Scene

@@ -1,0 +1,164 @@
+#pragma once
+#include "engine/math/EngineRandom.h"
+#include "engine/objects/DisposableResource.h"
+#include "physics/BucketEdgePass.h"
+#include "physics/CollisionBucket.h"
+#include "physics/ICollisionLayer.h"
+#include "scene/LookGenerator.h"
+#include "scene/MaterialType.h"
+#include "scene/TileSet.h"
+
+#include "Color.h"
+#include "Point.h"
+#include "Rectangle.h"
+#include "Vector2.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Zividuz::Engine {
+class EngineThreadPool;
+class GameSystem;
+} // namespace Zividuz::Engine
+
+namespace Zividuz::Scene {
+
+// What the rest of the game asks about one tile of a layer.
+struct LayerTileData {
+    static constexpr int32_t maxFilth = 16;
+
+    Physics::CollisionMask mask = Physics::CollisionMask{};
+    MaterialType material = MaterialType::CONCRETE;
+    bool physicsIllegal = false;
+    const std::array<uint8_t, 256>* pixelCollisionMask = nullptr; // the tile set's
+    uint8_t occlusion = 0;
+    bool canClimb = false;
+    Physics::CollisionBucket* bucket = nullptr;
+    bool isOccupied = false;
+    int32_t typeInt = 0;
+    int32_t filthCounter = 0;
+    float solidDistance = 0;
+    int32_t overlayTypeInt = 0;
+
+    // Keeps the pixel shape and the bucket.
+    void Clear();
+};
+
+// A level's tile layer: one record per tile and, for the foreground, the grid of 32-pixel
+// collision buckets with the tiles' walls and corners. Width and height are even.
+class Layer : public Engine::DisposableResource, public Physics::ICollisionLayer {
+public:
+    static constexpr int32_t tileSize = 16;
+    static constexpr int32_t tilesPerBucket = 2;
+    static constexpr int32_t textureSize = 256;
+    static constexpr int32_t textureBits = 8;
+    static constexpr int32_t tilesPerTexture = textureSize >> 4;
+    static constexpr int32_t maxRandomGeneratorsPerChamber = 64;
+    static constexpr uint32_t occlusionTile = 0xFF;
+
+    // One strip of the walk: two tile rows, one bucket row.
+    struct TileReaderLine {
+        int32_t startIndex = 0, startColliderIndex = 0, startTileY = 0, totalWidth = 0, totalHeight = 0;
+    };
+    // One tile as the walk hands it on.
+    struct TileReaderParams {
+        int32_t index = 0, bucketIndex = 0, mapX = 0, mapY = 0;
+        uint32_t tileGID = 0, leftTileGID = 0, topTileGID = 0, rightTileGID = 0, bottomTileGID = 0;
+        bool isEmpty = true;
+    };
+    // One worker's slot for generating a chamber's look.
+    struct GeneratorThreadData {
+        std::vector<LookGenerator::GeneratorState> state;
+        std::vector<Engine::EngineRandom> randoms;
+    };
+    struct GeneratorThreadResult {
+        std::vector<Framework::Color> textureData;
+    };
+
+    // data[0] is the main tile data (kept and shared: removals write into it), data[1] the
+    // details; each holds exactly width × height ids. The area's origin is not kept.
+    Layer(Engine::GameSystem* system, Engine::EngineThreadPool& pool, TileSet& tileSet, Framework::Rectangle totalArea,
+          std::vector<std::vector<uint32_t>>& data, bool isForeground, Layer* occlusionLayer);
+    ~Layer() override;
+
+    bool IsForeground() const { return isForeground; }
+    Framework::Rectangle TotalArea() const { return totalArea; }
+    int32_t Count() const { return count; }
+    Layer* OcclusionLayer() const { return occlusionLayer; }
+    const std::vector<uint32_t>& PhysicsData() const { return *physicsData; }
+    const std::vector<GeneratorThreadData>& GeneratorData() const { return generatorData; }
+    const std::vector<GeneratorThreadResult>& GeneratorResults() const { return generatorResults; }
+
+    // Binding of the current chamber's pixel mask (owned by the chamber).
+    void PrepareChamber(uint32_t chamberID, Framework::Point tileAdjustedOffset, uint8_t* mask, int32_t width, int32_t height);
+    void ClearChamber();
+
+    Framework::Point GetTilePosition(Framework::Vector2 position) const;
+    Framework::Vector2 GetPositionFromTile(Framework::Point position) const;
+    bool GetTileFromPosition(Framework::Vector2 position, LayerTileData*& data, int32_t& tilePosX, int32_t& tilePosY);
+    bool GetTileFromTilePosition(int32_t x, int32_t y, LayerTileData*& data);
+    LayerTileData& GetTileData(int32_t index) { return tiles[static_cast<std::size_t>(index)]; }
+    const LayerTileData& GetTileData(int32_t index) const { return tiles[static_cast<std::size_t>(index)]; }
+    void GetLadders(Framework::Vector2 position, int32_t& tilePosX, int32_t& tilePosY, bool& isTop, bool& isMiddle,
+                    bool& isBottom) const;
+    bool GetMaterialAtPosition(Framework::Vector2 probePoint, MaterialType& materialType, int32_t& tileX, int32_t& tileY);
+    void AddFilth(Framework::Vector2 position, MaterialType filthType, int32_t amount);
+
+    Physics::CollisionBucket* GetAdjacentBucketX(const Physics::CollisionBucket& bucket, int32_t x);
+    Physics::CollisionBucket* GetAdjacentBucketY(const Physics::CollisionBucket& bucket, int32_t y, int32_t stride);
+
+    // Physics::ICollisionLayer
+    int32_t BucketsW() const override { return bucketsW; }
+    int32_t BucketsH() const override { return bucketsH; }
+    Physics::CollisionBucket* GetBucketByIndex(int32_t index) override;
+    bool IsPhysicsIllegal(int32_t tileX, int32_t tileY, Physics::CollisionMask collideWith) const override;
+
+    // Walls, corners and the pixel mask.
+    void BuildCollision(Physics::CollisionBucket& collider, const TileData& tileData, int32_t mapX, int32_t mapY,
+                        uint32_t gid, uint32_t leftGID, uint32_t topGID, uint32_t rightGID, uint32_t bottomGID);
+    void PreprocessEdges();
+    void ProcessBucketEdges(Physics::CollisionBucket* bucket);
+    void RebuildCollisionBuckets(const std::vector<Physics::CollisionBucket*>& rebuilt);
+    void GenerateCollisionMask();
+    void ClearCollisionMaskAtIndex(int32_t startIndex);
+    bool IsInsideCollision(Framework::Vector2 position) const;
+    uint8_t GetPixelCollision(int32_t pX, int32_t pY) const;
+    int32_t GetPixelCollisionIndexAndStride(int32_t pX, int32_t pY, int32_t& stride) const;
+
+protected:
+    void DisposeManaged() override;
+
+private:
+    void AsyncIterateOverData();
+    void IterateStrip(const TileReaderLine& line);
+    void PrepareBuckets(const TileReaderParams& p);
+    bool IsInside(int32_t column, int32_t row) const
+    {
+        return column >= 0 && row >= 0 && column < totalArea.Width && row < totalArea.Height;
+    }
+    int32_t MaskIndex(int32_t pX, int32_t pY) const;
+
+    Engine::GameSystem* game;
+    Engine::EngineThreadPool& pool;
+    TileSet* tileSet;
+    Framework::Rectangle totalArea;
+    int32_t count = 0;
+    uint32_t currentChamberID = 0;
+    bool isForeground;
+    int32_t bucketsW = 0, bucketsH = 0;
+    std::vector<std::unique_ptr<Physics::CollisionBucket>> buckets;
+    std::vector<LayerTileData> tiles;
+    Physics::CollisionBucket::CornerSet edgeTest;
+    uint8_t* collisionMask = nullptr;
+    std::vector<uint32_t>* physicsData;
+    const std::vector<uint32_t>* detailsData = nullptr;
+    int32_t collisionWidth = 0, collisionHeight = 0;
+    std::vector<GeneratorThreadData> generatorData;
+    std::vector<GeneratorThreadResult> generatorResults;
+    Layer* occlusionLayer;
+    Framework::Point currentChamberOffset{0, 0};
+};
+
+} // namespace Zividuz::Scene

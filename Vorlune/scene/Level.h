@@ -1,0 +1,129 @@
+#pragma once
+#include "physics/IPhysicsLevel.h"
+#include "scene/ILevelWorld.h"
+#include "scene/Layer.h"
+#include "scene/LookGenerator.h"
+#include "scene/ObjectSystemContainer.h"
+#include "scene/TileSet.h"
+#include "scene/reader/TiledLevel.h"
+
+#include "Color.h"
+#include "Rectangle.h"
+#include "Vector2.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zividuz::Scene {
+
+// The loaded level of a running game world: its tile set, two tile layers with the collision
+// walls, the level-wide object systems and managers, and what the level file names.
+class Level : public ObjectSystemContainer, public Physics::IPhysicsLevel {
+public:
+    static constexpr int32_t tileSize = 16;
+    static constexpr float invTileSize = 0.0625f;
+    static constexpr int32_t tilesPerBucket = 2;
+    static constexpr int32_t bucketSize = 32;
+    static constexpr int32_t tileSizeBits = 4, tilesPerBucketBits = 1, bucketSizeBits = 5;
+    static constexpr int32_t marginOfDestructionX = 1024, marginOfDestructionY = 1024;
+    static constexpr uint32_t FLIPPED_HORIZONTALLY_FLAG = 0x80000000u;
+    static constexpr uint32_t FLIPPED_VERTICALLY_FLAG = 0x40000000u;
+    static constexpr uint32_t FLIPPED_DIAGONALLY_FLAG = 0x20000000u;
+    static constexpr uint32_t ALL_FLAGS = 0xE0000000u, NO_FLAGS = 0x1FFFFFFFu;
+    static constexpr uint32_t occlusionTile = 0xFF;
+    static_assert((1 << bucketSizeBits) == bucketSize, "Error: bucketSize isn't a power of two.");
+
+    using TileData2D = std::vector<std::vector<uint32_t>>;
+
+    Level();
+    ~Level() override;
+
+    // The readers the map reader calls; later layer kinds join as their parts land.
+    static const Reader::LayerProcessorConfig& LayerProcessors();
+
+    Level& Initialize(ILevelWorld& world, bool isProgress);
+    void InitializeCore(ILevelWorld& world);
+    // False (with one error line) when the level has no file; other faults raise.
+    bool Load(const std::string& levelName, ILevelProgress* progress);
+    // The rebuild after the fields a saved record restores were put back.
+    void InitializeForLoad(ILevelWorld& world);
+    void ReloadLocale() override;
+    void ReloadControls();
+
+    void ReadTileSet();
+    void ReadProperties();
+    static void CreateForegroundLayer(Level* level, std::vector<Reader::TiledTileLayer>& layers);
+    static void CreateBackgroundLayer(Level* level, std::vector<Reader::TiledTileLayer>& layers);
+    void CreateTileLayer(Framework::Rectangle layerRect, TileData2D& allData, const GeneratorConfig& generatorConfig,
+                         bool isForeground);
+    static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
+    static std::string GetLevelAssetName(std::string_view levelName);
+
+    // Physics::IPhysicsLevel
+    Physics::ICollisionLayer* ForegroundLayer() override { return foregroundLayer.get(); }
+
+    Layer* Foreground() const { return foregroundLayer.get(); }
+    Layer* Background() const { return backgroundLayer.get(); }
+    TileSet* GetTileSet() const { return tileSet.get(); }
+    GlobalObjectSystems* GlobalSystems() const { return globalObjectSystems.get(); }
+    LevelManager* Players() const { return players.get(); }
+    LevelManager* Humans() const { return humans.get(); }
+    LevelManager* Cocoons() const { return cocoons.get(); }
+    const LookGenerator* GeneralForegroundGenerator() const { return generalForegroundGenerator.get(); }
+    const LookGenerator* GeneralBackgroundGenerator() const { return generalBackgroundGenerator.get(); }
+    GeneratorConfig GeneralForegroundGeneratorConfig() const { return generalForegroundGeneratorConfig; }
+    GeneratorConfig GeneralBackgroundGeneratorConfig() const { return generalBackgroundGeneratorConfig; }
+    OverworldLevelInfo OverworldInfo() const { return overworldInfo; }
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
+    const std::string& Name() const { return name; }
+    const std::string& FileName() const { return fileName; }
+    int32_t AliveCount() const { return players ? players->AliveCount() : 0; }
+    bool HasReader() const { return tiledLevelReader != nullptr; }
+
+    bool IsCompleted = false, IsBeaten = false;
+    std::string NextLevel;
+    int32_t CheckpointsToBeActivated = 0;
+
+    // Restored by a saved record (or filled by Load).
+    std::string name, fileName, tileSetPath;
+    uint32_t firstGID = 0;
+    int32_t width = 0, height = 0;
+    TileData2D rawForegroundData, rawBackgroundData;
+    Framework::Rectangle foregroundSize, backgroundSize;
+    GeneratorConfig generalForegroundGeneratorConfig, generalBackgroundGeneratorConfig;
+    std::vector<std::unique_ptr<LevelGeneratorConfig>> subChambers;
+
+    // The readers the map reader calls for this level (tests may add their own).
+    Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
+    std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
+    Framework::Vector2 initCamPosition;
+    Framework::Color skyColor{0, 0, 0, 255}, ambientColor{0, 0, 0, 255};
+    int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;
+    bool isHUDLocallyEnabled = true, isSavedInOverworld = true;
+
+protected:
+    void DisposeManaged() override;
+
+private:
+    void ReadTileLayerProperties(std::vector<Reader::TiledTileLayer>& layers, TileData2D& data, GeneratorConfig& config,
+                                 Framework::Rectangle& size);
+    void HandOverToPhysics();
+    static void PadToEven(Framework::Rectangle& size, TileData2D& data);
+
+    ILevelWorld* world = nullptr;
+    OverworldLevelInfo overworldInfo;
+    std::unique_ptr<TileSet> tileSet;
+    Engine::Owned<Layer> foregroundLayer, backgroundLayer;
+    std::unique_ptr<LookGenerator> generalForegroundGenerator, generalBackgroundGenerator;
+    Engine::Owned<GlobalObjectSystems> globalObjectSystems;
+    Engine::Owned<LevelManager> players, humans, cocoons;
+    std::unique_ptr<Reader::TiledLevel> tiledLevelReader;
+    Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
+};
+
+} // namespace Zividuz::Scene

@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=file.cpp -DLIST=names.txt -P EmbedResources.cmake
+# LIST holds one "name|file" line per resource, in the order the program lists them. Writes a
+# C++ file whose table gives each name with its bytes.
+file(STRINGS ${LIST} entries)
+set(body "")
+set(table "")
+set(index 0)
+foreach(entry IN LISTS entries)
+  string(FIND "${entry}" "|" bar)
+  string(SUBSTRING "${entry}" 0 ${bar} name)
+  math(EXPR start "${bar} + 1")
+  string(SUBSTRING "${entry}" ${start} -1 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND body "alignas(16) const unsigned char data${index}[] = {\n${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", data${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "// Generated from the files under Oskvell/Resources; do not edit.\n#include \"EmbeddedResources.h\"\n\nnamespace Oskvell::Embedded {\nnamespace {\n${body}} // namespace\n\nconst Resource resources[] = {\n${table}};\nconst std::size_t resourceCount = ${index};\n\n} // namespace Oskvell::Embedded\n")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,0 +1,151 @@
+// The real host gives a game world its content, workers and render targets; the world loads the
+// demo level into its Level() and steps its physics world over the level's walls.
+#include "../HostDoubles.h"
+
+#include "CLIParser.h"
+#include "ContentManager.h"
+#include "Texture2D.h"
+#include "engine/configuration/HostSettings.h"
+#include "engine/display/RenderTargetPool.h"
+#include "physics/IPhysicsHost.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/PhysicsSystem.h"
+#include "physics/bodies/SinglePointBody.h"
+#include "scene/ILevelWorld.h"
+#include "scene/Level.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Physics::CollisionMask;
+using Zividuz::Physics::PhysicalPoint;
+using Zividuz::Physics::PhysicsSystem;
+using Zividuz::Physics::Bodies::SinglePointBody;
+namespace Scene = Zividuz::Scene;
+
+namespace {
+
+// A game world holding a level: content and workers are the host's.
+struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
+    LevelWorld(EngineSystem& engine, Calls& c) : World(engine, c, "game"), physics(*this)
+    {
+        files.contentRoot = TestSupport::SourceDir() / "Content";
+    }
+    ~LevelWorld() override
+    {
+        level.Dispose();
+        physics.Dispose();
+    }
+
+    // GameSystem
+    Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
+    Scene::Level* Level() override { return &level; }
+
+    // ILevelWorld
+    GameSystem* Game() override { return this; }
+    const Scene::Reader::LevelFiles& Files() override { return files; }
+    Zividuz::Engine::EngineThreadPool& ThreadPool() override { return Engine().ThreadPool(); }
+    Framework::Texture2D* LoadTexture(std::string_view name) override
+    {
+        return &Engine().Content().Load<Framework::Texture2D>(name);
+    }
+    Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind, Scene::Level&) override
+    {
+        return MakeOwned<Scene::LevelManager>();
+    }
+    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void BuildPathfinding(Scene::Level&) override {}
+    void SetLightingColors(Framework::Color, Framework::Color) override {}
+    void LoadTo(Scene::ILevelProgress&, Scene::Level&, Zividuz::Scene::LevelObjectSaveMode) override {}
+
+    // IPhysicsHost
+    double Time() const override { return 0; }
+    std::uint64_t CurrentPhysicsFrame() const override { return frame; }
+
+    Scene::Reader::LevelFiles files;
+    PhysicsSystem physics;
+    Scene::Level level;
+    std::uint64_t frame = 0;
+};
+
+class HostLevelGL : public testing::Test {
+protected:
+    HostLevelGL()
+    {
+        CLIParser::Parse({});
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+            return HostSettings::ForPlatform(p);
+        };
+        host = std::make_unique<EngineSystem>(std::move(o));
+    }
+    ~HostLevelGL() override
+    {
+        host->UnloadContent();
+        host.reset();
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    std::unique_ptr<EngineSystem> host;
+};
+
+} // namespace
+
+TEST_F(HostLevelGL, TheDemoLoadsIntoTheWorldsLevelAndABodyLandsOnItsFloor)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->RenderTargets(), nullptr);
+
+    LevelWorld world(*host, calls);
+    Scene::Level& level = *world.Level();
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    ASSERT_NE(level.Foreground(), nullptr);
+    ASSERT_NE(level.Background(), nullptr);
+    ASSERT_NE(level.GetTileSet()->texture, nullptr);
+    EXPECT_EQ(level.GetTileSet()->texture->Width(), 256);
+    EXPECT_EQ(level.Foreground()->GeneratorData().size(), static_cast<std::size_t>(host->ThreadPool().PoolSize()));
+    EXPECT_EQ(world.physics.ActiveLayer(), static_cast<Zividuz::Physics::ICollisionLayer*>(level.Foreground()));
+
+    // A ball dropped at the camera's start falls onto the west room's floor and stays on it.
+    PhysicalPoint point(Framework::Vector2(120, 180), Framework::Vector2(0, 2), 1.0f, 1.0f, 1.0f);
+    SinglePointBody ball(&world.physics, &point, 4.0f, 1.0f, false, 1.0f);
+    ball.collisionFlags = CollisionMask::DYNAMIC_OBSTACLE;
+    ball.collideWith = CollisionMask::LEVEL_BLOCK;
+    ball.Activate();
+    ball.SetIsDynamic(true);
+    for (int i = 0; i < 240; ++i, ++world.frame) {
+        world.physics.Update();
+        world.physics.SynchronizeWithMainThread();
+    }
+    Scene::LayerTileData* below = nullptr;
+    int32_t tx = 0, ty = 0;
+    ASSERT_TRUE(level.Foreground()->GetTileFromPosition(point._position + Framework::Vector2(0, 8), below, tx, ty));
+    EXPECT_TRUE(below->isOccupied) << "the ball rests at " << point._position.Y;
+    EXPECT_NEAR(point._position.X, 120, 2);
+    EXPECT_GT(point._position.Y, 190.0f); // it fell
+    Scene::LayerTileData* at = nullptr;
+    ASSERT_TRUE(level.Foreground()->GetTileFromPosition(point._position, at, tx, ty));
+    EXPECT_FALSE(at->isOccupied); // it stands on the floor, not in it
+    ball.Deactivate();
+
+    // Loading again replaces the layers; the tile set's picture is the content manager's and
+    // is handed out again whole.
+    Framework::Texture2D* picture = level.GetTileSet()->texture;
+    Scene::Layer* oldForeground = level.Foreground();
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    EXPECT_NE(level.Foreground(), oldForeground);
+    EXPECT_EQ(level.GetTileSet()->texture, picture);
+    EXPECT_EQ(picture->Width(), 256);
+    EXPECT_EQ(&host->Content().Load<Framework::Texture2D>("TileSets/tiles"), picture);
+    EXPECT_EQ(world.physics.ActiveLayer(), static_cast<Zividuz::Physics::ICollisionLayer*>(level.Foreground()));
+}

@@ -1,0 +1,49 @@
+#include "TestSupport.h"
+#include "ToolResources.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(ToolResources, FilesMatchTheCheckedInResourcesAndRedrawIdentically)
+{
+    const auto first = ContentGenerator::ToolFiles();
+    const auto second = ContentGenerator::ToolFiles();
+    ASSERT_EQ(first.size(), second.size());
+    const auto root = TestSupport::SourceDir() / "Oskvell" / "Resources";
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].bytes, second[i].bytes) << first[i].path;
+        EXPECT_EQ(first[i].bytes, ReadBytes(root / first[i].path)) << first[i].path << ": re-run scripts/make-textures";
+    }
+}
+
+TEST(ToolResources, PicturesHaveTheirSizes)
+{
+    const std::map<std::string, std::pair<int, int>> sizes{{"Icon.bmp", {32, 32}},
+                                                           {"Template/image.png", {512, 512}},
+                                                           {"Template/logo.png", {512, 96}},
+                                                           {"Template/menu.png", {640, 360}}};
+    for (const ContentGenerator::GeneratedFile& picture : ContentGenerator::ToolFiles()) {
+        if (!picture.path.ends_with(".png") && !picture.path.ends_with(".bmp"))
+            continue;
+        int w = 0, h = 0, n = 0;
+        ASSERT_TRUE(stbi_info_from_memory(picture.bytes.data(), static_cast<int>(picture.bytes.size()), &w, &h, &n))
+            << picture.path;
+        if (const auto found = sizes.find(picture.path); found != sizes.end()) {
+            EXPECT_EQ(std::make_pair(w, h), found->second) << picture.path;
+        }
+    }
+}
