@@ -36,6 +36,13 @@ Calls Slice(const Calls& calls, const std::string& from, const std::string& to)
     return Calls(begin, end);
 }
 
+// A platform whose sign-in answers as the test says (true at once when unset).
+struct SignInPlatform : HostTest::Platform {
+    using HostTest::Platform::Platform;
+    std::function<bool(bool&)> signIn;
+    bool IsAuthenticatedOrGuestMode(bool& failed) override { return signIn ? signIn(failed) : true; }
+};
+
 class Host : public testing::Test {
 protected:
     Host()
@@ -65,7 +72,12 @@ protected:
         o.dataRoot = dir.Path();
         o.createWindow = false;
         o.adapterDescription = std::move(adapter);
-        o.createPlatform = [this, validUser] { return std::make_unique<Platform>(calls, dir.Path(), validUser); };
+        o.createPlatform = [this, validUser] {
+            auto made = std::make_unique<SignInPlatform>(calls, dir.Path(), validUser);
+            made->signIn = signIn;
+            return made;
+        };
+        o.loadingClock = [this] { return clockMs * 1'000'000; };
         o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
         o.allocatedBytes = [this] { return allocated; };
         o.totalMemory = [] { return int64_t{2048}; };
@@ -132,6 +144,9 @@ protected:
     IHeadlessRun* headless = nullptr;
     int64_t exitAfterFrames = 0;
     std::filesystem::path programDirectory;
+    std::function<bool(bool&)> signIn;
+    int64_t clockMs = 0;
+    int64_t signInStart = 0;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -423,6 +438,73 @@ TEST_F(Host, ARunModWithABadSavePrefixFailsTheStartNamingTheFileAndKey)
         EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("savePrefix"), std::string::npos) << e.what();
     }
+}
+
+// The dots shown with `text` frame by frame (100 ms each) until loading ends; -1 for a frame
+// showing another text.
+std::vector<int> DotsWhile(EngineSystem& host, int64_t& clockMs, const std::string& text)
+{
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host.LoadingScreenSeam());
+    std::vector<int> dots;
+    for (int frame = 0; frame < 2000 && host.IsLoading(); ++frame) {
+        host.Update(Frame(1'000'000));
+        const LoadingProgress& progress = screenOfLoading.CurrentProgress();
+        if (progress.context == text)
+            dots.push_back(progress.loadingDots);
+        clockMs += 100;
+    }
+    return dots;
+}
+
+TEST_F(Host, ASignInShowsItsTextWithDotsEveryHalfSecondCountingOneToEight)
+{
+    signIn = [this](bool&) { return clockMs > 1200 + signInStart; };
+    Make();
+    host->Initialize();
+    const std::string text = "splash_platform_auth(" + host->Platform().Name() + ")";
+    // The clock stands still until the sign-in starts being asked.
+    signInStart = 0;
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+    while (host->IsLoading() && screenOfLoading.CurrentProgress().context != "splash_finalizing")
+        host->Update(Frame(166'666));
+    signInStart = clockMs;
+    const std::vector<int> dots = DotsWhile(*host, clockMs, text);
+    // Asked at 0 ms; more than 500 ms: one dot; more than another 500 ms: two.
+    EXPECT_EQ(dots, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2})) << testing::PrintToString(dots);
+    EXPECT_FALSE(host->IsLoading());
+}
+
+TEST_F(Host, TheDotsRunOneToEightAndAFailedSignInShowsItsTextForOneAndAHalfSeconds)
+{
+    signIn = [this](bool& failed) {
+        failed = clockMs >= 6000;
+        return false;
+    };
+    Make();
+    host->Initialize();
+    const std::string name = host->Platform().Name();
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+    std::vector<int> dots;
+    int failedFrames = 0;
+    for (int frame = 0; frame < 2000 && host->IsLoading(); ++frame) {
+        host->Update(Frame(1'000'000));
+        const LoadingProgress& progress = screenOfLoading.CurrentProgress();
+        if (progress.context == "splash_platform_auth(" + name + ")" &&
+            (dots.empty() || dots.back() != progress.loadingDots))
+            dots.push_back(progress.loadingDots);
+        if (progress.context == "splash_platform_auth_failed(" + name + ")") {
+            EXPECT_EQ(progress.loadingDots, 0);
+            ++failedFrames;
+        }
+        if (progress.context == "splash_finalizing" || progress.context == "splash_platform_auth(" + name + ")" ||
+            failedFrames > 0)
+            clockMs += 100;
+    }
+    EXPECT_FALSE(host->IsLoading());
+    EXPECT_EQ(dots, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 1}))
+        << testing::PrintToString(dots);
+    // Shown at 0 ms to 1,400 ms; at 1,500 ms loading goes on.
+    EXPECT_EQ(failedFrames, 15);
 }
 
 TEST_F(Host, TheHudFlagIsReadAtItsStep)
