@@ -529,20 +529,14 @@ void EngineSystem::MakeSoundSystem()
     soundSystem = std::move(made);
 }
 
-// The start-up lists name the game's whole set of sheets; this build's content holds only
-// some of them, so an absent one is skipped with a console line. One that is present but
-// cannot be read still fails the start.
+// Every listed sheet is in the content: one that is missing or unreadable fails the start.
 void EngineSystem::LoadListedSpritesheet(const std::string& name)
 {
-    const auto file = contentManager->AssetFile<Graphics::SpritesheetFile>("Textures/" + name);
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        Out::Log("Sprite sheet not in the content, skipped:", name);
-        return;
-    }
     LoadSpritesheet(*sprites, name);
 }
 
+// The suites are not authored yet: an absent one is skipped with a console line; one that is
+// present but cannot be read still fails the start.
 void EngineSystem::LoadListedAnimationSuite(const std::string& name)
 {
     const auto file = contentManager->AssetFile<Graphics::AnimationSuite>("Animations/" + name);

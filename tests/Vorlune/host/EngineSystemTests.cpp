@@ -9,6 +9,7 @@
 #include "engine/host/LoadingScreen.h"
 #include "engine/mods/ModContentManager.h"
 #include "engine/mods/ModSelector.h"
+#include "graphics/SpritesheetContainer.h"
 
 #include "TestSupport.h"
 #include "desktop/PlatformDesktop.h"
@@ -376,9 +377,9 @@ TEST_F(Host, ModsUnderTheProgramFolderShowTheChooserAndLoadingWaitsForIt)
     EXPECT_EQ(host->Chooser(), nullptr);
     EXPECT_EQ(host->CurrentMod().title, "Snow");
     EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
-    const std::string log = LogText();
-    EXPECT_NE(log.find("skipped: MenuXmas"), std::string::npos) << log;
-    EXPECT_EQ(log.find("skipped: MenuJaw"), std::string::npos);
+    Zividuz::Graphics::Spritesheet* sheet = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("MenuXmas", sheet));
+    EXPECT_FALSE(host->Sprites()->TryGetSpritesheet("MenuJaw", sheet));
 }
 
 TEST_F(Host, WithoutModsOrWithModsDisabledNoChooserIsShown)
@@ -415,7 +416,8 @@ TEST_F(Host, ARunModIsTakenWithoutChooserItsThemeSheetAndItsSaveFolder)
     EXPECT_TRUE(host->CurrentMod().isLoaded);
     EXPECT_EQ(host->CurrentMod().menuTheme, ModMenuMode::XMAS);
     EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
-    EXPECT_NE(LogText().find("skipped: MenuXmas"), std::string::npos);
+    Zividuz::Graphics::Spritesheet* sheet = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("MenuXmas", sheet));
     // Saves of the mod go to their own folder.
     auto write = host->Platform().Storage().CreateWriteContext(PlatformAPI::StorageCategory::SAVEGAME, {"slot"});
     write->Commit();

@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
+TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSkipsTheSuitesTheContentLacks)
 {
     ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->Sprites(), nullptr);
@@ -77,16 +77,29 @@ TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
     EXPECT_TRUE(host->TileSprites()->Collections().empty());
 
     const std::string log = LogText();
-    for (const char* sheet : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
-        EXPECT_NE(log.find(std::string("Sprite sheet not in the content, skipped: ") + sheet + "\r\n"),
-                  std::string::npos)
-            << sheet;
+    for (const char* sheet : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"}) {
+        Zividuz::Graphics::Spritesheet* found = nullptr;
+        EXPECT_TRUE(sprites.TryGetSpritesheet(sheet, found)) << sheet;
+    }
+    Zividuz::Graphics::Spritesheet* xmas = nullptr;
+    EXPECT_FALSE(sprites.TryGetSpritesheet("MenuXmas", xmas));
     for (const char* suite : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
         EXPECT_NE(log.find(std::string("Animation suite not in the content, skipped: ") + suite + "\r\n"),
                   std::string::npos)
             << suite;
     EXPECT_EQ(log.find("skipped: Buttons"), std::string::npos);
     EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
+}
+
+TEST_F(HostSprites, AListedSheetThatIsMissingFailsTheStart)
+{
+    host->Content().SetRootDirectory(ContentWithButtons().string());
+    try {
+        RunUntilLoaded(*host);
+        ADD_FAILURE();
+    } catch (const Framework::ContentLoadException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Textures/Objects"), std::string::npos) << failure.what();
+    }
 }
 
 TEST_F(HostSprites, AListedSheetThatIsPresentButDamagedFailsTheStart)
@@ -120,7 +133,7 @@ TEST_F(HostSprites, ASheetGoesInUnderItsAliasOnceAndItsAnimationsUnderBothNames)
 TEST_F(HostSprites, AskingForContentThatIsMissingFails)
 {
     SpritesheetContainer container;
-    EXPECT_THROW(host->LoadSpritesheet(container, "Objects"), Framework::ContentLoadException);
+    EXPECT_THROW(host->LoadSpritesheet(container, "NoSuchSheet"), Framework::ContentLoadException);
     EXPECT_THROW(host->LoadAnimationSuite(container, "RegularMale"), Framework::ContentLoadException);
     EXPECT_TRUE(container.Collections().empty());
 }
