@@ -6,7 +6,7 @@ namespace Zividuz::Animation {
 
 AnimationBatches AnimationBatches::Of(const Graphics::BatchManager& batches)
 {
-    return {batches.lerp, batches.time};
+    return {batches.lerp, batches.time, batches.Matrix()};
 }
 
 } // namespace Zividuz::Animation

@@ -41,6 +41,9 @@ public:
     virtual void ReloadLocale() {}
     virtual void ReloadControls() {}
     virtual int32_t AliveCount() const { return 0; }
+    virtual void PreUpdate() {}
+    virtual void Update() {}
+    virtual void PostPhysicsUpdate() {}
 };
 
 // A saved progress record of a level, applied by the game world.
@@ -68,8 +71,12 @@ public:
     virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
     // The pathfinder's lattice over the foreground layer and the pathfinder itself.
     virtual void BuildPathfinding(Level& level) = 0;
+    // The pathfinder's step, first in the level's update.
+    virtual void UpdatePathfinder() {}
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
     virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
+    // Shown like a script's error (the engine's); without a game only logged.
+    virtual void DisplayExternalScriptError(const std::string& message);
 };
 
 } // namespace Zividuz::Scene

@@ -3,6 +3,7 @@
 #include "engine/output/Out.h"
 #include "engine/threads/EngineThreadPool.h"
 #include "engine/threads/Stopwatch.h"
+#include "scene/Chamber.h"
 #include "scene/LevelException.h"
 
 #include "NumericCast.h"
@@ -293,7 +294,22 @@ void Layer::PrepareChamber(uint32_t chamberID, Point tileAdjustedOffset, uint8_t
     }
 }
 
-void Layer::ClearChamber() { collisionMask = nullptr; }
+void Layer::PrepareChamber(uint32_t chamberID, Point tileAdjustedOffset, uint8_t* mask, int32_t width, int32_t height,
+                           ChamberTextureGraphics* graphics)
+{
+    PrepareChamber(chamberID, tileAdjustedOffset, mask, width, height);
+    if (graphics) {
+        currentGraphics = graphics;
+        if (!graphics->IsAllocated())
+            graphics->Allocate();
+    }
+}
+
+void Layer::ClearChamber()
+{
+    collisionMask = nullptr;
+    currentGraphics = nullptr;
+}
 
 Point Layer::GetTilePosition(Vector2 position) const
 {

@@ -25,6 +25,8 @@ class GameSystem;
 
 namespace Zividuz::Scene {
 
+class ChamberTextureGraphics;
+
 // What the rest of the game asks about one tile of a layer.
 struct LayerTileData {
     static constexpr int32_t maxFilth = 16;
@@ -93,7 +95,13 @@ public:
 
     // Binding of the current chamber's pixel mask (owned by the chamber).
     void PrepareChamber(uint32_t chamberID, Framework::Point tileAdjustedOffset, uint8_t* mask, int32_t width, int32_t height);
+    // Also adopts the chamber's textures, borrowing them from the pool when they were freed.
+    void PrepareChamber(uint32_t chamberID, Framework::Point tileAdjustedOffset, uint8_t* mask, int32_t width,
+                        int32_t height, ChamberTextureGraphics* graphics);
+    // Drops the current textures and mask.
     void ClearChamber();
+    ChamberTextureGraphics* CurrentGraphics() const { return currentGraphics; }
+    const uint8_t* CollisionMask() const { return collisionMask; }
 
     Framework::Point GetTilePosition(Framework::Vector2 position) const;
     Framework::Vector2 GetPositionFromTile(Framework::Point position) const;
@@ -152,6 +160,7 @@ private:
     std::vector<LayerTileData> tiles;
     Physics::CollisionBucket::CornerSet edgeTest;
     uint8_t* collisionMask = nullptr;
+    ChamberTextureGraphics* currentGraphics = nullptr;
     std::vector<uint32_t>* physicsData;
     const std::vector<uint32_t>* detailsData = nullptr;
     int32_t collisionWidth = 0, collisionHeight = 0;

@@ -1,5 +1,10 @@
 #include "scene/Level.h"
 
+#include "engine/camera/Camera.h"
+#include "engine/display/RenderTargetPool.h"
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/LevelException.h"
@@ -24,6 +29,7 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         Reader::LayerProcessorConfig config;
         config.foreground = &Level::CreateForegroundLayer;
         config.background = &Level::CreateBackgroundLayer;
+        config.chambers = &Level::CreateChamberLayer;
         return config;
     }();
     return table;
@@ -101,6 +107,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
                     (*layer)->Dispose();
                 layer->reset();
             }
+        DisposeChambers();
         generalForegroundGenerator.reset();
         generalBackgroundGenerator.reset();
 
@@ -128,6 +135,11 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         if (globalObjectSystems) {
             globalObjectSystems->SortSystems();
             globalObjectSystems->PostLevelLoad();
+        }
+        for (const auto& chamber : chambers) {
+            chamber->Deactivate();
+            chamber->SortSystems();
+            chamber->PostLevelLoad();
         }
 
         Out::InitLine("Finalizing...", LogLineMode::REPORT_LAST_MS);
@@ -294,16 +306,369 @@ void Level::ReloadLocale()
 {
     if (players)
         players->ReloadLocale();
-    if (globalObjectSystems)
-        globalObjectSystems->ReloadLocale();
+    ReloadContainersLocale();
 }
 
 void Level::ReloadControls()
 {
     if (players)
         players->ReloadControls();
+    // Texts that show key glyphs are rebuilt.
+    ReloadContainersLocale();
+}
+
+void Level::ReloadContainersLocale()
+{
     if (globalObjectSystems)
         globalObjectSystems->ReloadLocale();
+    for (const auto& chamber : chambers)
+        chamber->ReloadLocale();
+}
+
+void Level::DisposeChambers()
+{
+    activeChamber = nullptr;
+    currentChamber = nullptr;
+    visitedChambers.clear();
+    mergedSystems.clear();
+    systemsToSync.clear();
+    ClearMapAndPasses();
+    for (Layer* layer : {foregroundLayer.get(), backgroundLayer.get()})
+        if (layer && !layer->IsDisposed())
+            layer->ClearChamber();
+    for (const auto& chamber : chambers)
+        if (!chamber->IsDisposed())
+            chamber->Dispose();
+    chambers.clear();
+    subChambers.clear();
+}
+
+void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode)
+{
+    if (saveMode != LevelObjectSaveMode::SAVE_ALL && ObjectTypeOrderTools::IsSavedAsProgress(ObjectTypeOrder::CHAMBER))
+        return;
+    for (const Reader::TiledObject& object : layer->objects) {
+        if (object.type->order != ObjectTypeOrder::CHAMBER)
+            ThrowUnsupportedException(layer->name, object.type->name);
+        std::string music, actionMusic;
+        bool copyMusic = false, isSubChamber = false, overrideBg = false, overrideFg = false;
+        float fadeDistance = 0;
+        Framework::Vector4 margin{0, 0, 0, 0};
+        object.GetProperty("Music", music);
+        object.GetProperty("MusicAction", actionMusic);
+        object.GetProperty("CopyMusicFromPrevious", copyMusic);
+        object.GetProperty("IsSubChamber", isSubChamber);
+        object.GetProperty("SubChamberFadeDistance", fadeDistance);
+        object.GetProperty("MarginL", margin.X);
+        object.GetProperty("MarginR", margin.Y);
+        object.GetProperty("MarginU", margin.Z);
+        object.GetProperty("MarginD", margin.W);
+        std::optional<GeneratorConfig> bg, fg;
+        if (object.GetProperty("OverrideBgGenerator", overrideBg) && overrideBg)
+            bg = ReadGeneratorConfig(object, "Bg");
+        if (object.GetProperty("OverrideFgGenerator", overrideFg) && overrideFg)
+            fg = ReadGeneratorConfig(object, "Fg");
+
+        Engine::AABB box{};
+        box.Update(Framework::Rectangle(static_cast<int32_t>(object.position.X), static_cast<int32_t>(object.position.Y),
+                                        static_cast<int32_t>(object.size.X), static_cast<int32_t>(object.size.Y)));
+
+        if (isSubChamber && (bg || fg)) {
+            auto config = std::make_unique<LevelGeneratorConfig>();
+            config->Initialize(box, bg, fg, fadeDistance);
+            level->subChambers.push_back(std::move(config));
+            continue;
+        }
+
+        // Text that is empty (or absent) means no override, whatever the colour says.
+        Reader::TiledObjectProperty ambient, sky;
+        const bool hasAmbient = object.TryGetProperty("AmbientColor", ambient) && !ambient.IsEmpty();
+        const bool hasSky = object.TryGetProperty("SkyColor", sky) && !sky.IsEmpty();
+        float windX = 0;
+        std::string areaName, areaParam;
+        bool areaIsDisplayed = false;
+        object.GetProperty("WindX", windX);
+        object.GetProperty("AreaName", areaName);
+        object.GetProperty("AreaIsDisplayed", areaIsDisplayed);
+        object.GetProperty("AreaParam", areaParam);
+
+        auto chamber = Engine::MakeOwned<Chamber>(object.id, level->game, *level, box, bg, fg, music, actionMusic,
+                                                  areaName, areaIsDisplayed, areaParam);
+        chamber->copyMusicFromPrevious = copyMusic;
+        chamber->overrideAmbientColor = hasAmbient;
+        if (hasAmbient)
+            chamber->ambientColor = ambient.colorValue;
+        chamber->overrideSkyColor = hasSky;
+        if (hasSky)
+            chamber->skyColor = sky.colorValue;
+        chamber->wind = windX / 10000.0f;
+        chamber->margin = margin;
+        level->chambers.push_back(std::move(chamber));
+    }
+    for (const auto& chamber : level->chambers)
+        chamber->CreateGenerators(level->subChambers);
+}
+
+void Level::ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName)
+{
+    throw LevelException("Unsupported object type " + std::string(objectTypeName) + " for layer " +
+                         std::string(layerName) + ".");
+}
+
+BucketSpan Level::GetBucketSpan(const Engine::AABB& box) const
+{
+    BucketSpan span;
+    if (!foregroundLayer)
+        return span;
+    span.minX = std::max(0, static_cast<int32_t>(box.minX) >> bucketSizeBits);
+    span.maxX = std::min(static_cast<int32_t>(box.maxX) >> bucketSizeBits, foregroundLayer->BucketsW() - 1);
+    span.minY = std::max(0, static_cast<int32_t>(box.minY) >> bucketSizeBits);
+    span.maxY = std::min(static_cast<int32_t>(box.maxY) >> bucketSizeBits, foregroundLayer->BucketsH() - 1);
+    return span;
+}
+
+Chamber* Level::GetChamber(Framework::Vector2 position)
+{
+    if (!foregroundLayer)
+        return nullptr;
+    Physics::CollisionBucket* bucket = foregroundLayer->GetBucketFromPosition(position);
+    if (!bucket)
+        return nullptr;
+    for (Chamber* chamber : bucket->chambers)
+        if (chamber->ContainsPoint(position))
+            return chamber;
+    return nullptr;
+}
+
+Chamber* Level::GetNewOrCurrentChamber(Framework::Vector2 position)
+{
+    if (activeChamber && activeChamber->ContainsPoint(position))
+        return activeChamber;
+    return GetChamber(position);
+}
+
+void Level::GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*>& tmpChambers)
+{
+    tmpChambers.clear();
+    const BucketSpan span = GetBucketSpan(box);
+    for (int32_t y = span.minY; y <= span.maxY; ++y)
+        for (int32_t x = span.minX; x <= span.maxX; ++x) {
+            Physics::CollisionBucket* bucket = foregroundLayer->GetBucket(x, y);
+            if (!bucket)
+                continue;
+            for (Chamber* chamber : bucket->chambers)
+                if (chamber->aabb.Overlaps(box) &&
+                    std::find(tmpChambers.begin(), tmpChambers.end(), chamber) == tmpChambers.end())
+                    tmpChambers.push_back(chamber);
+        }
+}
+
+ObjectSystem& Level::AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype)
+{
+    if (!globalObjectSystems)
+        throw LevelException("The level " + name + " has no global object systems to add an object to.");
+    ObjectSystem& system = globalObjectSystems->AddObject(object, insertion, subtype);
+    AddPendingSystemIfAbsent(system);
+    return system;
+}
+
+void Level::AddPendingSystemIfAbsent(ObjectSystem& system)
+{
+    if (!MapSystem(system.objectType, system))
+        return;
+    mergedSystems.push_back(&system);
+    systemsToSync.push_back(&system);
+}
+
+void Level::MergeSystemContainers(const ObjectSystemContainer& globalObjects, const Chamber* chamberObjects)
+{
+    systemsToSync.clear();
+    mergedSystems.clear();
+    ClearMapAndPasses();
+    MergeFrom(globalObjects, nullptr);
+    if (chamberObjects)
+        MergeFrom(*chamberObjects, chamberObjects);
+    for (ObjectSystem* system : mergedSystems)
+        AssignSystem(*system, 0);
+    SortSystems();
+}
+
+void Level::MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber)
+{
+    for (const auto& system : container.AllSystems()) {
+        if (!MapSystem(system->objectType, *system))
+            throw LevelException("The object system " + system->objectType.ToString() + " of chamber " +
+                                 std::to_string(chamber ? chamber->Id() : 0) + " in level " + name +
+                                 " is also one of the level's global systems.");
+        mergedSystems.push_back(system.get());
+    }
+}
+
+void Level::UpdateObjects()
+{
+    if (world)
+        world->UpdatePathfinder();
+    if (players)
+        players->PreUpdate();
+    if (players)
+        players->Update();
+    if (humans)
+        humans->Update();
+    if (cocoons)
+        cocoons->Update();
+    const PassList& updated = Pass(ObjectLayers::UPDATE);
+    for (std::size_t i = 0; i < updated.size(); ++i)
+        updated[i]->Update();
+    while (!systemsToSync.empty()) {
+        ObjectSystem* system = systemsToSync.back();
+        systemsToSync.pop_back();
+        AssignSystem(*system, sortedInsertion);
+    }
+}
+
+void Level::PostPhysicsUpdateObjects()
+{
+    if (humans)
+        humans->PostPhysicsUpdate();
+}
+
+void Level::DebugPrintGlobalSystems() const
+{
+    if (globalObjectSystems)
+        globalObjectSystems->DebugPrint();
+}
+
+void Level::PrepareChamber(Engine::Camera& camera)
+{
+    PrepareChamber(dynamic_cast<Chamber*>(camera.CurrentChamber()));
+}
+
+void Level::PrepareChamber(Chamber* chamber)
+{
+    if (chamber == currentChamber)
+        return;
+    if (!globalObjectSystems)
+        throw LevelException("The level " + name + " has no global object systems to show with its chambers.");
+    currentChamber = chamber;
+    PruneChambers();
+    if (chamber) {
+        if (game)
+            game->Engine().ExpectFPSHiccup();
+        MergeSystemContainers(*globalObjectSystems, chamber);
+        if (std::find(visitedChambers.begin(), visitedChambers.end(), chamber) == visitedChambers.end())
+            visitedChambers.push_back(chamber);
+        const auto prepare = [chamber](Layer* layer, ChamberCollision& collision, ChamberTextureGraphics* graphics) {
+            if (layer)
+                layer->PrepareChamber(chamber->Id(), chamber->tileAdjustedOffset, collision.mask.data(), collision.width,
+                                      collision.height, graphics);
+        };
+        prepare(foregroundLayer.get(), *chamber->foregroundCollision, chamber->foregroundGraphics.get());
+        prepare(backgroundLayer.get(), *chamber->backgroundCollision, chamber->backgroundGraphics.get());
+    } else {
+        MergeSystemContainers(*globalObjectSystems, nullptr);
+        for (Layer* layer : {foregroundLayer.get(), backgroundLayer.get()})
+            if (layer)
+                layer->ClearChamber();
+    }
+    if (game)
+        if (Engine::RenderTargetPool* pool = game->Engine().RenderTargets())
+            pool->PrintDiagnostics();
+}
+
+void Level::PruneChambers()
+{
+    if (!currentChamber) {
+        FreeAllChambers();
+        return;
+    }
+    const Framework::Vector2 centre = currentChamber->GetCenter();
+    const float halfWidth = static_cast<float>(currentChamber->tileAdjustedSize.X + 2 * marginOfDestructionX) / 2;
+    const float halfHeight = static_cast<float>(currentChamber->tileAdjustedSize.Y + 2 * marginOfDestructionY) / 2;
+    const Engine::AABB keep(centre.X - halfWidth, centre.Y - halfHeight, centre.X + halfWidth, centre.Y + halfHeight);
+    int32_t pruned = 0;
+    std::erase_if(visitedChambers, [&](Chamber* chamber) {
+        if (chamber->aabb.Overlaps(keep))
+            return false;
+        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
+            if (graphics)
+                graphics->Free();
+        ++pruned;
+        return true;
+    });
+    if (pruned > 0)
+        Out::Log("Chambers pruned:", pruned);
+}
+
+void Level::FreeAllChambers()
+{
+    for (Chamber* chamber : visitedChambers)
+        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
+            if (graphics)
+                graphics->Free();
+    visitedChambers.clear();
+}
+
+void ILevelWorld::DisplayExternalScriptError(const std::string& message)
+{
+    if (Engine::GameSystem* system = Game())
+        system->Engine().DisplayExternalScriptError(message);
+    else
+        Out::Error(message);
+}
+
+void Level::TryAddNamedObject(const std::string& objectName, Engine::GameObject* object)
+{
+    if (objectName.empty())
+        return;
+    if (namedObjects.contains(objectName)) {
+        world->DisplayExternalScriptError("Object already exists: " + objectName);
+        return;
+    }
+    namedObjects.emplace(objectName, object);
+}
+
+Engine::GameObject* Level::FindObject(std::string_view objectName) const
+{
+    const auto it = namedObjects.find(objectName);
+    return it != namedObjects.end() ? it->second : nullptr;
+}
+
+Gameplay::CircuitNode* Level::FindNode(std::string_view objectName) const
+{
+    Engine::GameObject* object = FindObject(objectName);
+    return object && object->Is(Engine::Interface::CIRCUIT_OBJECT) ? object->get_CircuitNode() : nullptr;
+}
+
+bool Level::FindMarker(std::string_view markerName, Framework::Vector2& marker) const
+{
+    const auto it = namedMarkers.find(markerName);
+    if (it == namedMarkers.end())
+        return false;
+    marker = it->second;
+    return true;
+}
+
+Framework::Vector2 Level::FindMarker(std::string_view markerName) const
+{
+    Framework::Vector2 marker(0, 0);
+    FindMarker(markerName, marker);
+    return marker;
+}
+
+bool Level::FindPolygon(std::string_view polygonName, std::vector<Framework::Vector2>& polygon) const
+{
+    const auto it = namedPolygons.find(polygonName);
+    if (it == namedPolygons.end())
+        return false;
+    polygon = it->second;
+    return true;
+}
+
+Framework::Vector2 Level::RandomizeChamberPosition()
+{
+    if (chambers.empty() || !game || !game->Random())
+        return {0, 0};
+    return chambers[static_cast<std::size_t>(game->Random()->Next(static_cast<int32_t>(chambers.size())))]->GetCenter();
 }
 
 void Level::DisposeManaged()
@@ -316,6 +681,7 @@ void Level::DisposeManaged()
     dispose(cocoons.get());
     dispose(foregroundLayer.get());
     dispose(backgroundLayer.get());
+    DisposeChambers();
     dispose(players.get());
     dispose(humans.get());
     ObjectSystemContainer::DisposeManaged();

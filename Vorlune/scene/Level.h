@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/camera/ICameraLevel.h"
 #include "physics/IPhysicsLevel.h"
+#include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/LookGenerator.h"
@@ -18,11 +20,15 @@
 #include <string_view>
 #include <vector>
 
+namespace Zividuz::Engine {
+class Camera;
+}
+
 namespace Zividuz::Scene {
 
 // The loaded level of a running game world: its tile set, two tile layers with the collision
 // walls, the level-wide object systems and managers, and what the level file names.
-class Level : public ObjectSystemContainer, public Physics::IPhysicsLevel {
+class Level : public ObjectSystemContainer, public Physics::IPhysicsLevel, public Engine::ICameraLevel {
 public:
     static constexpr int32_t tileSize = 16;
     static constexpr float invTileSize = 0.0625f;
@@ -60,11 +66,54 @@ public:
     static void CreateBackgroundLayer(Level* level, std::vector<Reader::TiledTileLayer>& layers);
     void CreateTileLayer(Framework::Rectangle layerRect, TileData2D& allData, const GeneratorConfig& generatorConfig,
                          bool isForeground);
+    static void CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    [[noreturn]] static void ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName);
     static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
     static std::string GetLevelAssetName(std::string_view levelName);
 
     // Physics::IPhysicsLevel
     Physics::ICollisionLayer* ForegroundLayer() override { return foregroundLayer.get(); }
+
+    // The merged view: the global systems plus the current chamber's, which the update and the
+    // draw passes walk. A level-wide object goes to the global container and joins the view.
+    ObjectSystem& AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype) override;
+    void AddPendingSystemIfAbsent(ObjectSystem& system);
+    void MergeSystemContainers(const ObjectSystemContainer& globalObjects, const Chamber* chamberObjects);
+    void UpdateObjects();
+    void PostPhysicsUpdateObjects();
+    void DebugPrintGlobalSystems() const;
+    const std::vector<ObjectSystem*>& MergedSystems() const { return mergedSystems; }
+    const std::vector<ObjectSystem*>& SystemsToSync() const { return systemsToSync; }
+
+    // Follows the camera's current chamber: the merged view, both layers' textures and masks,
+    // and the pruning of chambers left far behind. Nothing happens for the same chamber again.
+    void PrepareChamber(Engine::Camera& camera);
+    void PrepareChamber(Chamber* chamber);
+    void PruneChambers();
+    void FreeAllChambers();
+    Chamber* CurrentChamber() const { return currentChamber; }
+    const std::vector<Chamber*>& VisitedChambers() const { return visitedChambers; }
+
+    // Chamber look-ups through the foreground layer's buckets; borders belong to the box.
+    Chamber* GetChamber(Framework::Vector2 position) override;
+    // Where chambers overlap, the active one wins.
+    Chamber* GetNewOrCurrentChamber(Framework::Vector2 position);
+    void GetOverlappingChambers(const Engine::AABB& box, std::vector<Chamber*>& tmpChambers);
+    // The centre of a chamber picked at random; (0, 0) on a level without chambers.
+    Framework::Vector2 RandomizeChamberPosition();
+    // The box's bucket range on the foreground layer's grid, clamped to the grid.
+    BucketSpan GetBucketSpan(const Engine::AABB& box) const;
+
+    // Named objects, markers and polygons of the level file. An empty name is ignored; a
+    // duplicate keeps the first object and shows a script error.
+    void TryAddNamedObject(const std::string& objectName, Engine::GameObject* object);
+    Engine::GameObject* FindObject(std::string_view objectName) const;
+    // Only an object with a circuit node (CIRCUIT_OBJECT) answers.
+    Gameplay::CircuitNode* FindNode(std::string_view objectName) const;
+    bool FindMarker(std::string_view markerName, Framework::Vector2& marker) const;
+    // (0, 0) for an unknown name.
+    Framework::Vector2 FindMarker(std::string_view markerName) const;
+    bool FindPolygon(std::string_view polygonName, std::vector<Framework::Vector2>& polygon) const;
 
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
@@ -97,10 +146,15 @@ public:
     Framework::Rectangle foregroundSize, backgroundSize;
     GeneratorConfig generalForegroundGeneratorConfig, generalBackgroundGeneratorConfig;
     std::vector<std::unique_ptr<LevelGeneratorConfig>> subChambers;
+    std::vector<Engine::Owned<Chamber>> chambers;
+    // The chamber the camera activated last, until it is deactivated.
+    Chamber* activeChamber = nullptr;
 
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
+    std::map<std::string, std::vector<Framework::Vector2>, std::less<>> namedPolygons;
+    std::map<std::string, Engine::GameObject*, std::less<>> namedObjects;
     Framework::Vector2 initCamPosition;
     Framework::Color skyColor{0, 0, 0, 255}, ambientColor{0, 0, 0, 255};
     int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;
@@ -113,6 +167,9 @@ private:
     void ReadTileLayerProperties(std::vector<Reader::TiledTileLayer>& layers, TileData2D& data, GeneratorConfig& config,
                                  Framework::Rectangle& size);
     void HandOverToPhysics();
+    void ReloadContainersLocale();
+    void MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber);
+    void DisposeChambers();
     static void PadToEven(Framework::Rectangle& size, TileData2D& data);
 
     ILevelWorld* world = nullptr;
@@ -123,6 +180,9 @@ private:
     Engine::Owned<GlobalObjectSystems> globalObjectSystems;
     Engine::Owned<LevelManager> players, humans, cocoons;
     std::unique_ptr<Reader::TiledLevel> tiledLevelReader;
+    std::vector<ObjectSystem*> mergedSystems, systemsToSync;
+    Chamber* currentChamber = nullptr;
+    std::vector<Chamber*> visitedChambers; // a set, kept in visiting order
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
 };
 

@@ -40,6 +40,7 @@ struct ObjectTypeDescriptorHash {
 };
 
 class ObjectSystem;
+class Chamber;
 
 // One pass: its name and how it orders systems (ascending by their order in this pass).
 struct ObjectLayerDefinition {
@@ -97,7 +98,8 @@ public:
     virtual void DrawTranslucent(BatchManager&) {}
     virtual void DrawUI(BatchManager&) {}
     virtual void Add(Engine::GameObject& object) = 0;
-    virtual void TakeOverIntersectingObjects() {}
+    // Objects of this system (in chamber from) that overlap chamber to move over to it.
+    virtual void TakeOverIntersectingObjects(Chamber& from, Chamber& to) { (void)from, (void)to; }
     // A system restored from a save takes its game back.
     virtual void InitializeForLoad(Engine::GameSystem& game) = 0;
     virtual void PostLevelLoad() {}

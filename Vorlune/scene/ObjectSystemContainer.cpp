@@ -65,6 +65,13 @@ void ObjectSystemContainer::AssignAllSystems()
     SortSystems();
 }
 
+void ObjectSystemContainer::ClearMapAndPasses()
+{
+    for (PassList& list : allLayers)
+        list.clear();
+    systemsMap.clear();
+}
+
 void ObjectSystemContainer::SortSystems()
 {
     // Stable, so equal orders come out the same on every run.

@@ -47,6 +47,10 @@ public:
 
 protected:
     void DisposeManaged() override;
+    // For a view over other containers' systems: the map and passes without owning anything.
+    void ClearMapAndPasses();
+    // False (and nothing changes) when the key is taken.
+    bool MapSystem(const ObjectTypeDescriptor& key, ObjectSystem& system) { return systemsMap.emplace(key, &system).second; }
 
     Engine::GameSystem* game;
 

@@ -1,5 +1,6 @@
 // Construction, the services the host owns, and their release at the end.
 #include "engine/host/EngineSystem.h"
+#include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
 
 #include "CLIParser.h"
@@ -29,6 +30,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
+#include "models/ModelContentReaders.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/IVibrationSweep.h"
 #include "engine/input/KeyCombinationManager.h"
@@ -100,6 +102,7 @@ void EngineSystem::Construct()
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
     Engine::Localization::Register(contentManager->Readers());
+    Graphics3D::RegisterModelReaders(contentManager->Readers());
 
     consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
                                                     options.echo && ConsoleOutput::StandardOutputIsTerminal());
@@ -266,6 +269,19 @@ void EngineSystem::PrintRenderTargetDiagnostics() const
 {
     if (renderTargetPool)
         renderTargetPool->PrintDiagnostics();
+}
+
+const Framework::SpriteFont* EngineSystem::DefaultFont() const
+{
+    return localization ? localization->DefaultFont() : nullptr;
+}
+
+const ButtonGlyphDefinition* EngineSystem::GetButtonGlyph(GameKeyCode code) const
+{
+    if (!buttonGlyphs)
+        return nullptr;
+    const int32_t family = gameInput ? static_cast<int32_t>(gameInput->GamepadVendor()) : -1;
+    return buttonGlyphs->GetButtonGlyph(code, family);
 }
 
 int EngineSystem::PixelWidth() const

@@ -24,6 +24,7 @@
 #include "engine/camera/ICameraHost.h"
 #include "engine/mods/ModConfig.h"
 #include "engine/threads/Stopwatch.h"
+#include "graphics/IGlyphedStringHost.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -78,6 +79,7 @@ class PerformanceGraph;
 class PlayerControls;
 class ReloadableContentManager;
 class RenderTargetPool;
+class ButtonGlyphs;
 class UIControlsLayout;
 
 // What the host is built from; every empty member takes the running system's default.
@@ -129,6 +131,7 @@ class EngineSystem : public Framework::Game,
                      public IEngineHost,
                      public IGameInputHost,
                      public ICameraHost,
+                     public IGlyphedStringHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -274,7 +277,11 @@ public:
     bool IsDebugInfo() const { return isDebugInfo; }
     bool IsGameContentDisposed() const { return isGameContentDisposed; }
     uint64_t CurrentFrame() const { return currentFrame; }
-    uint64_t CurrentPhysicsFrame() const { return currentPhysicsFrame; }
+    uint64_t CurrentPhysicsFrame() const override { return currentPhysicsFrame; }
+    const Framework::SpriteFont* DefaultFont() const override;
+    // For the connected pad's family; null without the glyph table (no "Buttons" sheet).
+    const ButtonGlyphDefinition* GetButtonGlyph(GameKeyCode code) const override;
+    const ButtonGlyphs* Glyphs() const { return buttonGlyphs.get(); }
     int64_t ModeTimeTicks() const { return modeTimeTicks; }
     int PixelWidth() const override;
     int PixelHeight() const override;
@@ -468,6 +475,7 @@ private:
     KeyCombinationManager* keyCombinations = nullptr;
     PlayerControls* controls = nullptr;
     std::unique_ptr<Graphics::SpritesheetContainer> sprites;
+    std::unique_ptr<ButtonGlyphs> buttonGlyphs;
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;

@@ -18,6 +18,7 @@
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/SpritesheetContainer.h"
+#include "engine/input/ButtonGlyphs.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
@@ -42,6 +43,15 @@
 #include <cmath>
 
 namespace Zividuz::Engine {
+
+namespace {
+// The key caps of the Windows and Alt keys are labelled after the Mac keyboard there.
+#if defined(__APPLE__)
+constexpr bool runsOnMacOs = true;
+#else
+constexpr bool runsOnMacOs = false;
+#endif
+} // namespace
 
 // ---------------------------------------------------------------- the sequence
 
@@ -282,9 +292,12 @@ void EngineSystem::LoadStep0()
         batchManager = made.get();
         batches = std::move(made);
     }
+    buttonGlyphs.reset();
     sprites = std::make_unique<Graphics::SpritesheetContainer>();
     LoadListedSpritesheet("Buttons");
-    // The button glyphs: not built yet.
+    Graphics::Spritesheet* buttonSheet = nullptr;
+    if (sprites->TryGetSpritesheet("Buttons", buttonSheet))
+        buttonGlyphs = std::make_unique<ButtonGlyphs>(*sprites, runsOnMacOs);
     input = std::move(pending.input);
     if (!input && settingsFile) {
         // No rumble player exists yet: pads do not vibrate.

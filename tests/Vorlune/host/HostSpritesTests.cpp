@@ -137,3 +137,27 @@ TEST_F(HostSprites, AskingForContentThatIsMissingFails)
     EXPECT_THROW(host->LoadAnimationSuite(container, "RegularMale"), Framework::ContentLoadException);
     EXPECT_TRUE(container.Collections().empty());
 }
+
+TEST_F(HostSprites, TheHostAnswersGlyphsFromTheButtonsSheet)
+{
+    EXPECT_EQ(host->GetButtonGlyph(GameKeyCode::PadA), nullptr);
+    host->Update(Frame(0));
+    ASSERT_NE(host->Glyphs(), nullptr);
+    const Zividuz::Engine::IGlyphedStringHost& glyphHost = *host;
+    const auto* padA = glyphHost.GetButtonGlyph(GameKeyCode::PadA);
+    ASSERT_NE(padA, nullptr);
+    // No pad is connected: the first family's picture.
+    EXPECT_EQ(padA->animation.at(0).sprite, &(*host->Sprites())["Buttons/xbox_a"]);
+    EXPECT_EQ(glyphHost.GetButtonGlyph(GameKeyCode::Q)->suffix, "Q");
+    EXPECT_EQ(glyphHost.GetButtonGlyph(static_cast<GameKeyCode>(300)), nullptr);
+}
+
+TEST_F(HostSprites, WithoutTheButtonsSheetTheStartFailsAndThereAreNoGlyphs)
+{
+    const auto root = dir.Path() / "Empty";
+    std::filesystem::create_directories(root);
+    host->Content().SetRootDirectory(root.string());
+    EXPECT_THROW(host->Update(Frame(0)), Framework::ContentLoadException);
+    EXPECT_EQ(host->Glyphs(), nullptr);
+    EXPECT_EQ(host->GetButtonGlyph(GameKeyCode::Q), nullptr);
+}

@@ -56,6 +56,9 @@ public:
     RecordingManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
     void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
     void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
+    void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }
+    void Update() override { calls.push_back(name + ".Update"); }
+    void PostPhysicsUpdate() override { calls.push_back(name + ".PostPhysicsUpdate"); }
 
 protected:
     void DisposeManaged() override { calls.push_back(name + ".Dispose"); }
@@ -106,6 +109,7 @@ public:
         calls.push_back(std::string("BuildPathfinding") + (level.Foreground() ? " over the foreground" : "") +
                         (physics.ActiveLayer() ? " after physics" : ""));
     }
+    void UpdatePathfinder() override { calls.push_back("pathfinder.Update"); }
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override
     {
         this->sky = sky;
@@ -115,6 +119,7 @@ public:
     {
         calls.push_back("LoadTo " + std::to_string(static_cast<int>(mode)));
     }
+    void DisplayExternalScriptError(const std::string& message) override { calls.push_back("ScriptError " + message); }
 
     Reader::LevelFiles files;
     Zividuz::Engine::EngineThreadPool pool;

@@ -38,12 +38,6 @@ struct RecordingSound final : ISoundSystem {
     {
         played.push_back({position, volume, sound});
     }
-    void LoadBank(const std::string&, bool) override {}
-    float GetSampleLoadingProgress() override { return 1; }
-    void InitializeUnderwaterEffect() override {}
-    void InitializeSoundBuses(const std::vector<std::string>&) override {}
-    void InitializeGameSoundBuses(const std::vector<std::string>&) override {}
-    void InitializeMusicBuses(const std::vector<std::string>&) override {}
     std::vector<PlayedSound> played;
 };
 

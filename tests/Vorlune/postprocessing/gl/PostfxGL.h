@@ -62,12 +62,6 @@ struct RecordingSound : Engine::ISoundSystem {
         const auto index = reinterpret_cast<std::size_t>(sound.handle);
         played.push_back({position, volume, sound ? found[index - 1] : std::string()});
     }
-    void LoadBank(const std::string&, bool) override {}
-    float GetSampleLoadingProgress() override { return 1; }
-    void InitializeUnderwaterEffect() override {}
-    void InitializeSoundBuses(const std::vector<std::string>&) override {}
-    void InitializeGameSoundBuses(const std::vector<std::string>&) override {}
-    void InitializeMusicBuses(const std::vector<std::string>&) override {}
 };
 
 struct Host : Postprocessing::IPostprocessingHost {

@@ -1,0 +1,57 @@
+#include "engine/ui/Centered.h"
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIContainer.h"
+
+namespace Zividuz::Engine::UI {
+
+void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
+                                       const std::vector<Selectable*>& selectables)
+{
+    first = nullptr;
+    last = nullptr;
+    for (Selectable* item : selectables) {
+        if (!item->IsVisible())
+            continue;
+        if (last != nullptr) {
+            last->downSide = item;
+            item->upSide = last;
+        }
+        last = item;
+        // A single item is its own neighbour both ways, so moving never leaves it.
+        last->downSide = first != nullptr ? first : item;
+        if (first == nullptr)
+            first = item;
+        first->upSide = last;
+    }
+}
+
+LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
+{
+    int32_t sum = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i]->IsVisible())
+            continue;
+        sum += children[i]->Height();
+        // The margin follows every visible child but the list's last, even when that one is hidden.
+        if (i + 1 < children.size())
+            sum += margin;
+    }
+    const int32_t start = ((container.ClientRect().Height - sum) >> 1) + offset;
+    int32_t position = 0;
+    for (const auto& child : children) {
+        if (!child->IsVisible())
+            continue;
+        child->SetY(start + position);
+        position += child->Height() + margin;
+        child->UpdateLayout();
+    }
+    return LayoutState::CLEAN;
+}
+
+void Centered::ComputeSelectableRelations(const std::vector<Selectable*>& selectables)
+{
+    ComputeTopDownSelectableRelations(first, last, selectables);
+}
+
+} // namespace Zividuz::Engine::UI

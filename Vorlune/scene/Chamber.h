@@ -1,0 +1,151 @@
+#pragma once
+#include "engine/camera/ICameraLevel.h"
+#include "engine/math/AABB.h"
+#include "scene/LookGenerator.h"
+#include "scene/ObjectSystemContainer.h"
+
+#include "Color.h"
+#include "Point.h"
+#include "Vector2.h"
+#include "Vector3.h"
+#include "Vector4.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Framework {
+class RenderTarget2D;
+}
+namespace Zividuz::Engine {
+class RenderTargetPool;
+class RenderTargetSlot;
+} // namespace Zividuz::Engine
+
+namespace Zividuz::Scene {
+
+class Level;
+
+// The inclusive range of collision buckets a box covers.
+struct BucketSpan {
+    int32_t minX = 0, maxX = -1, minY = 0, maxY = -1;
+};
+
+// A pixel collision mask of one chamber of one layer, lent to the layer while the chamber is current.
+struct ChamberCollision {
+    ChamberCollision(int32_t width, int32_t height)
+        : mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), width(width), height(height)
+    {
+    }
+    std::vector<uint8_t> mask;
+    int32_t width, height;
+};
+
+// One chamber's generated looks of one layer, in 256 × 256 render targets borrowed from the
+// engine's pool while the chamber is current or near.
+class ChamberTextureGraphics {
+public:
+    static constexpr int32_t textureSize = 256;
+
+    ChamberTextureGraphics(Engine::RenderTargetPool* pool, int32_t chamberWidth, int32_t chamberHeight);
+    ~ChamberTextureGraphics() { Free(); }
+    ChamberTextureGraphics(const ChamberTextureGraphics&) = delete;
+    ChamberTextureGraphics& operator=(const ChamberTextureGraphics&) = delete;
+
+    void Allocate();
+    void Free();
+    bool IsAllocated() const { return isAllocated; }
+    int32_t TextureCols() const { return textureCols; }
+    int32_t TextureRows() const { return textureRows; }
+    int32_t TextureCount() const { return textureCount; }
+    const std::vector<Framework::RenderTarget2D*>& Textures() const { return textures; }
+
+    const LookGenerator* generator = nullptr;
+
+private:
+    Engine::RenderTargetPool* pool;
+    std::vector<Engine::RenderTargetSlot*> textureSlots;
+    std::vector<Framework::RenderTarget2D*> textures;
+    int32_t textureCols, textureRows, textureCount;
+    bool isAllocated = false;
+};
+
+// A room of the level: the systems of the objects placed in it and what applies while the
+// camera shows it (margins, music, colours, wind, look generators).
+class Chamber : public ObjectSystemContainer, public Engine::ICameraChamber {
+public:
+    Chamber(uint32_t id, Engine::GameSystem* game, Level& parentLevel, const Engine::AABB& aabb,
+            std::optional<GeneratorConfig> backgroundConfig, std::optional<GeneratorConfig> foregroundConfig,
+            std::string_view backgroundMusic, std::string_view actionMusic, std::string_view areaName,
+            bool isAreaDisplayed, std::string areaParameter);
+    ~Chamber() override;
+
+    void InitializeForLoad(Engine::GameSystem* loadedGame);
+    // Each run starts from an empty list of overlapping sub-areas and replaces the generators
+    // this chamber made; the level's shared ones are only borrowed.
+    void CreateGenerators(const std::vector<std::unique_ptr<LevelGeneratorConfig>>& levelSubChambers);
+    void AddToBuckets();
+
+    // Engine::ICameraChamber
+    const Engine::AABB& Bounds() const override { return aabb; }
+    Engine::ChamberMargin Margin() const override { return {margin.X, margin.Y, margin.Z, margin.W}; }
+    void Activate() override;
+    void Deactivate() override;
+    void TakeOverIntersectingObjects() override;
+
+    // While the chamber is the active one, a system made here joins the level's merged view.
+    ObjectSystem& AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype) override;
+
+    bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
+    Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
+    bool ContainsPoint(Framework::Vector2 p) const
+    {
+        return p.X >= aabb.minX && p.X <= aabb.maxX && p.Y >= aabb.minY && p.Y <= aabb.maxY;
+    }
+    const LookGenerator* BackgroundGenerator() const { return backgroundGenerator; }
+    const LookGenerator* ForegroundGenerator() const { return foregroundGenerator; }
+    uint32_t Id() const { return id; }
+    Level& ParentLevel() const { return *parentLevel; }
+
+    // Every entry that is not blank gets the prefix "music/".
+    static std::vector<std::string> ConvertToFullMusicPath(std::vector<std::string> entries);
+    // Splits at every ";", keeping empty pieces.
+    static std::vector<std::string> SplitMusic(std::string_view text);
+
+    Engine::AABB aabb;
+    BucketSpan span;
+    std::unique_ptr<LevelGeneratorConfig> generatorConfig;
+    std::vector<LevelGeneratorConfig*> subChambers;
+    std::optional<GeneratorConfig> backgroundConfig, foregroundConfig;
+    std::string areaName, areaParameter;
+    bool isAreaDisplayed = false;
+    std::vector<std::string> backgroundMusic, actionMusic;
+    bool overrideAmbientColor = false;
+    Framework::Color ambientColor{0, 0, 0, 255};
+    Framework::Vector3 addedAmbientColor{0, 0, 0};
+    Framework::Vector4 margin{140, 140, 140, 140};
+    float wind = 0;
+    Framework::Point tileAdjustedOffset{0, 0}, tileAdjustedSize{0, 0};
+    std::unique_ptr<ChamberCollision> foregroundCollision, backgroundCollision;
+    // None without a graphics device (no render-target pool to draw into).
+    std::unique_ptr<ChamberTextureGraphics> foregroundGraphics, backgroundGraphics;
+    uint32_t id = 0;
+    bool overrideSkyColor = false;
+    Framework::Color skyColor{0, 0, 0, 255};
+    Framework::Vector3 addedSkyColor{0, 0, 0};
+    bool copyMusicFromPrevious = false;
+
+protected:
+    void DisposeManaged() override;
+
+private:
+    Level* parentLevel;
+    const LookGenerator* backgroundGenerator = nullptr;
+    const LookGenerator* foregroundGenerator = nullptr;
+    std::unique_ptr<LookGenerator> ownBackgroundGenerator, ownForegroundGenerator;
+};
+
+} // namespace Zividuz::Scene
