@@ -2,6 +2,9 @@
 // every wobble over their length, so their ends meet without a click.
 #include "SoundGen.h"
 
+#include <array>
+#include <initializer_list>
+
 namespace SoundGen {
 
 namespace {
@@ -29,6 +32,69 @@ Voice Held(Wave wave, float hz, float seconds, float gain, float lowpass = 0.0f)
     v.envelope = {0.0f, 0.0f, 1.0f, 0.0f};
     v.lowpassHz = lowpass;
     return v;
+}
+
+// A loop of chords, one every secondsPerChord; each note fades out before the next chord so
+// the loop's ends meet in silence.
+Recipe ChordLoop(const char* file, std::initializer_list<std::array<int, 3>> chords, float secondsPerChord, Wave wave,
+                 float gain, float lowpass)
+{
+    Recipe r{file, secondsPerChord * static_cast<float>(chords.size()), {}};
+    float at = 0.0f;
+    for (const auto& chord : chords) {
+        for (int note : chord) {
+            Voice v = Held(wave, Note(note), secondsPerChord, gain, lowpass);
+            v.start = at;
+            v.envelope = {0.03f, secondsPerChord * 0.4f, 0.7f, secondsPerChord * 0.3f};
+            r.voices.push_back(v);
+        }
+        Voice bass = Held(Wave::Sine, Note(chord[0] - 12), secondsPerChord, gain * 1.5f);
+        bass.start = at;
+        bass.envelope = {0.02f, 0.0f, 1.0f, secondsPerChord * 0.3f};
+        r.voices.push_back(bass);
+        at += secondsPerChord;
+    }
+    return r;
+}
+
+// Kick on every beat, a noise snare on every second beat, hats between.
+Recipe Drums(const char* file, float seconds, float beat)
+{
+    Recipe r{file, seconds, {}};
+    int i = 0;
+    for (float at = 0.0f; at + beat <= seconds + 1e-4f; at += beat, ++i) {
+        Voice kick = Blip(Wave::Sine, 130, 45, 0.18f, 0.5f);
+        kick.start = at;
+        kick.envelope = {0.002f, 0.08f, 0.3f, 0.08f};
+        r.voices.push_back(kick);
+        if (i % 2 == 1) {
+            Voice snare = Blip(Wave::Noise, 1, 1, 0.14f, 0.25f, 5000);
+            snare.start = at;
+            snare.envelope = {0.002f, 0.05f, 0.3f, 0.07f};
+            r.voices.push_back(snare);
+        }
+        Voice hat = Blip(Wave::Noise, 1, 1, 0.04f, 0.08f);
+        hat.start = at + beat * 0.5f;
+        hat.envelope = {0.001f, 0.01f, 0.3f, 0.02f};
+        r.voices.push_back(hat);
+    }
+    return r;
+}
+
+// A short rising figure at the start of each half of the loop.
+Recipe Phrase(const char* file, float seconds, std::initializer_list<int> notes)
+{
+    Recipe r{file, seconds, {}};
+    for (float half : {0.0f, seconds * 0.5f}) {
+        float at = half;
+        for (int note : notes) {
+            Voice v = Blip(Wave::Square, Note(note), Note(note), 0.14f, 0.12f, 3000);
+            v.start = at;
+            r.voices.push_back(v);
+            at += 0.12f;
+        }
+    }
+    return r;
 }
 
 } // namespace
@@ -83,6 +149,26 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"ambient_machine_hum.wav", 1.0f,
                        {Held(Wave::Sine, 120, 1.0f, 0.3f), Held(Wave::Square, 60, 1.0f, 0.08f, 600),
                         Held(Wave::Sine, 240, 1.0f, 0.08f)}});
+
+    // Music: each track is a chord loop; the music events lay a percussion loop (raised by
+    // "alert") and a short phrase (raised by "kill") over it.
+    recipes.push_back(ChordLoop("music_menu.wav", {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}, 2.0f,
+                                Wave::Sine, 0.1f, 0.0f));
+    recipes.push_back(ChordLoop("music_demo.wav", {{50, 53, 57}, {46, 50, 53}, {53, 57, 60}, {48, 52, 55}}, 2.0f,
+                                Wave::Saw, 0.06f, 1200));
+    recipes.push_back(ChordLoop("music_action.wav", {{52, 55, 59}, {48, 52, 55}, {50, 54, 57}, {47, 51, 54}}, 1.0f,
+                                Wave::Saw, 0.07f, 2200));
+    recipes.push_back(ChordLoop("music_mech.wav", {{40, 43, 47}, {40, 43, 47}, {41, 44, 48}, {38, 41, 45}}, 1.0f,
+                                Wave::Square, 0.06f, 900));
+    recipes.push_back(ChordLoop("music_missile_tank.wav", {{45, 48, 52}, {44, 48, 51}, {43, 46, 50}, {44, 48, 51}},
+                                1.0f, Wave::Saw, 0.07f, 1500));
+    recipes.push_back(ChordLoop("music_drone.wav", {{64, 67, 71}, {62, 65, 69}, {64, 67, 71}, {65, 69, 72}}, 1.0f,
+                                Wave::Square, 0.04f, 4000));
+    recipes.push_back(ChordLoop("music_epilogue.wav", {{60, 64, 67}, {65, 69, 72}, {57, 60, 64}, {67, 71, 74}}, 2.0f,
+                                Wave::Sine, 0.06f, 0.0f));
+    recipes.push_back(Drums("music_drums_slow.wav", 4.0f, 0.5f));
+    recipes.push_back(Drums("music_drums_fast.wav", 4.0f, 0.25f));
+    recipes.push_back(Phrase("music_kill_phrase.wav", 4.0f, {76, 79, 83, 88}));
     return recipes;
 }
 

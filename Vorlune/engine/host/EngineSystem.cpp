@@ -342,6 +342,9 @@ void EngineSystem::DisposeGameContent()
     displayModes = nullptr;
     Release(display);
     displayOutput.reset();
+    // The music holds pooled sounds of the sound system.
+    musicSystem = nullptr;
+    music.reset();
     gameSounds = nullptr;
     Release(soundSystem);
     if (batchManager)

@@ -48,6 +48,9 @@ class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz {
+class MusicSystem;
+}
 namespace Zividuz::Sounds {
 class SoundSystem;
 } // namespace Zividuz::Sounds
@@ -218,6 +221,8 @@ public:
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
     // The sound system the host made (null while a stand-in of the seam is plugged in).
     Sounds::SoundSystem* GameSounds() const { return gameSounds; }
+    // The music system the host made (null while a stand-in of the seam is plugged in).
+    MusicSystem* Music() const { return musicSystem; }
     IPerformanceMeter* Meter() const { return meter.get(); }
     // The batch manager the host made (null while a stand-in of the seam is plugged in, or
     // without a device).
@@ -469,6 +474,7 @@ private:
     std::unique_ptr<ISoundSystem> soundSystem;
     Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
+    MusicSystem* musicSystem = nullptr;
     std::unique_ptr<IUIManager> uiManager;
     std::unique_ptr<IPlayerControls> playerControls;
     GameInput* gameInput = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/input/UIControlsLayout.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/configuration/ConfigurationFile.h"
+#include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
@@ -382,6 +383,11 @@ void EngineSystem::ApplyMod()
     }
     if (!soundSystem)
         MakeSoundSystem();
+    if (!music && gameSounds) {
+        auto made = std::make_unique<MusicSystem>(*gameSounds, *this);
+        musicSystem = made.get();
+        music = std::move(made);
+    }
     ConfigurationFile* file = settings ? settings->File() : nullptr;
     audioDecompressOnLoad = file && file->audioDecompressOnLoad.Value();
     audioFolder = "Audio";

@@ -20,8 +20,10 @@ class MusicState;
 class Weather;
 class OverworldState;
 class InGameMenu;
-class AISoundSystem;
 } // namespace Zividuz::Gameplay
+namespace Zividuz::Sounds {
+class AISoundSystem;
+}
 
 namespace Zividuz::Engine {
 
@@ -49,7 +51,7 @@ public:
     virtual Gameplay::OverworldState* Overworld() = 0;
     virtual void SetPixelResolution(int pixelWidth, int pixelHeight) = 0;
     virtual Gameplay::InGameMenu* InGameMenu() { return nullptr; }
-    virtual Gameplay::AISoundSystem* AISoundSystem() = 0;
+    virtual Sounds::AISoundSystem* AISoundSystem() = 0;
     virtual Engine::Camera* Camera() = 0;
     virtual void ReloadLocale() {}
     virtual void ReloadControls() {}

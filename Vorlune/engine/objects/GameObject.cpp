@@ -51,7 +51,7 @@ GameObject::Body* GameObject::get__HasBody_OwnBody() { throw NotImplementedExcep
 Controller* GameObject::get__HasBrain_AI() { throw NotImplementedException(); }
 Gameplay::Objects::Brain* GameObject::get__HasBrain_Brain() { throw NotImplementedException(); }
 int32_t GameObject::get__HasPassengers_PassengerCount() { throw NotImplementedException(); }
-void GameObject::_Hearing_HearSound(Vector2, float, Gameplay::AISoundType) { throw NotImplementedException(); }
+void GameObject::_Hearing_HearSound(Vector2, float, Sounds::AISoundType) { throw NotImplementedException(); }
 GameObject::Body* GameObject::_Holdable_Hold(Body*, GameObject*, Vector2, Vector2, HoldType, float) { throw NotImplementedException(); }
 bool GameObject::get__Holdable_DisablesCloak() { throw NotImplementedException(); }
 void GameObject::_Hurtable_ForceVulnerability() { throw NotImplementedException(); }

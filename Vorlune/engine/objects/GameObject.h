@@ -22,9 +22,11 @@ namespace Zividuz::Scene {
 class ObjectSystem;
 enum class MaterialType : int32_t;
 }
+namespace Zividuz::Sounds {
+enum class AISoundType : int32_t;
+}
 namespace Zividuz::Gameplay {
 class CircuitNode;
-enum class AISoundType : int32_t;
 enum class InteractionAnimationType : int32_t;
 }
 namespace Zividuz::Gameplay::Objects {
@@ -102,7 +104,7 @@ public:
     virtual Controller* get__HasBrain_AI();
     virtual Gameplay::Objects::Brain* get__HasBrain_Brain();
     virtual int32_t get__HasPassengers_PassengerCount();
-    virtual void _Hearing_HearSound(Vector2 position, float intensity, Gameplay::AISoundType soundType);
+    virtual void _Hearing_HearSound(Vector2 position, float intensity, Sounds::AISoundType soundType);
     virtual Body* _Holdable_Hold(Body* body, GameObject* holder, Vector2 position, Vector2 angle,
                                  HoldType holdType, float smoothness);
     virtual bool get__Holdable_DisablesCloak();

@@ -18,6 +18,8 @@ public:
         time = Now();
         period = newPeriod;
     }
+    // A new period for the running measure; the start stays.
+    void SetPeriod(float newPeriod) { period = newPeriod; }
     // Finished from now on.
     void Finish();
     // Finished as if the period were the given one; the stored period stays.

@@ -3,7 +3,7 @@
 // internal picture, mouse hit tests against its visible part, the control events and the named
 // events they raise, and the queueing for drawing. A control refers to its manager, parent and
 // style without owning them; its container owns it.
-#include "engine/ui/CallbackList.h"
+#include "engine/objects/CallbackList.h"
 #include "engine/ui/UIEventSystem.h"
 
 #include "Rectangle.h"

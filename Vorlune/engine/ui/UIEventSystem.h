@@ -2,7 +2,7 @@
 // The named events of one control. A raised event bubbles from its control up the parent
 // links; each control's handlers for the name run in the order added, until one marks the
 // event handled.
-#include "engine/ui/CallbackList.h"
+#include "engine/objects/CallbackList.h"
 #include "engine/ui/UIEventArgs.h"
 
 #include <map>

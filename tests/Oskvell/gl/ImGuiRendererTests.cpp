@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 #include "OskvellGLTestGame.h"
 #include "Keyboard.h"
 #include "Mouse.h"

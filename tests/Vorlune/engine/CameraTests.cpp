@@ -3,7 +3,7 @@
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
 
-#include "AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -90,7 +90,7 @@ TEST(GameObject, BaseMembersGiveTheirDefaultsOrRaiseNotImplemented)
         [](GameObject& g) { g.get__HasBrain_AI(); },
         [](GameObject& g) { g.get__HasBrain_Brain(); },
         [](GameObject& g) { g.get__HasPassengers_PassengerCount(); },
-        [](GameObject& g) { g._Hearing_HearSound({}, 1, Zividuz::Gameplay::AISoundType{0}); },
+        [](GameObject& g) { g._Hearing_HearSound({}, 1, Zividuz::Sounds::AISoundType{0}); },
         [](GameObject& g) { g._Holdable_Hold(nullptr, &g, {}, {}, HoldType::GRAB, 1); },
         [](GameObject& g) { g.get__Holdable_DisablesCloak(); },
         [](GameObject& g) { g._Hurtable_ForceVulnerability(); },

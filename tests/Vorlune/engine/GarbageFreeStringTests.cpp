@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/text/GarbageFreeString.h"
 #include "engine/text/GarbageFreeStringExtensions.h"

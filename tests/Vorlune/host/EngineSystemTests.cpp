@@ -15,6 +15,7 @@
 #include "desktop/PlatformDesktop.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 
 #include <algorithm>
@@ -102,7 +103,8 @@ protected:
         s.keyCombinationManager = std::make_unique<KeyCombinations>(calls);
         if (!realSound)
             s.soundSystem = own(sound, new Sound(calls));
-        s.music = std::make_unique<Music>(calls);
+        if (!realMusic)
+            s.music = std::make_unique<Music>(calls);
         s.uiManager = own(ui, new UI(calls));
         s.playerControls = std::make_unique<Controls>(calls);
         s.saveManager = own(saves, new Saves(calls));
@@ -164,6 +166,7 @@ protected:
     std::vector<std::string> levels;
     int64_t allocated = 0;
     bool realSound = false;    // no stand-in: loading makes the sound system
+    bool realMusic = false;    // no stand-in: loading makes the music system
     bool fileSettings = false; // the settings file in the platform's storage
 };
 
@@ -1035,6 +1038,29 @@ TEST_F(Host, WithNoStandInLoadingMakesTheSoundSystemAndItsBanksWithTheSettingsVo
     EXPECT_EQ(host->GameSounds(), nullptr);
     EXPECT_EQ(host->SoundSystem(), nullptr);
     EXPECT_EQ(Slice(calls, "~display", "platform.Shutdown"), (Calls{"~display", "~batches", "~console"}));
+}
+
+TEST_F(Host, WithNoStandInLoadingMakesTheMusicSystemOverTheSoundSystemAndEachStepUpdatesIt)
+{
+    realSound = true;
+    realMusic = true;
+    MakeLoaded();
+    Zividuz::MusicSystem* real = host->Music();
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(host->GameSounds(), nullptr);
+    Zividuz::Sounds::SoundDescription* track =
+        host->GameSounds()->FindSoundDescription("interface_sounds/menu_select_item");
+    ASSERT_NE(track, nullptr);
+    real->Play(Zividuz::MusicLayerType::BACKGROUND, track);
+    EXPECT_TRUE(real->Layer(0)->IsScheduled());
+    host->Update(Frame(166666)); // no step yet
+    EXPECT_TRUE(real->Layer(0)->IsScheduled());
+    host->Update(Frame(166666));
+    EXPECT_FALSE(real->Layer(0)->IsScheduled());
+    EXPECT_TRUE(real->IsPlaying(Zividuz::MusicLayerType::BACKGROUND));
+
+    host->UnloadContent();
+    EXPECT_EQ(host->Music(), nullptr);
 }
 
 // What the host tells a headless run.

@@ -359,7 +359,7 @@ struct World : GameSystem, Recording {
     Zividuz::Gameplay::Weather* Weather() override { return nullptr; }
     Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
-    Zividuz::Gameplay::AISoundSystem* AISoundSystem() override { return nullptr; }
+    Zividuz::Sounds::AISoundSystem* AISoundSystem() override { return nullptr; }
     Zividuz::Engine::Camera* Camera() override { return camera; }
     void ReloadControls() override { Note(name + ".ReloadControls"); }
     void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }

@@ -1,6 +1,6 @@
 #include "ParticleTestSupport.h"
 
-#include "../engine/AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 #include "particles/ParticleCurves.h"
 
 #include <cmath>

@@ -100,6 +100,18 @@ struct LoadedDemo {
 
 } // namespace
 
+TEST(Level, TheDemoRoomsNameTheirMusic)
+{
+    LoadedDemo demo;
+    ASSERT_TRUE(demo.loaded);
+    for (Vector2 inside : {Vector2(16, 16), Vector2(1000, 16)}) {
+        Chamber* room = demo.level.GetChamber(inside);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->backgroundMusic, std::vector<std::string>{"music/levels/demo"});
+        EXPECT_EQ(room->actionMusic, std::vector<std::string>{"music/action/general_action_01"});
+    }
+}
+
 TEST(Level, TheDemoLoadsIntoTwoTileLayersWithWallsHandedToPhysics)
 {
     LineRecorder log;

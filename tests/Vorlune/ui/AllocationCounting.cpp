@@ -1,2 +1,2 @@
-// This program counts allocations the way the engine's tests do.
-#include "../engine/AllocationCounter.cpp"
+// This program counts allocations: the counting operator new is linked into it alone.
+#include "alloc/AllocationCounter.cpp"

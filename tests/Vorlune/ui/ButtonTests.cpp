@@ -4,7 +4,7 @@
 
 #include "engine/localization/Localization.h"
 
-#include "../engine/AllocationCounter.h"
+#include "alloc/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

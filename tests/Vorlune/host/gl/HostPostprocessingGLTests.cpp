@@ -1,6 +1,6 @@
 // The real host with its own screen effects: made from the content while loading, run in every
 // loaded frame, told of every new pixel resolution, and following reloaded shaders.
-#include "../HostDoubles.h"
+#include "LimeHost.h"
 #include "engine/host/EngineBatchServices.h"
 #include "engine/camera/Camera.h"
 
@@ -30,53 +30,8 @@ namespace Post = Zividuz::Postprocessing;
 
 namespace {
 
-bool Near(Color actual, Color expected)
-{
-    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
-    return close(actual.R, expected.R) && close(actual.G, expected.G) && close(actual.B, expected.B);
-}
-
-struct LimeWorld : World {
-    LimeWorld(EngineSystem& engine, Calls& c) : World(engine, c, "menu") {}
-    void Draw(float, float) override { Engine().GraphicsDevice().Clear(Color::Lime()); }
-};
-
-class HostPostprocessingGL : public testing::Test {
+class HostPostprocessingGL : public LimeHost {
 protected:
-    HostPostprocessingGL()
-    {
-        CLIParser::Parse({});
-        saved = GameModes::createMenu;
-        GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> {
-            return MakeOwned<LimeWorld>(*host, calls);
-        };
-        EngineOptions o;
-        o.dataRoot = dir.Path();
-        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
-        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        host = std::make_unique<EngineSystem>(std::move(o));
-        file = host->Settings()->File();
-        file->videoFullscreen.SetValue(false);
-        file->videoResolution.SetValue({400, 180});
-        file->Apply();
-    }
-    ~HostPostprocessingGL() override
-    {
-        if (host)
-            host->UnloadContent();
-        host.reset();
-        GameModes::createMenu = saved;
-    }
-
-    void Load()
-    {
-        host->Initialize();
-        ASSERT_TRUE(RunUntilLoaded(*host));
-    }
-
     // One drawn frame: its draw calls and the back buffer's middle pixel.
     std::pair<int64_t, Color> DrawFrame()
     {
@@ -88,11 +43,6 @@ protected:
         return {draws, pixels[90 * 400 + 200]};
     }
 
-    TestSupport::TempDir dir;
-    Calls calls;
-    GameModes::GameModeMaker saved;
-    std::unique_ptr<EngineSystem> host;
-    ConfigurationFile* file = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The real host on a real window: the low-resolution screen, its display modes over the settings
 // file and the pools, made at their start-up steps, and frames scaled to the window.
-#include "../HostDoubles.h"
+#include "LimeHost.h"
 
 #include "CLIParser.h"
 #include "Texture2D.h"
@@ -35,54 +35,8 @@ using Zividuz::CLIParser;
 
 namespace {
 
-bool Near(Color actual, Color expected)
-{
-    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
-    return close(actual.R, expected.R) && close(actual.G, expected.G) && close(actual.B, expected.B);
-}
-
-// A world whose whole picture is lime.
-struct LimeWorld : World {
-    LimeWorld(EngineSystem& engine, Calls& c) : World(engine, c, "menu") {}
-    void Draw(float, float) override { Engine().GraphicsDevice().Clear(Color::Lime()); }
-};
-
-class HostScreenGL : public testing::Test {
+class HostScreenGL : public LimeHost {
 protected:
-    HostScreenGL()
-    {
-        CLIParser::Parse({});
-        saved = GameModes::createMenu;
-        GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> {
-            return MakeOwned<LimeWorld>(*host, calls);
-        };
-        EngineOptions o;
-        o.dataRoot = dir.Path();
-        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
-        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        host = std::make_unique<EngineSystem>(std::move(o));
-        // The offscreen driver keeps the first surface, so every window here is smaller than it.
-        file = host->Settings()->File();
-        file->videoFullscreen.SetValue(false);
-        file->videoResolution.SetValue({400, 180});
-        file->Apply();
-    }
-    ~HostScreenGL() override
-    {
-        host->UnloadContent();
-        host.reset();
-        GameModes::createMenu = saved;
-    }
-
-    void Load()
-    {
-        host->Initialize();
-        ASSERT_TRUE(RunUntilLoaded(*host));
-    }
-
     // One drawn frame: the back buffer's middle row.
     std::vector<Color> DrawRow(int width, int height)
     {
@@ -108,11 +62,6 @@ protected:
         return count;
     }
 
-    TestSupport::TempDir dir;
-    Calls calls;
-    GameModes::GameModeMaker saved;
-    std::unique_ptr<EngineSystem> host;
-    ConfigurationFile* file = nullptr;
 };
 
 } // namespace

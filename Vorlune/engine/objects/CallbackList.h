@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-namespace Zividuz::Engine::UI {
+namespace Zividuz::Engine {
 
-// A list of callbacks raised in every step, so raising allocates nothing. Callbacks run in the
+// A list of callbacks raised in every step (or per particle), so raising allocates nothing. Callbacks run in the
 // order added and are removed by the token Add returned; one added while the list is raised
 // runs from the next raise on, one removed while it is raised is not called again.
 template <class... Args>
@@ -78,4 +78,4 @@ private:
     int32_t raising = 0;
 };
 
-} // namespace Zividuz::Engine::UI
+} // namespace Zividuz::Engine
