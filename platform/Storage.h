@@ -17,6 +17,19 @@ public:
         StorageCategory category, const std::vector<std::string>& storageItemIds) = 0;
     virtual bool StorageItemExists(StorageCategory category, const std::string& storageItemId) = 0;
     virtual void SetModMode(const std::string& mod) { (void)mod; }
+    // A mod's save folder name (it comes from downloaded settings): 1 to 255 ASCII letters,
+    // digits or "_".
+    static bool IsModSaveFolderName(const std::string& mod)
+    {
+        if (mod.empty() || mod.size() > 255)
+            return false;
+        for (const char c : mod) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
 };
 
 } // namespace PlatformAPI

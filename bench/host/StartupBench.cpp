@@ -1,6 +1,8 @@
-// The game from process start to its first presented frame, and from there to its exit: it is
-// started with VORLUNE_EXIT_AFTER_FRAMES=1 under the offscreen driver, each run with a fresh,
-// empty data folder (a first start: settings written, log created). The first frame ends when
+// The game from process start through its loading screen (fades and all thirteen steps) to its
+// first frame after loading, and from there to its exit: it is started with
+// VORLUNE_EXIT_AFTER_FRAMES=1 (frames count from the end of loading) under the offscreen driver,
+// each run with a fresh, empty data folder (a first start: settings written, log created).
+// The first frame ends when
 // the game announces it is unloading its content, the first line it writes after that frame;
 // the exit is the rest of the run. The reference starts a program that does nothing.
 //

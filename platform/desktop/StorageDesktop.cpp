@@ -14,20 +14,6 @@ void CheckItemId(const std::string& id)
     }
 }
 
-bool IsSaveFolderName(const std::string& mod)
-{
-    if (mod.empty() || mod.size() > 255) {
-        return false;
-    }
-    for (const char c : mod) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 StorageDesktop::StorageDesktop(Platform& owner, std::filesystem::path root)
@@ -70,7 +56,7 @@ bool StorageDesktop::StorageItemExists(StorageCategory category, const std::stri
 
 void StorageDesktop::SetModMode(const std::string& mod)
 {
-    if (!IsSaveFolderName(mod)) {
+    if (!IsModSaveFolderName(mod)) {
         throw PlatformException("StorageDesktop: a mod's save folder name must be 1 to 255 letters, digits or '_': '" +
                                 mod + "'.");
     }

@@ -1,6 +1,7 @@
 #include "ButtonGlyphArt.h"
 #include "ContentReader.h"
 #include "FontBaker.h"
+#include "PlaceholderSheets.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
@@ -62,6 +63,21 @@ TEST(SheetPacker, ButtonsMatchTheCheckedInContentAndRepackIdentically)
     EXPECT_EQ(first.png, FontBaker::ReadFile(content / "Buttons.png")) << "re-run scripts/make-sheets";
     EXPECT_EQ(first.sheet->SaveToMemory(), FontBaker::ReadFile(content / "Buttons.sprites"))
         << "re-run scripts/make-sheets";
+}
+
+TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
+{
+    const auto content = TestSupport::SourceDir() / "Content" / "Textures";
+    const auto sheets = PlaceholderSheets();
+    ASSERT_EQ(sheets.size(), 7u);
+    for (const auto& [name, animations] : sheets) {
+        SCOPED_TRACE(name);
+        const PackedSheet packed = Pack(animations);
+        EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
+        EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
+            << "re-run scripts/make-sheets";
+        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+    }
 }
 
 TEST(SheetPacker, ButtonsHoldEveryGlyphPictureWithItsFrames)

@@ -1,4 +1,5 @@
 #include "ContentGenerator.h"
+#include "SplashContent.h"
 #include "TileSetContent.h"
 
 #include <stb_image_write.h>
@@ -81,6 +82,9 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/System/LayerClear.png", EncodePng(LayerClear())},
         {"TileSets/tiles.png", EncodePng(TileSetPicture())},
         {"TileSets/tiles.json", TextBytes(TileSetJson())},
+        {"Textures/Menu/SplashScreen.png", EncodePng(SplashScreen())},
+        {"Textures/Menu/SplashScreenLogos.png", EncodePng(SplashScreenLogos())},
+        {"Textures/Menu/DLCRibbon.png", EncodePng(DlcRibbon())},
     };
 }
 

@@ -1,9 +1,12 @@
 // sheetpacker buttons CONTENT_ROOT
 //     draws the button glyphs and writes CONTENT_ROOT/Textures/Buttons.png and Buttons.sprites.
+// sheetpacker placeholders CONTENT_ROOT
+//     writes the start-up sheets that hold placeholder sprites (CONTENT_ROOT/Textures/<name>.*).
 // sheetpacker pack OUTPUT_BASE NAME=FRAME.png[,FRAME.png...] ...
 //     packs PNG frames into OUTPUT_BASE.png and OUTPUT_BASE.sprites, one animation per argument.
 // The outputs depend only on the inputs: a re-run writes the same bytes.
 #include "ButtonGlyphArt.h"
+#include "PlaceholderSheets.h"
 #include "SheetPacker.h"
 
 #include <fstream>
@@ -47,6 +50,7 @@ SheetPacker::Animation ParseAnimation(const std::string& argument)
 int Usage()
 {
     std::cerr << "usage: sheetpacker buttons CONTENT_ROOT\n"
+                 "       sheetpacker placeholders CONTENT_ROOT\n"
                  "       sheetpacker pack OUTPUT_BASE NAME=FRAME.png[,FRAME.png...] ...\n";
     return 2;
 }
@@ -62,6 +66,10 @@ int main(int argc, char** argv)
         if (command == "buttons" && argc == 3) {
             const std::filesystem::path root = argv[2];
             WriteSheet(root / "Textures" / "Buttons", SheetPacker::Pack(SheetPacker::ButtonGlyphAnimations()));
+        } else if (command == "placeholders" && argc == 3) {
+            const std::filesystem::path root = argv[2];
+            for (const auto& [name, animations] : SheetPacker::PlaceholderSheets())
+                WriteSheet(root / "Textures" / name, SheetPacker::Pack(animations));
         } else if (command == "pack" && argc >= 4) {
             std::vector<SheetPacker::Animation> animations;
             for (int i = 3; i < argc; ++i)

@@ -24,6 +24,7 @@ public:
     bool VideoIsFullscreenHw() const override { return file->videoIsFullscreenHw.Value(); }
     bool SystemAltEnterFullscreenToggle() const override { return file->systemAltEnterFullscreenToggle.Value(); }
     std::string Language() const override { return file->language.Value(); }
+    bool GameplayIsHudEnabled() const override { return file->gameplayIsHudEnabled.Value(); }
 
     ConfigurationFile* File() override { return file.get(); }
     IDisplaySettings* DisplaySettings() override { return this; }

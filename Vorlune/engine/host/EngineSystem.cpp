@@ -20,7 +20,9 @@
 #include "engine/content/ReloadableContentManager.h"
 #include "engine/display/RenderTargetPool.h"
 #include "SpriteFont.h"
-#include "engine/host/StandInLoadingScreen.h"
+#include "engine/host/LoadingScreen.h"
+#include "engine/mods/ModContentManager.h"
+#include "graphics/ISpriteBatch.h"
 #include "engine/host/UnknownGraphicsAdapter.h"
 #include "engine/output/ConColor.h"
 #include "animation/AnimationSuiteContentReader.h"
@@ -150,11 +152,13 @@ void EngineSystem::Construct()
         if (!std::filesystem::is_regular_file(std::filesystem::path(mod) / "settings.json", error))
             throw EngineException("Mod not found: \"" + mod + "\" is not a folder with settings.json.");
         runModPath = mod;
+        currentMod = ModConfig::LoadModData({mod, false});
     }
 
     loadingScreen = std::move(pending.loadingScreen);
     if (!loadingScreen)
-        loadingScreen = std::make_unique<StandInLoadingScreen>([this] { LoadingProcess(); });
+        loadingScreen = std::make_unique<LoadingScreen>(
+            *this, options.loadingSpriteBatch ? options.loadingSpriteBatch() : nullptr);
 }
 
 EngineSystem::~EngineSystem()
@@ -211,7 +215,7 @@ void EngineSystem::Initialize()
 
     Out::Log("----------------------------");
     Out::Log("Content root directory:", contentManager->RootDirectory());
-    isLoaded = false;
+    StartLoading(LoadingProcess());
     if (options.headless)
         options.headless->Started(*this);
 }
@@ -302,6 +306,8 @@ void EngineSystem::UnloadContent()
 {
     ReleaseLocalization();
     contentManager->Unload();
+    if (gameContentManager)
+        gameContentManager->Unload();
     DisposeGameContent();
 }
 
@@ -347,6 +353,8 @@ void EngineSystem::DisposeGameContent()
     sheetPages.clear();
     Release(batches);
     Release(consoleDisplay);
+    chooser = nullptr;
+    modSelector.reset();
     Release(loadingScreen);
 
     threadPool.JoinAll();

@@ -22,6 +22,8 @@
 #include "graphics/BatchSpriteUse.h"
 #include "engine/input/IGameInputHost.h"
 #include "engine/camera/ICameraHost.h"
+#include "engine/mods/ModConfig.h"
+#include "engine/threads/Stopwatch.h"
 #include "graphics/IGlyphedStringHost.h"
 
 #include <cstdint>
@@ -41,6 +43,7 @@ class Texture2D;
 
 namespace Zividuz::Graphics {
 class BatchManager;
+class ISpriteBatch;
 class Spritesheet;
 class SpritesheetContainer;
 } // namespace Zividuz::Graphics
@@ -72,6 +75,9 @@ class IntermediateTexturePool;
 class KeyCombinationManager;
 class Localization;
 class LowResScreen;
+class ModContentManager;
+class ModSelector;
+struct LocToken;
 class PerformanceGraph;
 class PlayerControls;
 class ReloadableContentManager;
@@ -97,11 +103,19 @@ struct EngineOptions {
     // Bytes allocated and bytes in use, for the overlay's memory figures.
     std::function<int64_t()> allocatedBytes;
     std::function<int64_t()> totalMemory;
-    // Ends the loop after this many frames (0: never); for smoke runs. With a headless run the
-    // frames are counted from the first after loading, so frame N + 1 shows step N.
+    // Ends the loop after this many frames (0: never), counted from the first after loading
+    // (with a headless run frame N + 1 shows step N); for smoke runs.
     int64_t exitAfterFrames = 0;
     // A scripted run (see IHeadlessRun); it must outlive the host.
     IHeadlessRun* headless = nullptr;
+    // Where the mod folders ("DLC/QZEL", "UserContent") are looked for; empty: the working
+    // folder, which the program sets to its own.
+    std::filesystem::path programDirectory;
+    // The loading sequence's stopwatches (the sign-in wait) read this clock; empty: the
+    // monotonic clock.
+    Stopwatch::TimeSource loadingClock;
+    // The loading screen's sprite batch; empty: one on the device.
+    std::function<std::unique_ptr<Graphics::ISpriteBatch>()> loadingSpriteBatch;
 };
 
 // One script error as the host lists it.
@@ -281,6 +295,20 @@ public:
     bool IsGamepadPaired(int slot) override { return platform->IsGamepadPaired(slot); }
     const std::string& RunModPath() const { return runModPath; }
     bool ModsDisabled() const { return modsDisabled; }
+    // The running mod (the base game: not loaded); it stays for the whole run.
+    const ModConfig& CurrentMod() const { return currentMod; }
+    bool AreModsInstalled() const { return areModsInstalled; }
+    void SetAreModsInstalled(bool value) { areModsInstalled = value; }
+    // The chooser while loading waits for it (null otherwise).
+    ModSelector* Chooser() const { return chooser; }
+    ILoadingScreen* LoadingScreenSeam() const { return loadingScreen.get(); }
+    Framework::GraphicsDevice* Device() const { return graphics ? graphics->GraphicsDevice() : nullptr; }
+    // The seams in their slots (a stand-in or the real effect).
+    IFadeOutEffect* Fade() const { return fadeOutEffect.get(); }
+    PostprocessingEffect* Lut() const { return lutEffect.get(); }
+    ILocalization* Locale() const { return localization; }
+    // The token's text in the active language (the token's key without a locale).
+    std::string_view Text(const LocToken& token) const;
     const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
     double Time() const override { return clock.time; }
     int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
@@ -317,10 +345,33 @@ public:
 private:
     class BatchServices;
 
+    class LoadingSteps;
+
     void Construct();
-    void LoadingProcess();
+    // The resumable start-up sequence, one step per advance.
+    std::unique_ptr<LoadingSequence> LoadingProcess();
+    void StartLoading(std::unique_ptr<LoadingSequence> sequence);
+    void LoadStep0();
+    void LoadStep1();
+    void LoadStep2Systems();
+    // True when the chooser was made and the sequence waits for it.
+    bool StartModChoice();
+    // True once the chooser has a selection: it becomes the current mod, the chooser goes.
+    bool EndModChoiceIfChosen();
+    int32_t SoundVolumeSetting() const;
+    int32_t MusicVolumeSetting() const;
+    void ApplyMod();
+    void LoadStep6();
+    void LoadStep7();
+    void LoadStep8();
+    void LoadStep9();
+    void LoadStep10();
+    void LoadStep11();
+    void WriteConsoleBanner();
+    void LoadStep12();
+    std::string FormatText(const LocToken& token, std::string_view parameter);
     void LoadListedSpritesheet(const std::string& name);
-    void MakeSoundSystem(ConfigurationFile* settingsFile);
+    void MakeSoundSystem();
     void LoadListedAnimationSuite(const std::string& name);
     // The sheet draws from the page through the fast sprite batch, when the batches have one.
     void SetPage(Graphics::Spritesheet& sheet, Framework::Texture2D& page, Graphics::BatchSpriteUse use);
@@ -378,6 +429,13 @@ private:
     DisplayModes* displayModes = nullptr;
     bool modsDisabled = false;
     std::string runModPath;
+    ModConfig currentMod;
+    bool areModsInstalled = false;
+    bool audioDecompressOnLoad = false;
+    std::string audioFolder;
+    ModSelector* chooser = nullptr;
+    // The game's own content while a mod's manager is the host's content manager.
+    std::unique_ptr<Framework::ContentManager> gameContentManager;
     std::unique_ptr<ILoadingScreen> loadingScreen;
     std::unique_ptr<IModSelector> modSelector;
 

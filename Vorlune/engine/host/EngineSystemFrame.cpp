@@ -28,12 +28,23 @@ void EngineSystem::Update(const Framework::GameTime& gameTime)
     if (isLoaded) {
         LoadedUpdate(gameTime);
     } else {
-        loadingScreen->Update(gameTime);
+        if (options.headless) {
+            // Each loading frame counts one step's time, so a scripted run loads alike anywhere.
+            Framework::GameTime stepTime = gameTime;
+            stepTime.ElapsedGameTime = Framework::TimeSpan::FromTicks(stepTicks);
+            loadingScreen->Update(stepTime);
+        } else {
+            loadingScreen->Update(gameTime);
+        }
         platform->Update();
         if (modSelector)
             modSelector->Update();
         if (loadingScreen->IsFinished()) {
             isLoaded = true;
+            // The screen ends faded out; until the game modes fade in themselves, the game
+            // starts clear.
+            if (fadeOutEffect)
+                fadeOutEffect->SetLevel(0);
             if (currentSystem)
                 currentSystem->OnFinishLoading();
         }
@@ -154,12 +165,12 @@ void EngineSystem::Draw(const Framework::GameTime& gameTime)
         ClearBackBuffer();
         loadingScreen->Draw(gameTime);
         if (modSelector)
-            modSelector->Draw();
+            modSelector->Draw(gameTime);
     }
     if (intermediateTexturePool)
         intermediateTexturePool->EndFrame();
     // Counted where the frame is drawn, so the last one is still presented.
-    if (options.exitAfterFrames > 0 && (isLoaded || !options.headless) && ++framesRun >= options.exitAfterFrames)
+    if (options.exitAfterFrames > 0 && isLoaded && ++framesRun >= options.exitAfterFrames)
         Exit();
 }
 

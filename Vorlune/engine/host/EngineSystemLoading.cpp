@@ -33,6 +33,15 @@
 #include "postprocessing/FadeOut.h"
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/mods/ModContentManager.h"
+#include "engine/mods/ModSelector.h"
+#include "engine/output/ConColor.h"
+#include "engine/ui/UILocalization.h"
+#include "NumericCast.h"
+
+#include <array>
+#include <cmath>
 
 namespace Zividuz::Engine {
 
@@ -45,12 +54,217 @@ constexpr bool runsOnMacOs = false;
 #endif
 } // namespace
 
-// The start-up sequence until the real loading screen exists: every service is taken over in
-// the order of the loading steps, then the first game mode is requested.
-void EngineSystem::LoadingProcess()
+// ---------------------------------------------------------------- the sequence
+
+// The thirteen steps, one per advance; the mod chooser (step 2) and the sign-in wait (step 11)
+// yield every frame while they wait.
+class EngineSystem::LoadingSteps final : public LoadingSequence {
+public:
+    explicit LoadingSteps(EngineSystem& engine) : engine(engine), stopwatch(engine.options.loadingClock) {}
+
+    const LoadingProgress& Current() const override { return current; }
+
+    bool MoveNext() override
+    {
+        switch (state) {
+        case State::STEP0:
+            engine.LoadStep0();
+            return Yield(State::STEP1, UI::UILocalization::SPLASH_LOADING());
+        case State::STEP1:
+            engine.LoadStep1();
+            return Yield(State::STEP2, UI::UILocalization::SPLASH_LOADING_AUDIO());
+        case State::STEP2:
+            engine.LoadStep2Systems();
+            if (engine.StartModChoice()) {
+                state = State::CHOOSING;
+                current = {std::nullopt, 0};
+                return true;
+            }
+            return EndStep2();
+        case State::CHOOSING:
+            if (!engine.EndModChoiceIfChosen()) {
+                current = {std::nullopt, 0};
+                return true;
+            }
+            return EndStep2();
+        case State::STEP3:
+            LoadBank("/MasterBank", false);
+            return YieldAudioProgress(State::STEP4);
+        case State::STEP4:
+            LoadBank("/MasterBank.strings", false);
+            return YieldAudioProgress(State::STEP5);
+        case State::STEP5:
+            LoadBank("/Sounds", engine.audioDecompressOnLoad);
+            if (ISoundSystem* sound = engine.soundSystem.get()) {
+                sound->InitializeUnderwaterEffect();
+                sound->InitializeSoundBuses({"sounds"});
+                sound->InitializeGameSoundBuses({"sounds/game_sounds"});
+                sound->InitializeMusicBuses({"music"});
+                sound->SetSoundVolume(static_cast<float>(engine.SoundVolumeSetting()) * 0.01f);
+                sound->SetMusicVolume(static_cast<float>(engine.MusicVolumeSetting()) * 0.01f);
+            }
+            return YieldAudioProgress(State::STEP6);
+        case State::STEP6:
+            engine.LoadStep6();
+            return Yield(State::STEP7, UI::UILocalization::SPLASH_INITIALIZING_SYSTEMS());
+        case State::STEP7:
+            engine.LoadStep7();
+            return Yield(State::STEP8, UI::UILocalization::SPLASH_LOADING_SPRITE_TEX());
+        case State::STEP8:
+            engine.LoadStep8();
+            return Yield(State::STEP9, UI::UILocalization::SPLASH_LOADING_CHARACTER_ANIMS());
+        case State::STEP9:
+            engine.LoadStep9();
+            return Yield(State::STEP10, UI::UILocalization::SPLASH_LOADING_LEVEL_TEX());
+        case State::STEP10:
+            engine.LoadStep10();
+            return Yield(State::STEP11, UI::UILocalization::SPLASH_FINALIZING());
+        case State::STEP11: {
+            engine.LoadStep11();
+            bool failed = false;
+            if (engine.platform->IsAuthenticatedOrGuestMode(failed))
+                return Yield(State::STEP12, UI::UILocalization::SPLASH_FINALIZING());
+            text = engine.FormatText(UI::UILocalization::SPLASH_PLATFORM_AUTH(), engine.platform->Name());
+            stopwatch.Restart();
+            cycle = -1;
+            state = State::SIGN_IN;
+            return SignInWait(failed);
+        }
+        case State::SIGN_IN: {
+            bool failed = false;
+            if (!engine.platform->IsAuthenticatedOrGuestMode(failed) && !failed)
+                return SignInWait(false);
+            if (!failed)
+                return Yield(State::STEP12, UI::UILocalization::SPLASH_FINALIZING());
+            return StartSignInFailed();
+        }
+        case State::SIGN_IN_FAILED:
+            if (stopwatch.ElapsedMilliseconds() < signInFailedMilliseconds) {
+                current = {text, 0};
+                return true;
+            }
+            return Yield(State::STEP12, UI::UILocalization::SPLASH_FINALIZING());
+        case State::STEP12:
+            engine.LoadStep12();
+            state = State::ENDED;
+            return false;
+        case State::ENDED:
+            return false;
+        }
+        return false;
+    }
+
+private:
+    enum class State {
+        STEP0, STEP1, STEP2, CHOOSING, STEP3, STEP4, STEP5, STEP6, STEP7, STEP8, STEP9, STEP10, STEP11,
+        SIGN_IN, SIGN_IN_FAILED, STEP12, ENDED
+    };
+    static constexpr double signInDotMilliseconds = 500;
+    static constexpr double signInFailedMilliseconds = 1500;
+
+    bool Yield(State next, const LocToken& token)
+    {
+        state = next;
+        current = {std::string(engine.Text(token)), 0};
+        return true;
+    }
+
+    bool EndStep2()
+    {
+        engine.ApplyMod();
+        state = State::STEP3;
+        current = {engine.FormatText(UI::UILocalization::SPLASH_LOADING_AUDIO_PROGRESS(), "0"), 0};
+        return true;
+    }
+
+    void LoadBank(const char* name, bool decompress)
+    {
+        if (ISoundSystem* sound = engine.soundSystem.get())
+            sound->LoadBank(engine.audioFolder + name, decompress);
+    }
+
+    bool YieldAudioProgress(State next)
+    {
+        state = next;
+        const float progress = engine.soundSystem ? engine.soundSystem->GetSampleLoadingProgress() : 0.0f;
+        const int64_t percent = Framework::SaturatingCast<int64_t>(std::nearbyint(static_cast<double>(progress) * 100.0));
+        current = {engine.FormatText(UI::UILocalization::SPLASH_LOADING_AUDIO_PROGRESS(), std::to_string(percent)), 0};
+        return true;
+    }
+
+    bool SignInWait(bool failed)
+    {
+        if (failed)
+            return StartSignInFailed();
+        if (stopwatch.ElapsedMilliseconds() > signInDotMilliseconds) {
+            cycle = (cycle + 1) % 8;
+            stopwatch.Restart();
+        }
+        current = {text, cycle + 1};
+        return true;
+    }
+
+    bool StartSignInFailed()
+    {
+        text = engine.FormatText(UI::UILocalization::SPLASH_PLATFORM_AUTH_FAILED(), engine.platform->Name());
+        stopwatch.Restart();
+        state = State::SIGN_IN_FAILED;
+        current = {text, 0};
+        return true;
+    }
+
+    EngineSystem& engine;
+    State state = State::STEP0;
+    LoadingProgress current;
+    Stopwatch stopwatch;
+    std::string text;
+    int32_t cycle = -1;
+};
+
+std::unique_ptr<LoadingSequence> EngineSystem::LoadingProcess()
 {
-    // The input and the control layouts read the settings file; a stand-in plugged into a
-    // slot takes the place of the real one.
+    return std::make_unique<LoadingSteps>(*this);
+}
+
+void EngineSystem::StartLoading(std::unique_ptr<LoadingSequence> sequence)
+{
+    isLoaded = false;
+    loadingScreen->Start(std::move(sequence));
+}
+
+std::string_view EngineSystem::Text(const LocToken& token) const
+{
+    return localization ? localization->Translate(token) : std::string_view(token.token);
+}
+
+std::string EngineSystem::FormatText(const LocToken& token, std::string_view parameter)
+{
+    tmpString.Clear();
+    if (localization)
+        localization->TranslateFormat(tmpString, token, parameter);
+    else
+        tmpString.Append(std::string_view(token.token));
+    return tmpString.ToString();
+}
+
+int32_t EngineSystem::SoundVolumeSetting() const
+{
+    ConfigurationFile* file = settings ? settings->File() : nullptr;
+    return file ? file->audioSoundVolume.Value() : 100;
+}
+
+int32_t EngineSystem::MusicVolumeSetting() const
+{
+    ConfigurationFile* file = settings ? settings->File() : nullptr;
+    return file ? file->audioMusicVolume.Value() : 100;
+}
+
+// ---------------------------------------------------------------- the steps
+
+// Locale, fonts, colour lookup and fade, the screen's resources, batches, the sheet
+// "Buttons", input and key combinations. A stand-in in a slot takes the real one's place.
+void EngineSystem::LoadStep0()
+{
     ConfigurationFile* settingsFile = settings ? settings->File() : nullptr;
 
     localizationStandIn = std::move(pending.localization);
@@ -71,6 +285,7 @@ void EngineSystem::LoadingProcess()
         fontsFromContent = true;
     }
     MakeLutAndFade();
+    loadingScreen->LoadResources();
     batches = std::move(pending.batches);
     if (!batches && contentManager->Device()) {
         batchServices = std::make_unique<BatchServices>(*this, *contentManager->Device());
@@ -97,40 +312,160 @@ void EngineSystem::LoadingProcess()
         keyCombinations = made.get();
         keyCombinationManager = std::move(made);
     }
+}
 
+// The script environment (not built yet); the window becomes resizable.
+void EngineSystem::LoadStep1()
+{
+    if (options.createWindow)
+        Window().SetAllowUserResizing(true);
+}
+
+void EngineSystem::LoadStep2Systems()
+{
     soundSystem = std::move(pending.soundSystem);
-    if (!soundSystem)
-        MakeSoundSystem(settingsFile);
     music = std::move(pending.music);
+}
+
+bool EngineSystem::StartModChoice()
+{
+    if (currentMod.isLoaded || modsDisabled) {
+        areModsInstalled = true;
+        return false;
+    }
+    std::vector<ModPath> paths;
+    ModSelector::GetModPaths(*platform, paths, options.programDirectory);
+    if (paths.empty())
+        return false;
+    areModsInstalled = true;
+    ModSelector::Host host;
+    host.input = gameInput;
+    host.keyCombinations = keyCombinations;
+    host.device = contentManager->Device();
+    host.clock = options.loadingClock;
+    host.engine = this;
+    if (options.loadingSpriteBatch)
+        host.spriteBatch = options.loadingSpriteBatch();
+    else if (Framework::GraphicsDevice* device = contentManager->Device())
+        host.spriteBatch = std::make_unique<Graphics::FrameworkSpriteBatch>(*device);
+    host.replaceSplashScreen = [this](std::unique_ptr<Framework::Texture2D> logo) {
+        loadingScreen->ReplaceSplashScreen(std::move(logo));
+    };
+    auto made = std::make_unique<ModSelector>(std::move(host), paths);
+    chooser = made.get();
+    modSelector = std::move(made);
+    return true;
+}
+
+bool EngineSystem::EndModChoiceIfChosen()
+{
+    if (!chooser || !chooser->Selected())
+        return false;
+    currentMod = *chooser->Selected();
+    chooser = nullptr;
+    modSelector.reset();
+    return true;
+}
+
+// A loaded mod's content is looked up in its folder first; its save prefix moves the saves.
+void EngineSystem::ApplyMod()
+{
+    if (currentMod.isLoaded) {
+        gameContentManager = std::move(contentManager);
+        auto made = std::make_unique<ModContentManager>(*gameContentManager, currentMod.directory);
+        made->AssetUnloading.Subscribe([this](const void* asset) { ForgetTexture(asset); });
+        contentManager = std::move(made);
+        if (reloadableContent)
+            reloadableContent->OverrideContentManager(*contentManager);
+        if (!currentMod.savePrefix.empty())
+            platform->Storage().SetModMode(currentMod.savePrefix);
+        Out::Log("Mod:", currentMod.title.empty() ? currentMod.directory : currentMod.title);
+    }
+    if (!soundSystem)
+        MakeSoundSystem();
     if (!music && gameSounds) {
         auto made = std::make_unique<MusicSystem>(*gameSounds, *this);
         musicSystem = made.get();
         music = std::move(made);
     }
+    ConfigurationFile* file = settings ? settings->File() : nullptr;
+    audioDecompressOnLoad = file && file->audioDecompressOnLoad.Value();
+    audioFolder = "Audio";
+}
 
+void EngineSystem::LoadStep6()
+{
+    if (settings)
+        isHUDEnabled = settings->GameplayIsHudEnabled();
+}
+
+// The interface manager (a stand-in until it exists), the player's controls, the render targets.
+void EngineSystem::LoadStep7()
+{
+    ConfigurationFile* settingsFile = settings ? settings->File() : nullptr;
     uiManager = std::move(pending.uiManager);
     if (!uiManager && keyCombinations)
         uiControls = std::make_unique<UIControlsLayout>(*keyCombinations);
     playerControls = std::move(pending.playerControls);
-    if (!playerControls && keyCombinations) {
+    if (!playerControls && keyCombinations && settingsFile) {
         auto made = std::make_unique<PlayerControls>(*this, *this, *settingsFile, *keyCombinations);
         controls = made.get();
         playerControls = std::move(made);
     }
     if (Framework::GraphicsDevice* device = graphics ? graphics->GraphicsDevice() : nullptr)
         renderTargetPool = MakeOwned<RenderTargetPool>(*device);
+}
 
+void EngineSystem::LoadStep8()
+{
     tileSprites = std::make_unique<Graphics::SpritesheetContainer>();
-    for (const char* name : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
+    for (const char* name : {"Objects", "Monsters", "Particles", "Sequences", "Menu"})
         LoadListedSpritesheet(name);
+    LoadListedSpritesheet(currentMod.isLoaded && currentMod.menuTheme == ModMenuMode::XMAS ? "MenuXmas" : "MenuJaw");
+}
+
+void EngineSystem::LoadStep9()
+{
     for (const char* name : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
         LoadListedAnimationSuite(name);
+}
 
+// The level textures and the material system: not built yet.
+void EngineSystem::LoadStep10() {}
+
+// The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
+// and the option values come with their subsystems), the bloom-fog, cells and frozen-frame
+// effects, and the console banner.
+void EngineSystem::LoadStep11()
+{
     saveManager = std::move(pending.saveManager);
     MakeScreenEffects();
-    // The loading screen's fade-in leaves the fade here; without it every frame stays black.
-    if (fadeOut)
-        fadeOut->SetLevel(0.0f);
+    WriteConsoleBanner();
+}
+
+void EngineSystem::WriteConsoleBanner()
+{
+    static constexpr std::array<std::string_view, 5> art{
+        "   #   #  ###  #   #  ###  #####  #####  ####",
+        "   ## ## #   # ##  # #       #    #      #   #",
+        "   # # # #   # # # #  ###    #    ####   ####",
+        "   #   # #   # #  ##     #   #    #      #  #",
+        "   #   #  ###  #   #  ###    #    #####  #   #",
+    };
+    static constexpr std::array<uint8_t, 5> colours{0xC0, 0xC0, 0x40, 0x40, 0x80};
+    Out::Log("");
+    Out::Log("");
+    Out::Log(ConColor::FromCode(0x40) + "    W E L C O M E    T O");
+    for (size_t i = 0; i < art.size(); ++i)
+        Out::Log(ConColor::FromCode(colours[i]) + std::string(art[i]));
+    Out::Log("");
+    Out::Log("Type " + ConColor::FromCode(0xF0) + "help" + ConColor::FromCode(0x70) +
+             " to list commands, press Page Up/Page Down to scroll.");
+}
+
+// The engine script is not built yet: the first mode is requested as engine core IV does.
+void EngineSystem::LoadStep12()
+{
     LoadMenu();
     SetGraphVisible(isGraphVisible);
     if (input)
@@ -143,6 +478,8 @@ void EngineSystem::MakeLutAndFade()
 {
     lutEffect = std::move(pending.lutEffect);
     fadeOutEffect = std::move(pending.fadeOutEffect);
+    if (fadeOutEffect)
+        fadeOutEffect->SetLevel(1.0f);
     if (!contentManager->Device() || !contentHotReload)
         return;
     postprocessingHost = std::make_unique<Postprocessing::EnginePostprocessingHost>(*this);
@@ -160,6 +497,9 @@ void EngineSystem::MakeLutAndFade()
         fadeOut = made.get();
         fadeOutEffect = std::move(made);
     }
+    // Black until the loading screen fades in, whoever made the fade.
+    if (fadeOutEffect)
+        fadeOutEffect->SetLevel(1.0f);
 }
 
 std::unique_ptr<IFadeOutEffect> EngineSystem::CreateCameraFade()
@@ -196,43 +536,26 @@ void EngineSystem::MakeScreenEffects()
     }
 }
 
-// The sound system and its banks, volume groups and volumes, in the order of the loading steps;
-// without a settings file the volumes are the settings' defaults.
-void EngineSystem::MakeSoundSystem(ConfigurationFile* settingsFile)
+// The sound system, made once the mod is known (a mod's Sounds bank comes first); its banks,
+// buses and volumes follow at steps 3 to 5.
+void EngineSystem::MakeSoundSystem()
 {
     Sounds::SoundSystem::Options soundOptions;
-    soundOptions.contentFolder = contentManager->RootDirectory();
-    soundOptions.modFolder = runModPath;
+    soundOptions.contentFolder = (gameContentManager ? *gameContentManager : *contentManager).RootDirectory();
+    soundOptions.modFolder = currentMod.isLoaded ? currentMod.directory : std::string();
     auto made = std::make_unique<Sounds::SoundSystem>(std::move(soundOptions));
     gameSounds = made.get();
     soundSystem = std::move(made);
-    gameSounds->LoadBank("Audio/MasterBank", false);
-    gameSounds->LoadBank("Audio/MasterBank.strings", false);
-    gameSounds->LoadBank("Audio/Sounds", settingsFile && settingsFile->audioDecompressOnLoad.Value());
-    gameSounds->InitializeUnderwaterEffect();
-    gameSounds->InitializeSoundBuses({"sounds"});
-    gameSounds->InitializeGameSoundBuses({"sounds/game_sounds"});
-    gameSounds->InitializeMusicBuses({"music"});
-    const int32_t soundVolume = settingsFile ? settingsFile->audioSoundVolume.Value() : 100;
-    const int32_t musicVolume = settingsFile ? settingsFile->audioMusicVolume.Value() : 100;
-    gameSounds->SetSoundVolume(static_cast<float>(soundVolume) * 0.01f);
-    gameSounds->SetMusicVolume(static_cast<float>(musicVolume) * 0.01f);
 }
 
-// The start-up lists name the game's whole set of sheets; this build's content holds only
-// some of them, so an absent one is skipped with a console line. One that is present but
-// cannot be read still fails the start.
+// Every listed sheet is in the content: one that is missing or unreadable fails the start.
 void EngineSystem::LoadListedSpritesheet(const std::string& name)
 {
-    const auto file = contentManager->AssetFile<Graphics::SpritesheetFile>("Textures/" + name);
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        Out::Log("Sprite sheet not in the content, skipped:", name);
-        return;
-    }
     LoadSpritesheet(*sprites, name);
 }
 
+// The suites are not authored yet: an absent one is skipped with a console line; one that is
+// present but cannot be read still fails the start.
 void EngineSystem::LoadListedAnimationSuite(const std::string& name)
 {
     const auto file = contentManager->AssetFile<Graphics::AnimationSuite>("Animations/" + name);

@@ -1,4 +1,5 @@
 #pragma once
+#include "GameTime.h"
 
 namespace Zividuz::Engine {
 
@@ -7,7 +8,7 @@ class IModSelector {
 public:
     virtual ~IModSelector() = default;
     virtual void Update() = 0;
-    virtual void Draw() = 0;
+    virtual void Draw(const Framework::GameTime& gameTime) = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -31,6 +31,8 @@ public:
     virtual bool SystemAltEnterFullscreenToggle() const = 0;
     // The setting "language": the code of the locale to select.
     virtual std::string Language() const = 0;
+    // The setting "gameplayIsHudEnabled".
+    virtual bool GameplayIsHudEnabled() const = 0;
     // The settings file itself, which the input and the control layouts read; null when the
     // settings are not the file (the host then makes no input of its own).
     virtual ConfigurationFile* File() { return nullptr; }

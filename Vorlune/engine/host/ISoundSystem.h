@@ -1,7 +1,9 @@
 #pragma once
 #include "Vector2.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zividuz::Engine {
 
@@ -24,6 +26,16 @@ public:
     // Plays the sound once at the world position (pixels) with the volume; an empty sound
     // plays nothing.
     virtual void PlayOneShot(Framework::Vector2 position, float volume, SoundDescription sound) = 0;
+
+    // Loading (steps 3 to 5): a bank by its content path ("Audio/MasterBank"), its samples
+    // decoded at load or not; the share of the banks' samples loaded so far (0 to 1). A sound
+    // system without banks (a test's double) loads nothing and has nothing left to load.
+    virtual void LoadBank(const std::string& bankName, bool decompress) { (void)bankName, (void)decompress; }
+    virtual float GetSampleLoadingProgress() { return 1.0f; }
+    virtual void InitializeUnderwaterEffect() {}
+    virtual void InitializeSoundBuses(const std::vector<std::string>& paths) { (void)paths; }
+    virtual void InitializeGameSoundBuses(const std::vector<std::string>& paths) { (void)paths; }
+    virtual void InitializeMusicBuses(const std::vector<std::string>& paths) { (void)paths; }
 };
 
 } // namespace Zividuz::Engine

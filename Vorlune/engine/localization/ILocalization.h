@@ -10,6 +10,9 @@ class SpriteFont;
 
 namespace Zividuz::Engine {
 
+class GarbageFreeString;
+struct LocToken;
+
 // The active language as the host uses it. `Localization` implements it; tests use doubles.
 class ILocalization {
 public:
@@ -20,6 +23,10 @@ public:
     virtual void RemoveOnLocaleChange(int32_t subscription) = 0;
     // Null before any locale is active.
     virtual const Framework::SpriteFont* DefaultFont() const = 0;
+    // The token's text in the active language (its own key when the table lacks it).
+    virtual std::string_view Translate(const LocToken& token) const = 0;
+    // The token's text with its one parameter filled, appended to `target`.
+    virtual void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0) = 0;
 };
 
 } // namespace Zividuz::Engine

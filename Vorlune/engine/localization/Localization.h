@@ -51,9 +51,9 @@ public:
     const LocaleEntry* CurrentLocale() const { return currentLocale; }
 
     // A literal gives its own text; a token the active locale's text, "??" for parameters.
-    std::string_view Translate(const LocToken& token) const;
+    std::string_view Translate(const LocToken& token) const override;
 
-    void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0);
+    void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0) override;
     void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0, std::string_view p1);
     void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0, std::string_view p1,
                          std::string_view p2);

@@ -6,6 +6,10 @@
 #include "engine/display/PerformanceGraph.h"
 #include "SpriteFont.h"
 #include "engine/host/UnknownGraphicsAdapter.h"
+#include "engine/host/LoadingScreen.h"
+#include "engine/mods/ModContentManager.h"
+#include "engine/mods/ModSelector.h"
+#include "graphics/SpritesheetContainer.h"
 
 #include "TestSupport.h"
 #include "desktop/PlatformDesktop.h"
@@ -33,6 +37,13 @@ Calls Slice(const Calls& calls, const std::string& from, const std::string& to)
                             [&](const std::string& c) { return c.rfind(to, 0) == 0; });
     return Calls(begin, end);
 }
+
+// A platform whose sign-in answers as the test says (true at once when unset).
+struct SignInPlatform : HostTest::Platform {
+    using HostTest::Platform::Platform;
+    std::function<bool(bool&)> signIn;
+    bool IsAuthenticatedOrGuestMode(bool& failed) override { return signIn ? signIn(failed) : true; }
+};
 
 class Host : public testing::Test {
 protected:
@@ -63,12 +74,18 @@ protected:
         o.dataRoot = dir.Path();
         o.createWindow = false;
         o.adapterDescription = std::move(adapter);
-        o.createPlatform = [this, validUser] { return std::make_unique<Platform>(calls, dir.Path(), validUser); };
+        o.createPlatform = [this, validUser] {
+            auto made = std::make_unique<SignInPlatform>(calls, dir.Path(), validUser);
+            made->signIn = signIn;
+            return made;
+        };
+        o.loadingClock = [this] { return clockMs * 1'000'000; };
         o.deviceMetrics = [] { return Framework::GraphicsMetrics{5, 10, 2, 3, 0, 0, 0}; };
         o.allocatedBytes = [this] { return allocated; };
         o.totalMemory = [] { return int64_t{2048}; };
         o.headless = headless;
         o.exitAfterFrames = exitAfterFrames;
+        o.programDirectory = programDirectory;
         auto& s = o.services;
         if (fileSettings)
             o.createSettings = [](PlatformAPI::Platform& p) { return Zividuz::Engine::HostSettings::ForPlatform(p); };
@@ -103,8 +120,7 @@ protected:
     {
         Make();
         host->Initialize();
-        host->Update(Frame(0)); // loading: the stand-in sequence requests the menu
-        host->Update(Frame(0)); // the switch, then loading ends
+        ASSERT_TRUE(RunUntilLoaded(*host));
         calls.clear();
     }
 
@@ -130,6 +146,10 @@ protected:
     std::unique_ptr<EngineSystem> host;
     IHeadlessRun* headless = nullptr;
     int64_t exitAfterFrames = 0;
+    std::filesystem::path programDirectory;
+    std::function<bool(bool&)> signIn;
+    int64_t clockMs = 0;
+    int64_t signInStart = 0;
     Settings* settings = nullptr;
     Console* console = nullptr;
     HostTest::Localization* localization = nullptr;
@@ -253,22 +273,253 @@ TEST_F(Host, RunModNeedsAModFolder)
 
 // ---------------------------------------------------------------- loading and the loop
 
-TEST_F(Host, LoadingRunsTheSequenceThenTheFirstModeGetsOnFinishLoading)
+TEST_F(Host, LoadingRunsTheStepsFrameByFrameThroughTheScreenThenTheFirstModeGetsOnFinishLoading)
 {
     Make();
+    sound->progress = {0.125f, 0.375f, 1.0f};
     host->Initialize();
     calls.clear();
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+
+    // The first update runs step 0 whole: the fade is black and nothing else ran yet.
     host->Update(Frame(166'666));
-    EXPECT_TRUE(host->IsLoading());
-    EXPECT_TRUE(host->IsNewGameModeScheduled());
-    // The mouse is set up last, once the first mode is asked for.
-    EXPECT_EQ(calls, (Calls{"localization.SelectLocale EN", "input.InitMouse", "platform.Update"}));
-    calls.clear();
-    host->Update(Frame(0));
+    EXPECT_TRUE(screenOfLoading.IsLoaded());
+    EXPECT_EQ(calls, (Calls{"localization.SelectLocale EN", "platform.Update"}));
+    EXPECT_EQ(fade->level, 1.0f);
+    EXPECT_EQ(screenOfLoading.Mode(), LoadingScreen::FadeMode::FADE_IN);
+
+    // Four updates of zero time, then 2.0 per second; no step while the fade runs.
+    for (int i = 0; i < 4; ++i) {
+        host->Update(Frame(166'666));
+        EXPECT_EQ(fade->level, 1.0f);
+        EXPECT_EQ(fade->target, 1.0f);
+    }
+    host->Update(Frame(1'000'000)); // 0.1 s
+    EXPECT_NEAR(fade->level, 0.8f, 1e-6);
+    EXPECT_EQ(fade->target, fade->level);
+    EXPECT_EQ(*screenOfLoading.CurrentProgress().context, "splash_loading");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound.LoadBank Audio/MasterBank"), 0);
+
+    std::vector<std::string> texts{*screenOfLoading.CurrentProgress().context};
+    int frames = 0;
+    while (host->IsLoading() && ++frames < 500) {
+        host->Update(Frame(166'666));
+        const std::string& text = *screenOfLoading.CurrentProgress().context;
+        if (texts.back() != text)
+            texts.push_back(text);
+        if (!screenOfLoading.IsFinished() && screenOfLoading.Mode() == LoadingScreen::FadeMode::NONE) {
+            EXPECT_EQ(fade->level, 0.0f) << "clear while no fade runs";
+        }
+    }
     EXPECT_FALSE(host->IsLoading());
+    EXPECT_EQ(texts, (std::vector<std::string>{"splash_loading", "splash_loading_audio",
+                                               "splash_loading_audio_progress(0)", "splash_loading_audio_progress(12)",
+                                               "splash_loading_audio_progress(38)", "splash_loading_audio_progress(100)",
+                                               "splash_initializing_systems", "splash_loading_sprite_tex",
+                                               "splash_loading_character_anims", "splash_loading_level_tex",
+                                               "splash_finalizing", "splash_finished_loading"}));
+    EXPECT_EQ(Slice(calls, "sound.LoadBank", "platform"),
+              (Calls{"sound.LoadBank Audio/MasterBank"}));
+    EXPECT_EQ(Slice(calls, "sound.LoadBank Audio/Sounds", "platform"),
+              (Calls{"sound.LoadBank Audio/Sounds", "sound.InitializeUnderwaterEffect", "sound.SoundBuses sounds",
+                     "sound.GameSoundBuses sounds/game_sounds", "sound.MusicBuses music"}));
+    EXPECT_EQ(sound->soundVolume, 1.0f);
     EXPECT_EQ(menusMade, 1);
-    EXPECT_EQ(Slice(calls, "menu.SetPixelResolution", "~"),
-              (Calls{"menu.SetPixelResolution 480x270", "platform.Update", "menu.OnFinishLoading"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "menu.OnFinishLoading"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "input.InitMouse"), 1);
+    EXPECT_FALSE(host->AreModsInstalled()) << "no mods anywhere";
+    EXPECT_EQ(fade->level, 0.0f) << "the game starts clear";
+
+    // The console banner, without its colour characters in the log.
+    const std::string log = LogText();
+    const std::string banner = "    W E L C O M E    T O\r\n";
+    const size_t at = log.find(banner);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("Type help to list commands, press Page Up/Page Down to scroll.\r\n", at), std::string::npos);
+}
+
+// Runs frames until the sequence waits for the chooser (true) or loading ends (false).
+bool RunUntilChooser(EngineSystem& host)
+{
+    for (int frame = 0; frame < 2000 && host.IsLoading(); ++frame) {
+        host.Update(Frame(166'666));
+        if (host.Chooser())
+            return true;
+    }
+    return false;
+}
+
+void WriteMod(const std::filesystem::path& folder, const std::string& settings)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.json") << settings;
+}
+
+TEST_F(Host, ModsUnderTheProgramFolderShowTheChooserAndLoadingWaitsForIt)
+{
+    const auto program = dir.Path() / "program";
+    WriteMod(program / "UserContent/snow", R"({"title": "Snow", "savePrefix": "snow", "menuTheme": "XMAS"})");
+    WriteMod(program / "UserContent/broken", "{");
+    programDirectory = program;
+    Make();
+    host->Initialize();
+    ASSERT_TRUE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    ModSelector& chooser = *host->Chooser();
+    ASSERT_EQ(chooser.TotalMods(), 2) << "the base game and the mod whose settings read";
+    EXPECT_FALSE(chooser.Mods()[0].isLoaded);
+    EXPECT_EQ(chooser.Mods()[1].title, "Snow");
+    for (int i = 0; i < 5; ++i) {
+        host->Update(Frame(166'666));
+        EXPECT_TRUE(host->IsLoading());
+        EXPECT_FALSE(host->LoadingScreenSeam() == nullptr);
+        EXPECT_EQ(dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam()).CurrentProgress().context, std::nullopt);
+    }
+    chooser.SetSelected(chooser.Mods()[1]);
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    EXPECT_EQ(host->Chooser(), nullptr);
+    EXPECT_EQ(host->CurrentMod().title, "Snow");
+    EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+    Zividuz::Graphics::Spritesheet* sheet = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("MenuXmas", sheet));
+    EXPECT_FALSE(host->Sprites()->TryGetSpritesheet("MenuJaw", sheet));
+}
+
+TEST_F(Host, WithoutModsOrWithModsDisabledNoChooserIsShown)
+{
+    const auto program = dir.Path() / "program";
+    programDirectory = program;
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_FALSE(host->AreModsInstalled());
+
+    WriteMod(program / "DLC/QZEL", "{}");
+    CLIParser::Parse(std::vector<std::string>{"-disablemods"});
+    host.reset();
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    EXPECT_FALSE(host->CurrentMod().isLoaded);
+    EXPECT_EQ(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+}
+
+TEST_F(Host, ARunModIsTakenWithoutChooserItsThemeSheetAndItsSaveFolder)
+{
+    const auto program = dir.Path() / "program";
+    WriteMod(program / "DLC/QZEL", "{}");
+    WriteMod(dir.Path() / "xmas", R"({"menuTheme": 1, "savePrefix": "xmas_saves"})");
+    programDirectory = program;
+    CLIParser::Parse(std::vector<std::string>{"-runmod", (dir.Path() / "xmas").string()});
+    Make();
+    host->Initialize();
+    EXPECT_FALSE(RunUntilChooser(*host));
+    EXPECT_TRUE(host->AreModsInstalled());
+    EXPECT_TRUE(host->CurrentMod().isLoaded);
+    EXPECT_EQ(host->CurrentMod().menuTheme, ModMenuMode::XMAS);
+    EXPECT_NE(dynamic_cast<ModContentManager*>(&host->Content()), nullptr);
+    Zividuz::Graphics::Spritesheet* sheet = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("MenuXmas", sheet));
+    // Saves of the mod go to their own folder.
+    auto write = host->Platform().Storage().CreateWriteContext(PlatformAPI::StorageCategory::SAVEGAME, {"slot"});
+    write->Commit();
+    write->Dispose();
+    EXPECT_TRUE(host->Platform().Storage().StorageItemExists(PlatformAPI::StorageCategory::SAVEGAME, "slot"));
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        found = found || entry.path().parent_path().filename() == "xmas_saves";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Host, ARunModWithABadSavePrefixFailsTheStartNamingTheFileAndKey)
+{
+    WriteMod(dir.Path() / "bad", R"({"savePrefix": "../../elsewhere"})");
+    CLIParser::Parse(std::vector<std::string>{"-runmod", (dir.Path() / "bad").string()});
+    try {
+        Make();
+        FAIL();
+    } catch (const EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("savePrefix"), std::string::npos) << e.what();
+    }
+}
+
+// The dots shown with `text` frame by frame (100 ms each) until loading ends; -1 for a frame
+// showing another text.
+std::vector<int> DotsWhile(EngineSystem& host, int64_t& clockMs, const std::string& text)
+{
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host.LoadingScreenSeam());
+    std::vector<int> dots;
+    for (int frame = 0; frame < 2000 && host.IsLoading(); ++frame) {
+        host.Update(Frame(1'000'000));
+        const LoadingProgress& progress = screenOfLoading.CurrentProgress();
+        if (progress.context == text)
+            dots.push_back(progress.loadingDots);
+        clockMs += 100;
+    }
+    return dots;
+}
+
+TEST_F(Host, ASignInShowsItsTextWithDotsEveryHalfSecondCountingOneToEight)
+{
+    signIn = [this](bool&) { return clockMs > 1200 + signInStart; };
+    Make();
+    host->Initialize();
+    const std::string text = "splash_platform_auth(" + host->Platform().Name() + ")";
+    // The clock stands still until the sign-in starts being asked.
+    signInStart = 0;
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+    while (host->IsLoading() && screenOfLoading.CurrentProgress().context != "splash_finalizing")
+        host->Update(Frame(166'666));
+    signInStart = clockMs;
+    const std::vector<int> dots = DotsWhile(*host, clockMs, text);
+    // Asked at 0 ms; more than 500 ms: one dot; more than another 500 ms: two.
+    EXPECT_EQ(dots, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2})) << testing::PrintToString(dots);
+    EXPECT_FALSE(host->IsLoading());
+}
+
+TEST_F(Host, TheDotsRunOneToEightAndAFailedSignInShowsItsTextForOneAndAHalfSeconds)
+{
+    signIn = [this](bool& failed) {
+        failed = clockMs >= 6000;
+        return false;
+    };
+    Make();
+    host->Initialize();
+    const std::string name = host->Platform().Name();
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+    std::vector<int> dots;
+    int failedFrames = 0;
+    for (int frame = 0; frame < 2000 && host->IsLoading(); ++frame) {
+        host->Update(Frame(1'000'000));
+        const LoadingProgress& progress = screenOfLoading.CurrentProgress();
+        if (progress.context == "splash_platform_auth(" + name + ")" &&
+            (dots.empty() || dots.back() != progress.loadingDots))
+            dots.push_back(progress.loadingDots);
+        if (progress.context == "splash_platform_auth_failed(" + name + ")") {
+            EXPECT_EQ(progress.loadingDots, 0);
+            ++failedFrames;
+        }
+        if (progress.context == "splash_finalizing" || progress.context == "splash_platform_auth(" + name + ")" ||
+            failedFrames > 0)
+            clockMs += 100;
+    }
+    EXPECT_FALSE(host->IsLoading());
+    EXPECT_EQ(dots, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 1}))
+        << testing::PrintToString(dots);
+    // Shown at 0 ms to 1,400 ms; at 1,500 ms loading goes on.
+    EXPECT_EQ(failedFrames, 15);
+}
+
+TEST_F(Host, TheHudFlagIsReadAtItsStep)
+{
+    Make();
+    settings->hudEnabled = false;
+    host->Initialize();
+    EXPECT_TRUE(host->IsHUDEnabled());
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    EXPECT_FALSE(host->IsHUDEnabled());
 }
 
 TEST_F(Host, OneStepInOrder)
@@ -549,8 +800,7 @@ TEST_F(Host, LevelOptionIsUsedOnce)
     CLIParser::Parse(args);
     Make();
     host->Initialize();
-    host->Update(Frame(0));
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     EXPECT_EQ(levels, std::vector<std::string>{"Lab"});
     EXPECT_EQ(menusMade, 0);
     host->LoadMenu();
@@ -834,8 +1084,10 @@ TEST_F(Host, AHeadlessRunStepsOncePerFrameWhateverTheTimeAndCountsItsFramesFromL
         host->Update(Frame(elapsed));
         host->Draw(Frame(elapsed));
     };
-    frame(0); // loading: neither counted nor reported
-    frame(0); // loading ends; the first frame after it is drawn before any step
+    // Loading: neither counted nor reported, whatever the frames' time (each loading frame
+    // counts one step's time); the first frame after it is drawn before any step.
+    for (int i = 0; i < 2000 && host->IsLoading(); ++i)
+        frame(0);
     Calls seen;
     for (const std::string& call : calls)
         if (call.rfind("run.", 0) == 0 || call == "menu.Update")
@@ -870,8 +1122,9 @@ TEST_F(Host, LoadingSelectsTheSettingsLanguageAndTheHostFollowsLocaleChangesUnti
     settings->language = "GER";
     host->Initialize();
     host->Update(Frame(0));
-    EXPECT_EQ(Slice(calls, "localization", "input"), Calls{"localization.SelectLocale GER"});
+    EXPECT_EQ(Slice(calls, "localization", "platform"), Calls{"localization.SelectLocale GER"});
     ASSERT_TRUE(localization->onChange);
+    ASSERT_TRUE(RunUntilLoaded(*host));
     calls.clear();
     localization->onChange();
     EXPECT_EQ(calls, Calls{"ui.ReloadLocale"});

@@ -2,6 +2,7 @@
 // Recording doubles of the services the engine host calls, all writing into one call list.
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
+#include "engine/localization/LocToken.h"
 #include "desktop/PlatformDesktop.h"
 
 #include <functional>
@@ -20,6 +21,15 @@ inline Framework::GameTime Frame(int64_t ticks)
     Framework::GameTime time;
     time.ElapsedGameTime = Framework::TimeSpan::FromTicks(ticks);
     return time;
+}
+
+// Runs frames of `ticks` until the host has loaded, at most `maxFrames` of them (the loading
+// screen's fades take about a second of frames); true once loaded.
+inline bool RunUntilLoaded(EngineSystem& host, int64_t ticks = 166'666, int maxFrames = 2000)
+{
+    for (int frame = 0; frame < maxFrames && host.IsLoading(); ++frame)
+        host.Update(Frame(ticks));
+    return !host.IsLoading();
 }
 
 struct Recording {
@@ -44,6 +54,8 @@ struct Settings : ISettings, Recording {
     bool VideoIsFullscreenHw() const override { return false; }
     bool SystemAltEnterFullscreenToggle() const override { return altEnter; }
     std::string Language() const override { return language; }
+    bool hudEnabled = true;
+    bool GameplayIsHudEnabled() const override { return hudEnabled; }
 };
 
 struct Console : IGameConsole, Recording {
@@ -126,6 +138,12 @@ struct Localization : ILocalization, Recording {
             onChange = nullptr;
     }
     const Framework::SpriteFont* DefaultFont() const override { return font; }
+    // A token's text is its key; a parameter follows in parentheses.
+    std::string_view Translate(const LocToken& token) const override { return token.token; }
+    void TranslateFormat(GarbageFreeString& target, const LocToken& token, std::string_view p0) override
+    {
+        target.Append(std::string_view(token.token)).Append("(").Append(p0).Append(")");
+    }
 };
 
 struct Fade : IFadeOutEffect, Recording {
@@ -254,6 +272,22 @@ struct Sound : ISoundSystem, Recording {
         const auto index = reinterpret_cast<std::size_t>(sound.handle);
         played.push_back({position, volume, sound && index <= found.size() ? found[index - 1] : std::string()});
     }
+    // The progress after each bank, as the test scripts it (the last one stays).
+    std::vector<float> progress;
+    size_t banksLoaded = 0;
+    void LoadBank(const std::string& bank, bool decompress) override
+    {
+        ++banksLoaded;
+        Note("sound.LoadBank " + bank + (decompress ? " decompressed" : ""));
+    }
+    float GetSampleLoadingProgress() override
+    {
+        return progress.empty() ? 0.0f : progress[std::min(banksLoaded, progress.size()) - (banksLoaded > 0 ? 1 : 0)];
+    }
+    void InitializeUnderwaterEffect() override { Note("sound.InitializeUnderwaterEffect"); }
+    void InitializeSoundBuses(const std::vector<std::string>& paths) override { Note("sound.SoundBuses " + paths.at(0)); }
+    void InitializeGameSoundBuses(const std::vector<std::string>& paths) override { Note("sound.GameSoundBuses " + paths.at(0)); }
+    void InitializeMusicBuses(const std::vector<std::string>& paths) override { Note("sound.MusicBuses " + paths.at(0)); }
 };
 
 struct Music : IMusicSystem, Recording {

@@ -92,9 +92,7 @@ protected:
         o.services.console = std::move(displayed);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
-        host->Update(Frame(0));
-        host->Update(Frame(0));
-        ASSERT_FALSE(host->IsLoading());
+        ASSERT_TRUE(RunUntilLoaded(*host));
     }
 
     static void Pump()

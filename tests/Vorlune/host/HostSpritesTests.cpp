@@ -62,9 +62,9 @@ protected:
 
 } // namespace
 
-TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
+TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSkipsTheSuitesTheContentLacks)
 {
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->Sprites(), nullptr);
     ASSERT_NE(host->TileSprites(), nullptr);
     const SpritesheetContainer& sprites = *host->Sprites();
@@ -77,10 +77,12 @@ TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
     EXPECT_TRUE(host->TileSprites()->Collections().empty());
 
     const std::string log = LogText();
-    for (const char* sheet : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"})
-        EXPECT_NE(log.find(std::string("Sprite sheet not in the content, skipped: ") + sheet + "\r\n"),
-                  std::string::npos)
-            << sheet;
+    for (const char* sheet : {"Objects", "Monsters", "Particles", "Sequences", "Menu", "MenuJaw"}) {
+        Zividuz::Graphics::Spritesheet* found = nullptr;
+        EXPECT_TRUE(sprites.TryGetSpritesheet(sheet, found)) << sheet;
+    }
+    Zividuz::Graphics::Spritesheet* xmas = nullptr;
+    EXPECT_FALSE(sprites.TryGetSpritesheet("MenuXmas", xmas));
     for (const char* suite : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
         EXPECT_NE(log.find(std::string("Animation suite not in the content, skipped: ") + suite + "\r\n"),
                   std::string::npos)
@@ -89,12 +91,23 @@ TEST_F(HostSprites, LoadingTakesTheButtonsAndSkipsWhatTheContentLacks)
     EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
 }
 
+TEST_F(HostSprites, AListedSheetThatIsMissingFailsTheStart)
+{
+    host->Content().SetRootDirectory(ContentWithButtons().string());
+    try {
+        RunUntilLoaded(*host);
+        ADD_FAILURE();
+    } catch (const Framework::ContentLoadException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Textures/Objects"), std::string::npos) << failure.what();
+    }
+}
+
 TEST_F(HostSprites, AListedSheetThatIsPresentButDamagedFailsTheStart)
 {
     const auto root = ContentWithButtons();
     std::ofstream(root / "Textures" / "Objects.sprites", std::ios::binary) << "not a sheet";
     host->Content().SetRootDirectory(root.string());
-    EXPECT_THROW(host->Update(Frame(0)), Framework::ContentLoadException);
+    EXPECT_THROW(RunUntilLoaded(*host), Framework::ContentLoadException);
 }
 
 TEST_F(HostSprites, ASheetGoesInUnderItsAliasOnceAndItsAnimationsUnderBothNames)
@@ -120,7 +133,7 @@ TEST_F(HostSprites, ASheetGoesInUnderItsAliasOnceAndItsAnimationsUnderBothNames)
 TEST_F(HostSprites, AskingForContentThatIsMissingFails)
 {
     SpritesheetContainer container;
-    EXPECT_THROW(host->LoadSpritesheet(container, "Objects"), Framework::ContentLoadException);
+    EXPECT_THROW(host->LoadSpritesheet(container, "NoSuchSheet"), Framework::ContentLoadException);
     EXPECT_THROW(host->LoadAnimationSuite(container, "RegularMale"), Framework::ContentLoadException);
     EXPECT_TRUE(container.Collections().empty());
 }
@@ -139,12 +152,12 @@ TEST_F(HostSprites, TheHostAnswersGlyphsFromTheButtonsSheet)
     EXPECT_EQ(glyphHost.GetButtonGlyph(static_cast<GameKeyCode>(300)), nullptr);
 }
 
-TEST_F(HostSprites, WithoutTheButtonsSheetThereAreNoGlyphs)
+TEST_F(HostSprites, WithoutTheButtonsSheetTheStartFailsAndThereAreNoGlyphs)
 {
     const auto root = dir.Path() / "Empty";
     std::filesystem::create_directories(root);
     host->Content().SetRootDirectory(root.string());
-    host->Update(Frame(0));
+    EXPECT_THROW(host->Update(Frame(0)), Framework::ContentLoadException);
     EXPECT_EQ(host->Glyphs(), nullptr);
     EXPECT_EQ(host->GetButtonGlyph(GameKeyCode::Q), nullptr);
 }

@@ -152,6 +152,8 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
                                  "[FMOD] Loading /", "/Content/Audio/MasterBank.bank\r\n",
                                  "[FMOD] Loading /", "/Content/Audio/MasterBank.strings.bank\r\n",
                                  "[FMOD] Loading /", "/Content/Audio/Sounds.bank\r\n",
+                                 "    W E L C O M E    T O\r\n",
+                                 "Type help to list commands, press Page Up/Page Down to scroll.\r\n",
                                  "Unloading game content...\r\n"};
     for (const std::string& line : lines) {
         const size_t found = log.find(line, at);

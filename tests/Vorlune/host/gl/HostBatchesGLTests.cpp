@@ -46,8 +46,7 @@ protected:
         o.services.settings = std::make_unique<Settings>(calls);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
-        host->Update(Frame(0)); // the loading sequence
-        host->Update(Frame(0)); // loading ends
+        EXPECT_TRUE(RunUntilLoaded(*host));
     }
     ~HostBatchesGL() override
     {

@@ -102,9 +102,7 @@ protected:
 TEST_F(HostLevelGL, TheDemoLoadsIntoTheWorldsLevelAndABodyLandsOnItsFloor)
 {
     host->Initialize();
-    host->Update(Frame(0));
-    host->Update(Frame(0));
-    ASSERT_FALSE(host->IsLoading());
+    ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->RenderTargets(), nullptr);
 
     LevelWorld world(*host, calls);

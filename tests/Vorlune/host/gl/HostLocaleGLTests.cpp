@@ -47,8 +47,7 @@ protected:
         host->Initialize();
         if (!root.empty())
             host->Content().SetRootDirectory(root.string());
-        host->Update(Frame(0)); // the loading sequence
-        host->Update(Frame(0)); // loading ends
+        EXPECT_TRUE(RunUntilLoaded(*host));
     }
 
     // A copy of the game's content whose texts come in English and in French, where

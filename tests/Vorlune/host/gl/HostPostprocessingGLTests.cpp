@@ -51,7 +51,7 @@ TEST_F(HostPostprocessingGL, LoadingMakesAllFiveEffectsFromTheContent)
 {
     host->Initialize();
     EXPECT_EQ(host->LUTEffect(), nullptr);
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->LUTEffect(), nullptr);
     ASSERT_NE(host->FadeOutEffect(), nullptr);
     ASSERT_NE(host->BloomFog(), nullptr);

@@ -3,6 +3,9 @@
 #include "LimeHost.h"
 
 #include "CLIParser.h"
+#include "Texture2D.h"
+#include "engine/headless/FrameCapture.h"
+#include "engine/host/LoadingScreen.h"
 #include "GraphicsDevice.h"
 #include "engine/display/DisplayModes.h"
 #include "engine/content/HotReloadManager.h"
@@ -81,7 +84,7 @@ TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
     EXPECT_EQ(ModeChanges(), 1u);
     // The render-target pool belongs to the loading sequence.
     EXPECT_EQ(host->RenderTargets(), nullptr);
-    host->Update(Frame(0));
+    ASSERT_TRUE(RunUntilLoaded(*host));
     EXPECT_NE(host->RenderTargets(), nullptr);
 
     host->UnloadContent();
@@ -216,3 +219,37 @@ TEST_F(HostScreenGL, IntermediateTexturesComeBackAfterEveryFrame)
     host->Draw(Frame(166'666));
     EXPECT_EQ(&host->IntermediateTextures()->Get(), first);
 }
+
+namespace {
+
+TEST_F(HostScreenGL, TheLoadingScreenShowsTheSplashAtTheCentreOfThePicture)
+{
+    host->Initialize();
+    auto& screenOfLoading = dynamic_cast<LoadingScreen&>(*host->LoadingScreenSeam());
+    // Through the fade-in to the first frames that step with the picture clear.
+    for (int frame = 0; frame < 200 && host->IsLoading(); ++frame) {
+        host->Update(Frame(166'666));
+        host->Draw(Frame(166'666));
+        if (screenOfLoading.IsLoaded() && screenOfLoading.Mode() == LoadingScreen::FadeMode::NONE &&
+            screenOfLoading.CurrentProgress().context)
+            break;
+    }
+    ASSERT_TRUE(host->IsLoading());
+    const Zividuz::Engine::Image picture = Zividuz::Engine::ReadLowResPicture(*host);
+    ASSERT_FALSE(picture.Empty());
+    const Framework::Texture2D* splash = screenOfLoading.SplashScreen();
+    ASSERT_NE(splash, nullptr);
+    const int left = (picture.width - splash->Width()) / 2;
+    const int top = (picture.height - splash->Height()) / 2;
+    // The splash's frame is violet, its inside a dark gradient, and around it the picture is black.
+    const Color frame = picture.At(left + splash->Width() / 2, top);
+    EXPECT_GT(frame.R, 90) << int(frame.R) << "," << int(frame.G) << "," << int(frame.B);
+    EXPECT_GT(frame.B, 120);
+    EXPECT_LT(frame.G, frame.R);
+    const Color outside = picture.At(left + splash->Width() / 2, top - 2);
+    EXPECT_LT(outside.R + outside.G + outside.B, 30);
+    const Color inside = picture.At(left + 4, top + 4);
+    EXPECT_GT(inside.B, inside.G);
+}
+
+} // namespace

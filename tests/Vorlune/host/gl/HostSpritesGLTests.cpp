@@ -62,7 +62,7 @@ protected:
         o.services.batches = std::make_unique<FastBatches>(calls, fast);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
-        host->Update(Frame(0));
+        EXPECT_TRUE(RunUntilLoaded(*host));
     }
     ~HostSpritesGL() override
     {
@@ -200,22 +200,25 @@ TEST_F(HostSpritesGL, AReloadedPageReachesTheSheetsNextDraw)
 TEST_F(HostSpritesGL, ATextureTheContentUnloadsTakesItsQueuesAlongAndItsAddressGetsFreshOnes)
 {
     UseContent({"Gone"});
+    // The start-up sheets have their queues already.
+    const std::vector<FastSpriteBatch::SpriteSheet*> before = fast.SpriteSheets();
     SpritesheetContainer first;
     const Spritesheet& sheet = host->LoadSpritesheet(first, "Gone");
     const Spritesheet& buttons = host->Sprites()->GetSpritesheet("Buttons");
     const Framework::Texture2D* page = sheet.GetSpriteSheet()->Texture();
     const int32_t released = sheet.GetSpriteSheet()->BatchID();
-    ASSERT_EQ(fast.SpriteSheets().size(), 2u);
+    ASSERT_EQ(fast.SpriteSheets().size(), before.size() + 1);
 
     // What the content announces as it unloads the page (the page itself stays, so the next
     // load finds a texture at the very same address).
     host->Content().AssetUnloading.Raise(page);
-    EXPECT_EQ(fast.SpriteSheets(), std::vector<FastSpriteBatch::SpriteSheet*>{buttons.GetSpriteSheet()});
+    EXPECT_EQ(fast.SpriteSheets(), before);
+    EXPECT_NE(std::find(before.begin(), before.end(), buttons.GetSpriteSheet()), before.end());
     EXPECT_EQ(host->SheetPage("Gone"), nullptr);
 
     SpritesheetContainer second;
     const Spritesheet& again = host->LoadSpritesheet(second, "Gone");
     EXPECT_EQ(again.GetSpriteSheet()->Texture(), page);
     EXPECT_NE(again.GetSpriteSheet()->BatchID(), released);
-    EXPECT_EQ(fast.SpriteSheets().size(), 2u);
+    EXPECT_EQ(fast.SpriteSheets().size(), before.size() + 1);
 }

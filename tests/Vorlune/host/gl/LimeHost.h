@@ -59,9 +59,7 @@ protected:
     void Load()
     {
         host->Initialize();
-        host->Update(Frame(0));
-        host->Update(Frame(0));
-        ASSERT_FALSE(host->IsLoading());
+        ASSERT_TRUE(RunUntilLoaded(*host));
     }
 
     TestSupport::TempDir dir;

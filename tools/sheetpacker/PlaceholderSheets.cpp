@@ -1,0 +1,52 @@
+#include "PlaceholderSheets.h"
+
+#include <array>
+
+namespace SheetPacker {
+
+namespace {
+
+// An 8 × 8 square with a one-pixel darker frame, in the sheet's own colour.
+Animation Placeholder(const std::string& sheet, uint8_t r, uint8_t g, uint8_t b)
+{
+    Image frame(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+            uint8_t* pixel = frame.At(x, y);
+            pixel[0] = edge ? static_cast<uint8_t>(r / 2) : r;
+            pixel[1] = edge ? static_cast<uint8_t>(g / 2) : g;
+            pixel[2] = edge ? static_cast<uint8_t>(b / 2) : b;
+            pixel[3] = 255;
+        }
+    Animation animation;
+    // Named after its sheet: plain sprite names are one set across the start-up sheets.
+    animation.name = sheet + "_placeholder";
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = 4;
+    animation.pivotY = 4;
+    return animation;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
+{
+    struct Sheet {
+        const char* name;
+        uint8_t r, g, b;
+    };
+    static constexpr std::array<Sheet, 7> sheets{{{"Objects", 200, 120, 60},
+                                                  {"Monsters", 160, 40, 160},
+                                                  {"Particles", 240, 220, 80},
+                                                  {"Sequences", 80, 160, 220},
+                                                  {"Menu", 220, 220, 220},
+                                                  {"MenuJaw", 120, 200, 120},
+                                                  {"MenuXmas", 220, 60, 60}}};
+    std::vector<std::pair<std::string, std::vector<Animation>>> all;
+    for (const Sheet& sheet : sheets)
+        all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    return all;
+}
+
+} // namespace SheetPacker

@@ -1,0 +1,15 @@
+#pragma once
+// The start-up sheets whose art is not made yet: each holds one small placeholder sprite, so
+// the game loads every sheet it lists; the subsystems that name sprites in them add their own.
+#include "SheetPacker.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SheetPacker {
+
+// The sheet names ("Objects", ..., "MenuXmas") with their animations, in loading order.
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets();
+
+} // namespace SheetPacker
