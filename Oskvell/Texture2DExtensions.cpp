@@ -18,10 +18,14 @@ namespace Oskvell {
 
 void Texture2DExtensions::LoadFromFile(Framework::Texture2D& tex, const std::filesystem::path& filename)
 {
+    // Quoted piece by piece: GCC 12 warns (-Wrestrict) about "\"" + std::string&& at -O3.
+    std::string quoted = "\"";
+    quoted += filename.string();
+    quoted += '"';
     std::ifstream file(filename, std::ios::binary);
     if (!file)
-        throw std::runtime_error("Could not open the picture \"" + filename.string() + "\".");
-    LoadFromStream(tex, file, "\"" + filename.string() + "\"");
+        throw std::runtime_error("Could not open the picture " + quoted + ".");
+    LoadFromStream(tex, file, quoted);
 }
 
 bool Texture2DExtensions::LoadFromResource(Framework::Texture2D& tex, std::string_view resource)
