@@ -9,10 +9,13 @@
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
 #include "graphics/FrameworkSpriteBatch.h"
+#include "graphics/SpriteCollection.h"
+#include "scene/MaterialType.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,5 +168,25 @@ inline std::string Describe(const std::vector<Framework::Color>& pixels, int wid
     }
     return out;
 }
+
+// A page of two 4 × 4 frames side by side (red, then green) and the collection that cuts it,
+// shown through the batch manager's fast sprite batch: what drawn sprite tests compare against.
+struct TwoFramePage {
+    Framework::Texture2D page;
+    SpriteCollection frames;
+
+    TwoFramePage(Framework::GraphicsDevice& device, BatchManager& batches) : page(device, 8, 4)
+    {
+        std::vector<Framework::Color> texels(32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                texels[static_cast<size_t>(y * 8 + x)] = x < 4 ? Framework::Color(255, 0, 0, 255)
+                                                               : Framework::Color(0, 255, 0, 255);
+        page.SetData(std::span<const Framework::Color>(texels));
+        for (float x : {0.0f, 4.0f})
+            frames.AddSprite({x, 0, 4, 4}, Scene::MaterialType::CONCRETE, SpriteAttachment::Default(), std::nullopt);
+        frames.SetSpriteSheet(&batches.FastSprites()->GetSpriteSheet(page, BatchSpriteUse::DISPLAYED));
+    }
+};
 
 } // namespace Zividuz::Graphics::GLTesting

@@ -27,17 +27,8 @@ TEST(ParticleDrawnGL, ASpriteParticleDrawsItsFrameAtItsInterpolatedPosition)
     Graphics::BatchManager batches{host};
     const Color red(255, 0, 0, 255), green(0, 255, 0, 255), none(0, 0, 0, 0);
 
-    Framework::Texture2D page(device, 8, 4);
-    std::vector<Color> texels(32);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            texels[static_cast<size_t>(y * 8 + x)] = x < 4 ? red : green;
-    page.SetData(std::span<const Color>(texels));
-    Graphics::SpriteCollection frames;
-    for (float x : {0.0f, 4.0f})
-        frames.AddSprite({x, 0, 4, 4}, Scene::MaterialType::CONCRETE, Graphics::SpriteAttachment::Default(),
-                         std::nullopt);
-    frames.SetSpriteSheet(&batches.FastSprites()->GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED));
+    Graphics::GLTesting::TwoFramePage twoFrames(device, batches);
+    Graphics::SpriteCollection& frames = twoFrames.frames;
 
     TestSupport::ManualEngineTime clock;
     Engine::EngineRandom random(7);
