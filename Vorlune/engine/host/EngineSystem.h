@@ -51,6 +51,9 @@ class SpritesheetContainer;
 namespace Zividuz {
 class MusicSystem;
 }
+namespace Zividuz::Engine::UI {
+class UIManager;
+}
 namespace Zividuz::Sounds {
 class SoundSystem;
 } // namespace Zividuz::Sounds
@@ -231,8 +234,9 @@ public:
     // (null while a stand-in of the seam is plugged in).
     GameInput* Input() const { return gameInput; }
     KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
-    // The fixed interface keys the host polls while no interface manager is plugged in.
-    UIControlsLayout* UIControls() const { return uiControls.get(); }
+    // The fixed interface keys: the interface manager's, or the host's own while a stand-in of
+    // the manager (or none) is plugged in.
+    UIControlsLayout* UIControls() const;
     PlayerControls* Controls() const { return controls; }
     // The locale data the host loaded from the content (null while a stand-in of the seam is
     // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
@@ -243,6 +247,8 @@ public:
     Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     IUIManager* UIManager() const { return uiManager.get(); }
+    // The interface manager the host made (null while a stand-in of the seam is plugged in).
+    UI::UIManager* Interface() const { return interfaceManager; }
     ISaveManager* Save() const { return saveManager.get(); }
     IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
@@ -476,6 +482,7 @@ private:
     std::unique_ptr<IMusicSystem> music;
     MusicSystem* musicSystem = nullptr;
     std::unique_ptr<IUIManager> uiManager;
+    UI::UIManager* interfaceManager = nullptr;
     std::unique_ptr<IPlayerControls> playerControls;
     GameInput* gameInput = nullptr;
     KeyCombinationManager* keyCombinations = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/display/IntermediateTexturePool.h"
 #include "GraphicsDevice.h"
 #include "engine/input/UIControlsLayout.h"
+#include "engine/ui/UIManager.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -54,6 +55,11 @@ void EngineSystem::Update(const Framework::GameTime& gameTime)
     }
 }
 
+UIControlsLayout* EngineSystem::UIControls() const
+{
+    return interfaceManager ? &interfaceManager->Layout() : uiControls.get();
+}
+
 bool EngineSystem::IsInterfaceOpen() const
 {
     return uiManager && (uiManager->IsStateStackOpen() || uiManager->CanDrawPopup());
@@ -99,10 +105,11 @@ void EngineSystem::GameUpdate()
         keyCombinationManager->Update();
     if (playerControls)
         playerControls->Poll();
-    // Without an interface manager the host reads the full-screen toggle from its own layout.
+    // The host's own interface manager polls the menu keys last in the step; otherwise the
+    // toggle is read here, from a stand-in or from the host's own layout.
     if (uiControls)
         uiControls->Scheme().Poll();
-    if (settings && settings->SystemAltEnterFullscreenToggle() && display) {
+    if (!interfaceManager && settings && settings->SystemAltEnterFullscreenToggle() && display) {
         const bool toggle = uiManager ? uiManager->FullScreenToggleFired()
                                       : uiControls && uiControls->fullScreenToggle.IsTriggered();
         if (toggle)
@@ -134,8 +141,12 @@ void EngineSystem::GameUpdate()
         if (consoleDisplay)
             consoleDisplay->Update();
     }
-    if (uiManager)
+    if (uiManager) {
         uiManager->Update();
+        if (interfaceManager && settings && settings->SystemAltEnterFullscreenToggle() && display &&
+            interfaceManager->FullScreenToggleFired())
+            display->ToggleFullScreen();
+    }
     ++currentPhysicsFrame;
 
     if (isDebugInfo) {

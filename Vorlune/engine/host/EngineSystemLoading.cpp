@@ -23,6 +23,7 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "engine/ui/UIManager.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "gameplay/music/MusicSystem.h"
@@ -399,12 +400,18 @@ void EngineSystem::LoadStep6()
         isHUDEnabled = settings->GameplayIsHudEnabled();
 }
 
-// The interface manager (a stand-in until it exists), the player's controls, the render targets.
+// The interface manager, the player's controls, the render targets.
 void EngineSystem::LoadStep7()
 {
     ConfigurationFile* settingsFile = settings ? settings->File() : nullptr;
     uiManager = std::move(pending.uiManager);
-    if (!uiManager && keyCombinations)
+    if (!uiManager && keyCombinations) {
+        auto made = std::make_unique<UI::UIManager>(*this);
+        interfaceManager = made.get();
+        uiManager = std::move(made);
+    }
+    // A stand-in manager does not poll the menu keys: the host keeps Alt+Enter itself.
+    if (!interfaceManager && keyCombinations)
         uiControls = std::make_unique<UIControlsLayout>(*keyCombinations);
     playerControls = std::move(pending.playerControls);
     if (!playerControls && keyCombinations && settingsFile) {

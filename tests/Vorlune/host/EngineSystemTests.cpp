@@ -105,7 +105,7 @@ protected:
             s.soundSystem = own(sound, new Sound(calls));
         if (!realMusic)
             s.music = std::make_unique<Music>(calls);
-        s.uiManager = own(ui, new UI(calls));
+        s.uiManager = own(ui, new HostTest::UI(calls));
         s.playerControls = std::make_unique<Controls>(calls);
         s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
@@ -160,7 +160,7 @@ protected:
     Batches* batches = nullptr;
     Input* input = nullptr;
     Sound* sound = nullptr;
-    UI* ui = nullptr;
+    HostTest::UI* ui = nullptr;
     Saves* saves = nullptr;
     int menusMade = 0;
     std::vector<std::string> levels;

@@ -14,6 +14,7 @@
 #include "engine/display/RenderTargetPool.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "engine/ui/UIManager.h"
 #include "InputEvents.h"
 #include "StorageContext.h"
 #include "DataReader.h"
@@ -170,7 +171,9 @@ TEST_F(HostScreenGL, AltEnterLeavesFullScreenAndTheSettingsFileRecordsIt)
     file->videoResolution.SetValue(Zividuz::Engine::DisplayResolution::desktop);
     file->Apply();
     Load();
-    ASSERT_NE(host->UIControls(), nullptr);
+    // The keys go through the interface manager's layout, polled last in the step.
+    ASSERT_NE(host->Interface(), nullptr);
+    ASSERT_EQ(host->UIControls(), &host->Interface()->Layout());
     ASSERT_TRUE(host->GraphicsDevice().PresentationParameters().IsFullScreen);
     const auto step = [this] { host->Update(Frame(Zividuz::Engine::EngineSystem::stepTicks + 1)); };
     step();

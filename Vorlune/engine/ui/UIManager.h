@@ -1,0 +1,89 @@
+#pragma once
+// The root of the interface: it polls the menu keys every step, refreshes the interface's input,
+// updates the installed state set and draws its current screen on top of the finished picture.
+#include "engine/host/IUIManager.h"
+#include "engine/input/UIControlsLayout.h"
+#include "engine/ui/IUIHost.h"
+#include "engine/ui/InputState.h"
+#include "engine/ui/StylesheetContext.h"
+
+#include "Color.h"
+#include "Point.h"
+#include "Rectangle.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Zividuz::Graphics {
+class BatchManager;
+}
+
+namespace Zividuz::Engine {
+class EngineSystem;
+}
+
+namespace Zividuz::Engine::UI {
+
+class Stylesheet;
+class UIStates;
+
+class UIManager final : public IUIManager, public IUIHost {
+public:
+    explicit UIManager(EngineSystem& engine);
+    ~UIManager() override;
+    UIManager(const UIManager&) = delete;
+    UIManager& operator=(const UIManager&) = delete;
+
+    EngineSystem& Engine() { return engine; }
+    UIControlsLayout& Layout() { return layout; }
+
+    UIStates* States() const { return states; }
+    // Finalises the installed set; none removes the interface.
+    void SetStates(UIStates* value);
+    UI::Stylesheet* GetStylesheet() const { return stylesheet; }
+    void SetStylesheet(UI::Stylesheet* value);
+    bool IsActive() const { return states != nullptr || isModalShown; }
+    bool IsInputActive() const { return isInputActive; }
+    Framework::Rectangle ScreenRect() const { return {0, 0, pixelWidth, pixelHeight}; }
+    StylesheetContext context = StylesheetContext::ANY;
+
+    // IUIManager
+    void Update() override;
+    void Draw(IBatches& batches) override;
+    bool IsStateStackOpen() const override { return states != nullptr; }
+    bool CanDrawPopup() const override { return canDrawPopup; }
+    void RemoveStateStack() override { SetStates(nullptr); }
+    void ReloadLocale() override;
+    void ShowErrorPopup(std::string_view text) override;
+    bool FullScreenToggleFired() override { return layout.fullScreenToggle.IsTriggered(); }
+
+    // IUIHost
+    int32_t PixelWidth() const override { return pixelWidth; }
+    int32_t PixelHeight() const override { return pixelHeight; }
+    InputState& Input() override { return input; }
+    void PostponeDraw(UIControl& control) override { controlsToDraw.push_back(&control); }
+    ISoundSystem* SoundSystem() override;
+    const Localization* CurrentLocalization() const override;
+
+    void DrawMouse(Graphics::BatchManager& batches, Framework::Point p, Framework::Color colour);
+    int32_t InvalidMouseFrames() const { return invalidMouseFrames; }
+
+private:
+    void DrawQueued(Graphics::BatchManager& batches);
+
+    std::vector<Framework::Rectangle> clippedViewports;
+    EngineSystem& engine;
+    InputState input;
+    int32_t pixelWidth = 0;
+    int32_t pixelHeight = 0;
+    int32_t invalidMouseFrames = 4;
+    UIControlsLayout layout;
+    UIStates* states = nullptr;
+    UI::Stylesheet* stylesheet = nullptr;
+    bool isInputActive = true;
+    bool isModalShown = false;
+    bool canDrawPopup = false;
+    std::vector<UIControl*> controlsToDraw;
+};
+
+} // namespace Zividuz::Engine::UI
