@@ -45,12 +45,13 @@ AnimationSuiteContentReader::Payload AnimationSuiteContentReader::ReadPayload(Fr
 std::unique_ptr<AnimationSuite> AnimationSuiteContentReader::Read(Framework::ContentReader& input)
 {
     Payload payload = ReadPayload(input);
-    Framework::GraphicsDevice* device = input.Content().Device();
-    if (!device)
-        input.Fail("no graphics device to make the suite's texture on");
-    auto texture = std::make_unique<Framework::Texture2D>(*device, payload.width, payload.height, false,
-                                                          Framework::SurfaceFormat::Color);
-    texture->SetData(payload.pixels);
+    // Without a device (a host without a window) the suite loads without its page, as sheets do.
+    std::unique_ptr<Framework::Texture2D> texture;
+    if (Framework::GraphicsDevice* device = input.Content().Device()) {
+        texture = std::make_unique<Framework::Texture2D>(*device, payload.width, payload.height, false,
+                                                         Framework::SurfaceFormat::Color);
+        texture->SetData(payload.pixels);
+    }
     return std::make_unique<AnimationSuite>(std::move(texture), std::move(payload.spritesheet),
                                             std::move(payload.entries));
 }

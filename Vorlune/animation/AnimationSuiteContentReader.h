@@ -28,7 +28,8 @@ public:
     static constexpr const char* extension = "suite";
 
     static Payload ReadPayload(Framework::ContentReader& input);
-    // The suite with its page made on the content manager's graphics device.
+    // The suite with its page made on the content manager's graphics device; without a device
+    // the suite has no page.
     static std::unique_ptr<AnimationSuite> Read(Framework::ContentReader& input);
     static void Register(Framework::ContentReaderRegistry& registry);
 };

@@ -124,6 +124,7 @@ PackedSheet Pack(const std::vector<Animation>& animations, int pageWidth)
             auto block = std::make_unique<ArrangedSpritesFile>();
             block->name = animation.name;
             block->duration = animation.duration;
+            block->material = animation.material;
             block->rect = SpriteRect(float(item.x), float(item.y), float(item.width), float(item.height));
             block->colsRows = SpritePointInt(static_cast<int32_t>(animation.frames.size()), 1);
             block->pivotPixels = SpritePoint(animation.pivotX, animation.pivotY);
@@ -134,6 +135,7 @@ PackedSheet Pack(const std::vector<Animation>& animations, int pageWidth)
             auto frame = std::make_shared<SingleSpriteFile>();
             frame->rect = SpriteRect(float(item.x), float(item.y), float(item.width), float(item.height));
             frame->pivotPixels = SpritePoint(animation.pivotX, animation.pivotY);
+            frame->material = animation.material;
             lists[item.animation]->sprites[item.frame] = std::move(frame);
         }
     }

@@ -29,6 +29,8 @@ struct Animation {
     // The pivot of every frame, in pixels from its top-left corner.
     float pivotX = 0.0f;
     float pivotY = 0.0f;
+    // The surface material of every frame; multichannel pages name the colour channel here.
+    uint8_t material = 0;
 };
 
 struct PackedSheet {

@@ -561,8 +561,8 @@ void EngineSystem::LoadListedSpritesheet(const std::string& name)
     LoadSpritesheet(*sprites, name);
 }
 
-// The suites are not authored yet: an absent one is skipped with a console line; one that is
-// present but cannot be read still fails the start.
+// A content tree without one of the suites (a mod's, a test's) skips it with a console line;
+// one that is present but cannot be read fails the start.
 void EngineSystem::LoadListedAnimationSuite(const std::string& name)
 {
     const auto file = contentManager->AssetFile<Graphics::AnimationSuite>("Animations/" + name);

@@ -5,6 +5,7 @@
 #include "CLIParser.h"
 #include "ContentLoadException.h"
 #include "engine/errors/ArgumentException.h"
+#include "engine/errors/KeyNotFoundException.h"
 #include "graphics/SpritesheetContainer.h"
 
 #include "TestSupport.h"
@@ -62,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSkipsTheSuitesTheContentLacks)
+TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSuite)
 {
     ASSERT_TRUE(RunUntilLoaded(*host));
     ASSERT_NE(host->Sprites(), nullptr);
@@ -83,12 +84,56 @@ TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSkipsTheSuitesTheContentLacks
     }
     Zividuz::Graphics::Spritesheet* xmas = nullptr;
     EXPECT_FALSE(sprites.TryGetSpritesheet("MenuXmas", xmas));
-    for (const char* suite : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"})
+    // Every human sprite under each suite's name; a suite's names are not plain names.
+    for (const char* suite : {"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"}) {
+        Zividuz::Graphics::Spritesheet* found = nullptr;
+        EXPECT_TRUE(sprites.TryGetSpritesheet(suite, found)) << suite;
+        for (const char* sprite : {"idle_torso", "pistol_running_head_reversed", "ragdoll_front_arm"})
+            EXPECT_GE(sprites[std::string(suite) + "/" + sprite].Count(), 2) << suite << "/" << sprite;
+    }
+    EXPECT_THROW(sprites["idle_torso"], Zividuz::Engine::KeyNotFoundException);
+    EXPECT_EQ(log.find("skipped"), std::string::npos);
+    EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
+}
+
+TEST_F(HostSprites, ASuiteTheContentLacksIsSkippedWithALogLine)
+{
+    const auto root = dir.Path() / "Content";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy(TestSupport::SourceDir() / "Content" / "Textures", root / "Textures",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root / "Animations");
+    std::filesystem::copy_file(TestSupport::SourceDir() / "Content" / "Animations" / "SWATHuman.suite",
+                               root / "Animations" / "SWATHuman.suite");
+    host->Content().SetRootDirectory(root.string());
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    Zividuz::Graphics::Spritesheet* found = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("SWATHuman", found));
+    const std::string log = LogText();
+    for (const char* suite : {"RegularMale", "RegularFemale", "ParkaHuman"}) {
+        EXPECT_FALSE(host->Sprites()->TryGetSpritesheet(suite, found)) << suite;
         EXPECT_NE(log.find(std::string("Animation suite not in the content, skipped: ") + suite + "\r\n"),
                   std::string::npos)
             << suite;
-    EXPECT_EQ(log.find("skipped: Buttons"), std::string::npos);
-    EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
+    }
+    EXPECT_EQ(log.find("skipped: SWATHuman"), std::string::npos);
+}
+
+TEST_F(HostSprites, AListedSuiteThatIsPresentButDamagedFailsTheStart)
+{
+    const auto root = dir.Path() / "Content";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy(TestSupport::SourceDir() / "Content" / "Textures", root / "Textures",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root / "Animations");
+    std::ofstream(root / "Animations" / "RegularMale.suite", std::ios::binary) << "not a suite";
+    host->Content().SetRootDirectory(root.string());
+    try {
+        RunUntilLoaded(*host);
+        ADD_FAILURE();
+    } catch (const Framework::ContentLoadException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Animations/RegularMale"), std::string::npos) << failure.what();
+    }
 }
 
 TEST_F(HostSprites, AListedSheetThatIsMissingFailsTheStart)
@@ -134,7 +179,7 @@ TEST_F(HostSprites, AskingForContentThatIsMissingFails)
 {
     SpritesheetContainer container;
     EXPECT_THROW(host->LoadSpritesheet(container, "NoSuchSheet"), Framework::ContentLoadException);
-    EXPECT_THROW(host->LoadAnimationSuite(container, "RegularMale"), Framework::ContentLoadException);
+    EXPECT_THROW(host->LoadAnimationSuite(container, "NoSuchSuite"), Framework::ContentLoadException);
     EXPECT_TRUE(container.Collections().empty());
 }
 

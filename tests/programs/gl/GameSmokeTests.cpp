@@ -162,4 +162,6 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
     }
     EXPECT_EQ(log.find("Game was closed unexpectedly!"), std::string::npos);
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // Every listed sheet and suite is in the project's content.
+    EXPECT_EQ(log.find("skipped"), std::string::npos) << log;
 }

@@ -55,5 +55,8 @@ TEST(AnimationSuiteGL, TheContentManagerMakesThePageFromTheSuitesPixels)
     EXPECT_EQ(loaded.Texture(), nullptr);
 
     Framework::ContentManager noDevice(dir.Path().string(), nullptr, &readers);
-    EXPECT_THROW(noDevice.Load<AnimationSuite>("Animations/Walker"), Framework::ContentLoadException);
+    AnimationSuite& headless = noDevice.Load<AnimationSuite>("Animations/Walker");
+    EXPECT_EQ(headless.Texture(), nullptr);
+    EXPECT_EQ(headless.Spritesheet().sprites[0]->name, "idle");
+    EXPECT_EQ(headless.Entries().size(), 1u);
 }
