@@ -108,7 +108,7 @@ bool Parse(std::string_view text, Bank& out, std::string& error)
         text.remove_prefix(3);
     static thread_local VorluneJson::JsonSerializer serializer;
     try {
-        out = serializer.Deserialize<Bank>(std::string(text));
+        out = serializer.Deserialize<Bank>(text);
     } catch (const VorluneJson::JsonException& e) {
         error = e.Message();
         return false;

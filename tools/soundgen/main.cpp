@@ -12,7 +12,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Audio" / "Samples";
-    std::filesystem::create_directories(folder);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "soundgen: couldn't create " << folder.string() << ": " << error.message() << "\n";
+        return 1;
+    }
     for (const SoundGen::Recipe& recipe : SoundGen::GameRecipes()) {
         const auto bytes = SoundGen::RenderWav(recipe);
         std::ofstream out(folder / recipe.file, std::ios::binary | std::ios::trunc);
