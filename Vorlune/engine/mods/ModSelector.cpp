@@ -256,12 +256,12 @@ void ModSelector::Draw(const Framework::GameTime& gameTime)
         if (font) {
             static const LocToken baseGame = LocToken::Create("ugc_base_game");
             static const LocToken prompt = LocToken::Create("ugc_navigate_and_select");
-            const std::string title = shown.isLoaded ? shown.title : std::string(engine->Text(baseGame));
+            const std::string_view title = shown.isLoaded ? std::string_view(shown.title) : engine->Text(baseGame);
             const Framework::Vector2 titleSize = font->MeasureString(title);
             batch.DrawString(*font, title, VorluneVector2Extensions::ReturnFloor(centre + Framework::Vector2(-titleSize.X / 2, 48 - titleSize.Y / 2)),
                              Framework::Color::White(), 0);
             // The prompt as text; its button glyphs come with the glyph table.
-            const std::string line(engine->Text(prompt));
+            const std::string_view line = engine->Text(prompt);
             const Framework::Vector2 lineSize = font->MeasureString(line);
             batch.DrawString(*font, line, VorluneVector2Extensions::ReturnFloor(centre - Framework::Vector2(lineSize.X / 2, 48 + lineSize.Y / 2)),
                              Framework::Color::White(), 0);
