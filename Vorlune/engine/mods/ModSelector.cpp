@@ -1,6 +1,7 @@
 #include "engine/mods/ModSelector.h"
 
 #include "engine/host/EngineSystem.h"
+#include "engine/host/LoadingScreen.h"
 #include "engine/input/GameInput.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/VorluneVector2Extensions.h"
@@ -115,7 +116,7 @@ ModSelector::ModSelector(Host h, const std::vector<ModPath>& paths)
     : host(std::move(h)), buttonDelay(host.clock)
 {
     if (host.engine && host.engine->Device()) {
-        realSplash = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/SplashScreen");
+        realSplash = &host.engine->Content().Load<Framework::Texture2D>(LoadingScreen::splashScreenPath);
         dlcRibbon = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/DLCRibbon");
     }
     if (host.keyCombinations)
