@@ -16,7 +16,7 @@ bool ExistsUnder(const std::filesystem::path& root, const std::filesystem::path&
     if (!std::filesystem::is_regular_file(file, error))
         return false;
     const std::filesystem::path base = std::filesystem::weakly_canonical(root, error);
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    const std::filesystem::path resolved = error ? std::filesystem::path() : std::filesystem::weakly_canonical(file, error);
     if (error)
         throw Framework::ContentLoadException("Content asset \"" + assetName + "\": " + file.generic_string() +
                                               " can't be resolved.");
@@ -52,8 +52,9 @@ std::filesystem::path ModContentManager::Locate(const std::string& normalizedNam
             *fromModContent = true;
         return p2;
     }
-    const std::filesystem::path game = std::filesystem::absolute(std::filesystem::path(RootDirectory())) / file;
-    ExistsUnder(std::filesystem::absolute(std::filesystem::path(RootDirectory())), game, normalizedName);
+    const std::filesystem::path gameRoot = std::filesystem::absolute(std::filesystem::path(RootDirectory()));
+    const std::filesystem::path game = gameRoot / file;
+    ExistsUnder(gameRoot, game, normalizedName);
     return game;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/mods/ModSelector.h"
 
 #include "engine/host/EngineSystem.h"
+#include "engine/host/LoadingScreen.h"
 #include "engine/input/GameInput.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/VorluneVector2Extensions.h"
@@ -115,7 +116,7 @@ ModSelector::ModSelector(Host h, const std::vector<ModPath>& paths)
     : host(std::move(h)), buttonDelay(host.clock)
 {
     if (host.engine && host.engine->Device()) {
-        realSplash = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/SplashScreen");
+        realSplash = &host.engine->Content().Load<Framework::Texture2D>(LoadingScreen::splashScreenPath);
         dlcRibbon = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/DLCRibbon");
     }
     if (host.keyCombinations)
@@ -256,12 +257,12 @@ void ModSelector::Draw(const Framework::GameTime& gameTime)
         if (font) {
             static const LocToken baseGame = LocToken::Create("ugc_base_game");
             static const LocToken prompt = LocToken::Create("ugc_navigate_and_select");
-            const std::string title = shown.isLoaded ? shown.title : std::string(engine->Text(baseGame));
+            const std::string_view title = shown.isLoaded ? std::string_view(shown.title) : engine->Text(baseGame);
             const Framework::Vector2 titleSize = font->MeasureString(title);
             batch.DrawString(*font, title, VorluneVector2Extensions::ReturnFloor(centre + Framework::Vector2(-titleSize.X / 2, 48 - titleSize.Y / 2)),
                              Framework::Color::White(), 0);
             // The prompt as text; its button glyphs come with the glyph table.
-            const std::string line(engine->Text(prompt));
+            const std::string_view line = engine->Text(prompt);
             const Framework::Vector2 lineSize = font->MeasureString(line);
             batch.DrawString(*font, line, VorluneVector2Extensions::ReturnFloor(centre - Framework::Vector2(lineSize.X / 2, 48 + lineSize.Y / 2)),
                              Framework::Color::White(), 0);
