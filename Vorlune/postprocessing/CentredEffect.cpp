@@ -5,20 +5,41 @@
 
 #include "EffectParameter.h"
 
-namespace Zividuz::Postprocessing::CentredEffect {
+namespace Zividuz::Postprocessing {
 
-void UpdateScreenScaler(Framework::Rectangle bounds, int& screenWidth, int& screenHeight,
-                        Framework::EffectParameter* screenScaler)
+CentredEffect::CentredEffect(IPostprocessingHost& engine, std::string_view shaderPath)
+    : engine(engine), level(engine, 0.0f, 1.0f), effect(ScreenPass::LoadShader(engine, shaderPath))
+{
+    CentredEffect::LookUpParameters();
+    // Runs only once the derived effect is whole, so its own parameters are looked up too.
+    reloadToken = effect->SubscribeOnHotReload([this](EffectAsset&) { LookUpParameters(); });
+}
+
+void CentredEffect::LookUpParameters()
+{
+    const Framework::EffectParameterCollection& parameters = effect->Asset().Parameters();
+    levelParameter = parameters["Level"];
+    positionParameter = parameters["Position"];
+    screenScalerParameter = parameters["ScreenScaler"];
+}
+
+void CentredEffect::SetIsActive(bool)
+{
+    level.Set(0.0f);
+}
+
+void CentredEffect::UpdateScreenScaler(Framework::Rectangle bounds)
 {
     if (bounds.Width == screenWidth && bounds.Height == screenHeight)
         return;
     screenWidth = bounds.Width;
     screenHeight = bounds.Height;
-    if (screenScaler)
-        screenScaler->SetValue(Framework::Vector2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
+    if (screenScalerParameter)
+        screenScalerParameter->SetValue(
+            Framework::Vector2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
 }
 
-Framework::Vector2 ScreenPosition(IPostprocessingHost& engine, Framework::Vector2 position)
+Framework::Vector2 CentredEffect::ScreenPosition() const
 {
     const Engine::Camera* camera = engine.Camera();
     if (!camera)
@@ -27,4 +48,20 @@ Framework::Vector2 ScreenPosition(IPostprocessingHost& engine, Framework::Vector
     return {position.X - static_cast<float>(at.X), position.Y - static_cast<float>(at.Y)};
 }
 
-} // namespace Zividuz::Postprocessing::CentredEffect
+void CentredEffect::DrawCentred(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                                Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                                Framework::RenderTarget2D& destination)
+{
+    if (levelParameter)
+        levelParameter->SetValue(level.current);
+    if (positionParameter)
+        positionParameter->SetValue(ScreenPosition());
+    ScreenPass::Draw(device, screenBatch, bounds, source, destination, &effect->Asset());
+}
+
+void CentredEffect::DisposeManaged()
+{
+    ScreenPass::Release(effect, reloadToken);
+}
+
+} // namespace Zividuz::Postprocessing

@@ -1,53 +1,35 @@
 #include "postprocessing/ImpersonationFeedback.h"
-#include "postprocessing/CentredEffect.h"
 #include "postprocessing/IPostprocessingHost.h"
+
+#include "EffectParameter.h"
 
 namespace Zividuz::Postprocessing {
 
 ImpersonationFeedback::ImpersonationFeedback(IPostprocessingHost& engine)
-    : engine(engine), level(engine, 0.0f, 1.0f), distance(engine, 0.0f, 2.5f),
-      effect(ScreenPass::LoadShader(engine, shaderPath))
+    : CentredEffect(engine, shaderPath), distance(engine, 0.0f, 2.5f)
 {
     order = Engine::PostprocessingOrder::SKILL_FEEDBACK;
-    LookUpParameters();
-    reloadToken = effect->SubscribeOnHotReload([this](EffectAsset&) { LookUpParameters(); });
+    distanceParameter = effect->Asset().Parameters()["Distance"];
 }
 
 void ImpersonationFeedback::LookUpParameters()
 {
-    const Framework::EffectParameterCollection& parameters = effect->Asset().Parameters();
-    levelParameter = parameters["Level"];
-    positionParameter = parameters["Position"];
-    distanceParameter = parameters["Distance"];
-    screenScalerParameter = parameters["ScreenScaler"];
-}
-
-void ImpersonationFeedback::SetIsActive(bool)
-{
-    level.Set(0.0f);
+    CentredEffect::LookUpParameters();
+    distanceParameter = effect->Asset().Parameters()["Distance"];
 }
 
 void ImpersonationFeedback::Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
                                    Framework::Rectangle bounds, Framework::RenderTarget2D& source,
                                    Framework::RenderTarget2D& destination)
 {
-    CentredEffect::UpdateScreenScaler(bounds, screenWidth, screenHeight, screenScalerParameter);
+    UpdateScreenScaler(bounds);
     level.ProcessLinear();
     if (engine.IsRecordMode())
         level.Set(0.0f);
     distance.ProcessAsymptotic();
-    if (levelParameter)
-        levelParameter->SetValue(level.current);
     if (distanceParameter)
         distanceParameter->SetValue(distance.current);
-    if (positionParameter)
-        positionParameter->SetValue(CentredEffect::ScreenPosition(engine, position));
-    ScreenPass::Draw(device, screenBatch, bounds, source, destination, &effect->Asset());
-}
-
-void ImpersonationFeedback::DisposeManaged()
-{
-    ScreenPass::Release(effect, reloadToken);
+    DrawCentred(device, screenBatch, bounds, source, destination);
 }
 
 } // namespace Zividuz::Postprocessing

@@ -15,10 +15,10 @@ namespace Zividuz::Scene {
 ChamberTextureGraphics::ChamberTextureGraphics(Engine::RenderTargetPool* pool, int32_t chamberWidth,
                                                int32_t chamberHeight)
     : pool(pool), textureCols((chamberWidth + textureSize - 1) / textureSize),
-      textureRows((chamberHeight + textureSize - 1) / textureSize), textureCount(textureCols * textureRows)
+      textureRows((chamberHeight + textureSize - 1) / textureSize)
 {
-    textureSlots.assign(static_cast<std::size_t>(textureCount), nullptr);
-    textures.assign(static_cast<std::size_t>(textureCount), nullptr);
+    textureSlots.assign(static_cast<std::size_t>(TextureCount()), nullptr);
+    textures.assign(static_cast<std::size_t>(TextureCount()), nullptr);
 }
 
 void ChamberTextureGraphics::Allocate()

@@ -60,7 +60,7 @@ public:
     bool IsAllocated() const { return isAllocated; }
     int32_t TextureCols() const { return textureCols; }
     int32_t TextureRows() const { return textureRows; }
-    int32_t TextureCount() const { return textureCount; }
+    int32_t TextureCount() const { return textureCols * textureRows; }
     const std::vector<Framework::RenderTarget2D*>& Textures() const { return textures; }
 
     const LookGenerator* generator = nullptr;
@@ -69,7 +69,7 @@ private:
     Engine::RenderTargetPool* pool;
     std::vector<Engine::RenderTargetSlot*> textureSlots;
     std::vector<Framework::RenderTarget2D*> textures;
-    int32_t textureCols, textureRows, textureCount;
+    int32_t textureCols, textureRows;
     bool isAllocated = false;
 };
 

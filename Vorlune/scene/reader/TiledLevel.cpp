@@ -121,7 +121,7 @@ TiledLevel::TiledLevel(const LevelFiles& files, Level* parentLevel, const std::s
     try {
         raw = json.ReadJsonFromFile<RawTiledLevel>(path);
     } catch (const VorluneJson::JsonException& error) {
-        ThrowUnreadable(error);
+        ThrowUnreadable(path, error);
     }
 
     if (raw.tilesets.empty())
@@ -147,12 +147,11 @@ TiledLevel::TiledLevel(const LevelFiles& files, Level* parentLevel, const std::s
     backgroundColor = colour ? TiledUtils::ConvertFromTiledColor(*colour) : Framework::Color(0, 0, 0, 0);
 }
 
-void TiledLevel::ThrowUnreadable(const std::exception& error)
+void TiledLevel::ThrowUnreadable(const std::filesystem::path& path, const std::exception& error)
 {
     // A layer saved as base64 or compressed does not fit the records: say which one it is.
     try {
-        const auto layers = json.ReadJsonFromFile<RawTiledLevelEncoding>(
-            files.Resolve(fileName, LevelFiles::Kind::LEVEL, "the level name"));
+        const auto layers = json.ReadJsonFromFile<RawTiledLevelEncoding>(path);
         if (const RawTiledLayerEncoding* encoded = FindEncoded(layers.layers))
             throw LevelException("Layer " + encoded->name + " of " + fileName +
                                  " stores its tiles in another format: the layer format must be CSV.");

@@ -108,7 +108,7 @@ private:
     void PostProcessTileLayers(std::vector<TiledTileLayer>& layers);
     void ProcessChunks(TiledTileLayer& layer);
     void ExtendForWorld(TiledTileLayer& layer);
-    [[noreturn]] void ThrowUnreadable(const std::exception& error);
+    [[noreturn]] void ThrowUnreadable(const std::filesystem::path& path, const std::exception& error);
 
     const LevelFiles& files;
     Level* parentLevel;
