@@ -1,6 +1,7 @@
 #include "JsonReader.h"
 
 #include "CachedType.h"
+#include "IntegerKind.h"
 #include "JsonException.h"
 #include "JsonSyntaxError.h"
 #include "JsonUtils.h"
@@ -448,19 +449,10 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     uint64_t number = 0;
     std::string_view digits;
     if (ScanPlainInteger(kind, number, digits)) {
-        const Reflection::Type* type = kind->valueType;
-        switch (kind->typeCode) {
-        case TypeCode::Boolean: return Value::From(number != 0);
-        case TypeCode::SByte: if (std::in_range<int8_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
-        case TypeCode::Byte: if (std::in_range<uint8_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int16: if (std::in_range<int16_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
-        case TypeCode::UInt16: if (std::in_range<uint16_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int32: if (std::in_range<int32_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
-        case TypeCode::UInt32: if (std::in_range<uint32_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int64: return Value::Integer(type, static_cast<int64_t>(number)); // below 2^63
-        case TypeCode::UInt64: return Value::Unsigned(type, number);
-        default: break;
-        }
+        if (kind->typeCode == TypeCode::Boolean)
+            return Value::From(number != 0);
+        if (Value value; FitInteger(number, kind, value))
+            return value;
         // Out of range: the general conversion gives the error.
         return Convert(digits, false, kind, true);
     }

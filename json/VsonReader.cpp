@@ -2,6 +2,7 @@
 
 #include "CachedType.h"
 #include "CustomDataSkipped.h"
+#include "IntegerKind.h"
 #include "JsonBinaryTokens.h"
 #include "JsonSyntaxError.h"
 #include "JsonWriter.h"
@@ -300,17 +301,10 @@ Value VsonReader::Fit(Value&& value, const CachedType* kind, std::size_t at)
 template <class N>
 Value VsonReader::Integer(N number, const CachedType* kind, std::size_t at)
 {
+    if (Value value; FitInteger(number, kind, value))
+        return value;
     if (!kind->isEnum) {
-        const Reflection::Type* type = kind->valueType;
         switch (kind->typeCode) {
-        case TypeCode::SByte: if (std::in_range<int8_t>(number)) return Value::Integer(type, number); break;
-        case TypeCode::Byte: if (std::in_range<uint8_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int16: if (std::in_range<int16_t>(number)) return Value::Integer(type, number); break;
-        case TypeCode::UInt16: if (std::in_range<uint16_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int32: if (std::in_range<int32_t>(number)) return Value::Integer(type, number); break;
-        case TypeCode::UInt32: if (std::in_range<uint32_t>(number)) return Value::Unsigned(type, number); break;
-        case TypeCode::Int64: if (std::in_range<int64_t>(number)) return Value::Integer(type, static_cast<int64_t>(number)); break;
-        case TypeCode::UInt64: if (std::in_range<uint64_t>(number)) return Value::Unsigned(type, static_cast<uint64_t>(number)); break;
         // Through the 64-bit integer of the same signedness, as Convert.
         case TypeCode::Single:
             if constexpr (std::is_signed_v<N>) return Value::From(static_cast<float>(static_cast<int64_t>(number)));

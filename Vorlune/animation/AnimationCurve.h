@@ -113,94 +113,52 @@ public:
     const CurvePtr<TData, TValue> a, b;
 };
 
-template <class TData>
-class BlendColor : public TwoCurves<TData, Framework::Color> {
-public:
-    using TwoCurves<TData, Framework::Color>::TwoCurves;
-    Framework::Color GetValue(TData& data, float r, float t) const override
+// How the two-curve forms mix their values by a weight. The float and int forms scale the
+// weight by the sum of the two values, not their difference: kept as designed.
+struct Blend {
+    static Framework::Color Of(Framework::Color a, Framework::Color b, float w)
     {
-        return Framework::Color::Lerp(this->a->GetValue(data, r, t), this->b->GetValue(data, r, t), r);
+        return Framework::Color::Lerp(a, b, w);
+    }
+    static Framework::Vector2 Of(Framework::Vector2 a, Framework::Vector2 b, float w) { return a + (b - a) * w; }
+    static float Of(float a, float b, float w) { return a + (a + b) * w; }
+    static int32_t Of(int32_t a, int32_t b, float w)
+    {
+        const auto va = static_cast<float>(a);
+        const auto vb = static_cast<float>(b);
+        return Framework::SaturatingCast<int32_t>((va + vb) * w + va);
+    }
+};
+
+// Mixed by the random value, or by the time in the *Curves forms.
+template <class TData, class TValue, bool byTime>
+class TwoCurveBlend : public TwoCurves<TData, TValue> {
+public:
+    using TwoCurves<TData, TValue>::TwoCurves;
+    TValue GetValue(TData& data, float r, float t) const override
+    {
+        const TValue va = this->a->GetValue(data, r, t);
+        const TValue vb = this->b->GetValue(data, r, t);
+        return Blend::Of(va, vb, byTime ? t : r);
     }
 };
 
 template <class TData>
-class BlendVector2 : public TwoCurves<TData, Framework::Vector2> {
-public:
-    using TwoCurves<TData, Framework::Vector2>::TwoCurves;
-    Framework::Vector2 GetValue(TData& data, float r, float t) const override
-    {
-        const Framework::Vector2 va = this->a->GetValue(data, r, t);
-        return va + (this->b->GetValue(data, r, t) - va) * r;
-    }
-};
-
-// The sum of the two values, not their difference, scales the random value: kept as designed.
+using BlendColor = TwoCurveBlend<TData, Framework::Color, false>;
 template <class TData>
-class BlendFloat : public TwoCurves<TData, float> {
-public:
-    using TwoCurves<TData, float>::TwoCurves;
-    float GetValue(TData& data, float r, float t) const override
-    {
-        const float va = this->a->GetValue(data, r, t);
-        return va + (va + this->b->GetValue(data, r, t)) * r;
-    }
-};
-
+using BlendVector2 = TwoCurveBlend<TData, Framework::Vector2, false>;
 template <class TData>
-class BlendInt : public TwoCurves<TData, int32_t> {
-public:
-    using TwoCurves<TData, int32_t>::TwoCurves;
-    int32_t GetValue(TData& data, float r, float t) const override
-    {
-        const auto va = static_cast<float>(this->a->GetValue(data, r, t));
-        const auto vb = static_cast<float>(this->b->GetValue(data, r, t));
-        return Framework::SaturatingCast<int32_t>((va + vb) * r + va);
-    }
-};
-
+using BlendFloat = TwoCurveBlend<TData, float, false>;
 template <class TData>
-class LerpColorCurves : public TwoCurves<TData, Framework::Color> {
-public:
-    using TwoCurves<TData, Framework::Color>::TwoCurves;
-    Framework::Color GetValue(TData& data, float r, float t) const override
-    {
-        return Framework::Color::Lerp(this->a->GetValue(data, r, t), this->b->GetValue(data, r, t), t);
-    }
-};
-
+using BlendInt = TwoCurveBlend<TData, int32_t, false>;
 template <class TData>
-class LerpVector2Curves : public TwoCurves<TData, Framework::Vector2> {
-public:
-    using TwoCurves<TData, Framework::Vector2>::TwoCurves;
-    Framework::Vector2 GetValue(TData& data, float r, float t) const override
-    {
-        const Framework::Vector2 va = this->a->GetValue(data, r, t);
-        return va + (this->b->GetValue(data, r, t) - va) * t;
-    }
-};
-
+using LerpColorCurves = TwoCurveBlend<TData, Framework::Color, true>;
 template <class TData>
-class LerpFloatCurves : public TwoCurves<TData, float> {
-public:
-    using TwoCurves<TData, float>::TwoCurves;
-    float GetValue(TData& data, float r, float t) const override
-    {
-        const float va = this->a->GetValue(data, r, t);
-        return va + (va + this->b->GetValue(data, r, t)) * t;
-    }
-};
-
+using LerpVector2Curves = TwoCurveBlend<TData, Framework::Vector2, true>;
 template <class TData>
-class LerpIntCurves : public TwoCurves<TData, int32_t> {
-public:
-    using TwoCurves<TData, int32_t>::TwoCurves;
-    int32_t GetValue(TData& data, float r, float t) const override
-    {
-        const auto va = static_cast<float>(this->a->GetValue(data, r, t));
-        const auto vb = static_cast<float>(this->b->GetValue(data, r, t));
-        return Framework::SaturatingCast<int32_t>((va + vb) * t + va);
-    }
-};
+using LerpFloatCurves = TwoCurveBlend<TData, float, true>;
+template <class TData>
+using LerpIntCurves = TwoCurveBlend<TData, int32_t, true>;
 
 } // namespace Generic
 

@@ -32,28 +32,14 @@ TEST(AnimationNodeDrawnGL, ANodeDrawsItsFrameThroughTheFastSpriteBatch)
     node.CleanUp();
     node.frameBasedPeriodTime = node.previousFrameBasedPeriodTime = 0.75;
 
-    Framework::RenderTarget2D target(device, 8, 4, false, Framework::SurfaceFormat::Color,
-                                     Framework::DepthFormat::Depth24);
-    device.SetRenderTarget(&target);
-    device.Clear(Framework::ClearOptions::All, Color::Transparent(), 1.0f, 0);
-    device.SetBlendState(Framework::BlendState::Opaque());
-    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
-    batches.CleanUp();
-    batches.UpdateRenderData({0, 0}, 0.0f, 0.0, {});
-    batches.SetViewport({0, 0, 8, 4});
-    batches.Layers().BeginLayer(Graphics::BatchLayer::UI_0);
-    batches.BeginFastSprite();
-    node.Draw(AnimationBatches::Of(batches), {2, 2}, {1, 0}, 1.0f, 1.0f);
-    batches.EndFastSprite();
-    batches.Layers().EndLayer();
-
     std::vector<Color> expected(32, none);
     for (int y = 0; y < 4; ++y)
         for (int x = 2; x < 6; ++x)
             expected[static_cast<size_t>(y * 8 + x)] = green;
-    const std::vector<Color> drawn = Read(target);
+    const std::vector<Color> drawn = DrawnThroughFastSprites(device, batches, 8, 4, 0.0f, [&] {
+        node.Draw(AnimationBatches::Of(batches), {2, 2}, {1, 0}, 1.0f, 1.0f);
+    });
     EXPECT_EQ(drawn, expected) << Describe(drawn, 8);
-    device.SetRenderTarget(nullptr);
     batches.Dispose();
 }
 

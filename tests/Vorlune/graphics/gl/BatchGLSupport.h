@@ -189,4 +189,29 @@ struct TwoFramePage {
     }
 };
 
+// Draws through the fast sprite batch on the UI layer into a cleared width × height target,
+// opaque and point-sampled, and reads the target back.
+inline std::vector<Framework::Color> DrawnThroughFastSprites(Framework::GraphicsDevice& device, BatchManager& batches,
+                                                             int width, int height, float interpolation,
+                                                             const std::function<void()>& draw)
+{
+    Framework::RenderTarget2D target(device, width, height, false, Framework::SurfaceFormat::Color,
+                                     Framework::DepthFormat::Depth24);
+    device.SetRenderTarget(&target);
+    device.Clear(Framework::ClearOptions::All, Framework::Color::Transparent(), 1.0f, 0);
+    device.SetBlendState(Framework::BlendState::Opaque());
+    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
+    batches.CleanUp();
+    batches.UpdateRenderData({0, 0}, interpolation, 0.0, {});
+    batches.SetViewport({0, 0, width, height});
+    batches.Layers().BeginLayer(BatchLayer::UI_0);
+    batches.BeginFastSprite();
+    draw();
+    batches.EndFastSprite();
+    batches.Layers().EndLayer();
+    std::vector<Framework::Color> drawn = Read(target);
+    device.SetRenderTarget(nullptr);
+    return drawn;
+}
+
 } // namespace Zividuz::Graphics::GLTesting

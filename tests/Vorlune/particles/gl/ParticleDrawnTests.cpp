@@ -39,28 +39,14 @@ TEST(ParticleDrawnGL, ASpriteParticleDrawsItsFrameAtItsInterpolatedPosition)
     pool.Update(); // from (2, 2) to (4, 2)
     clock.scaledDeltaTimeTicks = 7'500'000;
 
-    Framework::RenderTarget2D target(device, 8, 4, false, Framework::SurfaceFormat::Color,
-                                     Framework::DepthFormat::Depth24);
-    device.SetRenderTarget(&target);
-    device.Clear(Framework::ClearOptions::All, Color::Transparent(), 1.0f, 0);
-    device.SetBlendState(Framework::BlendState::Opaque());
-    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
-    batches.CleanUp();
-    batches.UpdateRenderData({0, 0}, 0.5f, 0.0, {});
-    batches.SetViewport({0, 0, 8, 4});
-    batches.Layers().BeginLayer(Graphics::BatchLayer::UI_0);
-    batches.BeginFastSprite();
-    pool.Draw(batches);
-    batches.EndFastSprite();
-    batches.Layers().EndLayer();
-
     std::vector<Color> expected(32, none);
     for (int y = 0; y < 4; ++y)
         for (int x = 1; x < 5; ++x)
             expected[static_cast<size_t>(y * 8 + x)] = green;
-    const std::vector<Color> drawn = Read(target);
+    const std::vector<Color> drawn = DrawnThroughFastSprites(device, batches, 8, 4, 0.5f, [&] {
+        pool.Draw(batches);
+    });
     EXPECT_EQ(drawn, expected) << Describe(drawn, 8);
-    device.SetRenderTarget(nullptr);
     batches.Dispose();
 }
 
