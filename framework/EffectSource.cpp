@@ -1,6 +1,7 @@
 #include "EffectSource.h"
 
 #include "GraphicsException.h"
+#include "PathInside.h"
 #include "TextExcerpt.h"
 
 #include <algorithm>
@@ -118,8 +119,7 @@ private:
         if (confined) {
             std::error_code error;
             target = std::filesystem::weakly_canonical(scope.root / relative, error);
-            const std::string inside = target.lexically_relative(scope.root).generic_string();
-            confined = !error && !inside.empty() && !inside.starts_with("..");
+            confined = !error && IsInsideFolder(target, scope.root);
         }
         if (!confined)
             Fail(effectName, number, file,

@@ -2,6 +2,8 @@
 
 #include "engine/output/Out.h"
 
+#include "PathInside.h"
+
 #include <algorithm>
 
 namespace Zividuz::Engine {
@@ -20,8 +22,7 @@ bool ExistsUnder(const std::filesystem::path& root, const std::filesystem::path&
     if (error)
         throw Framework::ContentLoadException("Content asset \"" + assetName + "\": " + file.generic_string() +
                                               " can't be resolved.");
-    const auto [baseEnd, fileEnd] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    if (baseEnd != base.end() || fileEnd == resolved.end())
+    if (!Framework::IsInsideFolder(resolved, base))
         throw Framework::ContentLoadException("Content asset \"" + assetName + "\": " + file.generic_string() +
                                               " leads outside " + root.generic_string() + ".");
     return true;

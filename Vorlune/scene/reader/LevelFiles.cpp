@@ -2,6 +2,8 @@
 
 #include "scene/LevelException.h"
 
+#include "PathInside.h"
+
 #include <system_error>
 
 namespace Zividuz::Scene::Reader {
@@ -9,18 +11,6 @@ namespace Zividuz::Scene::Reader {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsUnder(const fs::path& path, const fs::path& folder)
-{
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty())
-            continue; // a trailing separator
-        if (p == path.end() || *p != *f)
-            return false;
-    }
-    return true;
-}
 
 fs::path FolderOf(const fs::path& root, LevelFiles::Kind kind)
 {
@@ -47,7 +37,7 @@ std::optional<fs::path> LevelFiles::Candidate(const fs::path& root, std::string_
     if (name.empty() || name.find('\0') != std::string_view::npos || relative.has_root_path())
         Refuse(name, namedBy, folder);
     const fs::path path = (root / "Levels" / relative).lexically_normal();
-    if (!IsUnder(path, folder) || path == folder)
+    if (!Framework::IsInsideFolder(path, folder))
         Refuse(name, namedBy, folder);
     std::error_code error;
     if (!fs::exists(path, error))
@@ -55,7 +45,7 @@ std::optional<fs::path> LevelFiles::Candidate(const fs::path& root, std::string_
     // Links are followed: the file itself must be inside the folder too.
     const fs::path real = fs::weakly_canonical(path, error);
     const fs::path realFolder = fs::weakly_canonical(folder, error);
-    if (error || !IsUnder(real, realFolder))
+    if (error || !Framework::IsInsideFolder(real, realFolder))
         Refuse(name, namedBy, folder);
     return path;
 }
