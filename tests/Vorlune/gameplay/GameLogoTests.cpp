@@ -1,10 +1,15 @@
 #include "../graphics/BatchTestDoubles.h"
+#include "ContentManager.h"
+#include "ContentReaderRegistry.h"
+#include "TestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "gameplay/GameLogo.h"
 #include "graphics/ArrangedSpritesFile.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
 #include "graphics/SpritesheetContainer.h"
+#include "graphics/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +135,23 @@ TEST(GameLogo, AMissingSpriteFailsConstructionNamingIt)
             EXPECT_EQ(std::string(e.what()), "The given key 'Menu/" + name + "' was not present in the dictionary.");
         }
     }
+}
+
+TEST(GameLogo, TheGamesMenuSheetHoldsTheTitleLinedUpOnItsCentres)
+{
+    Framework::ContentReaderRegistry readers;
+    SpritesheetFileReader::Register(readers);
+    Framework::ContentManager content((TestSupport::SourceDir() / "Content").string(), nullptr, &readers);
+    SpritesheetContainer sprites;
+    sprites.AddSpritesheet("Menu", Spritesheet::Create(content, "Textures/Menu"));
+    const GameLogo logo(sprites);
+    for (const Sprite* sprite : {&logo.logo, &logo.staticFlare, &logo.staticFlareTail, &logo.staticFlareCore}) {
+        EXPECT_GT(sprite->Width(), 0.0f);
+        EXPECT_GT(sprite->Height(), 0.0f);
+        EXPECT_EQ(sprite->FractionPivot(), Vector2(0.5f, 0.5f));
+    }
+    // The logo is the widest piece but the tail, which streaks across it.
+    EXPECT_GT(logo.logo.Width(), logo.staticFlare.Width());
+    EXPECT_GT(logo.staticFlareTail.Width(), logo.logo.Width());
+    EXPECT_LT(logo.staticFlareCore.Width(), logo.staticFlare.Width());
 }
