@@ -137,20 +137,39 @@ TEST_F(VariantEnemyGL, AMissingShaderFailsNamingIt)
     }
 }
 
-// In the game the shader comes through the host's own reloadable content.
+// In the game the shader comes through the host's own reloadable content, reached from the world.
 class HostVariantEnemy : public HostTest::LimeHost {};
 
 TEST_F(HostVariantEnemy, TheShaderComesThroughTheHostsHotReload)
 {
-    const auto shipped = TestSupport::SourceDir() / "Content" / (std::string(VariantEnemy::effectPath) + ".glsl");
-    if (!std::filesystem::exists(shipped))
-        GTEST_SKIP() << "the game's content has no " << VariantEnemy::effectPath << " yet";
+    HostTest::World world(*host, calls, "level");
+    // Before the host has its reloadable content, a clear error.
+    try {
+        VariantEnemy early(world);
+        ADD_FAILURE() << "made without the host's reloadable content";
+    } catch (const Engine::EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find(VariantEnemy::effectPath), std::string::npos) << e.what();
+    }
+
     host->Initialize();
     ASSERT_NE(host->HotReload(), nullptr);
-    VariantEnemy enemy(*host->HotReload());
-    EXPECT_EQ(&enemy.MultichannelEffect(), &host->HotReload()->Content().Load<Framework::Effect>(VariantEnemy::effectPath));
-    EXPECT_NE(enemy.MultichannelMatrixParameter(), nullptr);
-    EXPECT_NE(enemy.MultichannelTextureParameter(), nullptr);
+    const auto shipped = TestSupport::SourceDir() / "Content" / (std::string(VariantEnemy::effectPath) + ".glsl");
+    if (!std::filesystem::exists(shipped)) {
+        // Until the game ships the shader, loading names the missing asset.
+        try {
+            VariantEnemy missing(world);
+            ADD_FAILURE() << "made without " << shipped;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("MultichannelVariant"), std::string::npos) << e.what();
+        }
+        return;
+    }
+    VariantEnemy enemy(world);
+    Framework::Effect& shader = host->HotReload()->Content().Load<Framework::Effect>(VariantEnemy::effectPath);
+    EXPECT_EQ(&enemy.MultichannelEffect(), &shader);
+    EXPECT_EQ(enemy.MultichannelMatrixParameter(), shader.Parameters()["WorldViewProjection"]);
+    EXPECT_EQ(enemy.MultichannelTextureParameter(), shader.Parameters()["Texture"]);
+    EXPECT_EQ(enemy.MultichannelVariantTextureParameter(), shader.Parameters()["Variant"]);
     EXPECT_NE(enemy.MultichannelVariantTextureParameter(), nullptr);
     enemy.Dispose();
 }
