@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -148,4 +149,20 @@ TEST(PlayerLocalization, AnObjectWithoutItsOwnPromptShowsTheUnspecifiedInteracti
     EXPECT_GE(token.index, 0);
     EXPECT_EQ(token.token, "interaction_unspecified");
     plain.Dispose();
+}
+
+// The first use reads the token file itself; run in a process of its own, where nothing has
+// read it yet.
+TEST(PlayerLocalizationDeathTest, TheFirstUseLoadsTheTokenFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = LocalizationTokens::IsLoaded();
+            const LocToken& grab = PlayerLocalization::SKILL_GRAB();
+            const bool ok = !before && LocalizationTokens::IsLoaded() && grab.index >= 0 &&
+                            grab.index == LocalizationTokens::TokenToIndex("skill_grab");
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
