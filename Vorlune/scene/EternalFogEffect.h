@@ -76,6 +76,7 @@ public:
 
     Framework::Vector2 InvDitherDimensions() const { return invDitherDimensions; }
     Framework::Effect& Shader() const { return effect->Asset(); }
+    Engine::HotReloadMonoAsset<Framework::Effect>& ShaderAsset() const { return *effect; }
 
     // The current chamber's renderer, not owned; none between chambers.
     EternalFogRenderer* eternalFogsRenderer = nullptr;
