@@ -493,3 +493,27 @@ TEST(VerletLayer, RopesPlantsTreesAndLampStrips)
     EXPECT_EQ(Failure({{"Verlets", {Obj(67, "", "Verlet_Plant", 600, 300, 4, 4)}}}),
               "Unsupported object type Verlet_Plant for layer Verlets.");
 }
+
+TEST(ParallaxLayer, ActivationSortsEachSideByDepthThenCreation)
+{
+    const auto image = [](int id, double depth, bool background) {
+        return Obj(id, "p" + std::to_string(id), "Parallax", 10 + id, 10, 20, 20,
+                   {Float("Depth", depth), Bool("IsBackground", background)});
+    };
+    LayerLevel rooms({{"Parallax", {image(70, 0.5, false), image(71, 0.2, false), image(72, 0.5, false),
+                                    image(73, 0.9, true), image(74, -0.3, true)}}});
+    Chamber& a = rooms.A();
+    // Each image as (depth, n).
+    using Key = std::pair<float, int32_t>;
+    const auto keys = [](const std::vector<std::shared_ptr<ParallaxLayer>>& list) {
+        std::vector<Key> out;
+        for (const auto& layer : list)
+            out.emplace_back(layer->depth, layer->n);
+        return out;
+    };
+    EXPECT_THAT(keys(a.foregroundParallax), ElementsAre(Key(0.5f, 0), Key(0.2f, 1), Key(0.5f, 2)));
+    a.Activate();
+    EXPECT_THAT(keys(a.foregroundParallax), ElementsAre(Key(0.2f, 1), Key(0.5f, 0), Key(0.5f, 2)));
+    EXPECT_THAT(keys(a.backgroundParallax), ElementsAre(Key(-0.3f, 1), Key(0.9f, 0)));
+    a.Deactivate();
+}
