@@ -143,7 +143,8 @@ struct LayerLevel {
                 list += (list.empty() ? "" : ",") + o;
             text += R"(,{"name":")" + name + R"(","type":"objectgroup","objects":[)" + list + "]}";
         }
-        content.Level("rooms", SceneTesting::MapText(text, "", R"("tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}])", false));
+        const char* header = R"("tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}])";
+        content.Level("rooms", SceneTesting::MapText(text, "", header, false));
         level.Initialize(world, false);
         level.layerCreators = recorder.Creators();
         if (adjust)
