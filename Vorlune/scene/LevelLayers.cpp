@@ -39,6 +39,16 @@ Engine::Owned<Engine::GameObject> Create(
     return made;
 }
 
+// Truncated toward zero. Far beyond any level (and the int32 range) is refused, not wrapped.
+int32_t WholePixels(float value, const Reader::TiledObject& object, std::string_view layerName)
+{
+    constexpr float limit = 1073741824.0f; // 2^30
+    if (!(value > -limit && value < limit))
+        throw LevelException("The " + object.type->name + " " + Describe(object) + " in layer " +
+                             std::string(layerName) + " lies outside every level.");
+    return static_cast<int32_t>(value);
+}
+
 template <class T>
 T Property(const Reader::TiledObject& object, std::string_view name)
 {
@@ -121,8 +131,10 @@ void Level::CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, L
         if (texture.empty())
             continue;
 
-        const Framework::Rectangle rect(static_cast<int32_t>(object.position.X), static_cast<int32_t>(object.position.Y),
-                                        static_cast<int32_t>(object.size.X), static_cast<int32_t>(object.size.Y));
+        const Framework::Rectangle rect(WholePixels(object.position.X, object, layer->name),
+                                        WholePixels(object.position.Y, object, layer->name),
+                                        WholePixels(object.size.X, object, layer->name),
+                                        WholePixels(object.size.Y, object, layer->name));
         const float angle = object.rotation * degreesToRadians;
         Engine::AABB box;
         box.Update(Engine::FloatRect(static_cast<float>(rect.X), static_cast<float>(rect.Y),

@@ -30,11 +30,18 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-// The integer part of a finite drift, 0 otherwise (no NaN reaches the conversion).
+// The integer part, held to the int32 range; NaN gives 0. Depths and movements come from maps,
+// so no value may reach an out-of-range conversion.
+int32_t Whole(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
 int32_t Drift(double worldTime, float period, int32_t size)
 {
-    const double fraction = std::fmod(worldTime, static_cast<double>(period)) / period * size;
-    return std::isfinite(fraction) ? static_cast<int32_t>(fraction) : 0;
+    return Whole(std::fmod(worldTime, static_cast<double>(period)) / period * size);
 }
 
 } // namespace
@@ -132,8 +139,10 @@ void ParallaxLayer::SetTransition(float t)
     if (!hasTransition)
         return;
     displayColor = Framework::Color::Lerp(color, transColor, t);
-    displayPosition = Framework::Point(offset.X + static_cast<int32_t>(t * transMovement.X),
-                                       offset.Y + static_cast<int32_t>(t * transMovement.Y));
+    const auto moved = [t](int32_t at, float movement) {
+        return Whole(static_cast<double>(at) + std::trunc(static_cast<double>(t * movement)));
+    };
+    displayPosition = Framework::Point(moved(offset.X, transMovement.X), moved(offset.Y, transMovement.Y));
 }
 
 Framework::Vector4 ParallaxLayer::Clamps() const
@@ -184,12 +193,12 @@ ParallaxLayer::Placement ParallaxLayer::Place(Framework::Point camera, double ba
     const int32_t h = fitSize ? frameSize.Y : rect.Height;
     Framework::Point p = displayPosition;
     if (animation.X != 0)
-        p.X += Drift(worldTime, animation.X, frameSize.X);
+        p.X = Whole(static_cast<double>(p.X) + Drift(worldTime, animation.X, frameSize.X));
     if (animation.Y != 0)
-        p.Y += Drift(worldTime, animation.Y, frameSize.Y);
+        p.Y = Whole(static_cast<double>(p.Y) + Drift(worldTime, animation.Y, frameSize.Y));
     placement.destination = Framework::Rectangle(rect.X - camera.X, rect.Y - camera.Y, w, h);
-    placement.source = Framework::Rectangle(static_cast<int32_t>(static_cast<float>(p.X) - scroll.X),
-                                            static_cast<int32_t>(static_cast<float>(p.Y) - scroll.Y), w, h);
+    placement.source = Framework::Rectangle(Whole(static_cast<double>(static_cast<float>(p.X) - scroll.X)),
+                                            Whole(static_cast<double>(static_cast<float>(p.Y) - scroll.Y)), w, h);
     return placement;
 }
 

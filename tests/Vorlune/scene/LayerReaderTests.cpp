@@ -267,6 +267,8 @@ TEST(ParallaxLayer, ImagesAreSharedByTheChambersTheyOverlapAndTheSideIsTheirOwn)
 
     EXPECT_EQ(Failure({{"Parallax", {Obj(16, "", "Light", 900, 900, 4, 4)}}}),
               "Unsupported object type Light for layer Parallax.");
+    EXPECT_EQ(Failure({{"Parallax", {Obj(18, "far", "Parallax", 1e12, 10, 5, 5)}}}),
+              "The Parallax object 18 \"far\" in layer Parallax lies outside every level.");
     for (const char* line : {"../secret", "/etc/passwd", "a/../../b", "ok\\n.."})
         EXPECT_THAT(Failure({{"Parallax", {Obj(17, "bad", "Parallax", 10, 10, 5, 5, {Text("Texture", line)})}}}),
                     HasSubstr("of object object 17 \"bad\""))

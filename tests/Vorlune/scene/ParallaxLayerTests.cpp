@@ -105,6 +105,13 @@ TEST(Parallax, TransitionsAndClamps)
     moving->SetTransition(0);
     EXPECT_EQ(moving->displayPosition, Point(4, 2));
 
+    // Values from a map that no picture offset can hold are held at the int32 range.
+    moving->transMovement = Vector2(3e38f, -3e38f);
+    moving->SetTransition(1);
+    EXPECT_EQ(moving->displayPosition, Point(2147483647, -2147483647 - 1));
+    auto deep = Make(1e30f);
+    EXPECT_EQ(deep->Place({200, 0}, 0, 0, {64, 32}).source.X, 2147483647);
+
     constexpr float inf = std::numeric_limits<float>::infinity();
     auto repeated = Make(0, {0, 0}, ParallaxType::REPEAT_X);
     repeated->invDimensions = Vector2(1.0f / 64, 1.0f / 32);
