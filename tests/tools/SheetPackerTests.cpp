@@ -83,10 +83,11 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         for (const auto& list : packed.sheet->irregularSprites)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
-        // "Menu" also holds the level title.
+        // "Menu" also holds the level title and the interface's box pictures.
         if (name == "Menu")
-            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "static_flare", "static_flare_core",
-                                                       "static_flare_tail"}));
+            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "menu_background",
+                                                       "settings_item_left_arrow", "settings_item_right_arrow",
+                                                       "static_flare", "static_flare_core", "static_flare_tail"}));
         else
             EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
     }
