@@ -8,6 +8,7 @@
 #include "graphics/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <stb_image.h>
 
 #include <map>
@@ -76,8 +77,27 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+        EXPECT_GE(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
     }
+}
+
+TEST(SheetPacker, TheParticlesSheetHoldsEveryParticleCollection)
+{
+    std::vector<Animation> particles;
+    for (const auto& [name, animations] : PlaceholderSheets())
+        if (name == "Particles")
+            particles = animations;
+    std::set<std::string> names;
+    for (const Animation& animation : particles)
+        names.insert(animation.name);
+    for (const char* name : {"flame_burst_0", "flame_burst_1", "flame_burst_2", "flame_pilot", "large_smoke",
+                             "pressurized_smoke", "nuclear_vapor", "bullet", "buckshot", "casings", "shotgun_shell",
+                             "minigun_flame_cone", "flame_cone", "pistol_flame_cone", "bullet_impact_smoke"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    for (const Animation& animation : particles)
+        if (animation.name == "casings") {
+            EXPECT_GT(animation.frames.size(), 1u);
+        }
 }
 
 TEST(SheetPacker, ButtonsHoldEveryGlyphPictureWithItsFrames)

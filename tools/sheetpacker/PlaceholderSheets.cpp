@@ -1,5 +1,7 @@
 #include "PlaceholderSheets.h"
 
+#include "ParticleArt.h"
+
 #include <array>
 
 namespace SheetPacker {
@@ -46,6 +48,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
     for (const Sheet& sheet : sheets)
         all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    for (auto& [name, animations] : all)
+        if (name == "Particles")
+            for (Animation& animation : ParticleAnimations())
+                animations.push_back(std::move(animation));
     return all;
 }
 
