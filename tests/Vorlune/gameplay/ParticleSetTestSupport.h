@@ -58,9 +58,14 @@ public:
     }
     void PlayOneShot(Vector2 position, float volume, Engine::SoundDescription sound) override
     {
+        ++count;
+        if (!keep)
+            return;
         played.push_back({sound ? *static_cast<const std::string*>(sound.handle) : "", position, volume});
     }
     std::set<std::string> names;
+    bool keep = true;
+    int count = 0;
     std::vector<std::string> looked;
     std::vector<Played> played;
 };
@@ -221,6 +226,25 @@ public:
 
 private:
     std::vector<std::string>& log;
+    Particles::ParticleBatches pools;
+};
+
+// Passes that only count their calls.
+class SilentBatches : public IParticleSetBatches {
+public:
+    explicit SilentBatches(Particles::ParticleBatches pools) : pools(pools) {}
+    Particles::ParticleBatches Pools() override { return pools; }
+    void BeginFastSprite() override { ++calls; }
+    void EndFastSprite() override { ++calls; }
+    void BeginFastSpritePixel() override { ++calls; }
+    void EndFastSpritePixel() override { ++calls; }
+    void SetLinearClampSampler() override { ++calls; }
+    void SetPointClampSampler() override { ++calls; }
+    void SetAdditiveBlend() override { ++calls; }
+    void SetAlphaBlend() override { ++calls; }
+    int calls = 0;
+
+private:
     Particles::ParticleBatches pools;
 };
 

@@ -1,9 +1,11 @@
 #include "ParticleSetTestSupport.h"
+#include "alloc/AllocationCounter.h"
 
 #include <cmath>
 
 using namespace Zividuz::Gameplay;
 using namespace Zividuz::Gameplay::Testing;
+using Zividuz::Engine::Interface;
 using Zividuz::Particles::CPUParticleSystem;
 
 namespace {
@@ -284,4 +286,108 @@ TEST_F(ParticleSetTest, SmokeDiceIsTheXorshiftOfTheSeed)
     }
     EXPECT_GT(above, 60);
     EXPECT_LT(above, 140);
+}
+
+namespace {
+
+class NullRenderer : public Zividuz::Graphics::BatchRenderer {
+public:
+    void DrawSheet(const Zividuz::Graphics::FastSpriteBatch::SpriteSheet&) override { ++draws; }
+    void DrawLines(const Zividuz::Graphics::PixelBatch&) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST_F(ParticleSetTest, AFireAndGunfireSceneAllocatesNothingPerStepOrFrame)
+{
+    Build();
+    // Batches that draw into nothing, so full queues flush without copies.
+    NullRenderer nothing;
+    Zividuz::Graphics::FastSpriteBatch fast{nothing, layers};
+    Zividuz::Graphics::PixelBatch lines{nothing, nullptr, layers};
+    auto& quietSheet = fast.GetSpriteSheet(page, Zividuz::Graphics::BatchSpriteUse::DISPLAYED);
+    for (auto& [name, collection] : world.collections)
+        collection->SetSpriteSheet(&quietSheet);
+    fast.Begin(Framework::Matrix::Identity());
+    lines.Begin(Framework::Matrix::Identity());
+    SilentBatches batches({1.0f, &lines});
+
+    Target human(Interface::HURTABLE | Interface::CHARACTER, 2);
+    human.hurts.reserve(1'000'000);
+    human.fallDowns.reserve(100'000);
+    Zividuz::Physics::Body& humanBody = world.AddBody(Vector2(200, 100), CollisionMask::CHARACTER, &human);
+    world.tileMaterial = Zividuz::Scene::MaterialType::METAL;
+    world.impacts.reserve(1'000'000);
+    world.probes.reserve(1'000'000);
+    world.decals.reserve(100'000);
+    world.shines.reserve(1'000'000);
+    world.raycaster.casts.reserve(1'000'000);
+    world.raycastResults.reserve(64);
+    world.sounds.keep = false;
+    int calls = 0;
+    world.raycaster.script = [&](const Zividuz::Engine::Segment& ray, CollisionMask mask,
+                                 std::vector<RaycastResult>& out) {
+        ++calls;
+        RaycastResult wall;
+        wall.point = ray.end;
+        wall.normal = Vector2(0, -1);
+        wall.sqrDistance = 4.0f;
+        if (mask != CollisionMask::LEVEL_ALL && calls % 3 == 0) {
+            RaycastResult body = wall;
+            body.sqrDistance = 1.0f;
+            body.body = &humanBody;
+            out.push_back(body);
+        }
+        if (calls % 2 == 0)
+            out.push_back(wall);
+    };
+
+    Target shooter(0, 1);
+    auto spawn = [&] {
+        for (int i = 0; i < 5; ++i) {
+            set->FlamePilots().AddParticle(Vector2(100, 100), Vector2(3, -1), 0.0f, &shooter, 1.0f);
+            set->Bullets().AddParticle(Vector2(100, 100 + i), Vector2(8, 0), 0.0f, &shooter, 1.0f);
+            set->Buckshot().AddParticle(Vector2(100, 100 + i), Vector2(8, 1), 0.0f, &shooter, 1.0f);
+            set->Casings().AddParticle(Vector2(100, 100), Vector2(1, -2), 0.0f, nullptr, 0.2f);
+            set->ShotgunShells().AddParticle(Vector2(100, 100), Vector2(-1, -2), 0.0f, nullptr, 0.2f);
+            set->Sparks().AddParticle(Vector2(100, 100), Vector2(2, -2), 0.0f, nullptr, 1.0f);
+        }
+        set->PressurizedSmoke().AddParticle(Vector2(100, 100), Vector2(0, -1), 0.0f, nullptr, 1.0f);
+        set->Nuclear().AddParticle(Vector2(100, 100), Vector2(0, -1), 0.0f, nullptr, 1.0f);
+        set->MinigunFlameCone().AddParticle(Vector2(100, 100), Vector2(0, 0), 0.0f, nullptr, 1.0f);
+        set->BulletImpactSmoke().AddParticle(Vector2(100, 100), Vector2(0, 0), 0.0f, nullptr, 1.0f);
+        for (int i = 0; i < 50; ++i)
+            set->Flames().AddParticle(Vector2(150.0f + i, 100), Vector2(0.5f, -1), 0.0f, &shooter, 1.0f);
+    };
+    auto frame = [&] {
+        world.duties.Reset();
+        set->Update();
+        ++world.physicsFrame;
+        ++world.frameCounter;
+        set->DrawSmoke(batches);
+        set->Draw(batches);
+        set->DrawAdditive(batches);
+    };
+    world.clock.scaledDeltaTimeTicks = 166'666;
+    for (int k = 0; k < 20; ++k) {
+        spawn();
+        frame();
+    }
+    const int hurtsBefore = static_cast<int>(human.hurts.size());
+    const std::size_t decalsBefore = world.decals.size();
+
+    TestSupport::AllocationCounter counter;
+    for (int k = 0; k < 60; ++k) {
+        spawn();
+        frame();
+    }
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_GT(static_cast<int>(human.hurts.size()), hurtsBefore);
+    EXPECT_GT(world.decals.size(), decalsBefore);
+    EXPECT_GT(set->FlameSparks().UsedParticles() + set->Smoke().UsedParticles(), 0);
+    EXPECT_GT(world.sounds.count, 0);
+    EXPECT_GT(nothing.draws, 0);
+    fast.End();
+    lines.End();
 }
