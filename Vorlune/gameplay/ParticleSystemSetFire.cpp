@@ -61,7 +61,6 @@ void ParticleSystemSet::SetupFlameParticles()
     sparks->SetScaleCurve(std::make_shared<VelocityScale>(1.0f, 1.0f, 0.0f, 1.0f, 1.0f));
     sparks->SetDirectionCurve(std::make_shared<VelocityDirection>());
     sparks->raycastMask = static_cast<CollisionMask>(0x81805);
-    sparks->raycastMode = Physics::RaycastMode::NORMAL;
     sparks->OnRaycast().Add([this](int32_t i, std::vector<Physics::RaycastResult>& r) { Sparks_OnRaycast(i, r); });
 
     for (int32_t& light : lights) {

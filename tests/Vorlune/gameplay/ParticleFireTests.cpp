@@ -52,7 +52,7 @@ TEST_F(ParticleSetTest, FireEffectsHaveTheirLivesMasksAndCurves)
     EXPECT_EQ(nuclearLife->constant, 1.0f);
 
     EXPECT_EQ(set->Sparks().raycastMask, static_cast<CollisionMask>(0x81805));
-    EXPECT_EQ(set->Sparks().raycastMode, Zividuz::Physics::RaycastMode::NORMAL);
+    EXPECT_EQ(set->Sparks().raycastMode, Zividuz::Physics::RaycastMode::INTERSECT_AT_START); // the pool's default
     EXPECT_EQ(set->Flames().raycastMask, static_cast<CollisionMask>(0x81841));
     EXPECT_EQ(set->Flames().raycastMode, startAndBox);
     EXPECT_EQ(set->FlamePilots().raycastMask, static_cast<CollisionMask>(0x18B847));
