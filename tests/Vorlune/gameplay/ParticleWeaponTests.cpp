@@ -168,7 +168,8 @@ TEST_F(WeaponTest, ATracerPassesThroughWhatDoesNotAbsorbItAndStopsAtWhatDoes)
     auto& humanBody = BodyOf(human);
     auto& armourBody = BodyOf(armour);
     Fire(set->Bullets(), Vector2(3, 4),
-         {Hit(Vector2(101, 101), Vector2(-1, 0), 2.0f, &humanBody), Hit(Vector2(102, 102), Vector2(0, -1), 8.0f, &armourBody)},
+         // Listed farthest first: the tracer meets the human before the armour.
+         {Hit(Vector2(102, 102), Vector2(0, -1), 8.0f, &armourBody), Hit(Vector2(101, 101), Vector2(-1, 0), 2.0f, &humanBody)},
          &shooter);
     ASSERT_EQ(human.hurts.size(), 1u);
     EXPECT_EQ(human.hurts[0].type, HurtType::MACHINE_GUN);
