@@ -51,7 +51,8 @@ public:
     // Draws pilots white and shines pilot slot i's light with the pilot's colour of age.
     class FlamePilotLight : public Particles::ParticleCurve<Color> {
     public:
-        FlamePilotLight(IParticleSetWorld& lighting, std::span<const int32_t> lights) : lighting(lighting), lights(lights)
+        FlamePilotLight(IParticleSetWorld& lighting, std::span<const int32_t> lights)
+            : lighting(lighting), lights(lights)
         {
         }
         static Color ColorAt(float t);

@@ -105,7 +105,8 @@ void ParticleSystemSet::SetupFlameParticles()
     flamePilots->SetColorCurve(pilotLight);
     flamePilots->SetAnimationCurve(std::make_shared<SpriteAnimation>(pilot, SpriteCurveMode::FORWARD));
     flamePilots->SetDirectionCurve(std::make_shared<VelocityDirection>());
-    const float pilotWidth = pilot->Count() > 0 ? pilot->GetUnchecked(static_cast<std::size_t>(pilot->Count() - 1)).Width() : 1.0f;
+    const float pilotWidth =
+        pilot->Count() > 0 ? pilot->GetUnchecked(static_cast<std::size_t>(pilot->Count() - 1)).Width() : 1.0f;
     flamePilots->SetScaleCurve(std::make_shared<VelocityScale>(pilotWidth, 16.0f, 32.0f, 0.3f, 1.5f));
     flamePilots->raycastMask = static_cast<CollisionMask>(0x18B847);
     flamePilots->raycastMode = startAndBox;

@@ -188,7 +188,8 @@ struct Filler {
     void Fill(CPUParticleSystem& pool, int n, float speed)
     {
         while (pool.UsedParticles() < n) {
-            const Vector2 p(40 + static_cast<float>(r.NextDouble()) * 940, 40 + static_cast<float>(r.NextDouble()) * 940);
+            const Vector2 p(40 + static_cast<float>(r.NextDouble()) * 940,
+                            40 + static_cast<float>(r.NextDouble()) * 940);
             const Vector2 v(static_cast<float>(r.NextDouble() * 2 - 1) * speed,
                             static_cast<float>(r.NextDouble() * 2 - 1) * speed);
             pool.AddParticle(p, v, 0.0f, nullptr, lifeMul);

@@ -350,7 +350,8 @@ TEST_F(PilotHitTest, APilotInWaterDiesAndLeavesOneFlameOnTheSurface)
     Zividuz::Physics::Bodies::WaterBody& pool = AddWater(Vector2(300, 300), 64, 32);
     Target owner(0, 1);
     // The wall behind the surface is never reached: the pilot does not slide.
-    Fly(Vector2(2, 2), {Hit(Vector2(101, 101), Vector2(0, -1), 2.0f, &pool), Hit(Vector2(101.5f, 101.5f), Vector2(-1, 0), 1.0f)},
+    Fly(Vector2(2, 2),
+        {Hit(Vector2(101, 101), Vector2(0, -1), 2.0f, &pool), Hit(Vector2(101.5f, 101.5f), Vector2(-1, 0), 1.0f)},
         &owner);
     EXPECT_EQ(Position(), Vector2(102, 102));
     ASSERT_EQ(set->Flames().UsedParticles(), 1);

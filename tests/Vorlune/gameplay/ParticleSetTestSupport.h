@@ -172,7 +172,10 @@ struct ParticleSetWorld : IParticleSetWorld {
         lightSetups.push_back(setup);
         return static_cast<int32_t>(lightSetups.size()) + 1000;
     }
-    void ShineLight(int32_t light, Vector2 position, Color color) override { shines.push_back({light, position, color}); }
+    void ShineLight(int32_t light, Vector2 position, Color color) override
+    {
+        shines.push_back({light, position, color});
+    }
 
     // A body in the room at the position with the categories and owner.
     Physics::Body& AddBody(Vector2 at, CollisionMask categories, Engine::GameObject* owner, float half = 4.0f)

@@ -102,7 +102,8 @@ struct WeaponTest : ParticleSetTest {
         Step();
         world.raycaster.script = nullptr;
     }
-    Zividuz::Physics::Body& BodyOf(Zividuz::Engine::GameObject& owner, CollisionMask categories = CollisionMask::CHARACTER)
+    Zividuz::Physics::Body& BodyOf(Zividuz::Engine::GameObject& owner,
+                                   CollisionMask categories = CollisionMask::CHARACTER)
     {
         return world.AddBody(Vector2(400, 200), categories, &owner);
     }
@@ -133,7 +134,8 @@ TEST_F(WeaponTest, WeaponEffectsHaveTheirLivesMasksAndCurves)
             EXPECT_EQ(r.pool->raycastMode, startAndBox);
         }
     }
-    auto* scale = dynamic_cast<Zividuz::Particles::Curves::Constant<Vector2>*>(set->BulletImpactSmoke().ScaleCurve().get());
+    auto* scale =
+        dynamic_cast<Zividuz::Particles::Curves::Constant<Vector2>*>(set->BulletImpactSmoke().ScaleCurve().get());
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(scale->constant, Vector2(2, 2));
 }
@@ -169,7 +171,8 @@ TEST_F(WeaponTest, ATracerPassesThroughWhatDoesNotAbsorbItAndStopsAtWhatDoes)
     auto& armourBody = BodyOf(armour);
     Fire(set->Bullets(), Vector2(3, 4),
          // Listed farthest first: the tracer meets the human before the armour.
-         {Hit(Vector2(102, 102), Vector2(0, -1), 8.0f, &armourBody), Hit(Vector2(101, 101), Vector2(-1, 0), 2.0f, &humanBody)},
+         {Hit(Vector2(102, 102), Vector2(0, -1), 8.0f, &armourBody),
+          Hit(Vector2(101, 101), Vector2(-1, 0), 2.0f, &humanBody)},
          &shooter);
     ASSERT_EQ(human.hurts.size(), 1u);
     EXPECT_EQ(human.hurts[0].type, HurtType::MACHINE_GUN);
@@ -261,7 +264,8 @@ TEST_F(WeaponTest, BuckshotBelowPointZeroSixCutsCorpsesAndKnocksCharactersDown)
     corpse.middle = &middle;
     corpse.upper = &upper;
     Fire(set->Buckshot(), Vector2(4, 0),
-         {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, &middle), Hit(Vector2(101, 100), Vector2(-1, 0), 2.0f, &humanBody)},
+         {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, &middle),
+          Hit(Vector2(101, 100), Vector2(-1, 0), 2.0f, &humanBody)},
          nullptr, 0.05f);
     EXPECT_EQ(corpse.log, (std::vector<std::string>{"cut", "force " + std::to_string(0.6f * 2)}));
     ASSERT_EQ(human.fallDowns.size(), 1u);
