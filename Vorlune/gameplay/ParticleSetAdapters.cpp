@@ -8,6 +8,7 @@
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "gameplay/Affiliations.h"
 #include "graphics/BatchManager.h"
 #include "graphics/SpritesheetContainer.h"
 #include "scene/Layer.h"
@@ -52,6 +53,12 @@ double GameParticleSetWorld::LastFrameSeconds()
 {
     const Engine::IPerformanceMeter* meter = game.Engine().Meter();
     return meter ? meter->updateTime + meter->renderTime : 0.0;
+}
+
+bool GameParticleSetWorld::CanInflictDamage(uint32_t aggressorAffiliation, uint32_t victimAffiliation)
+{
+    return Affiliations::CanInflictDamage(static_cast<AffiliationType>(aggressorAffiliation),
+                                          static_cast<AffiliationType>(victimAffiliation));
 }
 
 bool GameParticleSetWorld::GetForegroundMaterial(Vector2 position, Scene::MaterialType& material)

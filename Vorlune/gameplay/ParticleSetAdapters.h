@@ -14,8 +14,8 @@ class BatchManager;
 namespace Zividuz::Gameplay {
 
 // The part of a game world's IParticleSetWorld that comes from the engine host and the world's
-// own services: clock, random generator, physics, sheets, sounds, duty counters, the meter and
-// the foreground layer's tiles. The world adds affiliations, materials, decals and lights.
+// own services: clock, random generator, physics, sheets, sounds, duty counters, the meter, the
+// affiliation table and the foreground layer's tiles. The world adds materials, decals and lights.
 class GameParticleSetWorld : public IParticleSetWorld {
 public:
     // The two lists are the world's main-thread scratch buffers; they must outlive the set.
@@ -32,6 +32,8 @@ public:
     Engine::DutySlots& Duties() override;
     uint64_t FrameCounter() override;
     double LastFrameSeconds() override;
+    // The affiliation table; a side outside it raises ArgumentOutOfRangeException.
+    bool CanInflictDamage(uint32_t aggressorAffiliation, uint32_t victimAffiliation) override;
     // A solid tile of the foreground layer (one with a collision mask) gives its material.
     bool GetForegroundMaterial(Vector2 position, Scene::MaterialType& material) override;
 

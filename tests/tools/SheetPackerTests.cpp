@@ -8,10 +8,11 @@
 #include "graphics/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
-#include <set>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 using namespace SheetPacker;
 
@@ -69,7 +70,7 @@ TEST(SheetPacker, ButtonsMatchTheCheckedInContentAndRepackIdentically)
 TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
 {
     const auto content = TestSupport::SourceDir() / "Content" / "Textures";
-    const auto sheets = PlaceholderSheets();
+    const auto sheets = PlaceholderSheets(TestSupport::SourceDir() / "Content");
     ASSERT_EQ(sheets.size(), 7u);
     for (const auto& [name, animations] : sheets) {
         SCOPED_TRACE(name);
@@ -77,14 +78,28 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        EXPECT_GE(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+        std::vector<std::string> names;
+        for (const auto& grid : packed.sheet->sprites)
+            names.push_back(grid->name);
+        for (const auto& list : packed.sheet->irregularSprites)
+            names.push_back(list->name);
+        std::sort(names.begin(), names.end());
+        // "Menu" also holds the level title, "Particles" the particle effects' art (below).
+        if (name == "Menu") {
+            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "static_flare", "static_flare_core",
+                                                       "static_flare_tail"}));
+        } else if (name == "Particles") {
+            EXPECT_EQ(names.size(), 16u);
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
+        }
     }
 }
 
 TEST(SheetPacker, TheParticlesSheetHoldsEveryParticleCollection)
 {
     std::vector<Animation> particles;
-    for (const auto& [name, animations] : PlaceholderSheets())
+    for (const auto& [name, animations] : PlaceholderSheets(TestSupport::SourceDir() / "Content"))
         if (name == "Particles")
             particles = animations;
     std::set<std::string> names;

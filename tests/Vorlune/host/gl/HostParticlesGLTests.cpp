@@ -6,6 +6,7 @@
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/math/EngineRandom.h"
+#include "gameplay/Affiliations.h"
 #include "gameplay/ParticleSetAdapters.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "graphics/SpriteCollection.h"
@@ -30,10 +31,9 @@ struct RandomWorld : World {
     EngineRandom random{3};
 };
 
-// The world's own part left out: nothing may be hurt, hit or lit.
+// The world's own part left out: nothing is hit or lit.
 struct EngineOnlyWorld : GameParticleSetWorld {
     using GameParticleSetWorld::GameParticleSetWorld;
-    bool CanInflictDamage(uint32_t, uint32_t) override { return false; }
     void PlayBulletImpactSound(Vector2, Zividuz::Scene::MaterialType) override {}
     void SpawnBulletImpactParticles(Vector2, Vector2, Zividuz::Scene::MaterialType) override {}
     void DrawDecal(const Zividuz::Graphics::Sprite&, Vector2) override {}
@@ -86,6 +86,13 @@ TEST_F(HostParticlesGL, TheSetIsBuiltFromTheLoadedParticlesSheetAndTheHostsServi
     EXPECT_EQ(world.Sounds(), host->SoundSystem());
     const Zividuz::Engine::IPerformanceMeter* meter = host->Meter();
     EXPECT_EQ(world.LastFrameSeconds(), meter ? meter->updateTime + meter->renderTime : 0.0);
+    using Zividuz::Gameplay::Affiliations;
+    using Zividuz::Gameplay::AffiliationType;
+    for (const auto& [a, b] : {std::pair{AffiliationType::HUMANS, AffiliationType::MONSTERS},
+                              std::pair{AffiliationType::MONSTERS, AffiliationType::MONSTERS},
+                              std::pair{AffiliationType::NONE, AffiliationType::HUMANS}})
+        EXPECT_EQ(world.CanInflictDamage(static_cast<uint32_t>(a), static_cast<uint32_t>(b)),
+                  Affiliations::CanInflictDamage(a, b));
     Zividuz::Scene::MaterialType material{};
     EXPECT_FALSE(world.GetForegroundMaterial(Vector2(8, 8), material)); // no level
 
