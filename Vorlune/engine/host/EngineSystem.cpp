@@ -3,6 +3,7 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "materials/MaterialSystem.h"
 #include "engine/ui/Stylesheet.h"
 #include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
@@ -360,6 +361,8 @@ void EngineSystem::DisposeGameContent()
     musicSystem = nullptr;
     music.reset();
     gameSounds = nullptr;
+    materialSystem.reset();
+    materialWorld.reset();
     Release(soundSystem);
     if (batchManager)
         batchManager->Dispose();

@@ -68,6 +68,11 @@ class LUT;
 class ScreenFreezeEffect;
 } // namespace Zividuz::Postprocessing
 
+namespace Zividuz::Engine::Materials {
+class IMaterialWorld;
+class MaterialSystem;
+} // namespace Zividuz::Engine::Materials
+
 namespace Zividuz::Engine {
 
 class ConsoleDisplay;
@@ -225,6 +230,8 @@ public:
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    // The surface materials' sounds and particles; null until loading step 10 or without sound.
+    Materials::MaterialSystem* Materials() const { return materialSystem.get(); }
     // The sound system the host made (null while a stand-in of the seam is plugged in).
     Sounds::SoundSystem* GameSounds() const { return gameSounds; }
     // The music system the host made (null while a stand-in of the seam is plugged in).
@@ -490,6 +497,8 @@ private:
     Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
     MusicSystem* musicSystem = nullptr;
+    std::unique_ptr<Materials::IMaterialWorld> materialWorld;
+    std::unique_ptr<Materials::MaterialSystem> materialSystem;
     // Made at step 11 over the "Menu" sheet; outlives the manager that refers to it.
     std::unique_ptr<UI::Stylesheet> gameUIStyle;
     std::unique_ptr<IUIManager> uiManager;
