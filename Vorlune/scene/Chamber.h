@@ -28,6 +28,7 @@ class RenderTargetSlot;
 namespace Zividuz::Scene {
 
 class Level;
+class LevelHivePlace;
 
 // The inclusive range of collision buckets a box covers.
 struct BucketSpan {
@@ -137,6 +138,8 @@ public:
     Framework::Color skyColor{0, 0, 0, 255};
     Framework::Vector3 addedSkyColor{0, 0, 0};
     bool copyMusicFromPrevious = false;
+    // The hive places in this chamber (the level owns them).
+    std::vector<LevelHivePlace*> hiveCheckpoints;
 
 protected:
     void DisposeManaged() override;

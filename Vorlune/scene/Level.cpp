@@ -30,6 +30,7 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         config.foreground = &Level::CreateForegroundLayer;
         config.background = &Level::CreateBackgroundLayer;
         config.chambers = &Level::CreateChamberLayer;
+        config.objects = &Level::CreateObjectLayer;
         return config;
     }();
     return table;
@@ -684,6 +685,10 @@ void Level::DisposeManaged()
     DisposeChambers();
     dispose(players.get());
     dispose(humans.get());
+    // After the systems and chambers that list them.
+    for (auto it = createdObjects.rbegin(); it != createdObjects.rend(); ++it)
+        dispose(it->get());
+    createdObjects.clear();
     ObjectSystemContainer::DisposeManaged();
 }
 

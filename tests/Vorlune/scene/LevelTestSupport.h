@@ -93,6 +93,21 @@ public:
         calls.push_back("GetLevelInfo " + name);
         return OverworldLevelInfo{1, 2, 3, 4, 5, 6};
     }
+    bool IsContinuingFromPreviousLevel() override
+    {
+        calls.push_back("IsContinuingFromPreviousLevel");
+        return continuingFromPreviousLevel;
+    }
+    void SetLastLevel(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetLastLevel " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
+    void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetCurrentLevelBeaten " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
     Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level&) override
     {
         static const char* names[] = {"players", "humans", "cocoons"};
@@ -127,6 +142,7 @@ public:
     Zividuz::Physics::PhysicsSystem physics;
     std::vector<std::string> calls;
     Framework::Color sky{}, ambient{};
+    bool continuingFromPreviousLevel = false;
 };
 
 // Walls and corners of a foreground layer, bucket by bucket, for comparing two builds.
