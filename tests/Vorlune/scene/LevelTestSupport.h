@@ -10,6 +10,7 @@
 #include "scene/Level.h"
 #include "scene/reader/TiledTileSet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,11 +109,13 @@ public:
         calls.push_back("SetCurrentLevelBeaten " + level.Name() + " " + std::to_string(gateIndex) + " " +
                         (transferMonster ? "transfer" : "stay"));
     }
-    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level&) override
+    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) override
     {
         static const char* names[] = {"players", "humans", "cocoons"};
         const std::string name = names[static_cast<int>(kind)];
         calls.push_back("Create " + name);
+        if (makeManager)
+            return makeManager(kind, level);
         return Zividuz::Engine::MakeOwned<RecordingManager>(calls, name);
     }
     void ReadLevelSkills(LevelManager* players, Reader::TiledLevel&) override
@@ -143,6 +146,8 @@ public:
     std::vector<std::string> calls;
     Framework::Color sky{}, ambient{};
     bool continuingFromPreviousLevel = false;
+    // Managers of a test's own kind in place of the recording ones.
+    std::function<Zividuz::Engine::Owned<LevelManager>(LevelManager::Kind, Level&)> makeManager;
 };
 
 // Walls and corners of a foreground layer, bucket by bucket, for comparing two builds.
