@@ -109,6 +109,11 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
                 layer->reset();
             }
         DisposeChambers();
+        // A second load reads the file's names and hive places again.
+        namedMarkers.clear();
+        namedPolygons.clear();
+        namedObjects.clear();
+        allHivePlaces.clear();
         generalForegroundGenerator.reset();
         generalBackgroundGenerator.reset();
 

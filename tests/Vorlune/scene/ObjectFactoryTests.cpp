@@ -465,5 +465,8 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
     EXPECT_EQ(level.AdoptedObjectCount(), 0u);
+    // Loading again reads the same names without taking them for duplicates.
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
     level.Dispose();
 }
