@@ -470,3 +470,37 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
     level.Dispose();
 }
+
+namespace {
+struct Grid : GameObject {
+    Vector2 size;
+};
+// As a gameplay class registers its creator.
+const ObjectCreatorRegistration<InstakillGridArguments> gridCreator([](GameSystem*, const InstakillGridArguments& a) {
+    auto grid = MakeOwned<Grid>();
+    grid->size = a.size;
+    return Owned<GameObject>(std::move(grid));
+});
+} // namespace
+
+TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
+{
+    Level level;
+    EXPECT_TRUE(level.objectCreators.Has(ObjectTypeOrder::INSTAKILL_GRID));
+    EXPECT_FALSE(level.objectCreators.Has(ObjectTypeOrder::EXIT_SIGN));
+    Owned<GameObject> made = level.objectCreators.Create(nullptr, InstakillGridArguments{{1, 2}, {3, 4}, true}, {9, "Objects"});
+    ASSERT_NE(dynamic_cast<Grid*>(made.get()), nullptr);
+    EXPECT_EQ(static_cast<Grid&>(*made).size, Vector2(3, 4));
+
+    // A level's own table changes nothing for the others.
+    level.objectCreators.Remove(ObjectTypeOrder::INSTAKILL_GRID);
+    EXPECT_TRUE(ObjectCreators::Default().Has(ObjectTypeOrder::INSTAKILL_GRID));
+    level.objectCreators.Set<ExitSignArguments>([](GameSystem*, const ExitSignArguments&) { return Owned<GameObject>(); });
+    try {
+        level.objectCreators.Create(nullptr, ExitSignArguments{}, {12, "Objects+"});
+        ADD_FAILURE() << "a creator that makes nothing must fail";
+    } catch (const LevelException& e) {
+        EXPECT_STREQ(e.what(), "The creator of object type EXIT_SIGN (object 12 in layer Objects+) made no object.");
+    }
+    level.Dispose();
+}
