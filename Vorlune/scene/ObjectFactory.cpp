@@ -88,10 +88,6 @@ private:
     {
         return object.type ? object.type->order : ObjectTypeOrder::NONE;
     }
-    static Reader::TiledObjectProperty Property(const TiledObject& object, std::string_view name)
-    {
-        return object.GetProperty(name);
-    }
     static bool Bool(const TiledObject& object, std::string_view name) { return object.GetProperty(name).boolValue; }
     static int32_t Int(const TiledObject& object, std::string_view name) { return object.GetProperty(name).intValue; }
     static uint32_t UInt(const TiledObject& object, std::string_view name)
