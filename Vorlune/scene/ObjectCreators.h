@@ -5,7 +5,7 @@
 //     static const Scene::ObjectCreatorRegistration<Scene::ExitSignArguments> creator(
 //         [](Engine::GameSystem* game, const Scene::ExitSignArguments& a) {
 //             auto sign = Engine::MakeOwned<ExitSign>();
-//             sign->Initialize(game, a.position, a.type, a.goalId);
+//             sign->Initialize(game, a.position, a.signType, a.goalId);
 //             return Engine::Owned<Engine::GameObject>(std::move(sign));
 //         });
 //
