@@ -31,6 +31,14 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         config.background = &Level::CreateBackgroundLayer;
         config.chambers = &Level::CreateChamberLayer;
         config.objects = &Level::CreateObjectLayer;
+        config.decals = &Level::CreateDecalLayer;
+        config.parallax = &Level::CreateParallaxLayer;
+        config.parallaxFront = &Level::CreateParallaxLayer;
+        config.lights = &Level::CreateLightLayer;
+        config.water = &Level::CreateWaterLayer;
+        config.verlets = &Level::CreateVerletLayer;
+        config.fog = &Level::CreateFogLayer;
+        config.ambientSounds = &Level::CreateAmbientSoundLayer;
         return config;
     }();
     return table;
@@ -347,6 +355,8 @@ void Level::DisposeChambers()
             chamber->Dispose();
     chambers.clear();
     subChambers.clear();
+    water.clear();
+    layerObjects.clear();
 }
 
 void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode)

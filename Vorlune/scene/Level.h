@@ -3,6 +3,7 @@
 #include "physics/IPhysicsLevel.h"
 #include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
+#include "scene/LayerObjectCreators.h"
 #include "scene/Layer.h"
 #include "scene/LevelObjectSeams.h"
 #include "scene/LookGenerator.h"
@@ -79,6 +80,19 @@ public:
     {
         return ObjectTypeOrderTools::IsObjectLoadedExternally(saveMode, type);
     }
+    static void CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    // "IsBackground" decides the side, never the layer's name.
+    static void CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateLightLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateFogLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateAmbientSoundLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    // One Fog in the chamber; the fog layer and the object factory share it.
+    static void ReadFog(Level* level, const Reader::TiledObject& object, Chamber& chamber, std::string_view layerName = {});
+    // Overwrites every field the map can set (absent: zero, false or no text).
+    static void ReadVerletSettings(const Reader::TiledObject& verlet, VerletObjectSettings& settings,
+                                   std::string_view prefix);
     [[noreturn]] static void ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName);
     static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
     static std::string GetLevelAssetName(std::string_view levelName);
@@ -193,6 +207,9 @@ public:
 
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
+    // What the water, fog and verlet layers made; the level owns it until its chambers go.
+    std::vector<Engine::Owned<Engine::GameObject>> layerObjects;
+    std::vector<Engine::GameObject*> water;
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
     std::map<std::string, std::vector<Framework::Vector2>, std::less<>> namedPolygons;
     std::map<std::string, Engine::GameObject*, std::less<>> namedObjects;
@@ -202,11 +219,8 @@ public:
     bool isHUDLocallyEnabled = true, isSavedInOverworld = true;
     bool isAutoFirstTimeCheckpoint = false;
 
-    // The creators the object readers use (a copy of the default table; tests set their own).
+    // The creators every object reader uses (a copy of the default table; tests set their own).
     ObjectCreators objectCreators = ObjectCreators::Default();
-    // Reads one FOG object of the objects layers into its chamber; until the fog reader is
-    // set, such an object fails the load like a type without a creator.
-    std::function<void(Level*, const Reader::TiledObject&, Chamber*)> readFog;
 
     // The overworld's counters of this level, kept current by the progress operations.
     OverworldLevelInfo overworldInfo;

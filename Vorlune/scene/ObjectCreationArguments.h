@@ -33,15 +33,15 @@ namespace Zividuz::Scene {
 class Chamber;
 
 struct ExitSignArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::EXIT_SIGN;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::EXIT_SIGN;
     Framework::Vector2 position;
-    Gameplay::Objects::ExitSignType signType = Gameplay::Objects::ExitSignType::RIGHT;
+    Gameplay::Objects::ExitSignType type = Gameplay::Objects::ExitSignType::RIGHT;
     uint32_t goalId = 0;
     bool operator==(const ExitSignArguments&) const = default;
 };
 
 struct GenericInteractionArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::GENERIC_INTERACTION;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::GENERIC_INTERACTION;
     Framework::Vector2 position;
     Gameplay::Objects::GenericInteractionSettings settings;
     bool operator==(const GenericInteractionArguments&) const = default;
@@ -52,7 +52,7 @@ struct GenericInteractionArguments {
 // Scripts folder of the active mod or of the content, and runs it as a text chunk in the
 // sandbox; the factory has already refused absolute names and ".." segments.
 struct SequenceCodeArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SEQUENCE_CODE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SEQUENCE_CODE;
     int32_t sequenceNumber = 0;
     std::string scriptFile;
     bool IsScripted() const { return sequenceNumber == -1; }
@@ -60,7 +60,7 @@ struct SequenceCodeArguments {
 };
 
 struct LightningBoltArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::LIGHTNING_BOLT;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::LIGHTNING_BOLT;
     Chamber* chamber = nullptr;
     Framework::Vector2 positionA, positionB;
     float chargingSpeedA = 0, chargingSpeedB = 0, singleDischargeA = 0, singleDischargeB = 0;
@@ -70,7 +70,7 @@ struct LightningBoltArguments {
 };
 
 struct TilemapMorphArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::TILEMAP_MORPH;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::TILEMAP_MORPH;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     std::vector<Framework::Vector2> inputPolygon; // relative to position
@@ -78,14 +78,14 @@ struct TilemapMorphArguments {
 };
 
 struct LevelSummaryArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::LEVEL_SUMMARY;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::LEVEL_SUMMARY;
     Framework::Vector2 position;
     std::string areaName, name;
     bool operator==(const LevelSummaryArguments&) const = default;
 };
 
 struct GrowingTentacleArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::GROWING_TENTACLE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::GROWING_TENTACLE;
     Framework::Vector2 position;
     std::vector<Framework::Vector2> polyline; // relative to position
     float radius = 0;
@@ -96,7 +96,7 @@ struct GrowingTentacleArguments {
 
 // No Initialize: the creator sets the mask's boundingBox.
 struct TilemapMorphMaskArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::MORPH_MASK;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::MORPH_MASK;
     Engine::AABB boundingBox;
     bool operator==(const TilemapMorphMaskArguments& o) const
     {
@@ -106,7 +106,7 @@ struct TilemapMorphMaskArguments {
 };
 
 struct BlockDoorArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::BLOCK_DOOR;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::BLOCK_DOOR;
     Framework::Vector2 position;
     int32_t width = 0, height = 0;
     bool initState = false;
@@ -114,7 +114,7 @@ struct BlockDoorArguments {
 };
 
 struct JammerReceiverArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::JAMMER_RECEIVER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::JAMMER_RECEIVER;
     Framework::Vector2 position;
     int32_t mode = 0;
     bool initInputState = false;
@@ -123,7 +123,7 @@ struct JammerReceiverArguments {
 
 // The portal must be a LevelPortal: the factory connects it to "Target" when the layer ends.
 struct PortalArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::PORTAL;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::PORTAL;
     Framework::Vector2 position;
     Framework::Vector2 automaticDirection;
     bool isAutomatic = false;
@@ -132,7 +132,7 @@ struct PortalArguments {
 };
 
 struct SequenceEntranceArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SEQUENCE_ENTRANCE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SEQUENCE_ENTRANCE;
     Framework::Vector2 position;
     Gameplay::Objects::SequenceEntranceScreen screen = Gameplay::Objects::SequenceEntranceScreen::SEQUENCE0;
     std::string nextLevel;
@@ -141,7 +141,7 @@ struct SequenceEntranceArguments {
 };
 
 struct C4Arguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::C4;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::C4;
     bool initTriggered = false;
     Framework::Vector2 position;
     std::vector<Framework::Vector2> inputPolygon;
@@ -150,7 +150,7 @@ struct C4Arguments {
 };
 
 struct DotMatrixDisplayArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::DOT_MATRIX_DISPLAY;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::DOT_MATRIX_DISPLAY;
     Framework::Vector2 position;
     std::string message;
     bool operator==(const DotMatrixDisplayArguments&) const = default;
@@ -158,7 +158,7 @@ struct DotMatrixDisplayArguments {
 
 // Initialize (id, game, ...): the id comes before the game.
 struct GoalArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::GOAL;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::GOAL;
     uint32_t id = 0;
     Framework::Vector2 position;
     std::string nextLevel;
@@ -169,7 +169,7 @@ struct GoalArguments {
 // Initialize (id, game, ...). The hive place must be a LevelHivePlace: the level counts its
 // checkpoints through it.
 struct HivePlaceArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::HIVE_PLACE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::HIVE_PLACE;
     uint32_t id = 0;
     bool isEntry = false;
     Framework::Vector2 position;
@@ -183,25 +183,25 @@ struct HivePlaceArguments {
 };
 
 struct DestructiblePropArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::DESTRUCTIBLE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::DESTRUCTIBLE;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     Framework::Vector2 markerSize;
-    Gameplay::Objects::DestructiblePropType propType = Gameplay::Objects::DestructiblePropType::TOILET;
+    Gameplay::Objects::DestructiblePropType type = Gameplay::Objects::DestructiblePropType::TOILET;
     int32_t variant = 0, destroyedVariant = 0;
     bool isOn = false;
     bool operator==(const DestructiblePropArguments&) const = default;
 };
 
 struct PalmScannerArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::PALM_SCANNER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::PALM_SCANNER;
     Framework::Vector2 position;
     bool initState = false;
     bool operator==(const PalmScannerArguments&) const = default;
 };
 
 struct PalmReaderArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::PALM_READER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::PALM_READER;
     Framework::Vector2 position;
     bool initState = false;
     bool operator==(const PalmReaderArguments&) const = default;
@@ -210,7 +210,7 @@ struct PalmReaderArguments {
 // After Initialize the creator sets the door's isOpened, isLocked, isLockedForAI and
 // canBeLocked from these.
 struct PlainDoorArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::PLAIN_DOOR;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::PLAIN_DOOR;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     int32_t strength = 0;
@@ -220,7 +220,7 @@ struct PlainDoorArguments {
 };
 
 struct LaserBeamArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::LASER_BEAM;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::LASER_BEAM;
     Chamber* chamber = nullptr;
     Framework::Vector2 emitterPosition;
     int32_t direction = 0;
@@ -229,7 +229,7 @@ struct LaserBeamArguments {
 };
 
 struct PowerSwitchArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SWITCH;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SWITCH;
     Framework::Vector2 position;
     bool isOn = false, isTimed = false;
     float timeout = 0;
@@ -241,7 +241,7 @@ struct PowerSwitchArguments {
 };
 
 struct PowerNodeArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::POWER_NODE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::POWER_NODE;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     float initInput = 0, initOutput = 0, chargingSpeed = 0;
@@ -250,7 +250,7 @@ struct PowerNodeArguments {
 };
 
 struct NuclearGeneratorArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::NUCLEAR_GENERATOR;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::NUCLEAR_GENERATOR;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     float initState = 0;
@@ -259,13 +259,13 @@ struct NuclearGeneratorArguments {
 };
 
 struct NuclearCoreDispenserArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::NUCLEAR_CORE_DISPENSER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::NUCLEAR_CORE_DISPENSER;
     Framework::Vector2 position;
     bool operator==(const NuclearCoreDispenserArguments&) const = default;
 };
 
 struct UpgradeContainerArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::UPGRADE_CONTAINER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::UPGRADE_CONTAINER;
     uint32_t id = 0;
     Framework::Vector2 position;
     Gameplay::Objects::SkillUpgradeType upgradeType = Gameplay::Objects::SkillUpgradeType::MORPHING_IN_WATER;
@@ -276,7 +276,7 @@ struct UpgradeContainerArguments {
 };
 
 struct LampArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::LAMP;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::LAMP;
     Framework::Vector2 hookPosition, position;
     Framework::Color color{0, 0, 0, 0};
     float intensity = 0, radius = 0, bleeding = 0;
@@ -288,7 +288,7 @@ struct LampArguments {
 };
 
 struct ObstacleArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::OBSTACLE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::OBSTACLE;
     Framework::Vector2 position;
     int32_t width = 0, height = 0, strength = 0;
     const Gameplay::Objects::ObstacleConfig* customConfig = nullptr;
@@ -297,28 +297,28 @@ struct ObstacleArguments {
 };
 
 struct JammerArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::JAMMER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::JAMMER;
     Framework::Vector2 initPosition;
     int32_t mode = 0;
     bool operator==(const JammerArguments&) const = default;
 };
 
 struct GlassWallArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::GLASS_WALL;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::GLASS_WALL;
     Framework::Vector2 leftTop, rightBottom;
     bool isReinforced = false;
     bool operator==(const GlassWallArguments&) const = default;
 };
 
 struct RivetObstacleArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::RIVET;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::RIVET;
     Framework::Vector2 position;
     int32_t orientation = 0;
     bool operator==(const RivetObstacleArguments&) const = default;
 };
 
 struct DoorArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::DOOR;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::DOOR;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     Gameplay::Objects::DoorMode mode = Gameplay::Objects::DoorMode::CLOSE_TO_CEILING;
@@ -328,7 +328,7 @@ struct DoorArguments {
 };
 
 struct FloodGateArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::FLOODGATE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::FLOODGATE;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     Gameplay::Objects::FloodGateMode mode = Gameplay::Objects::FloodGateMode::HORIZONTAL;
@@ -337,7 +337,7 @@ struct FloodGateArguments {
 };
 
 struct NuclearCoreArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::NUCLEAR_CORE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::NUCLEAR_CORE;
     Framework::Vector2 initialPosition;
     bool isConsumed = false;
     bool operator==(const NuclearCoreArguments&) const = default;
@@ -351,7 +351,7 @@ struct TurretControllerArguments {
 };
 
 struct TurretArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::TURRET;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::TURRET;
     Chamber* chamber = nullptr;
     Framework::Vector2 position;
     float angle = 0;
@@ -362,7 +362,7 @@ struct TurretArguments {
 };
 
 struct StickyBombArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::STICKY_BOMB;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::STICKY_BOMB;
     Framework::Vector2 initialPosition;
     Framework::Vector2 direction;
     bool initState = false;
@@ -370,14 +370,14 @@ struct StickyBombArguments {
 };
 
 struct MechArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::MECH;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::MECH;
     Framework::Vector2 initialPosition;
     int32_t direction = 0;
     bool operator==(const MechArguments&) const = default;
 };
 
 struct MissileTankArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::MISSILE_TANK;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::MISSILE_TANK;
     Framework::Vector2 position;
     int32_t direction = 0;
     bool initState = false;
@@ -385,7 +385,7 @@ struct MissileTankArguments {
 };
 
 struct ElevatorArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::ELEVATOR;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::ELEVATOR;
     int32_t defaultFloor = 0;
     Gameplay::Objects::ElevatorConfig config = Gameplay::Objects::ElevatorConfig::FULLY_OPEN;
     std::vector<Framework::Vector2> floors;
@@ -393,7 +393,7 @@ struct ElevatorArguments {
 };
 
 struct SimplePlantArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SIMPLE_PLANT;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SIMPLE_PLANT;
     Framework::Vector2 position;
     std::vector<Framework::Vector2> polygon; // relative to position
     float probability = 0;
@@ -405,14 +405,14 @@ struct SimplePlantArguments {
 
 // The seating, which owns its sentry drone.
 struct SentrySeatingArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SENTRY_DRONE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SENTRY_DRONE;
     Framework::Vector2 seatingPosition;
     bool isLocked = false, isReleased = false, isProximity = false;
     bool operator==(const SentrySeatingArguments&) const = default;
 };
 
 struct ScoutDroneArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::SCOUT_DRONE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::SCOUT_DRONE;
     Framework::Vector2 position;
     bool isDeployed = false;
     float heuristicMultiplier = 0;
@@ -420,14 +420,14 @@ struct ScoutDroneArguments {
 };
 
 struct TurbineArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::TURBINE;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::TURBINE;
     Framework::Vector2 position, size, orientation;
     bool initState = false;
     bool operator==(const TurbineArguments&) const = default;
 };
 
 struct RainSplashesArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::RAIN_SPLASHES;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::RAIN_SPLASHES;
     Framework::Vector2 position;
     std::vector<Framework::Vector2> points; // relative to position
     float intensity = 0;
@@ -435,7 +435,7 @@ struct RainSplashesArguments {
 };
 
 struct TooltipTriggerArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::TOOLTIP_TRIGGER;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::TOOLTIP_TRIGGER;
     Framework::Vector2 position;
     int32_t radius = 0;
     Engine::LocToken messageForKB, messageForGamepad;
@@ -453,7 +453,7 @@ struct TooltipTriggerArguments {
 };
 
 struct InstakillGridArguments {
-    static constexpr ObjectTypeOrder type = ObjectTypeOrder::INSTAKILL_GRID;
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::INSTAKILL_GRID;
     Framework::Vector2 position, size;
     bool isOn = false;
     bool operator==(const InstakillGridArguments&) const = default;

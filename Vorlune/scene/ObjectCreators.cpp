@@ -17,7 +17,8 @@ Engine::Owned<Engine::GameObject> ObjectCreators::Create(ObjectTypeOrder type, E
 {
     const auto where = [&] {
         return std::string(ObjectTypeOrderTools::Name(type)) + " (object " + std::to_string(site.objectId) +
-               " in layer " + std::string(site.layerName) + ")";
+               (site.objectName.empty() ? "" : " \"" + std::string(site.objectName) + "\"") + " in layer " +
+               std::string(site.layerName) + ")";
     };
     const Entry& entry = entries[Index(type)];
     if (!entry)

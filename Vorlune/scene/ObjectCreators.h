@@ -5,7 +5,7 @@
 //     static const Scene::ObjectCreatorRegistration<Scene::ExitSignArguments> creator(
 //         [](Engine::GameSystem* game, const Scene::ExitSignArguments& a) {
 //             auto sign = Engine::MakeOwned<ExitSign>();
-//             sign->Initialize(game, a.position, a.signType, a.goalId);
+//             sign->Initialize(game, a.position, a.type, a.goalId);
 //             return Engine::Owned<Engine::GameObject>(std::move(sign));
 //         });
 //
@@ -27,16 +27,17 @@ class GameSystem;
 
 namespace Zividuz::Scene {
 
-// An argument record names its object type: `static constexpr ObjectTypeOrder type`.
+// An argument record names its object type: `static constexpr ObjectTypeOrder objectType`.
 template <class T>
 concept ObjectArguments = requires {
-    { T::type } -> std::convertible_to<ObjectTypeOrder>;
+    { T::objectType } -> std::convertible_to<ObjectTypeOrder>;
 };
 
 // Where a creation was asked for, for the messages of a failed one.
 struct CreationSite {
     uint32_t objectId = 0;
     std::string_view layerName;
+    std::string_view objectName;
 };
 
 class ObjectCreators {
@@ -50,7 +51,7 @@ public:
     template <ObjectArguments Arguments>
     void Set(Creator<Arguments> creator)
     {
-        entries[Index(Arguments::type)] = [creator = std::move(creator)](Engine::GameSystem* game, const void* arguments) {
+        entries[Index(Arguments::objectType)] = [creator = std::move(creator)](Engine::GameSystem* game, const void* arguments) {
             return creator(game, *static_cast<const Arguments*>(arguments));
         };
     }
@@ -63,7 +64,7 @@ public:
     Engine::Owned<Engine::GameObject> Create(Engine::GameSystem* game, const Arguments& arguments,
                                              const CreationSite& site) const
     {
-        return Create(Arguments::type, game, &arguments, site);
+        return Create(Arguments::objectType, game, &arguments, site);
     }
 
 private:

@@ -138,7 +138,7 @@ private:
     Engine::GameObject& Make(const TiledObject& object, const Arguments& arguments)
     {
         return level.AdoptObject(
-            level.objectCreators.Create(level.Game(), arguments, CreationSite{object.id, layer.name}));
+            level.objectCreators.Create(level.Game(), arguments, CreationSite{object.id, layer.name, object.name}));
     }
 
     // The registrations of the creation table: C (the chamber), G (the level-wide systems),
@@ -460,10 +460,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
             InChamber(Make(o, RainSplashesArguments{pos, Points(o), Float(o, "Intensity")}), chamber);
         break;
     case T::FOG:
-        if (!level.readFog)
-            throw LevelException("No creator is registered for object type FOG (object " + std::to_string(o.id) +
-                                 " in layer " + layer.name + ").");
-        level.readFog(&level, o, &chamber);
+        Level::ReadFog(&level, o, chamber, layer.name);
         break;
     case T::TOOLTIP_TRIGGER:
         GlobalAndName(o, TooltipTriggerArguments{ctr, static_cast<int32_t>(std::max(size.X, size.Y)) / 2,

@@ -178,9 +178,9 @@ struct Recorder {
     void Register(ObjectCreators& creators)
     {
         creators.Set<A>([this](GameSystem* game, const A& a) {
-            auto object = MakeOwned<Made>(A::type, std::any(a), calls, game, made.size());
+            auto object = MakeOwned<Made>(A::objectType, std::any(a), calls, game, made.size());
             made.push_back(object.get());
-            calls.push_back("Create " + std::string(ObjectTypeOrderTools::Name(A::type)));
+            calls.push_back("Create " + std::string(ObjectTypeOrderTools::Name(A::objectType)));
             return Owned<GameObject>(std::move(object));
         });
     }
@@ -201,7 +201,7 @@ struct Recorder {
                     RivetObstacleArguments, DoorArguments, FloodGateArguments, NuclearCoreArguments, TurretArguments,
                     StickyBombArguments, MechArguments, MissileTankArguments, ElevatorArguments, SimplePlantArguments,
                     SentrySeatingArguments, ScoutDroneArguments, TurbineArguments, RainSplashesArguments,
-                    TooltipTriggerArguments, InstakillGridArguments>(creators);
+                    TooltipTriggerArguments, InstakillGridArguments, FogArguments>(creators);
     }
     std::vector<Made*> OfType(ObjectTypeOrder type) const
     {

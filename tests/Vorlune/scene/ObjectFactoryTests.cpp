@@ -403,30 +403,22 @@ TEST(ObjectFactory, UnsupportedTypesAndMissingCreatorsStopTheLoad)
     Options bare;
     bare.registerCreators = false;
     EXPECT_EQ(FactoryLevel({Obj(3, "EXIT_SIGN", 10, 10, 8, 8)}, bare).error,
-              "No creator is registered for object type EXIT_SIGN (object 3 in layer Objects).");
-    EXPECT_EQ(FactoryLevel({Obj(4, "FOG", 10, 10, 8, 8)}).error,
-              "No creator is registered for object type FOG (object 4 in layer Objects).");
+              "No creator is registered for object type EXIT_SIGN (object 3 \"o3\" in layer Objects).");
+    EXPECT_EQ(FactoryLevel({Obj(4, "FOG", 10, 10, 8, 8)}, bare).error,
+              "No creator is registered for object type FOG (object 4 \"o4\" in layer Objects).");
 }
 
-TEST(ObjectFactory, FogObjectsGoToTheFogReaderWithTheirChamber)
+TEST(ObjectFactory, FogObjectsAreReadByTheFogReaderIntoTheirChamber)
 {
-    // The reader is set before the load, as the level's own would be.
-    SceneTesting::ScratchContent content;
-    SceneTesting::WriteText(content.dir.Path() / "ObjectTypes/object_types.json", AllObjectTypes());
-    content.Level("objects", FactoryMap({{"Objects", {Obj(4, "FOG", 10, 10, 8, 8), Obj(5, "FOG", 400, 10, 8, 8)}}}));
-    LevelTesting::TestWorld world(content.Files());
-    Level level;
-    level.Initialize(world, false);
-    std::vector<std::pair<uint32_t, Chamber*>> read;
-    level.readFog = [&](Level* l, const Reader::TiledObject& o, Chamber* c) {
-        EXPECT_EQ(l, &level);
-        read.emplace_back(o.id, c);
-    };
-    ASSERT_TRUE(level.Load("objects", nullptr));
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].first, 4u);
-    EXPECT_EQ(read[0].second, level.chambers[0].get());
-    level.Dispose();
+    FactoryLevel f({Obj(4, "FOG", 10, 20, 30, 40, {T("Type", "rain")}), Obj(5, "FOG", 400, 10, 8, 8)});
+    ASSERT_EQ(f.error, "");
+    ASSERT_EQ(f.recorder.made.size(), 1u);
+    const Made& fog = *f.recorder.made[0];
+    ASSERT_NE(fog.As<FogArguments>(), nullptr);
+    EXPECT_EQ(fog.As<FogArguments>()->type, FogType::RAIN);
+    EXPECT_EQ(fog.As<FogArguments>()->rect.position, Vector2(10, 20));
+    EXPECT_EQ(fog.As<FogArguments>()->rect.size, Vector2(30, 40));
+    EXPECT_EQ(f.Registrations(&fog, "o4"), "C");
 }
 
 TEST(ObjectFactory, ALuaSourceMayNotLeaveItsFolder)
@@ -488,7 +480,7 @@ TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
     Level level;
     EXPECT_TRUE(level.objectCreators.Has(ObjectTypeOrder::INSTAKILL_GRID));
     EXPECT_FALSE(level.objectCreators.Has(ObjectTypeOrder::EXIT_SIGN));
-    Owned<GameObject> made = level.objectCreators.Create(nullptr, InstakillGridArguments{{1, 2}, {3, 4}, true}, {9, "Objects"});
+    Owned<GameObject> made = level.objectCreators.Create(nullptr, InstakillGridArguments{{1, 2}, {3, 4}, true}, {9, "Objects", ""});
     ASSERT_NE(dynamic_cast<Grid*>(made.get()), nullptr);
     EXPECT_EQ(static_cast<Grid&>(*made).size, Vector2(3, 4));
 
@@ -497,10 +489,10 @@ TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
     EXPECT_TRUE(ObjectCreators::Default().Has(ObjectTypeOrder::INSTAKILL_GRID));
     level.objectCreators.Set<ExitSignArguments>([](GameSystem*, const ExitSignArguments&) { return Owned<GameObject>(); });
     try {
-        level.objectCreators.Create(nullptr, ExitSignArguments{}, {12, "Objects+"});
+        level.objectCreators.Create(nullptr, ExitSignArguments{}, {12, "Objects+", "lamp"});
         ADD_FAILURE() << "a creator that makes nothing must fail";
     } catch (const LevelException& e) {
-        EXPECT_STREQ(e.what(), "The creator of object type EXIT_SIGN (object 12 in layer Objects+) made no object.");
+        EXPECT_STREQ(e.what(), "The creator of object type EXIT_SIGN (object 12 \"lamp\" in layer Objects+) made no object.");
     }
     level.Dispose();
 }
