@@ -26,6 +26,20 @@ void Key(SDL_Keycode key, SDL_Scancode code, bool down)
         Framework::InputEvents::Process(polled);
 }
 
+// Each character as typed: its key goes down, the text arrives, the key comes up.
+void Type(std::string_view text)
+{
+    for (const char c : text) {
+        const SDL_Keycode key = c == '_' ? SDLK_MINUS : static_cast<SDL_Keycode>(c);
+        Key(key, SDL_GetScancodeFromKey(key), true);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = c;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Key(key, SDL_GetScancodeFromKey(key), false);
+    }
+}
+
 class HostConsoleGL : public LimeHost {
 protected:
     void Step() { host->Update(Frame(EngineSystem::stepTicks + 1)); }
@@ -81,4 +95,28 @@ TEST_F(HostConsoleGL, TheHotkeyOpensTheConsoleAndTheGameThenReadsNoKeys)
     for (int i = 0; i < 12; ++i)
         Step();
     EXPECT_FALSE(host->IsConsoleDisplayed());
+}
+
+TEST_F(HostConsoleGL, ACommandTypedIntoTheConsoleReachesTheEngine)
+{
+    Load();
+    EXPECT_EQ(host->Clock().timeScale, 1.0);
+    Key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, true);
+    Step();
+    Key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, false);
+    ASSERT_TRUE(host->IsConsoleDisplayed());
+    Type("set_time_scale 0.5");
+    EXPECT_EQ(host->Console()->GetCommandLine()->Text(), "set_time_scale 0.5");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Step();
+    EXPECT_EQ(host->Clock().timeScale, 0.5);
+    EXPECT_TRUE(RingHolds(">set_time_scale 0.5"));
+
+    // A refused level name schedules nothing.
+    Type("load_level ../../etc/x");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    EXPECT_TRUE(RingHolds("must stay inside"));
 }
