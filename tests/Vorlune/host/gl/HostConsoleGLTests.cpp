@@ -5,6 +5,8 @@
 #include "RenderTarget2D.h"
 #include "SpriteFont.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "engine/display/LowResScreen.h"
+#include "engine/input/GameInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -119,4 +121,33 @@ TEST_F(HostConsoleGL, ACommandTypedIntoTheConsoleReachesTheEngine)
     Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
     EXPECT_FALSE(host->IsNewGameModeScheduled());
     EXPECT_TRUE(RingHolds("must stay inside"));
+}
+
+TEST_F(HostConsoleGL, CommandsReachTheHostsMembers)
+{
+    Load();
+    CommandLine& line = *host->Console()->GetCommandLine();
+    auto run = [&](const char* text) { line.OnCommandEnter.Raise(line, text); };
+
+    run("set_hud 0");
+    EXPECT_FALSE(host->IsHUDEnabled());
+    EXPECT_TRUE(file->gameplayIsHudEnabled.Value()); // the setting keeps its value
+    run("debug");
+    EXPECT_TRUE(host->IsDebugInfo());
+    run("set_filtering crt_effect");
+    EXPECT_EQ(host->LowRes()->ScalingMode(), PixelScalingMode::CRT_EFFECT);
+    EXPECT_TRUE(RingHolds("Screen filter mode:"));
+    run("set_mouse_mode real_position");
+    EXPECT_EQ(host->Input()->CaptureMode(), MouseCaptureMode::REAL_POSITION);
+    run("set_cursor 0");
+    EXPECT_FALSE(host->IsMouseVisible());
+    run("set_setting audio_music_volume 3");
+    EXPECT_EQ(file->GetSetting("audio_music_volume"), "3");
+    EXPECT_TRUE(RingHolds("Setting changed!"));
+    // Without a running level the level commands do nothing.
+    run("print_objects");
+    run("next_level somewhere");
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    run("load_level somewhere");
+    EXPECT_TRUE(host->IsNewGameModeScheduled());
 }
