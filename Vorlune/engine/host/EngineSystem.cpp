@@ -4,6 +4,7 @@
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"
 #include "materials/MaterialSystem.h"
+#include "engine/host/HostCommands.h"
 #include "engine/ui/Stylesheet.h"
 #include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
@@ -299,6 +300,11 @@ const ButtonGlyphDefinition* EngineSystem::GetButtonGlyph(GameKeyCode code) cons
     return buttonGlyphs->GetButtonGlyph(code, family);
 }
 
+std::string EngineSystem::GameContentRoot() const
+{
+    return (gameContentManager ? *gameContentManager : *contentManager).RootDirectory();
+}
+
 int EngineSystem::PixelWidth() const
 {
     return display ? display->PixelWidth() : defaultPixelWidth;
@@ -369,6 +375,7 @@ void EngineSystem::DisposeGameContent()
     batchManager = nullptr;
     sheetPages.clear();
     Release(batches);
+    commands.reset();
     if (console) {
         // Lines written from here on reach standard output and the log only.
         Out::Synchronized([this] { consoleOutput->SetLines(nullptr); });

@@ -76,6 +76,7 @@ class MaterialSystem;
 namespace Zividuz::Engine {
 
 class ConsoleDisplay;
+class HostCommands;
 
 class DisplayModes;
 class GameInput;
@@ -317,6 +318,8 @@ public:
     bool ModsDisabled() const { return modsDisabled; }
     // The running mod (the base game: not loaded); it stays for the whole run.
     const ModConfig& CurrentMod() const { return currentMod; }
+    // The game's own content folder, also while a mod's content is looked up first.
+    std::string GameContentRoot() const;
     bool AreModsInstalled() const { return areModsInstalled; }
     void SetAreModsInstalled(bool value) { areModsInstalled = value; }
     // The chooser while loading waits for it (null otherwise).
@@ -336,6 +339,8 @@ public:
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
     void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) { isDebugInfo = value; }
+    // The HUD flag alone; the setting keeps its value.
+    void SetHUDEnabled(bool value) { isHUDEnabled = value; }
     void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
     void SetGraphVisible(bool value);
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
@@ -437,6 +442,8 @@ private:
     std::unique_ptr<IGameConsole> consoleDisplay;
     // The real console behind the slot, null while a stand-in fills it.
     ConsoleDisplay* console = nullptr;
+    // The commands on the console's line, from loading step 11 while the console has a line.
+    std::unique_ptr<HostCommands> commands;
     std::unique_ptr<PlatformAPI::Platform> platform;
     PlatformAPI::Event<PlatformAPI::User&>::Token userChangeToken = 0;
     uint64_t currentPhysicsFrame = 0;

@@ -5,6 +5,7 @@
 #include "animation/AnimationSuite.h"
 #include "engine/console/ConsoleDisplay.h"
 #include "materials/MaterialSystem.h"
+#include "engine/host/HostCommands.h"
 #include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
 #include "Effect.h"
@@ -482,6 +483,8 @@ void EngineSystem::LoadStep11()
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());
+        if (console->GetCommandLine() && !commands)
+            commands = std::make_unique<HostCommands>(*this, *console->GetCommandLine());
     }
     if (interfaceManager && sprites) {
         std::optional<UI::MenuColours> colours;
