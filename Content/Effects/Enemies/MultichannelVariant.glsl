@@ -28,6 +28,10 @@ void FragmentMain()
     // Black is the page's background: nothing is drawn there.
     if (value <= 0.0)
         discard;
-    vec4 c = texture(Variant, vec2(color.a, value));
+    // Fetched, not filtered: neighbouring columns are other variants.
+    ivec2 size = textureSize(Variant, 0);
+    int column = clamp(int(color.a * float(size.x)), 0, size.x - 1);
+    int row = clamp(int(value * float(size.y - 1) + 0.5), 0, size.y - 1);
+    vec4 c = texelFetch(Variant, ivec2(column, row), 0);
     outColor = vec4(c.rgb * c.a, c.a);
 }
