@@ -137,6 +137,9 @@ public:
     Framework::Color skyColor{0, 0, 0, 255};
     Framework::Vector3 addedSkyColor{0, 0, 0};
     bool copyMusicFromPrevious = false;
+    // Set by tile removal: the next light pass rebuilds every queued light near the box.
+    bool forceUpdateAllShadowcasters = false;
+    Engine::AABB forceUpdateAABB;
 
 protected:
     void DisposeManaged() override;

@@ -20,6 +20,9 @@ class GameSystem;
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
+namespace Zividuz::Graphics {
+class BatchManager;
+}
 namespace Zividuz::Scene::Reader {
 class TiledLevel;
 }
@@ -44,6 +47,13 @@ public:
     virtual void PreUpdate() {}
     virtual void Update() {}
     virtual void PostPhysicsUpdate() {}
+    // The level's drawing passes call these where the managers' objects belong.
+    virtual void Draw(Graphics::BatchManager&) {}
+    virtual void DrawBackground(Graphics::BatchManager&) {}
+    virtual void DrawImpersonationBackground(Graphics::BatchManager&) {}
+    virtual void DrawRegularHumans(Graphics::BatchManager&) {}
+    virtual void DrawAdditive(Graphics::BatchManager&) {}
+    virtual void DrawUI(Graphics::BatchManager&) {}
 };
 
 // A saved progress record of a level, applied by the game world.

@@ -23,6 +23,9 @@
 namespace Zividuz::Engine {
 class Camera;
 }
+namespace Zividuz::Graphics {
+class BatchManager;
+}
 
 namespace Zividuz::Scene {
 
@@ -84,6 +87,21 @@ public:
     void DebugPrintGlobalSystems() const;
     const std::vector<ObjectSystem*>& MergedSystems() const { return mergedSystems; }
     const std::vector<ObjectSystem*>& SystemsToSync() const { return systemsToSync; }
+
+    // The drawing passes the game world calls each frame: each opens its batch layer, sets the
+    // state its pass needs and closes what it opened.
+    void DrawLevelBackgroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawBackgroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawMonsterLayer(Graphics::BatchManager& batches);
+    void DrawEnemiesLayer(Graphics::BatchManager& batches);
+    void DrawForegroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    void DrawLightMask(Graphics::BatchManager& batches);
+    void DrawFogLayer(Graphics::BatchManager& batches);
+    void DrawUI(Graphics::BatchManager& batches);
+    void DrawBackground(const Engine::Camera& camera);
+    void DrawForeground(const Engine::Camera& camera);
+    void DrawPendingSprites();
 
     // Follows the camera's current chamber: the merged view, both layers' textures and masks,
     // and the pruning of chambers left far behind. Nothing happens for the same chamber again.

@@ -30,6 +30,10 @@ Picture DitherMatrix();
 // The stamp a tile layer clears one tile of its generated look with: 16 × 16, opaque white.
 Picture LayerClear();
 
+// The light falloff every light mesh samples: 128 × 128, grey, full at the centre and falling
+// to black (squared) at the inscribed circle; the light's square maps onto the whole picture.
+Picture LightFalloff();
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

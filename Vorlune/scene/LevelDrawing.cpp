@@ -1,0 +1,187 @@
+// The level's drawing passes: the merged view's systems of each pass, with the managers
+// where they belong, between the batch layer and render states the pass needs.
+#include "scene/Level.h"
+
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "graphics/BatchLayer.h"
+#include "graphics/BatchManager.h"
+
+#include "BlendState.h"
+#include "DepthStencilState.h"
+#include "GraphicsDevice.h"
+#include "SamplerState.h"
+
+namespace Zividuz::Scene {
+
+using Graphics::BatchLayer;
+using Graphics::BatchManager;
+
+namespace {
+
+void PointClampSamplers(Engine::GameSystem* game)
+{
+    if (Framework::GraphicsDevice* device = game ? game->Engine().Device() : nullptr) {
+        device->SamplerStates()[0] = Framework::SamplerState::PointClamp();
+        device->SamplerStates()[1] = Framework::SamplerState::PointClamp();
+    }
+}
+
+void SetBatchesDepth(BatchManager& batches, const Framework::DepthStencilState* state)
+{
+    batches.FastSprites()->SetDepthStencilState(state);
+    batches.Pixels().depthStencilState = state;
+}
+
+} // namespace
+
+void Level::DrawLevelBackgroundObjectLayer(BatchManager& batches, Chamber* chamber)
+{
+    (void)chamber; // the chamber's hives join here once hives exist
+    batches.BeginLayer(static_cast<int>(BatchLayer::BACKGROUND_0));
+    for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_LEVEL_BG))
+        system->DrawCustomEffectLevelBackground(batches);
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::LEVEL_BG))
+        system->DrawLevelBackground(batches);
+    batches.EndFastSpritePixel();
+    batches.EndLayer();
+}
+
+void Level::DrawBackgroundObjectLayer(BatchManager& batches, Chamber*)
+{
+    PointClampSamplers(game);
+    batches.BeginLayer(static_cast<int>(BatchLayer::BACKGROUND_2));
+    for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM))
+        system->DrawCustomEffect(batches);
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::BG1))
+        system->DrawBackground1(batches);
+    if (!Pass(ObjectLayers::CUSTOM_BG1).empty()) {
+        batches.EndFastSpritePixel();
+        for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_BG1))
+            system->DrawCustomEffectBackground1(batches);
+        batches.BeginFastSpritePixel();
+    }
+    for (ObjectSystem* system : Pass(ObjectLayers::BG2))
+        system->DrawBackground2(batches);
+    if (cocoons)
+        cocoons->DrawBackground(batches);
+    if (players)
+        players->DrawImpersonationBackground(batches);
+    batches.EndFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_BG2))
+        system->DrawCustomEffectBackground2(batches);
+    batches.EndLayer();
+}
+
+void Level::DrawMonsterLayer(BatchManager& batches)
+{
+    if (players)
+        players->Draw(batches);
+}
+
+void Level::DrawEnemiesLayer(BatchManager& batches)
+{
+    PointClampSamplers(game);
+    if (humans) {
+        batches.BeginFastSpritePixel();
+        humans->DrawRegularHumans(batches);
+        batches.EndFastSpritePixel();
+    }
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::ENEMIES))
+        system->DrawEnemies(batches);
+    batches.EndFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_ENEMIES))
+        system->DrawCustomEffectEnemies(batches);
+}
+
+void Level::DrawForegroundObjectLayer(BatchManager& batches, Chamber*)
+{
+    PointClampSamplers(game);
+    batches.BeginLayer(static_cast<int>(BatchLayer::FOREGROUND_2));
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::FG1))
+        system->DrawForeground1(batches);
+    if (!Pass(ObjectLayers::CUSTOM_FG1).empty()) {
+        batches.EndFastSpritePixel();
+        for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_FG1))
+            system->DrawCustomEffectForeground1(batches);
+        batches.BeginFastSpritePixel();
+    }
+    for (ObjectSystem* system : Pass(ObjectLayers::FG2))
+        system->DrawForeground2(batches);
+    batches.EndFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_FG2))
+        system->DrawCustomEffectForeground2(batches);
+    batches.EndLayer();
+}
+
+void Level::DrawAdditive(BatchManager& batches)
+{
+    Framework::GraphicsDevice* device = game ? game->Engine().Device() : nullptr;
+    if (device)
+        device->SetBlendState(Framework::BlendState::Additive());
+    SetBatchesDepth(batches, &Framework::DepthStencilState::None());
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : Pass(ObjectLayers::ADDITIVE))
+        system->DrawAdditive(batches);
+    if (players)
+        players->DrawAdditive(batches);
+    if (humans)
+        humans->DrawAdditive(batches);
+    batches.EndFastSpritePixel();
+    if (device)
+        device->SetBlendState(Framework::BlendState::AlphaBlend());
+    SetBatchesDepth(batches, &Framework::DepthStencilState::Default());
+}
+
+void Level::DrawLightMask(BatchManager& batches)
+{
+    const PassList& systems = Pass(ObjectLayers::LIGHT_MASK);
+    if (systems.empty())
+        return;
+    SetBatchesDepth(batches, &Framework::DepthStencilState::None());
+    batches.BeginFastSpritePixel();
+    for (ObjectSystem* system : systems)
+        system->DrawLightMask(batches);
+    batches.EndFastSpritePixel();
+    SetBatchesDepth(batches, &Framework::DepthStencilState::Default());
+}
+
+void Level::DrawFogLayer(BatchManager& batches)
+{
+    for (ObjectSystem* system : Pass(ObjectLayers::TRANSLUCENT))
+        system->DrawTranslucent(batches);
+}
+
+void Level::DrawUI(BatchManager& batches)
+{
+    for (ObjectSystem* system : Pass(ObjectLayers::UI))
+        system->DrawUI(batches);
+    if (game && game->Engine().IsHUDEnabled() && isHUDLocallyEnabled && players)
+        players->DrawUI(batches);
+}
+
+void Level::DrawBackground(const Engine::Camera& camera)
+{
+    if (backgroundLayer)
+        backgroundLayer->Draw(camera);
+}
+
+void Level::DrawForeground(const Engine::Camera& camera)
+{
+    if (foregroundLayer)
+        foregroundLayer->Draw(camera);
+}
+
+void Level::DrawPendingSprites()
+{
+    if (foregroundLayer)
+        foregroundLayer->DrawPendingSpritesOnLayer();
+    if (backgroundLayer)
+        backgroundLayer->DrawPendingSpritesOnLayer();
+}
+
+} // namespace Zividuz::Scene
