@@ -30,6 +30,7 @@ class TiledLevel;
 namespace Zividuz::Scene {
 
 class Level;
+class IVisitedAreas;
 
 // The overworld's six counters of one level.
 struct OverworldLevelInfo {
@@ -84,6 +85,8 @@ public:
     // The pathfinder's step, first in the level's update.
     virtual void UpdatePathfinder() {}
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
+    // The overworld's visited areas; none records nothing, and every area counts as new.
+    virtual IVisitedAreas* VisitedAreas() { return nullptr; }
     virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
     // Shown like a script's error (the engine's); without a game only logged.
     virtual void DisplayExternalScriptError(const std::string& message);

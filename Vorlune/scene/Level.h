@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/camera/ICameraLevel.h"
+#include "engine/text/GarbageFreeString.h"
+#include "scene/AreaTitle.h"
 #include "physics/IPhysicsLevel.h"
 #include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
@@ -103,6 +105,14 @@ public:
     void DrawForeground(const Engine::Camera& camera);
     void DrawPendingSprites();
 
+    // Area titles: a chamber of an area was entered (Chamber::Activate), a containment-unit
+    // count is announced; DrawUI starts and draws the title.
+    void SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle);
+    void SetSecretCount(int32_t count);
+    void DrawNewAreaAnimation(Graphics::BatchManager& batches);
+    // None until the level knows its game.
+    AreaTitle* AreaTitles() const { return areaTitle.get(); }
+
     // Follows the camera's current chamber: the merged view, both layers' textures and masks,
     // and the pruning of chambers left far behind. Nothing happens for the same chamber again.
     void PrepareChamber(Engine::Camera& camera);
@@ -202,6 +212,8 @@ private:
     Chamber* currentChamber = nullptr;
     std::vector<Chamber*> visitedChambers; // a set, kept in visiting order
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
+    std::unique_ptr<AreaTitle> areaTitle;
+    Engine::GarbageFreeString areaText{64};
 };
 
 } // namespace Zividuz::Scene

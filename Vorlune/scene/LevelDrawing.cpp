@@ -4,6 +4,16 @@
 
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "engine/host/IFadeOutEffect.h"
+#include "engine/host/ISoundSystem.h"
+#include "engine/display/LowResScreen.h"
+#include "engine/localization/FontLocalization.h"
+#include "engine/localization/Localization.h"
+#include "engine/ui/UILocalization.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
+#include "graphics/Spritesheet.h"
+#include "graphics/SpritesheetContainer.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
 
@@ -11,6 +21,7 @@
 #include "DepthStencilState.h"
 #include "GraphicsDevice.h"
 #include "SamplerState.h"
+#include "SpriteFont.h"
 
 namespace Zividuz::Scene {
 
@@ -160,8 +171,62 @@ void Level::DrawUI(BatchManager& batches)
 {
     for (ObjectSystem* system : Pass(ObjectLayers::UI))
         system->DrawUI(batches);
-    if (game && game->Engine().IsHUDEnabled() && isHUDLocallyEnabled && players)
+    const bool hud = game && game->Engine().IsHUDEnabled() && isHUDLocallyEnabled;
+    if (hud && players)
         players->DrawUI(batches);
+    if (!areaTitle)
+        return;
+    const Engine::IFadeOutEffect* fade = game->Engine().Fade();
+    if (areaTitle->StartIfDue(fade ? fade->Level() : 0.0f))
+        if (Engine::ISoundSystem* sound = game->Engine().SoundSystem())
+            sound->PlayOneShot(Framework::Vector2(0, 0), 1.0f,
+                               sound->FindSoundDescription("interface_sounds/level_stinger"));
+    if (hud && areaTitle->IsShowing())
+        DrawNewAreaAnimation(batches);
+}
+
+void Level::SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle)
+{
+    if (areaTitle)
+        areaTitle->SetArea(area, param, displayJingle, world ? world->VisitedAreas() : nullptr);
+}
+
+void Level::SetSecretCount(int32_t count)
+{
+    if (areaTitle)
+        areaTitle->SetSecretCount(Engine::UI::UILocalization::CONTAINMENT_UNITS_COUNT(), count);
+}
+
+void Level::DrawNewAreaAnimation(BatchManager& batches)
+{
+    Engine::EngineSystem& engine = game->Engine();
+    Engine::Localization* locale = engine.Localization();
+    const Engine::LowResScreen* screen = engine.LowRes();
+    if (!areaTitle || !locale || !screen)
+        return;
+    const Framework::SpriteFont* font = locale->GetFont(Engine::FontLocalization::FONT_MENU_LARGE());
+    if (!font)
+        return;
+    locale->TranslateFormat(areaText, areaTitle->AreaName(), areaTitle->AreaParam());
+    const std::string_view text = areaText;
+    const AreaTitle::Layout layout = areaTitle->Compute(areaTitle->Progress(), screen->PixelWidth(),
+                                                        screen->PixelHeight(), font->MeasureString(text));
+    const Framework::Color white = Framework::Color::White();
+    if (!layout.plainCaption) {
+        Graphics::Spritesheet* menu = nullptr;
+        Graphics::SpritesheetContainer* sprites = engine.Sprites();
+        if (sprites && sprites->TryGetSpritesheet("Menu", menu) && menu->ContainsTexture("new_area_bg")) {
+            const Graphics::Sprite& band = sprites->Get("Menu", "new_area_bg")[0];
+            const Framework::Vector2 centre = layout.centre.ToVector2();
+            batches.BeginFastSprite();
+            band.Draw(centre, white * layout.bandScale, layout.bandScale, 1.0f);
+            band.Draw(centre, white * layout.bandScale, -layout.bandScale, 1.0f);
+            batches.EndFastSprite();
+        }
+    }
+    batches.BeginText();
+    batches.DrawText(*font, text, layout.textPosition.ToVector2(), white * layout.textAlpha);
+    batches.EndText();
 }
 
 void Level::DrawBackground(const Engine::Camera& camera)
