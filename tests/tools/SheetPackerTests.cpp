@@ -76,7 +76,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+        // The menu sheet also holds the new-area band.
+        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), name == "Menu" ? 2u : 1u);
     }
 }
 

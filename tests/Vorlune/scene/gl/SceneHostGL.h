@@ -148,6 +148,9 @@ protected:
         o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
             return Zividuz::Engine::HostSettings::ForPlatform(p);
         };
+        auto recorder = std::make_unique<Sound>(calls);
+        sound = recorder.get();
+        o.services.soundSystem = std::move(recorder);
         host = std::make_unique<EngineSystem>(std::move(o));
         host->Initialize();
         loaded = RunUntilLoaded(*host);
@@ -179,6 +182,7 @@ protected:
     Calls calls;
     std::unique_ptr<EngineSystem> host;
     bool loaded = false;
+    Sound* sound = nullptr; // the host's
     std::unique_ptr<LevelWorld> world;
     Scene::Chamber* chamber = nullptr;
 };
