@@ -155,6 +155,11 @@ void Chamber::Activate()
         parentLevel->SetArea(Engine::LocToken::Create(areaName), areaParameter, isAreaDisplayed);
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberActivate();
+    AmbientSound::PlayAll(game ? game->Engine().GameSounds() : nullptr, ambientSounds);
+    std::stable_sort(foregroundParallax.begin(), foregroundParallax.end(),
+                     [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
+    std::stable_sort(backgroundParallax.begin(), backgroundParallax.end(),
+                     [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
     if (game)
         game->OnChamberActivate(this);
 }
@@ -165,6 +170,15 @@ void Chamber::Deactivate()
         parentLevel->activeChamber = nullptr;
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberDeactivate();
+    for (AmbientSound& sound : ambientSounds)
+        sound.OnChamberDeactivate();
+}
+
+void Chamber::PostLevelLoad()
+{
+    ObjectSystemContainer::PostLevelLoad();
+    if (Framework::GraphicsDevice* device = game ? game->Engine().Device() : nullptr)
+        eternalFogsRenderer->Build(*device);
 }
 
 void Chamber::TakeOverIntersectingObjects()
@@ -224,6 +238,12 @@ void Chamber::DisposeManaged()
             graphics->Free();
     if (parentLevel->activeChamber == this)
         parentLevel->activeChamber = nullptr;
+    if (!eternalFogsRenderer->IsDisposed())
+        eternalFogsRenderer->Dispose();
+    for (auto* list : {&foregroundParallax, &backgroundParallax})
+        for (const auto& layer : *list)
+            if (!layer->IsDisposed())
+                layer->Dispose();
     ObjectSystemContainer::DisposeManaged();
 }
 

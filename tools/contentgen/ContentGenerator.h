@@ -33,6 +33,13 @@ Picture LayerClear();
 // The light falloff every light mesh samples: 128 × 128, grey, full at the centre and falling
 // to black (squared) at the inscribed circle; the light's square maps onto the whole picture.
 Picture LightFalloff();
+// The eternal fog's soft spot: 64 × 64 grey, white at the centre falling smoothly to black at
+// the inscribed circle and beyond (the fog adds it, so black adds nothing).
+Picture RadialGradient();
+// The demo's parallax pictures: a 128 × 64 range of hills against a dark sky, and two 64 × 64
+// frames of a starfield whose stars blink between the frames.
+Picture ParallaxHills();
+Picture ParallaxStars(int frame);
 
 std::vector<uint8_t> EncodePng(const Picture& picture);
 

@@ -1,5 +1,8 @@
 #include "PlaceholderSheets.h"
 
+#include "TitleContent.h"
+
+#include <algorithm>
 #include <array>
 
 namespace SheetPacker {
@@ -51,9 +54,21 @@ Animation NewAreaBand()
     return animation;
 }
 
+Animation FromTitleSprite(ContentGenerator::TitleSprite sprite)
+{
+    Animation animation;
+    animation.name = std::move(sprite.name);
+    Image frame(sprite.width, sprite.height);
+    frame.rgba = std::move(sprite.rgba);
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = sprite.pivotX;
+    animation.pivotY = sprite.pivotY;
+    return animation;
+}
+
 } // namespace
 
-std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
 {
     struct Sheet {
         const char* name;
@@ -69,9 +84,11 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
     for (const Sheet& sheet : sheets)
         all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
-    for (auto& [name, animations] : all)
-        if (name == "Menu")
-            animations.push_back(NewAreaBand());
+    auto& menu = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Menu"; })->second;
+    menu.push_back(NewAreaBand());
+    for (ContentGenerator::TitleSprite& sprite :
+         ContentGenerator::TitleSprites(ContentGenerator::ReadDefaultFont(contentRoot)))
+        menu.push_back(FromTitleSprite(std::move(sprite)));
     return all;
 }
 
