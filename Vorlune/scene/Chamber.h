@@ -23,7 +23,12 @@
 #include <vector>
 
 namespace Framework {
+class Effect;
+class EffectParameter;
 class RenderTarget2D;
+} // namespace Framework
+namespace Zividuz::Graphics {
+class BatchManager;
 }
 namespace Zividuz::Engine {
 class RenderTargetPool;
@@ -106,6 +111,13 @@ public:
     // Then the eternal fog's quads become vertex buffers (with a graphics device).
     void PostLevelLoad() override;
 
+    // The parallax pictures behind and in front of the scene; a run of one parallax type shares
+    // one sprite batch and one effect set-up.
+    void DrawBackgroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, backgroundParallax); }
+    void DrawForegroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, foregroundParallax); }
+    static void DrawParallaxes(Chamber* chamber, Graphics::BatchManager& batches,
+                               const std::vector<std::shared_ptr<ParallaxLayer>>& parallaxes);
+
     bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
     Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
     bool ContainsPoint(Framework::Vector2 p) const
@@ -147,6 +159,9 @@ public:
     // Set by tile removal: the next light pass rebuilds every queued light near the box.
     bool forceUpdateAllShadowcasters = false;
     Engine::AABB forceUpdateAABB;
+    // "Effects/Objects/Parallax" and its "Clamps", loaded on the first parallax drawn.
+    Framework::Effect* parallaxEffect = nullptr;
+    Framework::EffectParameter* parallaxClamps = nullptr;
     std::vector<ChamberDecal> decals;
     std::vector<StaticLightSeed> staticLights;
     std::vector<AmbientSound> ambientSounds;

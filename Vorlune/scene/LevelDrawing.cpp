@@ -16,8 +16,12 @@
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
+#include "graphics/FrameworkSpriteBatch.h"
 
 #include "BlendState.h"
+#include "ContentManager.h"
+#include "Effect.h"
+#include "EffectParameter.h"
 #include "DepthStencilState.h"
 #include "GraphicsDevice.h"
 #include "SamplerState.h"
@@ -227,6 +231,40 @@ void Level::DrawNewAreaAnimation(BatchManager& batches)
     batches.BeginText();
     batches.DrawText(*font, text, layout.textPosition.ToVector2(), white * layout.textAlpha);
     batches.EndText();
+}
+
+void Chamber::DrawParallaxes(Chamber* chamber, BatchManager& batches,
+                             const std::vector<std::shared_ptr<ParallaxLayer>>& parallaxes)
+{
+    if (parallaxes.empty() || !chamber->game)
+        return;
+    if (!chamber->parallaxEffect) {
+        chamber->parallaxEffect = &chamber->game->Engine().Content().Load<Framework::Effect>("Effects/Objects/Parallax");
+        chamber->parallaxClamps = chamber->parallaxEffect->Parameters()["Clamps"];
+    }
+    // The parallax pictures draw through the framework's sprite batch, which the batch
+    // manager's sprite batch wraps.
+    auto* wrapped = dynamic_cast<Graphics::FrameworkSpriteBatch*>(&batches.SpriteBatch());
+    if (!wrapped)
+        return;
+    const double worldTime = chamber->game->SecondsSinceStart();
+    ParallaxType current = ParallaxType::INVALID;
+    bool open = false;
+    for (const std::shared_ptr<ParallaxLayer>& layer : parallaxes) {
+        if (!layer)
+            continue;
+        if (!open || layer->get_ParallaxType() != current) {
+            if (open)
+                batches.EndSprite();
+            layer->PrepareEffect(chamber->parallaxClamps);
+            batches.BeginSprite(Framework::SamplerState::PointWrap(), chamber->parallaxEffect);
+            open = true;
+        }
+        layer->Draw(wrapped->Batch(), batches.BatchCameraPosition(), batches.time, worldTime, 0.999f);
+        current = layer->get_ParallaxType();
+    }
+    if (open)
+        batches.EndSprite();
 }
 
 void Level::DrawBackground(const Engine::Camera& camera)

@@ -32,7 +32,7 @@ using Framework::Vector3;
 
 namespace {
 
-enum Switch : int32_t { LIGHT_LAYER, LIGHTS };
+enum Switch : int32_t { LIGHT_LAYER, LIGHTS, PARALLAX };
 
 // Each chamber side i with j = (i + 1) mod 4: the outer band, then the fading one.
 std::array<int32_t, 48> MakeChamberIndices()
@@ -116,7 +116,14 @@ bool Lighting::Setting(int32_t which) const
     const Engine::ConfigurationFile* file = settings ? const_cast<Engine::ISettings*>(settings)->File() : nullptr;
     if (!file)
         return true;
-    return which == LIGHT_LAYER ? file->debugLightLayerEnabled.Value() : file->debugLightsEnabled.Value();
+    switch (which) {
+    case LIGHT_LAYER:
+        return file->debugLightLayerEnabled.Value();
+    case LIGHTS:
+        return file->debugLightsEnabled.Value();
+    default:
+        return file->debugParallaxEnabled.Value();
+    }
 }
 
 void Lighting::SetPixelResolution(int32_t w, int32_t h)
@@ -223,8 +230,8 @@ void Lighting::ApplyLight(const Engine::Camera& camera)
     if (Level* level = game.Level()) {
         if (Layer* foreground = level->Foreground())
             foreground->DrawLightMask(camera, ambient);
-        if (Graphics::BatchManager* batches = engine.Batches())
-            level->DrawLightMask(*batches);
+        if (Graphics::BatchManager* levelBatches = engine.Batches())
+            level->DrawLightMask(*levelBatches);
     }
 
     Trace(8);
@@ -235,8 +242,12 @@ void Lighting::ApplyLight(const Engine::Camera& camera)
     device.Clear(Color::Black());
     DrawSky(camera, currentMatrix, sky);
 
-    // Steps 10 and 12 draw the chamber's parallax layers once chambers have them.
     Trace(10);
+    Graphics::BatchManager* batches = engine.Batches();
+    const bool parallax = chamber && batches && Setting(PARALLAX);
+    if (parallax)
+        chamber->DrawBackgroundParallax(*batches);
+
     Trace(11);
     if (lightMapParam)
         lightMapParam->SetValue(lightMap);
@@ -244,6 +255,8 @@ void Lighting::ApplyLight(const Engine::Camera& camera)
         screen->DrawInactiveBuffer(*scene, Framework::Point(0, 0), Color::White(), lightPostprocessing,
                                    Framework::BlendState::AlphaBlend(), std::nullopt);
     Trace(12);
+    if (parallax)
+        chamber->DrawForegroundParallax(*batches);
 
     Trace(13);
     if (chamber) {

@@ -2,6 +2,8 @@
 // darkness outside the chamber. The frame is kept as a PNG in the test output folder.
 #include "SceneHostGL.h"
 
+#include "engine/configuration/ConfigurationFile.h"
+
 using namespace SceneGL;
 using Framework::Color;
 using Framework::Vector2;
@@ -60,8 +62,27 @@ TEST_F(SceneHostGL, TheDemosFirstChamberIsDrawnLitAndDarkOutside)
     EXPECT_GT(Brightness(litFloor), Brightness(Color(112 * 0x30 / 255, 120 * 0x38 / 255, 140 * 0x48 / 255)) + 60)
         << floor.Y << ": " << int(litFloor.R) << "," << int(litFloor.G) << "," << int(litFloor.B);
 
+    // The demo's hills (a background parallax over x 384..640, y 16..128) show through the
+    // empty scene between the ceiling and the background tiles, where elsewhere the sky shows.
+    const Color hills = screenOf(Vector2(450, 100)), sky = screenOf(Vector2(300, 100));
+    EXPECT_NE(hills, sky);
+    EXPECT_GT(hills.G, sky.G + 20);
+
     // Left of the chamber the picture is black.
     ASSERT_EQ(d.X, -40);
     EXPECT_EQ(Brightness(picture.At(10, picture.height / 2)), 0);
     EXPECT_EQ(Brightness(picture.At(39, 20)), 0);
 }
+
+TEST_F(SceneHostGL, WithParallaxSwitchedOffTheSkyShowsInstead)
+{
+    LoadDemo();
+    host->Settings()->File()->debugParallaxEnabled.SetValue(false);
+    world->view->Show(chamber, Framework::Vector2(static_cast<float>(host->LowRes()->PixelWidth() / 2 - 40),
+                                                  static_cast<float>(host->LowRes()->PixelHeight() / 2)));
+    world->DrawFrame();
+    const Zividuz::Engine::Image lit = world->Picture();
+    const Framework::Point d = world->view->DisplayPosition();
+    EXPECT_EQ(lit.At(450 - d.X, 100 - d.Y), lit.At(300 - d.X, 100 - d.Y));
+}
+

@@ -134,3 +134,28 @@ TEST_F(LevelPassesGL, LightMasksAndAdditivesSetTheirStatesAndPutTheDefaultsBack)
     ExpectNoOpenLayer();
     Batches().ValidateFrameEnd();
 }
+
+TEST_F(LevelPassesGL, ParallaxesOfOneTypeShareASpriteBatch)
+{
+    using Scene::ParallaxLayer;
+    using Scene::ParallaxType;
+    std::vector<std::shared_ptr<ParallaxLayer>> list;
+    for (ParallaxType type : {ParallaxType::SINGLE, ParallaxType::SINGLE, ParallaxType::REPEAT}) {
+        auto layer = std::make_shared<ParallaxLayer>();
+        layer->Initialize(world.get(), "Hills", 0.5f, {0, 0, 64, 32}, {0, 0}, 0, 0, false, type, 0,
+                          Framework::Color::White(), Framework::Color::White(), {0, 0}, false, {0, 0});
+        list.push_back(std::move(layer));
+    }
+    host->LowRes()->Begin();
+    Batches().UpdateRenderData(Framework::Point(0, 0), 0, 0, Framework::TimeSpan());
+    Batches().SetViewport(world->view->Viewport());
+    host->Device()->ResetMetrics();
+    Scene::Chamber::DrawParallaxes(chamber, Batches(), list);
+    EXPECT_EQ(host->Device()->Metrics().DrawCount, 2); // one batch per run of a type
+    host->Device()->ResetMetrics();
+    Scene::Chamber::DrawParallaxes(chamber, Batches(), {});
+    EXPECT_EQ(host->Device()->Metrics().DrawCount, 0);
+    Batches().ValidateFrameEnd();
+    for (auto& layer : list)
+        layer->Dispose();
+}

@@ -101,6 +101,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         Zividuz::Engine::LowResScreen& screen = *engine.LowRes();
         Zividuz::Graphics::BatchManager& batches = *engine.Batches();
         lighting->SetPixelResolution(screen.PixelWidth(), screen.PixelHeight());
+        batches.UpdateRenderData(view->DisplayPosition(), 0, 0, Framework::TimeSpan());
+        batches.SetViewport(view->Viewport());
         level.DrawPendingSprites();
         screen.Begin();
         level.DrawBackgroundObjectLayer(batches, level.CurrentChamber());
