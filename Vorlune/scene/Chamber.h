@@ -5,6 +5,7 @@
 #include "scene/ChamberDecal.h"
 #include "scene/EternalFogEffect.h"
 #include "scene/LayerObjectCreators.h"
+#include "scene/Lighting.h"
 #include "scene/LookGenerator.h"
 #include "scene/ObjectSystemContainer.h"
 #include "scene/ParallaxLayer.h"
@@ -117,6 +118,10 @@ public:
     void DrawForegroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, foregroundParallax); }
     static void DrawParallaxes(Chamber* chamber, Graphics::BatchManager& batches,
                                const std::vector<std::shared_ptr<ParallaxLayer>>& parallaxes);
+    // Queues the chamber's static lights with the game's lighting, made from their seeds on
+    // the first call that finds a lighting.
+    void DrawLights();
+    const std::vector<Lighting::Light>& Lights() const { return lights; }
 
     bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
     Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
@@ -176,6 +181,7 @@ protected:
 
 private:
     Level* parentLevel;
+    std::vector<Lighting::Light> lights; // never grows once made: the lighting keeps their addresses
     const LookGenerator* backgroundGenerator = nullptr;
     const LookGenerator* foregroundGenerator = nullptr;
     std::unique_ptr<LookGenerator> ownBackgroundGenerator, ownForegroundGenerator;

@@ -267,6 +267,23 @@ void Chamber::DrawParallaxes(Chamber* chamber, BatchManager& batches,
         batches.EndSprite();
 }
 
+void Chamber::DrawLights()
+{
+    Lighting* lighting = game ? game->Lighting() : nullptr;
+    if (!lighting)
+        return;
+    if (lights.size() != staticLights.size()) {
+        lights.clear();
+        lights.reserve(staticLights.size());
+        for (const StaticLightSeed& seed : staticLights)
+            lights.emplace_back(game, lighting, seed.position, seed.radius, seed.bleeding, seed.color,
+                                seed.isCastingShadows, seed.intensity, seed.initialVertices,
+                                LightCreateMode::UPDATE_MESH_ON_INIT);
+    }
+    for (Lighting::Light& light : lights)
+        lighting->DrawLight(light);
+}
+
 void Level::DrawBackground(const Engine::Camera& camera)
 {
     if (backgroundLayer)

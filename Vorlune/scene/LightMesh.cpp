@@ -63,7 +63,7 @@ void Lighting::Light::Initialize(Engine::GameSystem* owner, Lighting* lighting, 
     color = colour;
     isCastingShadows = castShadows;
     intensity = brightness;
-    physics = game ? game->Physics() : nullptr;
+    physics = game ? game->Physics() : (parent ? parent->Physics() : nullptr);
     outVertices.assign(static_cast<std::size_t>(castShadows ? std::max(1, maxVertices) : 6), LightVertex{});
     currentVertex = 0;
     if (mode == LightCreateMode::UPDATE_MESH_ON_INIT)

@@ -80,7 +80,16 @@ float Lighting::LightDepth(int32_t i, int32_t n)
     return static_cast<float>(i + 1) / static_cast<float>(n + 1) * 2000.0f - 1000.0f;
 }
 
-Lighting::Lighting(Engine::GameSystem& game) : game(game), graphicsDevice(game.Engine().Device())
+Lighting::Lighting(Physics::PhysicsSystem& world) : physics(&world)
+{
+    lights.reserve(1024);
+    invalidatedMeshes.reserve(1024);
+    lightVertices.resize(maxLightVertices);
+    chamberIndices = MakeChamberIndices();
+}
+
+Lighting::Lighting(Engine::GameSystem& owner)
+    : game(&owner), physics(owner.Physics()), graphicsDevice(owner.Engine().Device())
 {
     lights.reserve(1024);
     invalidatedMeshes.reserve(1024);
@@ -88,7 +97,7 @@ Lighting::Lighting(Engine::GameSystem& game) : game(game), graphicsDevice(game.E
     chamberIndices = MakeChamberIndices();
     if (!graphicsDevice)
         return;
-    Framework::ContentManager& content = game.Engine().Content();
+    Framework::ContentManager& content = owner.Engine().Content();
     defaultLight = &content.Load<Framework::Texture2D>("Textures/Lighting/Light");
     shadowEffect = &content.Load<Framework::Effect>("Effects/Lighting/Shadow");
     lightPostprocessing = &content.Load<Framework::Effect>("Effects/Lighting/LightPostprocessing");
@@ -112,7 +121,9 @@ void Lighting::DisposeManaged()
 
 bool Lighting::Setting(int32_t which) const
 {
-    const Engine::ISettings* settings = game.Engine().Settings();
+    if (!game)
+        return false;
+    const Engine::ISettings* settings = game->Engine().Settings();
     const Engine::ConfigurationFile* file = settings ? const_cast<Engine::ISettings*>(settings)->File() : nullptr;
     if (!file)
         return true;
@@ -131,7 +142,7 @@ void Lighting::SetPixelResolution(int32_t w, int32_t h)
     width = w;
     height = h;
     if (lightMapParam)
-        if (const Engine::DisplayModes* display = game.Engine().Display())
+        if (const Engine::DisplayModes* display = game ? game->Engine().Display() : nullptr)
             lightMapParam->SetValue(display->LightMap());
 }
 
@@ -151,7 +162,7 @@ Lighting::Light Lighting::CreateLight(Vector2 position, float radius, float blee
 {
     // Built without its mesh: a light pushed onto the stack by address must be the caller's
     // own copy, so the caller's copy is rebuilt here once it exists.
-    Light light(&game, this, position, radius, bleeding, color, castShadows, intensity, maxVertices,
+    Light light(game, this, position, radius, bleeding, color, castShadows, intensity, maxVertices,
                 LightCreateMode::DONT_UPDATE_MESH_ON_INIT);
     light.UpdateMesh();
     return light;
@@ -178,15 +189,15 @@ Color Lighting::GetFinalAmbientColor(const Chamber* chamber) const
 void Lighting::ApplyLight(const Engine::Camera& camera)
 {
     Trace(1);
-    if (!Setting(LIGHT_LAYER)) {
+    if (!graphicsDevice || !Setting(LIGHT_LAYER)) {
         lights.clear();
         return;
     }
-    Engine::EngineSystem& engine = game.Engine();
+    Engine::EngineSystem& engine = game->Engine();
     Engine::LowResScreen* screen = engine.LowRes();
     const Engine::DisplayModes* display = engine.Display();
     Framework::RenderTarget2D* lightMap = display ? display->LightMap() : nullptr;
-    if (!graphicsDevice || !screen || !lightMap) {
+    if (!screen || !lightMap) {
         lights.clear();
         return;
     }
@@ -227,7 +238,7 @@ void Lighting::ApplyLight(const Engine::Camera& camera)
     }
 
     Trace(7);
-    if (Level* level = game.Level()) {
+    if (Level* level = game->Level()) {
         if (Layer* foreground = level->Foreground())
             foreground->DrawLightMask(camera, ambient);
         if (Graphics::BatchManager* levelBatches = engine.Batches())

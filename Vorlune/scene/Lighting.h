@@ -142,6 +142,8 @@ public:
 
     // Loads the falloff texture and the effects when the game has a graphics device.
     explicit Lighting(Engine::GameSystem& game);
+    // Meshes only, over a physics world without a game (nothing is drawn).
+    explicit Lighting(Physics::PhysicsSystem& physics);
     ~Lighting() override;
 
     void SetPixelResolution(int32_t width, int32_t height);
@@ -165,6 +167,7 @@ public:
     const std::array<int32_t, 48>& ChamberIndices() const { return chamberIndices; }
     const std::array<Framework::VertexPositionColor, 12>& HelperVertices() const { return helperVertices; }
     const Framework::Matrix& CurrentMatrix() const { return currentMatrix; }
+    Physics::PhysicsSystem* Physics() const { return physics; }
     // The depth a light at queue index i of n is drawn at: rising with i, strictly inside the
     // projection's near and far planes.
     static float LightDepth(int32_t i, int32_t n);
@@ -194,7 +197,8 @@ private:
     void SetHelperVertex(int32_t index, float x, float y, Framework::Color color);
     bool Setting(int32_t which) const;
 
-    Engine::GameSystem& game;
+    Engine::GameSystem* game = nullptr;
+    Physics::PhysicsSystem* physics = nullptr; // the game's, or the one given without a game
     Framework::GraphicsDevice* graphicsDevice = nullptr;
     Framework::Effect* shadowEffect = nullptr;
     Framework::Effect* lightPostprocessing = nullptr;

@@ -31,8 +31,11 @@ TEST_F(SceneHostGL, TheDemosFirstChamberIsDrawnLitAndDarkOutside)
     w.view->Show(chamber, Vector2(static_cast<float>(host->LowRes()->PixelWidth() / 2 - 40),
                                   static_cast<float>(host->LowRes()->PixelHeight() / 2)));
     lighting.DrawLight(light);
+    w.staticLights = true; // the west room's lamp at (200, 120) too
     w.DrawFrame();
     EXPECT_TRUE(lighting.QueuedLights().empty());
+    ASSERT_EQ(chamber->Lights().size(), 1u);
+    EXPECT_GT(chamber->Lights()[0].LightVertexCount(), 0);
 
     const Zividuz::Engine::Image lit = w.Picture();
     lighting.DrawPostChamberShadow(*w.view);

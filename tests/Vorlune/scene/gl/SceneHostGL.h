@@ -114,6 +114,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         screen.SwitchBuffer();
         level.DrawBackground(*view);
         level.DrawLevelBackgroundObjectLayer(batches, level.CurrentChamber());
+        if (staticLights && level.CurrentChamber())
+            level.CurrentChamber()->DrawLights();
         screen.DrawInactiveBuffer(*front, Framework::Point(0, 0), Framework::Color::White(), nullptr,
                                   Framework::BlendState::AlphaBlend(), std::nullopt);
         lighting->ApplyLight(*view);
@@ -136,6 +138,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     Scene::Level level;
     std::unique_ptr<Scene::Lighting> lighting;
     std::unique_ptr<ViewCamera> view;
+    // The chamber's own lights join the frame (off where a test counts its own lights).
+    bool staticLights = false;
 };
 
 class SceneHostGL : public testing::Test {
