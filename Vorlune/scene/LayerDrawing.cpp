@@ -274,9 +274,15 @@ void Layer::DrawPendingSpritesOnLayer()
 {
     if (spritesToDraw.empty())
         return;
-    // Stable, so stamps into one texture keep the order they were made in.
-    std::stable_sort(spritesToDraw.begin(), spritesToDraw.end(),
-                     [](const SpriteToDraw& a, const SpriteToDraw& b) { return a.textureIndex < b.textureIndex; });
+    // Stable, so stamps into one texture keep the order they were made in; an insertion sort,
+    // which allocates nothing (stamps mostly arrive grouped by texture already).
+    for (std::size_t i = 1; i < spritesToDraw.size(); ++i) {
+        const SpriteToDraw moved = spritesToDraw[i];
+        std::size_t j = i;
+        for (; j > 0 && moved.textureIndex < spritesToDraw[j - 1].textureIndex; --j)
+            spritesToDraw[j] = spritesToDraw[j - 1];
+        spritesToDraw[j] = moved;
+    }
     if (!EnsureDrawing() || !currentGraphics || !currentGraphics->IsAllocated()) {
         spritesToDraw.clear();
         return;

@@ -262,8 +262,15 @@ void Lighting::Light::UpdateMesh()
         candidates.clear();
         return;
     }
-    // Stable, so candidates with equal keys keep the order they were gathered in.
-    std::stable_sort(candidates.begin(), candidates.end(), Edge::comparison);
+    // Stable, so candidates with equal keys keep the order they were gathered in; an insertion
+    // sort, since a light has few candidates and std::stable_sort would allocate every rebuild.
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        const Edge moved = candidates[i];
+        std::size_t j = i;
+        for (; j > 0 && moved.sortKey < candidates[j - 1].sortKey; --j)
+            candidates[j] = candidates[j - 1];
+        candidates[j] = moved;
+    }
 
     const int32_t steps = pie ? n : n + 1;
     Edge previous;
