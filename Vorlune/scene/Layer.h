@@ -35,8 +35,9 @@ class EngineThreadPool;
 class GameSystem;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
+class BatchManager;
 class Sprite;
-}
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Scene {
 
@@ -164,6 +165,8 @@ public:
     void Draw(const Engine::Camera& camera);
     // Into the light map: the layer's tiles through the light-mask shader with the ambient colour.
     void DrawLightMask(const Engine::Camera& camera, Framework::Color ambient);
+    // The background layer's decals of the camera's chamber, additively through the fast batch.
+    void DrawChamberDecals(Graphics::BatchManager& batches, const Engine::Camera& camera);
     void DrawLayer(const Engine::Camera& camera, Framework::EffectTechnique& tech, Framework::Point cameraPosition,
                    Framework::EffectParameter* matrixParam, Framework::EffectParameter* offsetParam,
                    Framework::EffectParameter* textureParam);

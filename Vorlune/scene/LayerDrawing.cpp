@@ -148,6 +148,29 @@ void Layer::Draw(const Engine::Camera& camera)
         return;
     Device()->SetDepthStencilState(Framework::DepthStencilState::None());
     DrawLayer(camera, layerEffect->CurrentTechnique(), camera.DisplayPosition(), matrixParam, offsetParam, textureParam);
+    if (!isForeground)
+        if (Graphics::BatchManager* batches = game->Engine().Batches())
+            DrawChamberDecals(*batches, camera);
+}
+
+void Layer::DrawChamberDecals(Graphics::BatchManager& batches, const Engine::Camera& camera)
+{
+    const Chamber* chamber = dynamic_cast<const Chamber*>(camera.CurrentChamber());
+    if (!chamber || chamber->decals.empty() || !Device())
+        return;
+    Framework::GraphicsDevice& device = *Device();
+    device.SetBlendState(BlendState::Additive());
+    batches.BeginFastSprite();
+    const Rectangle& bounds = camera.BoundsWithinChamber();
+    for (const ChamberDecal& decal : chamber->decals) {
+        const Graphics::Sprite* sprite = decal.loadedSprite;
+        if (!sprite || !sprite->spriteSheet || !decal.aabb.Overlaps(bounds))
+            continue;
+        Graphics::FastSpriteBatch::DrawSpriteCore(*sprite->spriteSheet, sprite->Rect(), decal.a, decal.b, decal.c, decal.d,
+                                                  decal.color);
+    }
+    batches.EndFastSprite();
+    device.SetBlendState(BlendState::AlphaBlend());
 }
 
 void Layer::DrawLightMask(const Engine::Camera& camera, Color ambient)

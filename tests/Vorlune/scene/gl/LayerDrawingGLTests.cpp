@@ -183,3 +183,33 @@ TEST_F(LayerDrawingGL, WithLayersSwitchedOffNothingIsDrawnButStampsStillApply)
     world->level.DrawForeground(*world->view);
     EXPECT_GT(host->Device()->Metrics().DrawCount, 0);
 }
+
+TEST_F(LayerDrawingGL, TheBackgroundDrawsTheChambersDecalsInViewOnly)
+{
+    std::vector<Scene::ChamberDecal> decals = chamber->decals;
+    const auto draws = [&] {
+        host->LowRes()->Begin();
+        host->Batches()->UpdateRenderData(world->view->DisplayPosition(), 0, 0, Framework::TimeSpan());
+        host->Batches()->SetViewport(world->view->Viewport());
+        host->Device()->ResetMetrics();
+        world->level.DrawBackground(*world->view);
+        return host->Device()->Metrics().DrawCount;
+    };
+    // One decal in view, its sprite loaded.
+    Scene::ChamberDecal decal = decals.empty() ? Scene::ChamberDecal() : decals.front();
+    ASSERT_NE(decal.loadedSprite, nullptr) << "the demo's west room has a decal";
+    decal.a = Vector2(100, 100);
+    decal.b = Vector2(120, 100);
+    decal.c = Vector2(120, 120);
+    decal.d = Vector2(100, 120);
+    decal.aabb = Zividuz::Engine::AABB(100, 100, 120, 120);
+    chamber->decals = {decal};
+    const int64_t shown = draws();
+    chamber->decals.front().aabb = Zividuz::Engine::AABB(5000, 5000, 5020, 5020); // far outside the view
+    const int64_t hidden = draws();
+    chamber->decals.clear();
+    EXPECT_EQ(draws(), hidden);
+    EXPECT_EQ(shown, hidden + 1);
+    EXPECT_EQ(host->Device()->BlendState(), Framework::BlendState::AlphaBlend());
+    chamber->decals = decals;
+}
