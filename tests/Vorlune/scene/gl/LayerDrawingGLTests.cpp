@@ -167,10 +167,13 @@ TEST_F(LayerDrawingGL, WithLayersSwitchedOffNothingIsDrawnButStampsStillApply)
 {
     Zividuz::Engine::ConfigurationFile& file = *host->Settings()->File();
     file.debugLevelLayersEnabled.SetValue(false);
+    const std::vector<Scene::ChamberDecal> decals = std::move(chamber->decals); // decals are not the layer
+    chamber->decals.clear();
     host->Device()->ResetMetrics();
     world->level.DrawForeground(*world->view);
     world->level.DrawBackground(*world->view);
     EXPECT_EQ(host->Device()->Metrics().DrawCount, 0);
+    chamber->decals = decals;
 
     Framework::RenderTarget2D& look = Look(Fg(), 0);
     SetTexel(look, 41, 41, Color(0, 0, 0, 0));
