@@ -1,5 +1,6 @@
 #include "PlaceholderSheets.h"
 
+#include "ParticleArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -125,6 +126,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         menu.push_back(FromTitleSprite(std::move(sprite)));
     for (Animation& box : MenuBoxes())
         menu.push_back(std::move(box));
+    auto& particles =
+        std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
+    for (Animation& animation : ParticleAnimations())
+        particles.push_back(std::move(animation));
     return all;
 }
 
