@@ -211,6 +211,7 @@ void Level::DrawNewAreaAnimation(BatchManager& batches)
     const Framework::SpriteFont* font = locale->GetFont(Engine::FontLocalization::FONT_MENU_LARGE());
     if (!font)
         return;
+    areaText.Clear(); // formatting appends
     locale->TranslateFormat(areaText, areaTitle->AreaName(), areaTitle->AreaParam());
     const std::string_view text = areaText;
     const AreaTitle::Layout layout = areaTitle->Compute(areaTitle->Progress(), screen->PixelWidth(),
