@@ -354,3 +354,26 @@ TEST_F(LightingGL, WithoutAChamberTheSkyFillsTheScreenAndNothingShadesIt)
     Lights().DrawPostChamberShadow(*world->view);
     EXPECT_EQ(Device().Metrics().DrawCount, 0);
 }
+
+TEST_F(LightingGL, AfterANewPixelResolutionTheNextFrameDrawsIntoTheNewLightMap)
+{
+    world->DrawFrame();
+    const int oldHeight = host->LowRes()->PixelHeight();
+    host->Display()->SetFixedAspectRatio(1280, oldHeight == 360 ? 800 : 720); // 16:10 or 16:9
+    const Framework::RenderTarget2D* after = host->Display()->LightMap(); // remade, maybe at the same address
+    ASSERT_NE(host->LowRes()->PixelHeight(), oldHeight);
+    ASSERT_EQ(after->Height(), host->LowRes()->PixelHeight());
+    world->view->SetFrustum(Framework::Rectangle(0, 0, host->LowRes()->PixelWidth(), host->LowRes()->PixelHeight()));
+    world->view->Show(chamber, chamber->GetCenter());
+
+    Light light = Make(Vector2(120, 212), 64);
+    Lights().DrawLight(light);
+    host->Device()->ResetMetrics();
+    world->DrawFrame();
+    const Zividuz::Engine::Image picture = world->Picture();
+    EXPECT_EQ(picture.height, after->Height());
+    // The ambient light reached the tiles: the ceiling is not black.
+    const Framework::Point d = world->view->DisplayPosition();
+    const Color ceiling = picture.At(100 - d.X, 40 - d.Y);
+    EXPECT_GT(ceiling.R + ceiling.G + ceiling.B, 0);
+}
