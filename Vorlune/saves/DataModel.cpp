@@ -1,0 +1,77 @@
+#include "saves/DataModel.h"
+
+#include "saves/AutoDataFieldProcessor.h"
+#include "saves/DataInstances.h"
+
+#include "engine/errors/EngineException.h"
+#include "engine/output/Out.h"
+
+namespace Zividuz::Saves {
+
+namespace {
+
+const DataModelCache& CacheOf(const DataInstances* instances)
+{
+    return instances ? instances->Cache() : DataModelCache::Game();
+}
+
+const std::vector<DataMemberPairCache>& PairsOf(const DataModel<>& record, const DataInstances* instances,
+                                                 DataBindMode mode)
+{
+    const Reflection::Type* type = Reflection::Value::Ref(record).GetType();
+    const auto* pairs = CacheOf(instances).GetDataMap(type, mode);
+    if (pairs == nullptr)
+        throw Engine::EngineException(std::string(type->FullName()) + " is not a registered save record.");
+    return *pairs;
+}
+
+} // namespace
+
+void DataModel<void>::Initialize(DataInstances& instances, World* world, void* target)
+{
+    if (isInitialized)
+        return;
+    isInitialized = true;
+    OnLoadObject(instances, world, target);
+}
+
+void DataModel<void>::SaveData(DataInstances* instances, void* target)
+{
+    SaveBoundData(instances, target, DataBindMode::PRE_INIT);
+    SaveBoundData(instances, target, DataBindMode::POST_INIT);
+}
+
+void DataModel<void>::LoadData(DataInstances* instances, World* world, void* target)
+{
+    LoadBoundData(instances, target, DataBindMode::PRE_INIT);
+    InitializeTargetForLoad(world, target);
+    LoadBoundData(instances, target, DataBindMode::POST_INIT);
+}
+
+void DataModel<void>::LoadDataWithoutInit(DataInstances* instances, World*, void* target)
+{
+    LoadBoundData(instances, target, DataBindMode::PRE_INIT);
+    LoadBoundData(instances, target, DataBindMode::POST_INIT);
+}
+
+void DataModel<void>::SaveBoundData(DataInstances* instances, void* target, DataBindMode mode)
+{
+    const Reflection::Value self = Reflection::Value::Ref(*this);
+    for (const DataMemberPairCache& pair : PairsOf(*this, instances, mode))
+        AutoDataFieldProcessor::SaveDataField(self.Object(), instances, pair, target);
+}
+
+void DataModel<void>::LoadBoundData(DataInstances* instances, void* target, DataBindMode mode)
+{
+    const Reflection::Value self = Reflection::Value::Ref(*this);
+    for (const DataMemberPairCache& pair : PairsOf(*this, instances, mode))
+        AutoDataFieldProcessor::LoadDataField(self.Object(), instances, pair, target);
+}
+
+void DataModel<void>::ReportFailure(const Reflection::Type* target, const std::exception& failure, bool saving)
+{
+    Engine::Out::Error("Type " + std::string(target->FullName()) + " raised an exception '" + failure.what() +
+                       (saving ? "' while saving." : "' while loading."));
+}
+
+} // namespace Zividuz::Saves
