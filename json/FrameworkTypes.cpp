@@ -9,6 +9,14 @@ void DescribeType(Reflection::TypeBuilder<Vector2>& type)
     type.Field("Y", &Vector2::Y);
 }
 
+void DescribeType(Reflection::TypeBuilder<Vector3>& type)
+{
+    type.Name("Framework.Vector3", frameworkModule);
+    type.Field("X", &Vector3::X);
+    type.Field("Y", &Vector3::Y);
+    type.Field("Z", &Vector3::Z);
+}
+
 void DescribeType(Reflection::TypeBuilder<Color>& type)
 {
     type.Name("Framework.Color", frameworkModule);

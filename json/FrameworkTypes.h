@@ -4,12 +4,14 @@
 #include "Color.h"
 #include "Reflection.h"
 #include "Vector2.h"
+#include "Vector3.h"
 
 namespace Framework {
 
 inline constexpr Reflection::Module frameworkModule{"Framework", "1.0.0.0"};
 
 void DescribeType(Reflection::TypeBuilder<Vector2>& type);
+void DescribeType(Reflection::TypeBuilder<Vector3>& type);
 void DescribeType(Reflection::TypeBuilder<Color>& type);
 
 } // namespace Framework

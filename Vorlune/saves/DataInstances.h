@@ -5,6 +5,7 @@
 #include "saves/DataModel.h"
 #include "saves/DataModelCache.h"
 #include "saves/Ref.h"
+#include "saves/SaveTraits.h"
 
 #include "engine/errors/EngineException.h"
 

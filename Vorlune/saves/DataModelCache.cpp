@@ -53,6 +53,7 @@ void DataModelCache::Initialize(std::span<const Reflection::Type* const> recordT
 {
     typeToDataType.clear();
     bindings.clear();
+    records.clear();
     const Type* root = Reflection::TypeOf<DataModel<>>();
     for (const Type* record : recordTypes) {
         if (record == nullptr || !root->IsAssignableFrom(record) || record == root)
@@ -66,6 +67,7 @@ void DataModelCache::Initialize(std::span<const Reflection::Type* const> recordT
         if (!typeToDataType.emplace(target, record).second)
             throw Engine::EngineException("An item with the same key has already been added. Key: " +
                                           std::string(target->FullName()));
+        records.push_back(record);
         Bindings& entry = bindings[record];
         entry.target = target;
         for (const Reflection::Member* field : record->Fields()) {

@@ -49,6 +49,8 @@ public:
     const std::vector<DataMemberPairCache>* GetDataMap(const Reflection::Type* recordType, DataBindMode mode) const;
     const Reflection::Type* TargetOf(const Reflection::Type* recordType) const;
     bool IsRecord(const Reflection::Type* type) const { return bindings.contains(type); }
+    // Every record class with a target, in the order the cache was built from.
+    const std::vector<const Reflection::Type*>& RecordTypes() const { return records; }
 
     // The cache of the running game, built once by the save manager's set-up.
     static DataModelCache& Game();
@@ -60,6 +62,7 @@ private:
     };
     std::unordered_map<const Reflection::Type*, const Reflection::Type*> typeToDataType;
     std::unordered_map<const Reflection::Type*, Bindings> bindings;
+    std::vector<const Reflection::Type*> records;
     bool initialized = false;
 };
 

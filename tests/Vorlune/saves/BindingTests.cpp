@@ -1,6 +1,7 @@
 #include "saves/AutoDataFieldProcessor.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveTraits.h"
+#include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 
 #include "engine/errors/EngineException.h"
@@ -251,6 +252,8 @@ std::vector<uint8_t> SaveGears(DataModelCache& cache, Gear& first, LevelObjectSa
 Root LoadGears(DataModelCache& cache, const std::vector<uint8_t>& bytes, const std::string& text, bool binary)
 {
     VorluneJson::JsonSerializer serializer(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP);
+    SaveAllowList allowed(cache);
+    allowed.Install(serializer);
     Root root = binary ? serializer.DeserializeFromBinary<Root>(bytes) : serializer.Deserialize<Root>(text);
     root.instances.UseCache(cache);
     root.instances.InitializeRead(nullptr);
@@ -401,6 +404,43 @@ TEST_F(Binding, AChainDeeperThanTheBoundFailsAsCorrupted)
     }
     DataInstances table(&cache);
     EXPECT_THROW(table.Save(gears.front().get()), Engine::EngineException);
+}
+
+TEST_F(Binding, TypeRecordsNameOnlyAllowedTypes)
+{
+    Gear gear;
+    Cog cog;
+    gear.watched = Engine::Handle<Cog>(&cog);
+    std::string text;
+    SaveGears(cache, gear, LevelObjectSaveMode::SAVE_ALL, false, &text);
+    DataInstances holders(&cache);
+    Holder holder;
+    holders.Save(&holder);
+    VorluneJson::JsonSerializer writer(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP);
+    const std::string holderText = writer.Serialize(holders);
+
+    DataModelCache gearsOnly;
+    const Reflection::Type* records[] = {Reflection::TypeOf<Gear::Data>(), Reflection::TypeOf<Cog::Data>()};
+    gearsOnly.Initialize(records);
+    SaveAllowList allowed(gearsOnly);
+    auto load = [&](const std::string& data) -> std::string {
+        VorluneJson::JsonSerializer serializer(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP);
+        allowed.Install(serializer);
+        try {
+            serializer.Deserialize<DataInstances>(data);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "loaded";
+    };
+    const std::string rootText = text.substr(text.find('['));
+    std::string tableText = "{\"data\":" + rootText.substr(0, rootText.rfind(']') + 1) + "}";
+    EXPECT_EQ(load(tableText), "loaded");
+    // A registered record outside the cache, and a registered live class that would fit.
+    EXPECT_NE(load(holderText).find("Type not allowed here"), std::string::npos) << load(holderText);
+    std::string live = tableText;
+    live.replace(live.find("SaveTest.Cog+Data"), 17, "SaveTest.Gear");
+    EXPECT_NE(load(live).find("Type not allowed here"), std::string::npos) << load(live);
 }
 
 TEST(SavedTypes, TableHoldsTheRecordNamesOnce)
