@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,39 @@ TEST_F(Binding, TypeRecordsNameOnlyAllowedTypes)
     std::string live = tableText;
     live.replace(live.find("SaveTest.Cog+Data"), 17, "SaveTest.Gear");
     EXPECT_NE(load(live).find("Type not allowed here"), std::string::npos) << load(live);
+}
+
+// Whether a value of the type can hold a text-to-text dictionary, whose entry under the empty
+// key would read like a type record in a skipped value of the text form.
+bool HoldsTextDictionary(const Reflection::Type* type, std::vector<const Reflection::Type*>& seen)
+{
+    if (std::find(seen.begin(), seen.end(), type) != seen.end())
+        return false;
+    seen.push_back(type);
+    const Reflection::Type* text = Reflection::TypeOf<std::string>();
+    if (type->IsDictionary() && type->GenericArguments().size() == 2 && type->GenericArguments()[0] == text &&
+        (type->GenericArguments()[1] == text || type->GenericArguments()[1]->IsGeneralObject()))
+        return true;
+    for (const Reflection::Type* argument : type->GenericArguments())
+        if (HoldsTextDictionary(argument, seen))
+            return true;
+    if (type->ElementType() && HoldsTextDictionary(type->ElementType(), seen))
+        return true;
+    for (const Reflection::Member* field : type->Fields())
+        if (HoldsTextDictionary(field->DeclaredType(), seen))
+            return true;
+    return false;
+}
+
+TEST(SavedTypes, NoRecordHoldsATextDictionary)
+{
+    std::vector<const Reflection::Type*> seen;
+    const Reflection::Type* probe = Reflection::TypeOf<std::map<std::string, std::string>>();
+    EXPECT_TRUE(HoldsTextDictionary(probe, seen));
+    for (const Reflection::Type* record : SavedTypes::Types()) {
+        seen.clear();
+        EXPECT_FALSE(HoldsTextDictionary(record, seen)) << record->FullName();
+    }
 }
 
 TEST(SavedTypes, TableHoldsTheRecordNamesOnce)
