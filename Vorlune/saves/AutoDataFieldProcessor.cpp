@@ -25,7 +25,13 @@ bool IsAssignedAsValue(const Type* type)
     return type->IsPrimitive() || type->IsEnum() || (type->CanCopy() && !type->IsPolymorphic());
 }
 
-Value RefValue(int32_t index) { return Value::Box(Ref{index}); }
+// A reference lent to the record's setter, which copies it: no allocation per reference.
+Value RefValue(int32_t index)
+{
+    thread_local Ref scratch;
+    scratch.i = index;
+    return Value::Borrow(Reflection::TypeOf<Ref>(), &scratch);
+}
 
 int32_t RefIndex(const DataMemberPairCache& pair, const Value& value)
 {
@@ -160,6 +166,13 @@ void CheckArrays(const DataMemberPairCache& pair)
 
 [[noreturn]] void InconsistentSizes(const DataMemberPairCache& pair) { Fail(pair, " - inconsistent collection sizes."); }
 
+// Lists or arrays of the same plain values on both sides: copied as a whole.
+bool CopiesWholeList(const DataMemberPairCache& pair)
+{
+    return pair.dataType == pair.memberType && !pair.isMemberPool && !pair.isDataCopy && !pair.isHandle &&
+           !pair.isDataRef && !pair.isDataRefList && pair.dataType->CanCopy() && IsAssignedAsValue(pair.dataElementType);
+}
+
 } // namespace
 
 void AutoDataFieldProcessor::SaveDataField(void* record, DataInstances* instances, const DataMemberPairCache& pair,
@@ -174,6 +187,15 @@ void AutoDataFieldProcessor::SaveDataField(void* record, DataInstances* instance
         return;
     }
     Value liveList = pair.member->Get(target);
+    if (CopiesWholeList(pair)) {
+        Value recordList = pair.data->Get(record);
+        const size_t d = pair.dataType->Sequence()->Count(recordList.Object());
+        const size_t m = liveList ? pair.memberType->Sequence()->Count(liveList.Object()) : 0;
+        if (pair.isMemberArray ? d != m && d != 0 : d != 0)
+            InconsistentSizes(pair);
+        pair.data->Set(record, std::move(liveList));
+        return;
+    }
     std::vector<Value> liveItems;
     if (liveList) {
         if (pair.isMemberPool) {
@@ -223,6 +245,15 @@ void AutoDataFieldProcessor::LoadDataField(const void* record, DataInstances* in
     Value recordList = pair.data->Get(record);
     const Reflection::SequenceAdapter* records = pair.dataType->Sequence();
     const size_t d = records->Count(recordList.Object());
+
+    if (CopiesWholeList(pair)) {
+        Value liveList = pair.member->Get(target);
+        const size_t m = liveList ? pair.memberType->Sequence()->Count(liveList.Object()) : 0;
+        if (pair.isMemberArray ? d != m && m != 0 : m != 0)
+            InconsistentSizes(pair);
+        pair.member->Set(target, std::move(recordList));
+        return;
+    }
 
     if (pair.isMemberPool) {
         Value pool = pair.member->Get(target);

@@ -29,6 +29,7 @@ int32_t DataInstances::SaveLowLevel(const Reflection::Value& object)
     Reflection::Value made = recordType->Create();
     auto* record = static_cast<DataModel<>*>(recordType->UpcastTo(made.Object(), Reflection::TypeOf<DataModel<>>()));
     made.Release();
+    record->recordType = recordType;
     data.emplace_back(record);
     DepthGuard guard(depth);
     record->OnSaveObject(*this, object.Object());

@@ -15,10 +15,9 @@ const DataModelCache& CacheOf(const DataInstances* instances)
     return instances ? instances->Cache() : DataModelCache::Game();
 }
 
-const std::vector<DataMemberPairCache>& PairsOf(const DataModel<>& record, const DataInstances* instances,
+const std::vector<DataMemberPairCache>& PairsOf(const Reflection::Type* type, const DataInstances* instances,
                                                  DataBindMode mode)
 {
-    const Reflection::Type* type = Reflection::Value::Ref(record).GetType();
     const auto* pairs = CacheOf(instances).GetDataMap(type, mode);
     if (pairs == nullptr)
         throw Engine::EngineException(std::string(type->FullName()) + " is not a registered save record.");
@@ -26,6 +25,13 @@ const std::vector<DataMemberPairCache>& PairsOf(const DataModel<>& record, const
 }
 
 } // namespace
+
+const Reflection::Type* DataModel<void>::RecordType() const
+{
+    if (recordType == nullptr)
+        recordType = Reflection::Value::Ref(*this).GetType();
+    return recordType;
+}
 
 void DataModel<void>::Initialize(DataInstances& instances, World* world, void* target)
 {
@@ -56,16 +62,16 @@ void DataModel<void>::LoadDataWithoutInit(DataInstances* instances, World*, void
 
 void DataModel<void>::SaveBoundData(DataInstances* instances, void* target, DataBindMode mode)
 {
-    const Reflection::Value self = Reflection::Value::Ref(*this);
-    for (const DataMemberPairCache& pair : PairsOf(*this, instances, mode))
-        AutoDataFieldProcessor::SaveDataField(self.Object(), instances, pair, target);
+    void* self = dynamic_cast<void*>(this);
+    for (const DataMemberPairCache& pair : PairsOf(RecordType(), instances, mode))
+        AutoDataFieldProcessor::SaveDataField(self, instances, pair, target);
 }
 
 void DataModel<void>::LoadBoundData(DataInstances* instances, void* target, DataBindMode mode)
 {
-    const Reflection::Value self = Reflection::Value::Ref(*this);
-    for (const DataMemberPairCache& pair : PairsOf(*this, instances, mode))
-        AutoDataFieldProcessor::LoadDataField(self.Object(), instances, pair, target);
+    const void* self = dynamic_cast<const void*>(this);
+    for (const DataMemberPairCache& pair : PairsOf(RecordType(), instances, mode))
+        AutoDataFieldProcessor::LoadDataField(self, instances, pair, target);
 }
 
 void DataModel<void>::ReportFailure(const Reflection::Type* target, const std::exception& failure, bool saving)

@@ -61,7 +61,12 @@ protected:
     static void ReportFailure(const Reflection::Type* target, const std::exception& failure, bool saving);
 
 private:
+    friend class DataInstances;
+    // The record's own class, found once (the table that makes a record knows it).
+    const Reflection::Type* RecordType() const;
+
     bool isInitialized = false;
+    mutable const Reflection::Type* recordType = nullptr;
 };
 
 // The record of class T. Records override the typed OnSave and OnLoad to add their own work

@@ -2,7 +2,9 @@
 
 #include "engine/errors/EngineException.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace Zividuz::Scene {
@@ -44,40 +46,53 @@ uint32_t TileLayerCodec::DecodeVarLength(std::span<const uint8_t> data, std::siz
 std::vector<uint8_t> TileLayerCodec::PreCompress(std::span<const uint32_t> tiles)
 {
     std::vector<uint8_t> bytes;
-    if (tiles.empty())
-        return bytes;
-    bytes.reserve(tiles.size() / 8 + 16);
-    uint32_t value = tiles[0];
-    uint32_t length = 1;
-    for (std::size_t i = 1; i < tiles.size(); ++i) {
-        if (tiles[i] == value && length < 255) {
-            ++length;
-            continue;
+    const std::size_t n = tiles.size();
+    // Room for the worst case (six bytes a tile) is reserved, not touched: writes go through a
+    // pointer and the length is set once at the end.
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[n * 6 + 6]);
+    uint8_t* out = buffer.get();
+    std::size_t i = 0;
+    while (i < n) {
+        const uint32_t value = tiles[i];
+        const std::size_t limit = std::min(n, i + 255);
+        std::size_t j = i + 1;
+        while (j < limit && tiles[j] == value)
+            ++j;
+        *out++ = static_cast<uint8_t>(j - i);
+        uint32_t rest = value;
+        while (rest > 127) {
+            *out++ = static_cast<uint8_t>((rest & 127) | 128);
+            rest >>= 7;
         }
-        bytes.push_back(static_cast<uint8_t>(length));
-        EncodeVarLength(bytes, value);
-        value = tiles[i];
-        length = 1;
+        *out++ = static_cast<uint8_t>(rest);
+        i = j;
     }
-    bytes.push_back(static_cast<uint8_t>(length));
-    EncodeVarLength(bytes, value);
+    bytes.assign(buffer.get(), out);
     return bytes;
 }
 
 std::vector<uint32_t> TileLayerCodec::PostDecompress(std::span<const uint8_t> bytes, std::size_t expectedTiles)
 {
-    std::vector<uint32_t> tiles;
-    tiles.reserve(expectedTiles);
+    std::vector<uint32_t> tiles(expectedTiles);
+    uint32_t* out = tiles.data();
+    std::size_t filled = 0;
     std::size_t position = 0;
-    while (position < bytes.size()) {
-        const uint8_t length = bytes[position++];
-        const uint32_t value = DecodeVarLength(bytes, position);
-        if (length > expectedTiles - tiles.size())
+    const std::size_t size = bytes.size();
+    while (position < size) {
+        const uint32_t length = bytes[position++];
+        uint32_t value;
+        // Most tile values fit one byte.
+        if (position < size && bytes[position] < 128)
+            value = bytes[position++];
+        else
+            value = DecodeVarLength(bytes, position);
+        if (length > expectedTiles - filled)
             Corrupted("a tile layer holds more than its " + std::to_string(expectedTiles) + " tiles.");
-        tiles.insert(tiles.end(), length, value);
+        std::fill_n(out + filled, length, value);
+        filled += length;
     }
-    if (tiles.size() != expectedTiles)
-        Corrupted("a tile layer holds " + std::to_string(tiles.size()) + " tiles instead of " +
+    if (filled != expectedTiles)
+        Corrupted("a tile layer holds " + std::to_string(filled) + " tiles instead of " +
                   std::to_string(expectedTiles) + ".");
     return tiles;
 }
