@@ -26,4 +26,13 @@ void DescribeType(Reflection::TypeBuilder<Color>& type)
     type.Field("A", &Color::A);
 }
 
+void DescribeType(Reflection::TypeBuilder<Rectangle>& type)
+{
+    type.Name("Framework.Rectangle", frameworkModule);
+    type.Field("X", &Rectangle::X);
+    type.Field("Y", &Rectangle::Y);
+    type.Field("Width", &Rectangle::Width);
+    type.Field("Height", &Rectangle::Height);
+}
+
 } // namespace Framework

@@ -183,6 +183,25 @@ public:
     }
 };
 
+// Owns a gear.
+class Owner : public Engine::GameObject {
+public:
+    std::unique_ptr<Gear> gear;
+    struct Data : DataModel<Owner> {
+        Ref gear;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SaveTest.Owner+Data", vorluneModule).Base<DataModel<>>();
+            BoundMembers<Data>(type).Field("gear", &Data::gear);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Owner>& type)
+    {
+        type.Name("SaveTest.Owner", vorluneModule).Base<Engine::GameObject>();
+        type.Field("gear", &Owner::gear);
+    }
+};
+
 // A save's root for these tests: the table and the first object's reference.
 struct Root {
     DataInstances instances;
@@ -200,7 +219,8 @@ struct Fixture : ::testing::Test {
     {
         Reflection::Register<SmallGear>();
         const Reflection::Type* records[] = {Reflection::TypeOf<Gear::Data>(), Reflection::TypeOf<Faulty::Data>(),
-                                             Reflection::TypeOf<Cog::Data>(), Reflection::TypeOf<Holder::Data>()};
+                                             Reflection::TypeOf<Cog::Data>(), Reflection::TypeOf<Holder::Data>(),
+                                             Reflection::TypeOf<Owner::Data>()};
         cache.Initialize(records);
     }
     // Records copied without an instance table use the game's cache.
@@ -367,6 +387,15 @@ TEST_F(Binding, FailuresNameTheRecordMemberOrClass)
     EXPECT_EQ(message([&] { AutoDataFieldProcessor::SaveDataField(&record, nullptr, pairs[2], &faulty); }),
               "SaveTest.Faulty+Data.opaque is not a value or string type and its data model doesn't allow for cloning it.");
 
+    // Through the table, the record's typed step writes an error line and passes the failure on.
+    Lines lines;
+    DataInstances faultyTable(&cache);
+    EXPECT_EQ(message([&] { faultyTable.Save(&faulty); }), "SaveTest.Faulty+Data.count is bound to a different type: Single vs. Int32");
+    EXPECT_NE(lines.all.find("Type SaveTest.Faulty raised an exception 'SaveTest.Faulty+Data.count is bound to a "
+                             "different type: Single vs. Int32' while saving."),
+              std::string::npos)
+        << lines.all;
+
     // A reference restored as an object of another class (an edited save).
     DataInstances saved(&cache);
     auto edited = std::make_unique<Holder::Data>();
@@ -377,6 +406,34 @@ TEST_F(Binding, FailuresNameTheRecordMemberOrClass)
               "Corrupted save: SaveTest.Holder+Data.gear expects SaveTest.Gear but found SaveTest.Holder.");
     EXPECT_EQ(message([&] { saved.Load<Gear>(1); }),
               "Corrupted save: DataInstances.Load expects SaveTest.Gear but found SaveTest.Holder.");
+}
+
+TEST_F(Binding, AnOwningMemberTakesTheObjectOnce)
+{
+    Owner first, second;
+    first.gear = std::make_unique<Gear>();
+    first.gear->teeth = 9;
+    DataInstances table(&cache);
+    table.Save(&first);
+    table.InitializeRead(nullptr);
+    Owner* loaded = table.Load<Owner>(1);
+    ASSERT_TRUE(loaded && loaded->gear);
+    EXPECT_EQ(loaded->gear->teeth, 9);
+    // The table still hands the object out by reference, but not its ownership again.
+    EXPECT_EQ(table.Load<Gear>(2), loaded->gear.get());
+
+    DataInstances edited(&cache);
+    edited.Save(&first);
+    edited.Save(&second);
+    static_cast<Owner::Data&>(*edited.data[2]).gear = Ref{2};
+    edited.InitializeRead(nullptr);
+    edited.Load<Owner>(1);
+    try {
+        edited.Load<Owner>(3);
+        FAIL();
+    } catch (const Engine::EngineException& e) {
+        EXPECT_STREQ(e.what(), "Corrupted save: SaveTest.Owner+Data.gear takes object 2, which another member already owns.");
+    }
 }
 
 TEST_F(Binding, ARecordWithoutTargetFailsTheRead)
