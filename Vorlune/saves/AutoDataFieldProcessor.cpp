@@ -19,11 +19,6 @@ using Reflection::Value;
     throw Engine::EngineException(pair.where + std::string(text));
 }
 
-// Numbers, enumerations, text and plain structs are assigned; other classes are cloned.
-bool IsAssignedAsValue(const Type* type)
-{
-    return type->IsPrimitive() || type->IsEnum() || (type->CanCopy() && !type->IsPolymorphic());
-}
 
 // A reference lent to the record's setter, which copies it: no allocation per reference.
 Value RefValue(int32_t index)
@@ -52,6 +47,21 @@ Value CloneOf(const DataMemberPairCache& pair, const Value& value)
     if (cloneable == nullptr)
         Fail(pair, " is allowed to be cloned, but doesn't implement ICloneable interface.");
     return cloneable->clone(value.Object());
+}
+
+// Numbers, text and values held in place are copied; objects held through pointers only by
+// cloning, so the record never shares a mutable object with the game.
+Value PlainValue(const DataMemberPairCache& pair, const Value& value)
+{
+    if (!value || !value.IsObject())
+        return value.View();
+    if (pair.byPointer)
+        return CloneOf(pair, value);
+    if (value.GetType()->CanCopy())
+        return value.View();
+    if (const auto* cloneable = value.GetType()->Markers().Find<Cloneable>())
+        return cloneable->clone(value.Object());
+    Fail(pair, " holds a value of type " + std::string(value.GetType()->FullName()) + " that can't be copied.");
 }
 
 // One element from the live side into the record.
@@ -92,9 +102,7 @@ Value SaveElement(DataInstances* instances, const DataMemberPairCache& pair, con
     if (pair.dataElementType != pair.memberElementType)
         Fail(pair, " is bound to a different type: " + std::string(pair.dataElementType->FullName()) + " vs. " +
                        std::string(pair.memberElementType->FullName()));
-    if (IsAssignedAsValue(pair.dataElementType))
-        return live.View();
-    return CloneOf(pair, live);
+    return PlainValue(pair, live);
 }
 
 // One element from the record onto the live side; `current` is the live value now in place.
@@ -148,9 +156,7 @@ Value LoadElement(DataInstances* instances, const DataMemberPairCache& pair, con
     if (pair.dataElementType != pair.memberElementType)
         Fail(pair, " is bound to a different type: " + std::string(pair.dataElementType->FullName()) + " vs. " +
                        std::string(pair.memberElementType->FullName()));
-    if (IsAssignedAsValue(pair.dataElementType))
-        return stored.View();
-    return CloneOf(pair, stored);
+    return PlainValue(pair, stored);
 }
 
 bool Skipped(const DataInstances* instances, const DataMemberPairCache& pair)
@@ -170,7 +176,7 @@ void CheckArrays(const DataMemberPairCache& pair)
 bool CopiesWholeList(const DataMemberPairCache& pair)
 {
     return pair.dataType == pair.memberType && !pair.isMemberPool && !pair.isDataCopy && !pair.isHandle &&
-           !pair.isDataRef && !pair.isDataRefList && pair.dataType->CanCopy() && IsAssignedAsValue(pair.dataElementType);
+           !pair.isDataRef && !pair.isDataRefList && pair.dataType->CanCopy() && !pair.byPointer;
 }
 
 } // namespace

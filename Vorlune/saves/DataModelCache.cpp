@@ -45,6 +45,14 @@ void Classify(DataMemberPairCache& pair)
     pair.isMemberPool = m->Markers().Has<PoolAccess>();
     pair.isMemberRef = m == ref;
     pair.isHandle = pair.memberElementType->Markers().Has<HandleMaker>();
+    auto holding = [](const Reflection::Member* member, const Type* type, bool collection) {
+        if (type->Markers().Has<PoolAccess>())
+            return Reflection::Holding::Owner;
+        return collection ? type->Sequence()->ElementHolding() : member->GetHolding();
+    };
+    const bool collections = pair.IsDataCollection() && pair.IsMemberCollection();
+    pair.byPointer = holding(pair.data, d, collections) != Reflection::Holding::InPlace ||
+                     holding(pair.member, m, collections) != Reflection::Holding::InPlace;
 }
 
 } // namespace

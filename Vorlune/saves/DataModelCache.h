@@ -28,6 +28,9 @@ struct DataMemberPairCache {
     bool isDataArray = false, isDataList = false, isDataRef = false, isDataRefList = false, isDataCopy = false;
     bool isMemberArray = false, isMemberList = false, isMemberRef = false, isMemberPool = false;
     bool isHandle = false;
+    // Either side holds its values through pointers (class objects, copied only by cloning);
+    // otherwise values sit in place and are copied as values.
+    bool byPointer = false;
     // Record class's full name, "." and the record member's name: the start of every message.
     std::string where;
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ struct Palette {
     {
         type.Name("SaveTest.Palette", vorluneModule).Mark(CloneableOf<Palette>());
         type.Field("shades", &Palette::shades);
+    }
+};
+
+// A value held in place that the registry cannot copy by itself (it holds text).
+struct Tag {
+    std::string text;
+    int32_t n = 0;
+    static void Describe(Reflection::TypeBuilder<Tag>& type)
+    {
+        type.Name("SaveTest.Tag", vorluneModule).Mark(CloneableOf<Tag>());
+        type.Field("text", &Tag::text);
+        type.Field("n", &Tag::n);
     }
 };
 
@@ -75,6 +88,8 @@ public:
     Engine::Handle<Cog> watched;
     std::vector<int32_t> marks;
     std::unique_ptr<Palette> palette;
+    Tag tag;
+    std::optional<Tag> maybe;
     // What the restore saw: the order of steps on this gear.
     std::vector<std::string> steps;
     int32_t late = 0;
@@ -90,6 +105,8 @@ public:
         std::vector<int32_t> marks;
         int32_t late = 0;
         std::unique_ptr<Palette> palette;
+        Tag tag;
+        std::optional<Tag> maybe;
 
         static void Describe(Reflection::TypeBuilder<Data>& type)
         {
@@ -103,6 +120,8 @@ public:
             bound.Field("marks", &Data::marks);
             bound.Field("late", &Data::late, BindData().PostInit());
             bound.Field("palette", &Data::palette, BindData().Clone());
+            bound.Field("tag", &Data::tag);
+            bound.Field("maybe", &Data::maybe);
         }
     };
 
@@ -117,6 +136,8 @@ public:
         type.Field("marks", &Gear::marks);
         type.Property("late", [](const Gear& g) { return g.late; }, [](Gear& g, int32_t v) { g.late = v; g.steps.push_back("late"); });
         type.Field("palette", &Gear::palette);
+        type.Field("tag", &Gear::tag);
+        type.Field("maybe", &Gear::maybe);
     }
 };
 
@@ -134,13 +155,13 @@ class Faulty : public Engine::GameObject {
 public:
     int32_t count = 0;
     std::vector<int32_t> items;
-    Opaque opaque;
+    std::unique_ptr<Opaque> opaque = std::make_unique<Opaque>();
     Gear* gear = nullptr;
 
     struct Data : DataModel<Faulty> {
         float count = 0;
         std::vector<int32_t> items;
-        Opaque opaque;
+        std::unique_ptr<Opaque> opaque;
         Ref gear;
         int32_t ghost = 0;
         static void Describe(Reflection::TypeBuilder<Data>& type)
@@ -244,7 +265,8 @@ TEST_F(Binding, CacheWarnsOnceForAMissingTargetAndSortsByDeclaration)
     std::vector<std::string> names;
     for (const auto& pair : *pre)
         names.emplace_back(pair.data->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"teeth", "label", "partner", "chain", "watched", "marks", "palette"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"teeth", "label", "partner", "chain", "watched", "marks", "palette", "tag",
+                                               "maybe"}));
     ASSERT_EQ(post->size(), 1u);
     EXPECT_EQ(cache.GetDataModelOf(Reflection::TypeOf<Gear>()), Reflection::TypeOf<Gear::Data>());
     EXPECT_EQ(cache.GetDataModelOf(Reflection::TypeOf<SmallGear>()), nullptr);
@@ -297,6 +319,8 @@ TEST_F(Binding, ACycleSavesOneRecordEachAndComesBackThroughBothForms)
         a.marks = {3, 1};
         a.late = 7;
         a.palette = std::make_unique<Palette>(Palette{{9, 8}});
+        a.tag = Tag{"worn", 2};
+        a.maybe = Tag{"spare", 3};
         b.teeth = 5;
         b.partner = &a;
         std::string text;
@@ -321,6 +345,10 @@ TEST_F(Binding, ACycleSavesOneRecordEachAndComesBackThroughBothForms)
         ASSERT_TRUE(la->palette);
         EXPECT_NE(la->palette.get(), a.palette.get());
         EXPECT_EQ(la->palette->shades, (std::vector<int32_t>{9, 8}));
+        EXPECT_EQ(la->tag.text, "worn");
+        ASSERT_TRUE(la->maybe.has_value());
+        EXPECT_EQ(la->maybe->text, "spare");
+        EXPECT_EQ(la->partner->maybe, std::nullopt);
         // The second pass runs after the object's own restore step.
         ASSERT_GE(la->steps.size(), 2u);
         EXPECT_EQ(la->steps[0], "init teeth=12 late=0");
