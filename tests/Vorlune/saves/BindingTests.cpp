@@ -3,6 +3,7 @@
 #include "saves/SaveTraits.h"
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
+#include "saves/Utils.h"
 
 #include "engine/errors/EngineException.h"
 #include "engine/objects/GameObject.h"
@@ -462,6 +463,29 @@ TEST_F(Binding, AnOwningMemberTakesTheObjectOnce)
     } catch (const Engine::EngineException& e) {
         EXPECT_STREQ(e.what(), "Corrupted save: SaveTest.Owner+Data.gear takes object 2, which another member already owns.");
     }
+}
+
+TEST_F(Binding, UtilsKeepListsAsIndices)
+{
+    Gear a, b;
+    std::vector<int32_t> indices;
+    DataInstances table(&cache);
+    CopiedData::Utils::Save(table, indices, std::vector<Gear*>{&a, nullptr, &b, &a});
+    EXPECT_EQ(indices, (std::vector<int32_t>{1, -1, 2, 1}));
+
+    table.InitializeRead(nullptr);
+    std::vector<Gear*> list;
+    CopiedData::Utils::Load(table, indices, list);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[1], nullptr);
+    EXPECT_EQ(list[0], list[3]);
+    std::vector<std::pair<int32_t, Gear*>> set;
+    CopiedData::Utils::Load<Gear>(table, indices, [&](int32_t i, Gear* g) { set.emplace_back(i, g); });
+    EXPECT_EQ(set[2], std::make_pair(2, list[2]));
+    Engine::ObjectPool<Gear> pool(2);
+    CopiedData::Utils::Load(table, std::vector<int32_t>{1, 2}, pool);
+    EXPECT_EQ(pool.GetStateForSavegame(), (std::vector<Gear*>{list[0], list[2]}));
+    EXPECT_THROW(CopiedData::Utils::Load(table, std::vector<int32_t>{1}, pool), Engine::EngineException);
 }
 
 TEST_F(Binding, ARecordWithoutTargetFailsTheRead)
