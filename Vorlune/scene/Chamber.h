@@ -39,6 +39,7 @@ class RenderTargetSlot;
 namespace Zividuz::Scene {
 
 class Level;
+class LevelHivePlace;
 
 // The inclusive range of collision buckets a box covers.
 struct BucketSpan {
@@ -167,6 +168,8 @@ public:
     // "Effects/Objects/Parallax" and its "Clamps", loaded on the first parallax drawn.
     Framework::Effect* parallaxEffect = nullptr;
     Framework::EffectParameter* parallaxClamps = nullptr;
+    // The hive places in this chamber (the level owns them).
+    std::vector<LevelHivePlace*> hiveCheckpoints;
     std::vector<ChamberDecal> decals;
     std::vector<StaticLightSeed> staticLights;
     std::vector<AmbientSound> ambientSounds;
