@@ -19,9 +19,10 @@ std::string AreaTitle::Key(const Engine::LocToken& area, std::string_view param)
     return key;
 }
 
-void AreaTitle::SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle, IVisitedAreas* visited)
+void AreaTitle::SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle, IVisitedAreas* visited,
+                        bool continuingFromPreviousLevel)
 {
-    if (areaName == Engine::LocToken::EMPTY && !(visited && visited->IsContinuingFromPreviousLevel()))
+    if (areaName == Engine::LocToken::EMPTY && !continuingFromPreviousLevel)
         displayJingle = false;
     if (area == Engine::LocToken::EMPTY)
         return;

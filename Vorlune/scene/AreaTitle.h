@@ -17,7 +17,6 @@ namespace Zividuz::Scene {
 class IVisitedAreas {
 public:
     virtual ~IVisitedAreas() = default;
-    virtual bool IsContinuingFromPreviousLevel() const = 0;
     virtual bool IsAreaVisited(const std::string& key) const = 0;
     virtual void VisitArea(const std::string& key) = 0;
 };
@@ -41,7 +40,9 @@ public:
     explicit AreaTitle(const Engine::IEngineTime& clock);
 
     // A chamber of an area was entered; visited may be null (nothing recorded, every area new).
-    void SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle, IVisitedAreas* visited);
+    // The level's first area shows a title only when the player came from another level.
+    void SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle, IVisitedAreas* visited,
+                 bool continuingFromPreviousLevel);
     // Announces a containment-unit count with the banner.
     void SetSecretCount(const Engine::LocToken& counterToken, int32_t count);
     // Starts a scheduled title once its delay is over and the fade is below half; true when

@@ -192,7 +192,8 @@ void Level::DrawUI(BatchManager& batches)
 void Level::SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle)
 {
     if (areaTitle)
-        areaTitle->SetArea(area, param, displayJingle, world ? world->VisitedAreas() : nullptr);
+        areaTitle->SetArea(area, param, displayJingle, world ? world->VisitedAreas() : nullptr,
+                           world && world->IsContinuingFromPreviousLevel());
 }
 
 void Level::SetSecretCount(int32_t count)

@@ -12,10 +12,8 @@ using Zividuz::Scene::AreaTitle;
 namespace {
 
 struct Visits : Zividuz::Scene::IVisitedAreas {
-    bool continuing = false;
     std::set<std::string> keys;
     int visits = 0;
-    bool IsContinuingFromPreviousLevel() const override { return continuing; }
     bool IsAreaVisited(const std::string& key) const override { return keys.contains(key); }
     void VisitArea(const std::string& key) override
     {
@@ -36,31 +34,30 @@ struct AreaTitles : testing::Test {
 
 TEST_F(AreaTitles, TheFirstAreaIsRecordedButShownOnlyWhenComingFromAnotherLevel)
 {
-    title.SetArea(caves, "1", true, &visits);
+    title.SetArea(caves, "1", true, &visits, false);
     EXPECT_FALSE(title.IsScheduled());
     EXPECT_TRUE(visits.keys.contains("caves_1"));
 
     AreaTitle other(clock);
-    visits.continuing = true;
-    other.SetArea(lab, "", true, &visits);
+    other.SetArea(lab, "", true, &visits, true); // came from another level
     EXPECT_TRUE(other.IsScheduled());
     EXPECT_TRUE(visits.keys.contains("lab_"));
 }
 
 TEST_F(AreaTitles, ReenteringTheSameAreaChangesNothing)
 {
-    title.SetArea(caves, "1", true, &visits);
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(caves, "1", true, &visits, false);
+    title.SetArea(lab, "", true, &visits, false);
     ASSERT_TRUE(title.IsScheduled());
     clock.time = 2;
     ASSERT_TRUE(title.StartIfDue(0));
     const int before = visits.visits;
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(lab, "", true, &visits, false);
     EXPECT_EQ(visits.visits, before);
     EXPECT_FALSE(title.IsScheduled());
     EXPECT_TRUE(title.IsShowing()); // the running title goes on
     // Another parameter is another area.
-    title.SetArea(lab, "2", true, &visits);
+    title.SetArea(lab, "2", true, &visits, false);
     EXPECT_TRUE(title.IsScheduled());
     EXPECT_FALSE(title.IsShowing());
 }
@@ -68,8 +65,8 @@ TEST_F(AreaTitles, ReenteringTheSameAreaChangesNothing)
 TEST_F(AreaTitles, AVisitedAreaShowsThePlainCaptionWithoutTheStinger)
 {
     visits.keys.insert("lab_");
-    title.SetArea(caves, "", false, &visits);
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(caves, "", false, &visits, false);
+    title.SetArea(lab, "", true, &visits, false);
     clock.time = 1;
     EXPECT_FALSE(title.StartIfDue(0)); // started, no stinger
     EXPECT_TRUE(title.IsShowing());
@@ -80,8 +77,8 @@ TEST_F(AreaTitles, AVisitedAreaShowsThePlainCaptionWithoutTheStinger)
 
 TEST_F(AreaTitles, TheContainmentCountBannerSitsTwentyPixelsLowerAndPlaysTheStinger)
 {
-    title.SetArea(caves, "", false, &visits);
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(caves, "", false, &visits, false);
+    title.SetArea(lab, "", true, &visits, false);
     clock.time = 1;
     ASSERT_TRUE(title.StartIfDue(0));
     const AreaTitle::Layout area = title.Compute(0.5f, 320, 180, Framework::Vector2(40, 10));
@@ -96,15 +93,15 @@ TEST_F(AreaTitles, TheContainmentCountBannerSitsTwentyPixelsLowerAndPlaysTheStin
     EXPECT_EQ(area.centre, Framework::Point(160, 90 - 48));
     EXPECT_EQ(count.textPosition, Framework::Point(160 - 20, 62 - 5));
     // The counter took the area's place: entering the area again shows it again.
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(lab, "", true, &visits, false);
     EXPECT_TRUE(title.IsScheduled());
 }
 
 TEST_F(AreaTitles, ATitleWaitsASecondAndForTheFadeToClearPastHalf)
 {
-    title.SetArea(caves, "", false, &visits);
+    title.SetArea(caves, "", false, &visits, false);
     clock.time = 10;
-    title.SetArea(lab, "", true, &visits);
+    title.SetArea(lab, "", true, &visits, false);
     clock.time = 10.99;
     EXPECT_FALSE(title.StartIfDue(0));
     clock.time = 11.0;
