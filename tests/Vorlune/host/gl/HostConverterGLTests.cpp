@@ -6,6 +6,8 @@
 #include "InputEvents.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/content/ReloadableContentManager.h"
+#include "engine/ui/UIContainer.h"
+#include "engine/ui/UIManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteCollection.h"
 #include "graphics/Spritesheet.h"
@@ -207,6 +209,11 @@ TEST_F(HostConverterGL, WithoutTheSuiteTheModeFailsAndTheMenuIsRequested)
     LoadWith(false);
     EXPECT_EQ(StartConverter(), nullptr);
     EXPECT_TRUE(host->IsNewGameModeScheduled());
+    ASSERT_NE(host->Interface(), nullptr);
+    EXPECT_TRUE(host->Interface()->IsModalShown());
+    EXPECT_TRUE(host->Interface()->ModalPopup().Label().DisplayedCaption().starts_with(
+        "Game mode failed to start: The sprite sheet \"RegularFemale\" is not loaded"))
+        << host->Interface()->ModalPopup().Label().DisplayedCaption();
     EXPECT_NE(LogText().find("ERROR: Game mode failed to start: The sprite sheet \"RegularFemale\" is not loaded"),
               std::string::npos)
         << LogText();
