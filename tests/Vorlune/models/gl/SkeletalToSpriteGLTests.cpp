@@ -165,6 +165,29 @@ TEST_F(BakerGL, FrameCountsFollowRateDurationAndFades)
     EXPECT_NE(frames[0], frames[5]);
 }
 
+TEST_F(BakerGL, BlendsStartFromThePoseTheyLeave)
+{
+    SkeletalToSprite baker(device);
+    AnimationConfig faded = Config("faded", "swing", 0.5f, 12);
+    faded.fadeAsset = "fade";
+    faded.fadeBlendTime = 0.25f;
+    AnimationConfig transition = Config("transition", "swing", 0.5f, 12);
+    transition.assetB = "hold";
+    const auto sheet = Bake(baker, {Config("swing", "swing", 0.5f, 12), Config("hold", "hold", 0.5f, 12), faded,
+                                    transition});
+    const auto size = [](const SingleSpriteFile& frame) { return std::pair(frame.rect.w, frame.rect.h); };
+    const SingleSpriteFile& start = *List(*sheet, "swing").sprites[0];
+    const SingleSpriteFile& held = *List(*sheet, "hold").sprites[0];
+    ASSERT_NE(size(start), size(held));
+    // Fading in, the first frame is still the fade clip's pose; the transition's first frame is
+    // the first clip's start pose, blended into the second clip over the config's duration.
+    EXPECT_EQ(size(*List(*sheet, "faded").sprites[0]), size(held));
+    const auto& blend = List(*sheet, "transition").sprites;
+    ASSERT_EQ(blend.size(), 6u);
+    EXPECT_EQ(size(*blend[0]), size(start));
+    EXPECT_NE(size(*blend[5]), size(start));
+}
+
 TEST_F(BakerGL, FramesCycleThroughTheChannelsAndPackLeftToRightWithAGap)
 {
     SkeletalToSprite baker(device);
