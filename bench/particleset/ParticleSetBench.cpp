@@ -11,6 +11,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "scene/Layer.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
@@ -107,7 +108,9 @@ struct World : Gameplay::IParticleSetWorld {
              {"Particles/flame_burst_0", "Particles/flame_burst_1", "Particles/flame_burst_2", "Particles/flame_pilot",
               "Particles/large_smoke", "Particles/pressurized_smoke", "Particles/nuclear_vapor", "Particles/bullet",
               "Particles/buckshot", "Particles/casings", "Particles/shotgun_shell", "Particles/minigun_flame_cone",
-              "Particles/flame_cone", "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke"}) {
+              "Particles/flame_cone", "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke",
+              "Particles/blood_airborne", "Particles/blood", "Particles/gibs", "Particles/lightning",
+              "Particles/rubble", "Particles/water_splash", "Particles/glass_shards", "Particles/bubble"}) {
             auto frames = std::make_unique<Graphics::SpriteCollection>();
             for (int f = 0; f < 4; ++f)
                 frames->AddSprite({static_cast<float>(16 * f), 0, 16, 12}, Scene::MaterialType::CONCRETE,
@@ -146,6 +149,18 @@ struct World : Gameplay::IParticleSetWorld {
     void DrawDecal(const Graphics::Sprite&, Vector2) override {}
     int32_t CreateLight(const Gameplay::ParticleLightSetup&) override { return 0; }
     void ShineLight(int32_t, Vector2, Color) override { ++shines; }
+    void SetLightShape(int32_t, float, float) override {}
+    bool IsInsideCollision(Gameplay::ParticleLayer, Vector2 position) override
+    {
+        return physics.IsPointObscured(position, Physics::CollisionMask::LEVEL_BLOCK, nullptr) != nullptr;
+    }
+    Scene::LayerTileData* TileAt(Gameplay::ParticleLayer, Vector2) override { return &tile; }
+    void StampSprite(Gameplay::ParticleLayer, const Graphics::Sprite&, Vector2, Color, Gameplay::LayerStampMode) override
+    {
+        ++stamps;
+    }
+    void AddFilth(Vector2, Scene::MaterialType, int32_t) override {}
+    void ShakeCamera(float, float) override {}
 
     void BeginFrame()
     {
@@ -180,6 +195,8 @@ struct World : Gameplay::IParticleSetWorld {
     std::map<std::string, std::unique_ptr<Graphics::SpriteCollection>> collections;
     long impacts = 0;
     long shines = 0;
+    long stamps = 0;
+    Scene::LayerTileData tile;
 };
 
 // Fills a pool up to n particles at random places in the room, with ages spread over the life.

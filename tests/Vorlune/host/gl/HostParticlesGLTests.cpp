@@ -39,6 +39,11 @@ struct EngineOnlyWorld : GameParticleSetWorld {
     void DrawDecal(const Zividuz::Graphics::Sprite&, Vector2) override {}
     int32_t CreateLight(const Zividuz::Gameplay::ParticleLightSetup&) override { return ++lights; }
     void ShineLight(int32_t, Vector2, Framework::Color) override {}
+    void SetLightShape(int32_t, float, float) override {}
+    void StampSprite(Zividuz::Gameplay::ParticleLayer, const Zividuz::Graphics::Sprite&, Vector2, Framework::Color,
+                     Zividuz::Gameplay::LayerStampMode) override
+    {
+    }
     int32_t lights = 0;
 };
 
