@@ -81,7 +81,7 @@ TEST_F(HostParticlesGL, TheSetIsBuiltFromTheLoadedParticlesSheetAndTheHostsServi
     std::vector<Zividuz::Physics::Body*> bodies;
     EngineOnlyWorld world(game, results, bodies);
     ParticleSystemSet set(world);
-    EXPECT_EQ(world.lights, 100);
+    EXPECT_EQ(world.lights, 101); // the pilots and the discharge flash
     EXPECT_EQ(&world.Sprites("Particles/flame_pilot"), &(*host->Sprites())["Particles/flame_pilot"]);
     EXPECT_GT(world.Sprites("Particles/casings").Count(), 1);
     EXPECT_THROW(world.Sprites("Particles/none"), Zividuz::Engine::KeyNotFoundException);
