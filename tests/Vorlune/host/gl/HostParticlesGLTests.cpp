@@ -2,7 +2,15 @@
 // its world.
 #include "../HostDoubles.h"
 
+#include "BlendState.h"
 #include "CLIParser.h"
+#include "GraphicsDevice.h"
+#include "RenderTarget2D.h"
+#include "SamplerState.h"
+#include "engine/headless/FrameCapture.h"
+#include "engine/math/EngineMath.h"
+#include "graphics/BatchLayer.h"
+#include "graphics/BatchManager.h"
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/math/EngineRandom.h"
@@ -105,4 +113,74 @@ TEST_F(HostParticlesGL, TheSetIsBuiltFromTheLoadedParticlesSheetAndTheHostsServi
     host->Duties().Reset();
     set.Update();
     EXPECT_EQ(set.Flames().UsedParticles(), 1);
+}
+
+// The effects of the sheet's blood, lightning and rubble art drawn through the host's batches
+// into a small target: a red droplet, a bright bolt and a tinted rubble chunk show where they
+// were spawned; a bubble and a sprite-less fragment line share the passes.
+TEST_F(HostParticlesGL, BloodBoltsBubblesAndFragmentsDrawThroughTheHostsBatches)
+{
+    Zividuz::Engine::EngineMath::InitLookupTables(); // as the program does before the host starts
+    RandomWorld game(*host, calls, "world");
+    std::vector<Zividuz::Physics::RaycastResult> results;
+    std::vector<Zividuz::Physics::Body*> bodies;
+    EngineOnlyWorld world(game, results, bodies);
+    ParticleSystemSet set(world);
+
+    using Framework::Color;
+    set.Blood().AddParticle(Vector2(20, 20), Vector2(3, 0), Vector2(1, 1), Color(220, 0, 0), 0.0f, nullptr, 5.0f);
+    set.SpawnDischarge(Vector2(60, 10), Vector2(60, 40), Vector2(0, 1), Vector2(0, 0), 30, 5.0f, 0.0f, 2);
+    set.BubbleInvDepth()[0] = 0.5f / 0.6f; // full size at the surface
+    set.Bubbles().AddParticle(Vector2(100, 20), Vector2(0, 0), 0.0f, nullptr, 5.0f);
+    set.Rubble().AddParticle(Vector2(130, 20), Vector2(0, 0), Color(255, 255, 0), 0.0f, nullptr, 5.0f);
+    set.Generic().AddParticle(Vector2(20, 40), Vector2(0, 0), Vector2(1, 1), Color(255, 0, 255), 0.0f, nullptr, 5.0f);
+    host->Duties().Reset();
+    set.Update(); // a droplet is as long as the way it has flown
+
+    constexpr int w = 160, h = 60;
+    Framework::GraphicsDevice& device = host->GraphicsDevice();
+    Zividuz::Graphics::BatchManager& batches = *host->Batches();
+    Framework::RenderTarget2D target(device, w, h, false, Framework::SurfaceFormat::Color,
+                                     Framework::DepthFormat::Depth24);
+    device.SetRenderTarget(&target);
+    device.Clear(Framework::ClearOptions::All, Color::Black(), 1.0f, 0);
+    device.SetBlendState(Framework::BlendState::AlphaBlend());
+    device.SamplerStates()[0] = Framework::SamplerState::PointClamp();
+    batches.CleanUp();
+    batches.UpdateRenderData({0, 0}, 0.0f, 0.0, {});
+    batches.SetViewport({0, 0, w, h});
+    batches.UpdateRenderTargetMatrix(); // the world's camera over the target, as a frame sets it
+    batches.BeginLayer(static_cast<int>(Zividuz::Graphics::BatchLayer::FOREGROUND_0));
+    Zividuz::Gameplay::BatchManagerParticleBatches passes(batches, device);
+    set.Draw(passes);
+    set.DrawAdditive(passes);
+    batches.EndLayer();
+    batches.ValidateFrameEnd();
+
+    Zividuz::Engine::Image frame;
+    frame.width = w;
+    frame.height = h;
+    frame.pixels.resize(static_cast<size_t>(w * h));
+    target.GetData(std::span<Color>(frame.pixels));
+    device.SetRenderTarget(nullptr);
+    Zividuz::Engine::WritePng(std::filesystem::path(testing::TempDir()) / "ParticlesGL_effects.png", frame);
+
+    // The brightest pixel of a box around a spot.
+    auto around = [&](int cx, int cy, int r, auto score) {
+        Color best = Color::Black();
+        for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x)
+                if (score(frame.At(x, y)) > score(best))
+                    best = frame.At(x, y);
+        return best;
+    };
+    const Color droplet = around(20, 20, 6, [](Color c) { return c.R - c.G; });
+    EXPECT_GT(droplet.R, 100);
+    EXPECT_LT(droplet.G, 40);
+    const Color bolt = around(60, 25, 16, [](Color c) { return c.G + c.B; });
+    EXPECT_GT(bolt.B, 150);
+    const Color rubble = around(130, 20, 4, [](Color c) { return c.R + c.G - c.B; });
+    EXPECT_GT(rubble.G, 60);
+    EXPECT_LT(rubble.B, rubble.G);
+    EXPECT_EQ(frame.At(150, 55), Color::Black());
 }
