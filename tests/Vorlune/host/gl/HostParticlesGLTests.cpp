@@ -11,6 +11,7 @@
 #include "engine/math/EngineMath.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
+#include "engine/camera/Camera.h"
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/math/EngineRandom.h"
@@ -108,6 +109,17 @@ TEST_F(HostParticlesGL, TheSetIsBuiltFromTheLoadedParticlesSheetAndTheHostsServi
                   Affiliations::CanInflictDamage(a, b));
     Zividuz::Scene::MaterialType material{};
     EXPECT_FALSE(world.GetForegroundMaterial(Vector2(8, 8), material)); // no level
+    for (const auto layer : {Zividuz::Gameplay::ParticleLayer::FOREGROUND, Zividuz::Gameplay::ParticleLayer::BACKGROUND}) {
+        EXPECT_FALSE(world.IsInsideCollision(layer, Vector2(8, 8)));
+        EXPECT_EQ(world.TileAt(layer, Vector2(8, 8)), nullptr);
+    }
+    world.AddFilth(Vector2(8, 8), Zividuz::Scene::MaterialType::BLOOD, 16);
+    world.ShakeCamera(5.0f, 0.3f); // no camera: nothing
+    Zividuz::Engine::Camera camera(*host);
+    game.camera = &camera;
+    world.ShakeCamera(25.0f, 0.3f);
+    EXPECT_FLOAT_EQ(camera.ShakeAmplitude(), 25.0f);
+    game.camera = nullptr;
 
     set.Flames().AddParticle(Vector2(10, 10), Vector2(0, -1), 0.0f, nullptr, 1.0f);
     host->Duties().Reset();
