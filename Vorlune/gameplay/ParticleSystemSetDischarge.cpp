@@ -68,6 +68,9 @@ void ParticleSystemSet::SpawnDischarge(Vector2 position, Vector2 targetPosition,
         smoke->Explode(targetPosition, 10, 0.4f, wind, Color(76, 76, 76), 1.0f, 1.0f);
     }
     for (int32_t i = 0; i < length; ++i) {
+        // A full pool drops the rest of the bolt and its forks: nothing more to draw.
+        if (discharge->UsedParticles() >= discharge->MaxParticles())
+            return;
         direction = Turn(direction, UnitOrZero(Vector2(1.0f, static_cast<float>(random.Sample()) * 0.6f - 0.3f)));
         Vector2 step = direction;
         if (branch == 0) {

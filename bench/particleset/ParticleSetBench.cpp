@@ -6,7 +6,8 @@
 // emission); both sides top their pools up to the same counts before each frame.
 // The blood-and-debris scene: 1,000 droplets inside a wall (stamping throttled by the 8-slot duty
 // counter), 5,000 gibs falling on the floor, 1,000 bubbles in a water body and a bolt of 200
-// particles each frame; its bound adds the bolt's 200 particles straight into the pool.
+// particles each frame; its bound adds the bolt's 200 particles and its smoke burst straight into
+// the pools.
 #include "../../tests/Vorlune/engine/ManualEngineTime.h"
 #include "../../tests/Vorlune/physics/PhysicsTestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
@@ -292,12 +293,14 @@ void Run(benchmark::State& state, bool setProcessing, BenchScene scene = BenchSc
         world.BeginFrame();
         if (debris) {
             const Vector2 from(300, 100 + static_cast<float>(world.frame % 200));
-            if (setProcessing)
+            if (setProcessing) {
                 set.SpawnDischarge(from, from + Vector2(200, 40), Vector2(1, 0), Vector2(0, 0), 200, 1.0f, 0.0f, 0);
-            else
+            } else {
+                set.Smoke().Explode(from + Vector2(200, 40), 10, 0.4f, Vector2(0, 0), Color(76, 76, 76), 1.0f, 1.0f);
                 for (int i = 0; i < 200; ++i)
                     set.Discharge().AddParticle(from + Vector2(static_cast<float>(i), 0), Vector2(0, 0), 0.0f,
                                                 nullptr, 1.0f);
+            }
         }
         if (setProcessing) {
             set.Update();
