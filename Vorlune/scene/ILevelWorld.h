@@ -53,8 +53,8 @@ public:
 };
 
 // What the level needs of the game world that plays it: its content, workers and physics, and
-// the services of other parts of the game (managers, class skills, pathfinding, lighting,
-// overworld, progress records).
+// the services of other parts of the game (managers, class skills, lighting, overworld,
+// progress records).
 class ILevelWorld {
 public:
     virtual ~ILevelWorld() = default;
@@ -74,10 +74,6 @@ public:
     virtual void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
     virtual Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) = 0;
     virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
-    // The pathfinder's lattice over the foreground layer and the pathfinder itself.
-    virtual void BuildPathfinding(Level& level) = 0;
-    // The pathfinder's step, first in the level's update.
-    virtual void UpdatePathfinder() {}
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
     virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
     // Shown like a script's error (the engine's); without a game only logged.
