@@ -318,3 +318,47 @@ TEST(Pathfinder, LevelUpdateServesTheRing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pathfinder, AFullOpenSetEndsTheExpansionEarly)
+{
+    // An empty map larger than an open set.
+    constexpr int w = 128, h = 70;
+    SceneTesting::ScratchContent content;
+    std::string zeros;
+    for (int i = 0; i < w * h; ++i)
+        zeros += i ? ",0" : "0";
+    std::string layers = SceneTesting::FourFixedLayers(zeros, w, h);
+    for (const char* name : {"Chambers", "Parallax", "Lights", "Water", "Verlets", "Fog", "Objects"})
+        layers += std::string(",") + R"({"name":")" + name + R"(","type":"objectgroup","objects":[]})";
+    content.Level("wide", R"({"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}],)"
+                          R"("width":128,"height":70,"layers":[)" +
+                              layers + "]}");
+    LevelTesting::TestWorld world(content.Files());
+    Level level;
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("wide", nullptr));
+    FillDistances(*level.Foreground());
+    Pathfinder& pathfinder = *level.GetPathfinder();
+    // A budget of one cycle only keeps the floater query for the hand-filled search below.
+    std::vector<Vector2> buffer(8);
+    EXPECT_EQ(pathfinder.CalculateIteration(Pathfinder::QueryFloaterNodes, Centre({1, 1}), Centre({9, 9}), buffer, {}, 1.0f, 1), 0);
+
+    Pathfinder::PathfinderContext& forward = pathfinder.ForwardContext();
+    pathfinder.Lattice().NewComputation();
+    ASSERT_TRUE(forward.InitializeQueue({64, 1}, {64, 1}, 1.0f)); // the cheapest: expanded first
+    for (int i = 0; forward.SetSize() < Pathfinder::openSetCapacity - 1; ++i)
+        ASSERT_TRUE(forward.InitializeQueue({i % w, 3 + i / w}, {127, 69}, 1.0f));
+    EXPECT_FALSE(forward.Iterate({127, 69}, 1.0f, pathfinder.BackwardContext()));
+    EXPECT_EQ(forward.SetSize(), Pathfinder::openSetCapacity);
+    // Left and right joined; the tile below, third in order, was dropped.
+    for (const Point taken : {Point(63, 1), Point(65, 1)})
+        EXPECT_EQ(pathfinder.Lattice().GetNode(taken.X, taken.Y)->set, PathfinderQueueMode::FORWARD_QUEUE);
+    EXPECT_EQ(pathfinder.Lattice().GetNode(64, 2)->set, PathfinderQueueMode::NO_OWNER);
+    EXPECT_EQ(pathfinder.Lattice().GetNode(64, 2)->territory, PathfinderQueueMode::NO_OWNER);
+    EXPECT_FALSE(forward.InitializeQueue({100, 2}, {127, 69}, 1.0f));
+    level.Dispose();
+}
+
+} // namespace
