@@ -89,6 +89,18 @@ TEST(PathFollower, AFollowerDestroyedInTheRingLeavesItAndEndsItsComputation)
     EXPECT_EQ(pathfinder.TotalFollowers(), 0);
 }
 
+TEST(PathFollower, AQueuedFollowerOutlivingItsLevelIsLetGo)
+{
+    Following f;
+    auto follower = f.Make();
+    follower->Update(Centre({4, 4}), Centre({9, 4}), 8, 0);
+    ASSERT_TRUE(follower->IsScheduled);
+    f.room.level.Dispose();
+    EXPECT_EQ(f.room.level.GetPathfinder(), nullptr);
+    EXPECT_FALSE(follower->IsScheduled);
+    follower.reset(); // reaches nothing of the gone pathfinder
+}
+
 TEST(PathFollower, TheCrawlerLeadsPastTheNextPointAtItsSpeed)
 {
     struct Case {
