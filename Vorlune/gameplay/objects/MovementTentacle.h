@@ -1,0 +1,108 @@
+#pragma once
+// One of a node's nine movement tentacles: thrown at walls, holding, pulling and retracting.
+// Here only what the node owns and builds: construction, owner, class look and reset.
+#include "engine/objects/Handle.h"
+#include "gameplay/objects/MonsterClass.h"
+#include "physics/CollisionMask.h"
+
+#include "Vector2.h"
+
+#include <array>
+#include <vector>
+
+namespace Zividuz::Engine {
+class EngineRandom;
+}
+namespace Zividuz::Physics {
+class Body;
+class PhysicalPoint;
+} // namespace Zividuz::Physics
+namespace Zividuz::Graphics {
+class SpriteCollection;
+}
+namespace Zividuz::Sounds {
+class SoundDescription;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class IMonsterWorld;
+class MonsterNode;
+
+class MovementTentacle {
+public:
+    using Vector2 = Framework::Vector2;
+    static constexpr int maxPointIndex = 24;
+    static constexpr double never = -922337203685.4766;
+
+    MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask);
+
+    void SetParent(MonsterNode& node);
+    void UpdateClassAppearance(MonsterClass c);
+    void Reset();
+
+    Physics::PhysicalPoint* point;
+    Physics::Body* bodyTarget = nullptr;
+    Graphics::SpriteCollection* tentacleSprites = nullptr;
+    Graphics::SpriteCollection* tentacleLargeSprite = nullptr;
+    Sounds::SoundDescription* tendrilThrowSound = nullptr;
+    Sounds::SoundDescription* tendrilGrabSound = nullptr;
+    std::array<Vector2, maxPointIndex + 1> oldPositions{};
+    std::array<Vector2, maxPointIndex + 1> positions{};
+    std::array<Vector2, maxPointIndex + 1> velocities{};
+    double shootTime = never;
+    double shootEndTime = never;
+    Physics::CollisionMask mask;
+    float maxLengthMultiplier = 1.0f;
+    bool isActive = false;
+    bool isPullingBack = false;
+    bool isGrabbed = false;
+    bool isChamberGrab = false;
+    bool mustPullBackOnContact = false;
+    // The owner node, resolved at every use.
+    Engine::Handle<> parent;
+    MonsterNode* Parent() const;
+
+    bool IsActive() const { return isActive; }
+    bool IsGrabbed() const { return isGrabbed; }
+    bool FailedToGrab() const { return mustPullBackOnContact; }
+
+private:
+    IMonsterWorld* world;
+};
+
+// A short waving tendril drawn from the node's rim; no physics.
+class DecorationTentacle {
+public:
+    using Vector2 = Framework::Vector2;
+    static constexpr float segmentLength = 4.0f;
+
+    DecorationTentacle(int count, Vector2 position, Vector2 dir);
+    void Reset()
+    {
+        time = 0;
+        oldVelocity = 0;
+    }
+
+    std::vector<float> colors;
+    std::vector<Vector2> points;
+    double time = 0;
+    float oldVelocity = 0;
+    Vector2 offset;
+    Vector2 direction;
+};
+
+// A sticky wall contact of a node.
+struct Adhesive {
+    static constexpr float minBreakingDistance = 30.0f;
+    static constexpr float maxBreakingDistance = 46.0f;
+
+    float maxDistance = 0;
+    Framework::Vector2 direction;
+    Framework::Vector2 targetPoint;
+    Framework::Vector2 offset;
+
+    static float ComputeMaxDistance(Engine::EngineRandom& random);
+};
+
+} // namespace Zividuz::Gameplay::Objects
