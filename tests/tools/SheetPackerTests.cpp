@@ -1,6 +1,7 @@
 #include "ButtonGlyphArt.h"
 #include "ContentReader.h"
 #include "FontBaker.h"
+#include "CreatureArt.h"
 #include "PlaceholderSheets.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
@@ -76,7 +77,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+        const std::size_t expected = name == "Monsters" ? 1 + CreatureAnimations().size() : 1;
+        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), expected);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PlaceholderSheets.h"
 
+#include "CreatureArt.h"
+
 #include <array>
 
 namespace SheetPacker {
@@ -44,8 +46,13 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
                                                   {"MenuJaw", 120, 200, 120},
                                                   {"MenuXmas", 220, 60, 60}}};
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
-    for (const Sheet& sheet : sheets)
-        all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    for (const Sheet& sheet : sheets) {
+        std::vector<Animation> animations{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)};
+        if (std::string(sheet.name) == "Monsters")
+            for (Animation& a : CreatureAnimations())
+                animations.push_back(std::move(a));
+        all.emplace_back(sheet.name, std::move(animations));
+    }
     return all;
 }
 
