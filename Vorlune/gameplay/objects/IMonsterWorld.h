@@ -36,7 +36,7 @@ public:
     virtual const Engine::IEngineTime& Clock() = 0;
     virtual Engine::DutyCounter& MonsterStructureCheck() = 0;
     virtual Engine::EngineRandom& Random() = 0;
-    virtual Physics::PhysicsSystem& Physics() = 0;
+    virtual Physics::PhysicsSystem& PhysicsWorld() = 0;
     virtual bool IsRecordMode() = 0;
     // The last input came from a gamepad.
     virtual bool IsGamepadInput() = 0;

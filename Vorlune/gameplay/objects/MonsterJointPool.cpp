@@ -8,7 +8,7 @@
 namespace Zividuz::Gameplay::Objects {
 
 JointWrapper::JointWrapper(IMonsterWorld& world, MonsterJointPool& pool)
-    : joint(&world.Physics()), world(&world), pool(&pool)
+    : joint(&world.PhysicsWorld()), world(&world), pool(&pool)
 {
     joint.springCoef = 0.2f;
     joint.unbreakableUntil = Physics::StretchableJoint::neverBreakableBefore;

@@ -60,7 +60,7 @@ void MonsterNode::InitializeForLoad(IMonsterWorld& w)
     burner = {};
 
     Unsubscribe();
-    body = std::make_unique<Physics::Bodies::SinglePointBody>(&w.Physics(), center.get(), static_cast<float>(radius), 1.0f,
+    body = std::make_unique<Physics::Bodies::SinglePointBody>(&w.PhysicsWorld(), center.get(), static_cast<float>(radius), 1.0f,
                                                               false, 1.0f);
     body->restitution = 0;
     body->repel = maxRepel;
@@ -231,7 +231,7 @@ float MonsterNode::GetSqrDistanceFromPos(Vector2 pos, bool performRaycast, bool&
     const Vector2 c = Position();
     if (performRaycast) {
         Physics::RaycastResult hit;
-        raycast = world->Physics().Raycast(Engine::Segment(c, pos), CollisionMask::LEVEL_BLOCK, hit);
+        raycast = world->PhysicsWorld().Raycast(Engine::Segment(c, pos), CollisionMask::LEVEL_BLOCK, hit);
     }
     return Vector2::DistanceSquared(c, pos);
 }
@@ -324,7 +324,7 @@ void MonsterNode::MakeUnbreakableUntil(double time)
 bool MonsterNode::OptimizeConnection(int index)
 {
     Physics::StretchableJoint& j = connections[static_cast<size_t>(index)]->joint;
-    if (!(world->Physics().Time() > j.unbreakableUntil))
+    if (!(world->PhysicsWorld().Time() > j.unbreakableUntil))
         return false;
     if (j.isBroken) {
         Disconnect(index, false);
@@ -335,7 +335,7 @@ bool MonsterNode::OptimizeConnection(int index)
         return false;
     Physics::RaycastResult hit;
     const Engine::Segment ray(j.a->Position() + j.currentOffset, j.b->Position() + j.currentOffset);
-    if (!world->Physics().Raycast(ray, biomassMask, hit) || !hit.body)
+    if (!world->PhysicsWorld().Raycast(ray, biomassMask, hit) || !hit.body)
         return false;
     Engine::GameObject* user = hit.body->userData;
     if (!IsExactlyNode(user))
