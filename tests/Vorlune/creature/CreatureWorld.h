@@ -117,7 +117,12 @@ public:
                     Players().SpawnFromLevelObject(o, false);
             }
         };
-        return level->Load(name, nullptr);
+        if (!level->Load(name, nullptr))
+            return false;
+        // The camera's work: the first chamber's collision mask is made when it is shown.
+        level->PrepareChamber(level->GetChamber(Vector2(16, 16)));
+        level->Foreground()->GenerateCollisionMask();
+        return true;
     }
 
     PlayerManager& Players() const
