@@ -79,7 +79,9 @@ class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
 public:
     static constexpr int64_t stepTicks = 166'667;
 
-    explicit CreatureWorld(int32_t seed = 1234) : random(seed), pool(2), physics(host), jointPool(*this)
+    // Maps come from the fixture tree, or from the game's content with gameContent.
+    explicit CreatureWorld(int32_t seed = 1234, bool gameContent = false)
+        : random(seed), pool(2), physics(host), jointPool(*this)
     {
         pool.Start();
         Zividuz::Sounds::SoundSystem::Options options;
@@ -91,7 +93,7 @@ public:
         const auto file = Zividuz::Graphics::SpritesheetFile::Load(
             (TestSupport::SourceDir() / "Content/Textures/Monsters.sprites").string());
         sprites.AddSpritesheet("Monsters", Zividuz::Graphics::Spritesheet::Create(nullptr, *file, "Textures/Monsters"));
-        files.contentRoot = TestSupport::SourceDir() / "tests/fixtures/content";
+        files.contentRoot = TestSupport::SourceDir() / (gameContent ? "Content" : "tests/fixtures/content");
     }
     ~CreatureWorld() override
     {

@@ -317,3 +317,22 @@ TEST(LevelSpawns, ADepthAbove32FailsTheLoadNamingTheObject)
         EXPECT_STREQ(e.what(), "Creature spawn object 3 has \"Depth\" 33; at most 32 nodes are allowed.");
     }
 }
+
+TEST(LevelSpawns, TheDemoStartsWithAFiveNodePlayerAtItsSpawn)
+{
+    CreatureWorld world(1234, true);
+    ASSERT_TRUE(world.Load("demo"));
+    PlayerManager& players = world.Players();
+    ASSERT_EQ(players.Count(), 1);
+    Creature& player = *players[0];
+    EXPECT_EQ(players.Player(), &player);
+    EXPECT_EQ(player.NodeCount(), 5);
+    EXPECT_EQ(player.ClassSkills().CurrentClass(), MonsterClass::INFILTRATOR);
+    EXPECT_EQ(player.squeezingTargetPosition, Vector2(120, 200));
+    EXPECT_EQ(player.Controller(), &world.controller);
+    world.Step(60);
+    world.Settle();
+    EXPECT_EQ(players.AliveCount(), 1);
+    EXPECT_EQ(player.NodeCount(), 5);
+    EXPECT_LT(Vector2::Distance(player.CurrentPosition(), Vector2(120, 200)), 40.0f);
+}
