@@ -2,6 +2,7 @@
 // The batch manager as the glyphed strings draw through it.
 #include "graphics/BatchManager.h"
 #include "graphics/IGlyphBatches.h"
+#include "graphics/Sprite.h"
 
 namespace Zividuz::Graphics {
 
