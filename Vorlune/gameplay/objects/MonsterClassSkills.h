@@ -1,6 +1,7 @@
 #pragma once
 // The class choice of one creature: a profile per class, chosen from the node count.
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/MonsterSizeChangeMode.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include "Color.h"

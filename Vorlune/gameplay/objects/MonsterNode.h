@@ -5,7 +5,7 @@
 #include "engine/time/SweepVector2.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/Burner.h"
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/MovementTentacle.h"
 #include "physics/Body.h"
 #include "physics/CollisionMask.h"

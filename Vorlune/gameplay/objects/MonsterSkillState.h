@@ -1,6 +1,6 @@
 #pragma once
 // The skill levels of one flavour, shared by every creature of that flavour.
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include <array>

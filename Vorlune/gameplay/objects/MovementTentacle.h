@@ -2,7 +2,7 @@
 // One of a node's nine movement tentacles: thrown at walls, holding, pulling and retracting.
 // Here only what the node owns and builds: construction, owner, class look and reset.
 #include "engine/objects/Handle.h"
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
 #include "physics/CollisionMask.h"
 
 #include "Vector2.h"

@@ -3,7 +3,7 @@
 // steers.
 #include "engine/objects/GameObject.h"
 #include "engine/objects/ObjectPool.h"
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
 #include "scene/ILevelWorld.h"
 
 #include "Color.h"

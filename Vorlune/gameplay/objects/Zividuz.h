@@ -6,7 +6,7 @@
 #include "engine/time/SweepFloat.h"
 #include "engine/time/SweepVector2.h"
 #include "engine/time/TimeTracker.h"
-#include "gameplay/objects/MonsterClass.h"
+#include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "physics/CollisionMask.h"
 
