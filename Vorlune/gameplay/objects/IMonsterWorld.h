@@ -22,7 +22,9 @@ class SpriteCollection;
 }
 namespace Zividuz::Sounds {
 class SoundDescription;
-}
+class SoundSystem;
+class IAISoundPropagation;
+} // namespace Zividuz::Sounds
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -40,14 +42,16 @@ public:
     virtual bool IsRecordMode() = 0;
     // The last input came from a gamepad.
     virtual bool IsGamepadInput() = 0;
-    // The player's controls; null when there are none.
-    virtual Engine::Controller* PlayerControls() = 0;
 
     // A sprite collection ("Monsters/monster_node"); a missing name fails with the sprite
     // container's KeyNotFoundException.
     virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
     // Null when the banks have no such event.
     virtual Sounds::SoundDescription* FindSoundDescription(const std::string& path) = 0;
+    // The sound system the creature's positioned sound players use, and the humans' hearing;
+    // either may be null (no sound players, nobody hears).
+    virtual Sounds::SoundSystem* SoundSystem() = 0;
+    virtual Sounds::IAISoundPropagation* AISound() = 0;
     // Nothing for a null description.
     virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
     // One particle of the blood system, no base velocity.

@@ -7,6 +7,7 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "gameplay/sound/SoundSource.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -76,6 +77,10 @@ void Zividuz::InitializeForLoad(IMonsterWorld& w)
     classChangeSprite = &w.Sprites("Monsters/class_change_feedback");
     heartVeins = &w.Sprites("Monsters/heart_veins");
     aabb = {};
+    if (Sounds::SoundSystem* sounds = w.SoundSystem()) {
+        vocalInstance = std::make_unique<Sounds::SoundSource>(*sounds, w.AISound());
+        dashSoundInstance = std::make_unique<Sounds::SoundSource>(*sounds, w.AISound());
+    }
 
     mouthsOpeness.emplace(clock, 0.0f, 1.0f);
     invisibility.emplace(clock, 0.0f, 4.0f);
@@ -312,14 +317,18 @@ void Zividuz::Update()
     Note("ProcessSqueeze");
     Note("SplitByDamage");
     UpdatePositionAndAABB();
-    Note("SoundSources.Update");
+    if (vocalInstance) {
+        vocalInstance->Update(currentPosition, followVelocity);
+        dashSoundInstance->Update(currentPosition, followVelocity);
+    }
 
     if (isElectrocutedByGrid > 0) {
         --isElectrocutedByGrid;
         Engine::EngineRandom& random = world->Random();
         MonsterNode* picked = allNodes.empty() ? nullptr : allNodes[static_cast<size_t>(random.Next(0, NodeCount()))];
         if (picked && random.Sample() > 0.7) {
-            world->PlayOneShot(currentPosition, 1.0f, hurtSound);
+            if (vocalInstance)
+                vocalInstance->PlaySound(hurtSound);
             for (MonsterNode* node : allNodes)
                 node->AddForce(Engine::RandomExtensions::OnUnitCircle(random) * 6.0f);
         }

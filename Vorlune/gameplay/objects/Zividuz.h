@@ -25,7 +25,8 @@ class SpriteCollection;
 }
 namespace Zividuz::Sounds {
 class SoundDescription;
-}
+class SoundSource;
+} // namespace Zividuz::Sounds
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -176,6 +177,8 @@ public:
     int32_t hotSpringCounter = 0;
     int32_t underwaterCounter = 0;
     double lastBounceSoundTime = 0;
+    // Null without a sound system.
+    std::unique_ptr<Sounds::SoundSource> vocalInstance, dashSoundInstance;
     Sounds::SoundDescription* swimSound = nullptr;
     std::optional<Engine::TimeTracker> swimCooldown;
     Physics::CollisionMask alienBiomass = Physics::CollisionMask::DARK_BIOMASS;

@@ -192,7 +192,7 @@ TEST_F(CreatureRoom, UpdateRunsItsStepsInOrder)
     world.Step();
     const std::vector<std::string> order{"aim.Update", "grabAim.Update", "ProcessBurning",
                                          "heldPuzzleItem.UpdateInMonster", "Control", "ProcessSqueeze",
-                                         "SplitByDamage", "SoundSources.Update"};
+                                         "SplitByDamage"};
     EXPECT_EQ(recorder.steps, order);
 }
 
@@ -271,13 +271,12 @@ TEST_F(CreatureRoom, TheGridCountdownKillsEveryNodeAfterItsSteps)
     c.isElectrocutedByGrid = 3;
     int shocks = 0;
     for (int i = 0; i < 3; ++i) {
-        const auto sounds = world.played.size();
         for (MonsterNode* n : c.allNodes)
             EXPECT_FALSE(n->isDead);
+        c.vocalInstance->StopNow();
         c.Update();
-        const bool shocked = world.played.size() > sounds;
+        const bool shocked = c.vocalInstance->IsPlaying(c.hurtSound);
         if (shocked) {
-            EXPECT_EQ(world.played.back().path, "sounds/monster/hurt");
             for (MonsterNode* n : c.allNodes)
                 EXPECT_NEAR(n->center->Force().Length(), 6.0f, 1e-4f);
             ++shocks;
@@ -303,10 +302,10 @@ TEST_F(CreatureRoom, TheGridShocksByTheGeneratorsSample)
         Engine::EngineRandom copy = world.random;
         copy.Next(0, 3);
         const bool expected = copy.Sample() > 0.7;
-        const auto sounds = world.played.size();
+        c.vocalInstance->StopNow();
         c.isElectrocutedByGrid = 2;
         c.Update();
-        EXPECT_EQ(world.played.size() > sounds, expected) << i;
+        EXPECT_EQ(c.vocalInstance->IsPlaying(c.hurtSound), expected) << i;
         for (MonsterNode* n : c.allNodes)
             n->center->SetForce({});
     }

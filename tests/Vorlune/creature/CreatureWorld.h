@@ -17,6 +17,7 @@
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
+#include "gameplay/sound/SoundSource.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/Spritesheet.h"
 #include "graphics/SpritesheetContainer.h"
@@ -154,7 +155,8 @@ public:
     Physics::PhysicsSystem& PhysicsWorld() override { return physics; }
     bool IsRecordMode() override { return recordMode; }
     bool IsGamepadInput() override { return gamepad; }
-    Engine::Controller* PlayerControls() override { return &controller; }
+    Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
     Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sprites[name]; }
     Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
     {
