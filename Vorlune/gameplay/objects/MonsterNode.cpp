@@ -236,6 +236,11 @@ float MonsterNode::GetSqrDistanceFromPos(Vector2 pos, bool performRaycast, bool&
     return Vector2::DistanceSquared(c, pos);
 }
 
+bool MonsterNode::IsDamaging(const Physics::BodyCollision& c, float minimumSpeed) const
+{
+    return parent && parent->ClassSkills().IsSkillDamaging() && c.velocityDifference.Length() > minimumSpeed;
+}
+
 void MonsterNode::Connect(MonsterNode& other)
 {
     for (MonsterNode* n : connectedNodes)

@@ -88,6 +88,8 @@ public:
     // f times the centre's mass, when the body takes forces.
     void AddForce(Vector2 f);
     float GetSqrDistanceFromPos(Vector2 pos, bool performRaycast, bool& raycast);
+    // The creature's skill is damaging and the contact is faster than minimumSpeed.
+    bool IsDamaging(const Physics::BodyCollision& c, float minimumSpeed) const;
 
     // The joint graph.
     void Connect(MonsterNode& other);

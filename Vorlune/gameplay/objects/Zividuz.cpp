@@ -423,6 +423,8 @@ void Zividuz::Die()
 
 void Zividuz::ShieldHurt(Vector2, Vector2) { Note("ShieldHurt"); }
 
+Framework::Vector2 Zividuz::RootPartPosition() const { return tmpRoot ? tmpRoot->Position() : Vector2(); }
+
 int Zividuz::HealthBonus() const
 {
     const MonsterClass cls = classSkills->CurrentClass();

@@ -20,6 +20,10 @@
 namespace Zividuz::Engine {
 class Controller;
 }
+namespace Zividuz::Physics {
+class Body;
+struct WallCollision;
+} // namespace Zividuz::Physics
 namespace Zividuz::Graphics {
 class SpriteCollection;
 }
@@ -95,6 +99,13 @@ public:
     // Stand-ins until damage and absorption land.
     bool CanBeAssimilated() const { return true; }
     void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
+
+    Vector2 RootPartPosition() const;
+    void DetectHotSpring() { ++hotSpringCounter; }
+    bool IsDamaging() const { return classSkills->IsSkillDamaging(); }
+    bool IsBodyManipulatedBySkill(const Physics::Body& b) const { return classSkills->IsBodyManipulatedBySkill(b); }
+    void OnWallCollision(Physics::Body& body, const Physics::WallCollision& wc) { classSkills->OnWallCollision(body, wc); }
+    void SetIsPlayable(bool value) { isPlayable = value; }
 
     int NodeCount() const { return static_cast<int>(allNodes.size()); }
     bool IsTadpole() const { return NodeCount() <= 1; }
