@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace SheetPacker;
@@ -69,7 +70,7 @@ TEST(SheetPacker, ButtonsMatchTheCheckedInContentAndRepackIdentically)
 TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
 {
     const auto content = TestSupport::SourceDir() / "Content" / "Textures";
-    const auto sheets = PlaceholderSheets();
+    const auto sheets = PlaceholderSheets(TestSupport::SourceDir() / "Content");
     ASSERT_EQ(sheets.size(), 7u);
     for (const auto& [name, animations] : sheets) {
         SCOPED_TRACE(name);
@@ -77,8 +78,25 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        const std::size_t expected = name == "Monsters" ? 1 + CreatureAnimations().size() : 1;
-        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), expected);
+        std::vector<std::string> names;
+        for (const auto& grid : packed.sheet->sprites)
+            names.push_back(grid->name);
+        for (const auto& list : packed.sheet->irregularSprites)
+            names.push_back(list->name);
+        std::sort(names.begin(), names.end());
+        // "Menu" also holds the level title.
+        if (name == "Menu")
+            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "static_flare", "static_flare_core",
+                                                       "static_flare_tail"}));
+        else if (name == "Monsters") {
+            // "Monsters" also holds the creature.
+            std::vector<std::string> expected{"Monsters_placeholder"};
+            for (const Animation& a : CreatureAnimations())
+                expected.push_back(a.name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+        } else
+            EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
     }
 }
 

@@ -1,7 +1,9 @@
 #include "PlaceholderSheets.h"
 
 #include "CreatureArt.h"
+#include "TitleContent.h"
 
+#include <algorithm>
 #include <array>
 
 namespace SheetPacker {
@@ -30,9 +32,21 @@ Animation Placeholder(const std::string& sheet, uint8_t r, uint8_t g, uint8_t b)
     return animation;
 }
 
+Animation FromTitleSprite(ContentGenerator::TitleSprite sprite)
+{
+    Animation animation;
+    animation.name = std::move(sprite.name);
+    Image frame(sprite.width, sprite.height);
+    frame.rgba = std::move(sprite.rgba);
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = sprite.pivotX;
+    animation.pivotY = sprite.pivotY;
+    return animation;
+}
+
 } // namespace
 
-std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
 {
     struct Sheet {
         const char* name;
@@ -46,13 +60,15 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
                                                   {"MenuJaw", 120, 200, 120},
                                                   {"MenuXmas", 220, 60, 60}}};
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
-    for (const Sheet& sheet : sheets) {
-        std::vector<Animation> animations{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)};
-        if (std::string(sheet.name) == "Monsters")
-            for (Animation& a : CreatureAnimations())
-                animations.push_back(std::move(a));
-        all.emplace_back(sheet.name, std::move(animations));
-    }
+    for (const Sheet& sheet : sheets)
+        all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    auto& menu = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Menu"; })->second;
+    for (ContentGenerator::TitleSprite& sprite :
+         ContentGenerator::TitleSprites(ContentGenerator::ReadDefaultFont(contentRoot)))
+        menu.push_back(FromTitleSprite(std::move(sprite)));
+    auto& monsters = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Monsters"; })->second;
+    for (Animation& animation : CreatureAnimations())
+        monsters.push_back(std::move(animation));
     return all;
 }
 
