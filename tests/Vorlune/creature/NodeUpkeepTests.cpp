@@ -130,6 +130,21 @@ TEST_F(Upkeep, CollisionsOfTwoLeavesOfOneNodeMakeATriangle)
     EXPECT_EQ(a.ConnectedNodes(), 2);
     EXPECT_EQ(b.ConnectedNodes(), 2);
     EXPECT_EQ(a.connections[1], b.connections[1]);
+
+    // Only a node of exactly the node class counts as one.
+    struct OtherKind : MonsterNode {};
+    OtherKind other;
+    other.Initialize(world, Vector2(130, 130), 10);
+    creature->AddExistingNode(other, nullptr);
+    MonsterNode& e = Node(Vector2(70, 120));
+    c.Connect(other);
+    c.Connect(e);
+    c.Disconnect(d, false);
+    touch(e, other);
+    EXPECT_EQ(e.ConnectedNodes(), 1);
+    creature->allNodes.pop_back();
+    creature->allNodes.erase(std::find(creature->allNodes.begin(), creature->allNodes.end(), &other));
+    other.DisconnectAll();
 }
 
 TEST_F(Upkeep, ShieldedBodiesGoToTheShieldAndDeadAliensAreIgnored)
