@@ -3,6 +3,7 @@
 #include "engine/input/Controller.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/math/RandomExtensions.h"
+#include "gameplay/GameplayConstants.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -244,7 +245,7 @@ void Zividuz::UpdateClassAppearance(MonsterClass cls)
     const int32_t change = ToInt(cls) - ToInt(displayedClass);
     classChangeDirection = (change > 0) - (change < 0);
     if (IsDark(cls)) {
-        affiliation = affiliationDarkMonsters;
+        affiliation = AffiliationType::DARK_MONSTERS;
         skillLevels = &manager->GetSkillLevels(MonsterClass::DARK);
         alienBiomass = CollisionMask::COCOON | CollisionMask::LIGHT_BIOMASS;
         isPlayable = false;
@@ -254,7 +255,7 @@ void Zividuz::UpdateClassAppearance(MonsterClass cls)
         dashFailSound = world->FindSoundDescription("sounds/dark_biomass/db_dashing_fail");
         classDecorationTentacleColor = Framework::Color(0, 0, 0);
     } else {
-        affiliation = affiliationMonsters;
+        affiliation = AffiliationType::MONSTERS;
         skillLevels = &manager->GetSkillLevels(MonsterClass::NONE);
         alienBiomass = CollisionMask::COCOON | CollisionMask::DARK_BIOMASS;
         isPlayable = true;
@@ -287,8 +288,8 @@ void Zividuz::Update()
         }
         displayedClass = cls;
     }
-    if (concussion > 0 && concussion < 5 && hurtCooldown->IsFinished())
-        concussion = std::max(0.0f, concussion - 0.1f);
+    if (concussion > 0 && concussion < GameplayConstants::maxConcussion && hurtCooldown->IsFinished())
+        concussion = std::max(0.0f, concussion - GameplayConstants::concussionFadeSpeed);
     canMorphInWater = !isDead && skillLevels->skillLevels[static_cast<size_t>(SkillUpgradeType::MORPHING_IN_WATER)] > 0;
     Note("aim.Update");
     Note("grabAim.Update");

@@ -6,6 +6,7 @@
 #include "engine/time/SweepFloat.h"
 #include "engine/time/SweepVector2.h"
 #include "engine/time/TimeTracker.h"
+#include "gameplay/Affiliations.h"
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "physics/CollisionMask.h"
@@ -51,8 +52,6 @@ public:
 class Zividuz : public Engine::GameObject {
 public:
     static constexpr uint32_t capabilities = 0x6020;
-    static constexpr uint32_t affiliationMonsters = 6;
-    static constexpr uint32_t affiliationDarkMonsters = 7;
     static constexpr double never = -922337203685.4775;
     static constexpr int maxJarLevels = 10;
     static constexpr int radius = 10;
@@ -127,7 +126,7 @@ public:
     PlayerManager* Manager() const { return manager; }
     static int CompareMonsters(const Zividuz& a, const Zividuz& b);
 
-    uint32_t get_Affiliation() override { return affiliation; }
+    uint32_t get_Affiliation() override { return static_cast<uint32_t>(affiliation); }
     bool get__BombTarget_IsTeleporting() override { return squeezing->current != 0; }
     Engine::BlastShieldConfig get__BombTarget_BlastShield() override;
     void _BombTarget_StickToBomb() override {}
@@ -160,7 +159,7 @@ public:
     PlayerManager* manager = nullptr;
     uint8_t isInJar = 0;
     std::unique_ptr<BurnerParticleDamager> burnerDamager;
-    uint32_t affiliation = affiliationMonsters;
+    AffiliationType affiliation = AffiliationType::MONSTERS;
     double lastSkillUsedUnsuccessfully = never;
     bool lastSkillHadNoAmmo = false;
     bool isSneaking = false;
