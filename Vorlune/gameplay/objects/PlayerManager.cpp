@@ -173,6 +173,32 @@ bool PlayerManager::IsPlayer(const Engine::GameObject* o) const
     return node && player && node->parent == player;
 }
 
+Framework::Vector2 PlayerManager::_Followable_Position(float lerp)
+{
+    if (player && !player->IsDead())
+        lastKnownPosition = player->FollowPosition(lerp);
+    return lastKnownPosition;
+}
+
+Engine::AABB PlayerManager::get__Followable_AABB()
+{
+    if (player && !player->IsDead())
+        return player->AABB();
+    return {lastKnownPosition.X - 8, lastKnownPosition.Y - 8, lastKnownPosition.X + 8, lastKnownPosition.Y + 8};
+}
+
+Framework::Vector2 PlayerManager::get__Followable_ChamberPosition()
+{
+    if (player && !player->IsDead())
+        lastKnownChamberPosition = player->CurrentPosition();
+    return lastKnownChamberPosition;
+}
+
+Framework::Vector2 PlayerManager::get__Followable_Velocity()
+{
+    return player ? player->followVelocitySmoothed : Framework::Vector2();
+}
+
 void PlayerManager::Update()
 {
     aliveCount = 0;

@@ -83,6 +83,14 @@ public:
     Zividuz* operator[](int i) const { return monsterPool[i]; }
 
     void Update();
+    void SetInitialPosition(Framework::Vector2 position) { lastKnownPosition = position; }
+
+    // What the camera follows: the player creature while it lives, else where it was last.
+    // (Possession, which takes over these, is not here yet.)
+    Vector2 _Followable_Position(float lerp) override;
+    Engine::AABB get__Followable_AABB() override;
+    Vector2 get__Followable_ChamberPosition() override;
+    Vector2 get__Followable_Velocity() override;
 
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }
@@ -95,6 +103,8 @@ private:
     Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
     Zividuz* player = nullptr;
     int32_t aliveCount = 0;
+    Framework::Vector2 lastKnownPosition;
+    Framework::Vector2 lastKnownChamberPosition;
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;

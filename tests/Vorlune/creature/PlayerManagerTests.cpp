@@ -104,6 +104,31 @@ TEST_F(Pools, ThePlayerGetsTheControlsUnlessDark)
     EXPECT_EQ(&Players().GetSkillLevels(MonsterClass::ENFORCER), &world.light);
 }
 
+TEST_F(Pools, TheCameraFollowsTheLivingPlayerElseItsLastPlace)
+{
+    Players().SetInitialPosition(Vector2(40, 50));
+    EXPECT_EQ(Players()._Followable_Position(0), Vector2(40, 50));
+    EXPECT_EQ(Players().get__Followable_AABB().minX, 32.0f);
+    EXPECT_EQ(Players().get__Followable_Velocity(), Vector2());
+
+    Creature& c = Players().SpawnMonster(3, Vector2(200, 100), false);
+    c.squeezing->current = 1; // no look-ahead
+    for (MonsterNode* n : c.allNodes)
+        n->center->displayPosition = n->center->oldDisplayPosition = Vector2(200, 100);
+    c.followVelocitySmoothed = Vector2(1, 2);
+    Players().SetPlayer(&c);
+    EXPECT_EQ(Players()._Followable_Position(0), Vector2(200, 100));
+    EXPECT_EQ(Players().get__Followable_ChamberPosition(), c.CurrentPosition());
+    EXPECT_EQ(Players().get__Followable_AABB().minX, c.AABB().minX);
+    EXPECT_EQ(Players().get__Followable_Velocity(), Vector2(1, 2));
+
+    c.Die();
+    for (MonsterNode* n : c.allNodes)
+        n->center->displayPosition = n->center->oldDisplayPosition = Vector2(300, 100);
+    EXPECT_EQ(Players()._Followable_Position(0), Vector2(200, 100));
+    EXPECT_EQ(Players().get__Followable_AABB().minX, 192.0f);
+}
+
 TEST_F(Pools, AliveCountCountsPlayableCreaturesAndACompletedLevel)
 {
     Players().SpawnMonster(2, Vector2(100, 100), false);
