@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/errors/KeyNotFoundException.h"
+#include "alloc/AllocationCounter.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 
@@ -458,4 +459,15 @@ TEST_F(CreatureRoom, DyingTurnsTheBodyIntoACocoon)
     EXPECT_TRUE(cocoon.IsDead());
     EXPECT_EQ(cocoon.NodeCount(), 5);
     EXPECT_EQ(Objects::ClassBits(cocoon.ClassSkills().CurrentClass()), MonsterClass::INFILTRATOR);
+}
+
+TEST_F(CreatureRoom, StepsAllocateNothingOnceTheBodiesExist)
+{
+    for (int i = 0; i < 3; ++i)
+        Players().SpawnMonster(MonsterClass::ENFORCER, Vector2(100.0f + 120 * i, 100), false);
+    Players().SetPlayer(Players()[0]);
+    world.Step(120); // unfolded, joints rerouted, scratch lists grown
+    TestSupport::AllocationCounter counter;
+    world.Step(120);
+    EXPECT_EQ(counter.Allocations(), 0);
 }
