@@ -1,5 +1,6 @@
 #include "gameplay/objects/GameMonsterWorld.h"
 
+#include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
@@ -10,6 +11,8 @@
 #include "physics/PhysicsSystem.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+
+#include <limits>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -64,6 +67,13 @@ Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
     return level ? level->initCamPosition : Framework::Vector2();
+}
+
+Engine::AABB GameMonsterWorld::ChamberBounds()
+{
+    const Engine::Camera* camera = game->Camera();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return camera ? camera->ChamberBounds() : Engine::AABB(-inf, -inf, inf, inf);
 }
 
 bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)

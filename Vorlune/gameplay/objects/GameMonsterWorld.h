@@ -31,6 +31,7 @@ public:
     void SpawnBlood(Framework::Vector2, float, Framework::Color) override {}
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
+    Engine::AABB ChamberBounds() override;
     bool IsInsideForegroundCollision(Framework::Vector2 position) override;
     bool IsLevelCompleted() override;
     MonsterSkillState& LightBiomassSkills() override { return light; }

@@ -2,6 +2,8 @@
 // What the creature, its nodes and its manager need of the running world: clock, random
 // generator, physics, sprites, sounds, the level's joint pool and camera start, particles and
 // the overworld's skill levels and stored worms. The game world implements it.
+#include "engine/math/AABB.h"
+
 #include "Color.h"
 #include "Vector2.h"
 
@@ -59,6 +61,8 @@ public:
 
     virtual MonsterJointPool& JointPool() = 0;
     virtual Framework::Vector2 InitCamPosition() = 0;
+    // The camera's current chamber; unbounded without one.
+    virtual Engine::AABB ChamberBounds() = 0;
     virtual bool IsInsideForegroundCollision(Framework::Vector2 position) = 0;
     virtual bool IsLevelCompleted() = 0;
 

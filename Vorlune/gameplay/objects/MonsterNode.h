@@ -70,6 +70,11 @@ public:
     void UpdateDeadStatus();
     void ResetAllTentacles();
     void PutOutFire() { burner.Reset(); }
+    void OnChamberActivate()
+    {
+        for (MovementTentacle& t : movementTentacles)
+            t.OnChamberActivate();
+    }
 
     Vector2 Position() const;
     // Sets position and old position, so no velocity results.

@@ -3,6 +3,8 @@
 #include "engine/math/EngineRandom.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
+#include "physics/Body.h"
+#include "physics/PhysicalPoint.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -48,6 +50,20 @@ void MovementTentacle::Reset()
 {
     isActive = isPullingBack = isChamberGrab = mustPullBackOnContact = isGrabbed = false;
     shootTime = shootEndTime = never;
+}
+
+void MovementTentacle::OnChamberActivate()
+{
+    const Engine::AABB bounds = world->ChamberBounds();
+    const Vector2 tip = GetTarget();
+    const bool inside = tip.X >= bounds.minX && tip.X <= bounds.maxX && tip.Y >= bounds.minY && tip.Y <= bounds.maxY;
+    if (isChamberGrab || isPullingBack || !inside)
+        Reset();
+}
+
+Framework::Vector2 MovementTentacle::GetTarget() const
+{
+    return bodyTarget ? bodyTarget->center->Position() + target : target;
 }
 
 DecorationTentacle::DecorationTentacle(int count, Vector2 position, Vector2 dir)

@@ -40,6 +40,11 @@ public:
     void SetParent(MonsterNode& node);
     void UpdateClassAppearance(MonsterClass c);
     void Reset();
+    // The camera entered another chamber: only a holding or flying tentacle whose tip lies in
+    // the new chamber stays; chamber grips and retracting tentacles reset.
+    void OnChamberActivate();
+    // The tip: the anchor body's position plus target, or target.
+    Vector2 GetTarget() const;
 
     Physics::PhysicalPoint* point;
     Physics::Body* bodyTarget = nullptr;
@@ -59,6 +64,7 @@ public:
     bool isGrabbed = false;
     bool isChamberGrab = false;
     bool mustPullBackOnContact = false;
+    Vector2 target;
     // The owner node, resolved at every use.
     Engine::Handle<> parent;
     MonsterNode* Parent() const;

@@ -199,6 +199,12 @@ Framework::Vector2 PlayerManager::get__Followable_Velocity()
     return player ? player->followVelocitySmoothed : Framework::Vector2();
 }
 
+void PlayerManager::OnChamberActivate()
+{
+    for (int i = 0; i < monsterPool.Count(); ++i)
+        monsterPool[i]->OnChamberActivate();
+}
+
 void PlayerManager::Update()
 {
     aliveCount = 0;

@@ -84,6 +84,8 @@ public:
 
     void Update();
     void SetInitialPosition(Framework::Vector2 position) { lastKnownPosition = position; }
+    // Every live creature hears of the chamber the camera entered.
+    void OnChamberActivate();
 
     // What the camera follows: the player creature while it lives, else where it was last.
     // (Possession, which takes over these, is not here yet.)

@@ -424,6 +424,12 @@ void Zividuz::Die()
 
 void Zividuz::ShieldHurt(Vector2, Vector2) { Note("ShieldHurt"); }
 
+void Zividuz::OnChamberActivate()
+{
+    for (MonsterNode* node : allNodes)
+        node->OnChamberActivate();
+}
+
 Framework::Vector2 Zividuz::RootPartPosition() const { return tmpRoot ? tmpRoot->Position() : Vector2(); }
 
 int Zividuz::HealthBonus() const

@@ -101,6 +101,7 @@ public:
 
     Vector2 RootPartPosition() const;
     void DetectHotSpring() { ++hotSpringCounter; }
+    void OnChamberActivate();
     bool IsDamaging() const { return classSkills->IsSkillDamaging(); }
     bool IsBodyManipulatedBySkill(const Physics::Body& b) const { return classSkills->IsBodyManipulatedBySkill(b); }
     void OnWallCollision(Physics::Body& body, const Physics::WallCollision& wc) { classSkills->OnWallCollision(body, wc); }

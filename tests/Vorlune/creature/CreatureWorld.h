@@ -174,6 +174,7 @@ public:
     }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
+    Engine::AABB ChamberBounds() override { return chamberBounds; }
     bool IsInsideForegroundCollision(Vector2 position) override
     {
         return level->Foreground() && level->Foreground()->IsInsideCollision(position);
@@ -223,6 +224,7 @@ public:
     Engine::EngineRandom random;
     ScriptedController controller;
     bool recordMode = false, gamepad = false, completed = false;
+    Engine::AABB chamberBounds{0, 0, 512, 256};
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<PlayedSound> played;

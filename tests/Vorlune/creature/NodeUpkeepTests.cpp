@@ -298,3 +298,29 @@ TEST_F(Upkeep, PoolingInvalidatesHandlesAndRevivesCleanly)
     for (const MovementTentacle& t : a.movementTentacles)
         EXPECT_EQ(t.Parent(), &a);
 }
+
+TEST_F(Upkeep, AChamberChangeKeepsOnlyTentaclesHoldingInsideIt)
+{
+    MonsterNode& a = Node(Vector2(100, 100));
+    const auto arm = [&](MovementTentacle& t, Vector2 tip, bool chamberGrab, bool pullingBack) {
+        t.isActive = t.isGrabbed = true;
+        t.target = tip;
+        t.isChamberGrab = chamberGrab;
+        t.isPullingBack = pullingBack;
+    };
+    auto& t = a.movementTentacles;
+    arm(t[0], Vector2(200, 100), false, false);
+    arm(t[1], Vector2(600, 100), false, false);
+    arm(t[2], Vector2(200, 100), true, false);
+    arm(t[3], Vector2(200, 100), false, true);
+    Physics::PhysicalPoint point(Vector2(150, 150), 1, 1, 0);
+    Physics::Bodies::SinglePointBody body(&world.physics, &point, 4, 1, false, 1);
+    arm(t[4], Vector2(400, 0), false, false);
+    t[4].bodyTarget = &body; // tip (550, 150): outside
+    world.Players().OnChamberActivate();
+    EXPECT_TRUE(t[0].IsActive());
+    for (int i : {1, 2, 3, 4}) {
+        EXPECT_FALSE(t[i].IsActive()) << i;
+        EXPECT_FALSE(t[i].IsGrabbed()) << i;
+    }
+}
