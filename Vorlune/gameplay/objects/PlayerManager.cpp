@@ -34,7 +34,7 @@ MonsterNode& PlayerManager::MonsterNodePool::Get(Framework::Vector2 position, No
     if (resource == NodeResource::HIVE)
         world->SetWormsStored(world->WormsStored() - 1);
     node->OnRevive();
-    node->Body().center->TeleportTo(position);
+    node->Body().TeleportTo(position);
     return *node;
 }
 
