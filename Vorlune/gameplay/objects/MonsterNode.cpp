@@ -205,6 +205,21 @@ void MonsterNode::ResetAllTentacles()
     adhesives.clear();
 }
 
+void MonsterNode::ReleaseAllTentaclesAndAdhesives(bool prepareForShoot)
+{
+    adhesives.clear();
+    for (MovementTentacle& t : movementTentacles)
+        if (t.IsActive())
+            t.PullBack(prepareForShoot);
+}
+
+void MonsterNode::UngrabWithUserData(const Engine::GameObject* o)
+{
+    for (MovementTentacle& t : movementTentacles)
+        if (t.bodyTarget && t.bodyTarget->userData == o)
+            t.PullBack(false);
+}
+
 Framework::Vector2 MonsterNode::Position() const { return center->Position(); }
 
 void MonsterNode::SetPosition(Vector2 value)

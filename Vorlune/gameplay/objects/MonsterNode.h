@@ -69,6 +69,10 @@ public:
     void UpdateClassAppearance(MonsterClass c);
     void UpdateDeadStatus();
     void ResetAllTentacles();
+    // Clears the adhesives and pulls back every active tentacle.
+    void ReleaseAllTentaclesAndAdhesives(bool prepareForShoot);
+    // Pulls back every tentacle anchored on a body of that object.
+    void UngrabWithUserData(const Engine::GameObject* o);
     void PutOutFire() { burner.Reset(); }
     void OnChamberActivate()
     {

@@ -34,6 +34,9 @@ public:
     using Vector2 = Framework::Vector2;
     static constexpr int maxPointIndex = 24;
     static constexpr double never = -922337203685.4766;
+    static constexpr double pullBackInterpolationTime = 0.3;
+    // One and a half turns along the rope: entry i is (cos(i pi / 8), sin(i pi / 8)).
+    static const std::array<Vector2, maxPointIndex + 1> angles;
 
     MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask);
 
@@ -45,6 +48,15 @@ public:
     void OnChamberActivate();
     // The tip: the anchor body's position plus target, or target.
     Vector2 GetTarget() const;
+    // The same with the body's interpolated display position, for drawing.
+    Vector2 GetTarget(float lerp) const;
+    // Starts the retraction (a fast one takes 0.3 s, else 0.5 s), or marks a throw still in
+    // flight to come back without holding.
+    void PullBack(bool fast);
+    // The current phase ends no later than 0.3 s (plus a little) from now.
+    void SetTimeToPullBack();
+    // Phase timing: starts now and lasts k quarter seconds.
+    void ResetTime(double k);
 
     Physics::PhysicalPoint* point;
     Physics::Body* bodyTarget = nullptr;
@@ -65,6 +77,11 @@ public:
     bool isChamberGrab = false;
     bool mustPullBackOnContact = false;
     Vector2 target;
+    Vector2 normal;
+    Vector2 direction;
+    float random = 0;
+    bool mustShootOnPullBack = false;
+    bool slowHide = false;
     // The owner node, resolved at every use.
     Engine::Handle<> parent;
     MonsterNode* Parent() const;

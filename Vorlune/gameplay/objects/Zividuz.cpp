@@ -424,6 +424,14 @@ void Zividuz::Die()
 
 void Zividuz::ShieldHurt(Vector2, Vector2) { Note("ShieldHurt"); }
 
+void Zividuz::UngrabWithUserData(const Engine::GameObject* userData)
+{
+    if (!userData)
+        return;
+    for (MonsterNode* node : allNodes)
+        node->UngrabWithUserData(userData);
+}
+
 void Zividuz::OnChamberActivate()
 {
     for (MonsterNode* node : allNodes)

@@ -102,6 +102,8 @@ public:
     Vector2 RootPartPosition() const;
     void DetectHotSpring() { ++hotSpringCounter; }
     void OnChamberActivate();
+    // Every node lets go of that object; nothing for null.
+    void UngrabWithUserData(const Engine::GameObject* userData);
     bool IsDamaging() const { return classSkills->IsSkillDamaging(); }
     bool IsBodyManipulatedBySkill(const Physics::Body& b) const { return classSkills->IsBodyManipulatedBySkill(b); }
     void OnWallCollision(Physics::Body& body, const Physics::WallCollision& wc) { classSkills->OnWallCollision(body, wc); }

@@ -324,3 +324,51 @@ TEST_F(Upkeep, AChamberChangeKeepsOnlyTentaclesHoldingInsideIt)
         EXPECT_FALSE(t[i].IsGrabbed()) << i;
     }
 }
+
+TEST_F(Upkeep, PullingBackStartsTheRetractionOrMarksAFlight)
+{
+    MonsterNode& a = Node(Vector2(100, 100));
+    world.clock.time = 5;
+    Physics::PhysicalPoint point(Vector2(160, 100), 1, 1, 0);
+    Physics::Bodies::SinglePointBody held(&world.physics, &point, 4, 1, false, 1);
+    Engine::GameObject owner;
+    held.userData = &owner;
+    auto& t = a.movementTentacles;
+    // Holding on a wall, on the held body, and one still flying.
+    t[0].isActive = t[0].isGrabbed = true;
+    t[0].target = Vector2(100, 40);
+    t[0].normal = Vector2(0, 1);
+    t[0].random = 1;
+    t[0].shootEndTime = 4;
+    t[1].isActive = t[1].isGrabbed = true;
+    t[1].bodyTarget = &held;
+    t[1].target = Vector2(-4, 0);
+    t[1].shootEndTime = 4;
+    t[2].isActive = true;
+    t[2].shootEndTime = 5.1;
+
+    creature->UngrabWithUserData(nullptr);
+    EXPECT_TRUE(t[1].IsGrabbed());
+    creature->UngrabWithUserData(&owner);
+    EXPECT_FALSE(t[1].IsGrabbed());
+    EXPECT_TRUE(t[1].isPullingBack);
+    EXPECT_TRUE(t[1].slowHide);
+    EXPECT_DOUBLE_EQ(t[1].shootEndTime, 5.5); // 0.5 s
+    EXPECT_TRUE(t[0].IsGrabbed());
+
+    a.adhesives.push_back({});
+    a.ReleaseAllTentaclesAndAdhesives(true);
+    EXPECT_TRUE(a.adhesives.empty());
+    EXPECT_TRUE(t[0].isPullingBack);
+    EXPECT_DOUBLE_EQ(t[0].shootEndTime, 5.3); // fast: 0.3 s
+    // The rope runs from the owner to 4 pixels off the anchor.
+    EXPECT_EQ(t[0].positions[0], Vector2(100, 100));
+    EXPECT_NEAR(t[0].positions[24].X, 100.0f + 16 * MovementTentacle::angles[24].X, 1e-3f);
+    EXPECT_NEAR(t[0].positions[24].Y, 36.0f + 16 * 0.3f * MovementTentacle::angles[24].Y, 1e-3f);
+    // A throw in flight comes back without holding; a fast pull of one retracting shortens it.
+    EXPECT_FALSE(t[2].isPullingBack);
+    EXPECT_TRUE(t[2].FailedToGrab());
+    t[1].PullBack(true);
+    EXPECT_LE(t[1].shootEndTime, 5.33);
+    EXPECT_GE(t[1].shootEndTime, 5.3);
+}
