@@ -309,14 +309,13 @@ void Zividuz::Update()
             ++underwaterCounter;
         node->Reset();
     }
-    Note("ProcessBurning");
-    (void)burningNodes;
+    ProcessBurning(burningNodes);
     if (concussion > 0 && classSkills->CurrentSkillProfile())
         classSkills->OnHurt();
     Note("heldPuzzleItem.UpdateInMonster");
-    Note("Control");
-    Note("ProcessSqueeze");
-    Note("SplitByDamage");
+    Control();
+    ProcessSqueeze();
+    SplitByDamage();
     UpdatePositionAndAABB();
     if (vocalInstance) {
         vocalInstance->Update(currentPosition, followVelocity);
@@ -406,8 +405,9 @@ Framework::Vector2 Zividuz::FollowPosition(float lerp)
 
 void Zividuz::KillMe(bool spawnWorms)
 {
-    // Death worms and the nodes' own deaths come with damage.
-    (void)spawnWorms;
+    // The death worms and the nodes' own deaths of KillMe(true) come with damage.
+    if (spawnWorms)
+        Note("KillMe.SpawnWorms");
     manager->KillMonster(*this);
 }
 

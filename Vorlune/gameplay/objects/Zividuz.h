@@ -211,6 +211,16 @@ public:
     // Null in the game; see ICreatureParts.
     ICreatureParts* parts = nullptr;
 
+    // The parts of a step that later parts of the creature fill in; each only reports itself.
+    void Control() { Note("Control"); }
+    void ProcessSqueeze() { Note("ProcessSqueeze"); }
+    void SplitByDamage() { Note("SplitByDamage"); }
+    void ProcessBurning(int burningNodes)
+    {
+        (void)burningNodes;
+        Note("ProcessBurning");
+    }
+
 private:
     void CreateClassHalf(Vector2 seed, float& angle, MonsterNode* root, int count);
     void Note(const char* member)
