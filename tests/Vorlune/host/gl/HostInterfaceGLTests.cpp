@@ -5,6 +5,7 @@
 #include "engine/input/UIControlsLayout.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/Stylesheet.h"
 #include "engine/ui/UILocalization.h"
 #include "engine/ui/UIStates.h"
 
@@ -262,4 +263,25 @@ TEST_F(HostInterfaceGL, APadPromptAsksInTheWordsOfThePadFamily)
         EXPECT_EQ(manager.KeyPrompt().RequestLabel().CaptionID(), token) << static_cast<int>(vendor);
         EXPECT_EQ(manager.KeyPrompt().ActionLabel().CaptionID(), L::MENU_OPTIONS());
     }
+}
+
+TEST_F(HostInterfaceGL, TheGameStyleComesAtStepElevenAndAPopupDarkensAllButItsBand)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    ASSERT_NE(host->InterfaceStyle(), nullptr);
+    EXPECT_EQ(manager.GetStylesheet(), host->InterfaceStyle());
+    EXPECT_EQ(manager.ModalPopup().Style(), &host->InterfaceStyle()->GetStyle("popup_overlay", manager.context));
+
+    manager.ShowModalPopup(PopupType::INFORMATION, "", ButtonsType::YES_NO, {});
+    Step();
+    host->Draw(Frame(166'666));
+    std::vector<Framework::Color> pixels(400 * 180);
+    host->GraphicsDevice().GetBackBufferData(std::nullopt, std::span<Framework::Color>(pixels));
+    const Framework::Color outside = pixels[5 * 400 + 200];
+    const Framework::Color band = pixels[90 * 400 + 3];
+    // Black at alpha 204 over the lime picture; the band itself opaque black.
+    EXPECT_NEAR(outside.G, 51, 3);
+    EXPECT_LE(outside.R + outside.B, 2);
+    EXPECT_TRUE(Near(band, Framework::Color::Black())) << int(band.R) << "," << int(band.G) << "," << int(band.B);
 }
