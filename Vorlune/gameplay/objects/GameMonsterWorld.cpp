@@ -5,6 +5,7 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameInput.h"
+#include "gameplay/ParticleSystemSet.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -61,6 +62,12 @@ void GameMonsterWorld::PlayOneShot(Framework::Vector2 position, float volume, So
 {
     if (Sounds::SoundSystem* sounds = game->Engine().GameSounds())
         sounds->PlayOneShot(position, volume, sound);
+}
+
+void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
 Framework::Vector2 GameMonsterWorld::InitCamPosition()

@@ -1,8 +1,7 @@
 #pragma once
 // The creature's world over a running game system and its engine host: clock, duty counters,
-// sprites, sounds, input and the level come from them. It owns the level's joint pool, and,
-// until the overworld state and the particle set exist, the two skill states and the stored
-// worms (the blood particle is not shown yet).
+// sprites, sounds, input, particles and the level come from them. It owns the level's joint
+// pool, and, until the overworld state exists, the two skill states and the stored worms.
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -28,7 +27,7 @@ public:
     Sounds::SoundSystem* SoundSystem() override;
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
-    void SpawnBlood(Framework::Vector2, float, Framework::Color) override {}
+    void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;
