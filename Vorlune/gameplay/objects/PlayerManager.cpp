@@ -7,12 +7,8 @@
 #include "gameplay/objects/Zividuz.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
-#include "scene/LevelException.h"
-#include "scene/reader/TiledObject.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -120,38 +116,6 @@ void PlayerManager::KillMonster(Zividuz& killed)
     killed.OnReturnToPool(takingPlace);
 }
 
-Zividuz* PlayerManager::SpawnFromLevelObject(const Scene::Reader::TiledObject& object, bool continuing)
-{
-    bool isPlayer = false, startsInJar = false, isOverworldSpawn = false;
-    std::string className;
-    object.GetProperty("IsPlayer", isPlayer);
-    object.GetProperty("StartsInJar", startsInJar);
-    object.GetProperty("IsOverworldSpawn", isOverworldSpawn);
-    object.GetProperty("Class", className);
-    if (continuing && isOverworldSpawn)
-        return nullptr;
-    std::transform(className.begin(), className.end(), className.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
-    MonsterClass cls = MonsterClass::NONE;
-    const bool parsed = TryParseMonsterClass(className, cls);
-    Zividuz* spawned;
-    if (parsed && !object.HasProperty("Depth")) {
-        spawned = &SpawnMonster(cls, object.position, startsInJar);
-    } else {
-        int32_t depth = 0;
-        object.GetProperty("Depth", depth);
-        // The value comes from a downloaded file: an unbounded one would allocate until the end.
-        if (depth > maxSpawnDepth)
-            throw Scene::LevelException("Creature spawn object " + std::to_string(object.id) + " has \"Depth\" " +
-                                        std::to_string(depth) + "; at most " + std::to_string(maxSpawnDepth) +
-                                        " nodes are allowed.");
-        spawned = &SpawnMonster(depth, object.position, startsInJar);
-    }
-    if (isPlayer)
-        SetPlayer(spawned);
-    return spawned;
-}
-
 MonsterSkillState& PlayerManager::GetSkillLevels(MonsterClass flavor) const
 {
     return FlavorBits(flavor) == MonsterClass::DARK ? *darkSkillLevels : *skillLevels;
@@ -171,6 +135,23 @@ bool PlayerManager::IsPlayer(const Engine::GameObject* o) const
     // The possessed object counts too once possession lands.
     const auto* node = dynamic_cast<const MonsterNode*>(o);
     return node && player && node->parent == player;
+}
+
+Engine::GameObject* PlayerManagerSlot::SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
+                                                    bool startsInJar)
+{
+    return &manager->SpawnMonster(monsterClass, startPosition, startsInJar);
+}
+
+Engine::GameObject* PlayerManagerSlot::SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition,
+                                                    bool startsInJar)
+{
+    return &manager->SpawnMonster(biomassSize, startPosition, startsInJar);
+}
+
+void PlayerManagerSlot::set_Player(Engine::GameObject* monster)
+{
+    manager->SetPlayer(dynamic_cast<Zividuz*>(monster));
 }
 
 Framework::Vector2 PlayerManager::_Followable_Position(float lerp)

@@ -4,7 +4,7 @@
 #include "engine/objects/GameObject.h"
 #include "engine/objects/ObjectPool.h"
 #include "gameplay/objects/MonsterClassFlags.h"
-#include "scene/ILevelWorld.h"
+#include "scene/LevelObjectSeams.h"
 
 #include "Color.h"
 
@@ -14,9 +14,6 @@
 
 namespace Zividuz::Engine {
 class Controller;
-}
-namespace Zividuz::Scene::Reader {
-class TiledObject;
 }
 
 namespace Zividuz::Gameplay::Objects {
@@ -50,8 +47,6 @@ public:
         std::vector<Engine::Owned<MonsterNode>> allNodes;
     };
 
-    // The largest "Depth" a level file may give a creature spawn.
-    static constexpr int32_t maxSpawnDepth = 32;
     static constexpr int monsterPoolCapacity = 4;
 
     PlayerManager();
@@ -66,10 +61,6 @@ public:
     Zividuz& SpawnMonster(const std::vector<MonsterNode*>& nodes);
     Zividuz& SpawnCocoon(Framework::Vector2 startPosition);
     void KillMonster(Zividuz& killed);
-    // A creature spawn object of a level file ("IsPlayer", "StartsInJar", "Class",
-    // "IsOverworldSpawn", "Depth"); continuing says the run continues from the previous level.
-    // Fails with a LevelException for a "Depth" above maxSpawnDepth.
-    Zividuz* SpawnFromLevelObject(const Scene::Reader::TiledObject& object, bool continuing);
 
     MonsterSkillState& GetSkillLevels(MonsterClass flavor) const;
     Zividuz* Player() const { return player; }
@@ -112,13 +103,18 @@ private:
     std::unique_ptr<MonsterNodePool> pendingNodes;
 };
 
-// The player manager in the level's manager slot.
-class PlayerManagerSlot final : public Scene::LevelManager {
+// The player manager in the level's manager slot, where the object factory spawns monsters.
+class PlayerManagerSlot final : public Scene::LevelPlayerManager {
 public:
     explicit PlayerManagerSlot(Engine::Owned<PlayerManager> manager) : manager(std::move(manager)) {}
     PlayerManager& Manager() const { return *manager; }
     int32_t AliveCount() const override { return manager->AliveCount(); }
     void Update() override { manager->Update(); }
+    Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
+                                     bool startsInJar) override;
+    Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;
+    // A monster of this manager; anything else unsets the player.
+    void set_Player(Engine::GameObject* monster) override;
 
 protected:
     void DisposeManaged() override { manager->Dispose(); }

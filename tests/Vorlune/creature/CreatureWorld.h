@@ -103,23 +103,10 @@ public:
         physics.Dispose();
     }
 
-    // Loads a map of the fixture tree; creature spawn objects go to the player manager.
+    // Loads a map through the level's reader and object factory.
     bool Load(const std::string& name)
     {
         level->Initialize(*this, false);
-        level->layerProcessors.objects = [this](Scene::Level* l, Scene::Reader::TiledObjectLayer* layer,
-                                               Scene::LevelObjectSaveMode) {
-            if (!layer)
-                return;
-            for (const Scene::Reader::TiledObject& o : layer->objects) {
-                if (!o.type)
-                    continue;
-                if (o.type->name == "Marker")
-                    l->namedMarkers[o.name] = o.position;
-                else if (o.type->name == "Monster")
-                    Players().SpawnFromLevelObject(o, false);
-            }
-        };
         if (!level->Load(name, nullptr))
             return false;
         // The camera's work: the first chamber's collision mask is made when it is shown.
@@ -192,6 +179,9 @@ public:
     Physics::PhysicsSystem* Physics() override { return &physics; }
     Framework::Texture2D* LoadTexture(std::string_view) override { return nullptr; }
     Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    bool IsContinuingFromPreviousLevel() override { return continuing; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
         if (kind != Scene::LevelManager::Kind::PLAYERS)
@@ -223,7 +213,7 @@ public:
     Engine::DutyCounter structureCheck{host.frame, 4};
     Engine::EngineRandom random;
     ScriptedController controller;
-    bool recordMode = false, gamepad = false, completed = false;
+    bool recordMode = false, gamepad = false, completed = false, continuing = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     MonsterSkillState light, dark;
     int32_t worms = 0;

@@ -339,7 +339,8 @@ TEST(LevelSpawns, ADepthAbove32FailsTheLoadNamingTheObject)
         world.Load("creature_too_deep");
         FAIL() << "loaded";
     } catch (const Scene::LevelException& e) {
-        EXPECT_STREQ(e.what(), "Creature spawn object 3 has \"Depth\" 33; at most 32 nodes are allowed.");
+        EXPECT_STREQ(e.what(),
+                     "The monster object 3 in layer Objects has \"Depth\" 33; at most 32 nodes are allowed.");
     }
 }
 

@@ -8,8 +8,10 @@
 #include "physics/PhysicsSystem.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/reader/TiledTileSet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +53,22 @@ struct PhysicsHost : Zividuz::Physics::IPhysicsHost {
     std::uint64_t CurrentPhysicsFrame() const override { return 0; }
 };
 
-class RecordingManager : public LevelManager {
+// Any of the three managers; as the player manager it counts the monsters the demo spawns.
+class RecordingManager : public LevelPlayerManager {
 public:
     RecordingManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    void set_Player(Zividuz::Engine::GameObject*) override {}
+    int monstersSpawned = 0;
     void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
     void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
     void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }
@@ -93,11 +108,28 @@ public:
         calls.push_back("GetLevelInfo " + name);
         return OverworldLevelInfo{1, 2, 3, 4, 5, 6};
     }
-    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level&) override
+    bool IsContinuingFromPreviousLevel() override
+    {
+        calls.push_back("IsContinuingFromPreviousLevel");
+        return continuingFromPreviousLevel;
+    }
+    void SetLastLevel(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetLastLevel " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
+    void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetCurrentLevelBeaten " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
+    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) override
     {
         static const char* names[] = {"players", "humans", "cocoons"};
         const std::string name = names[static_cast<int>(kind)];
         calls.push_back("Create " + name);
+        if (makeManager)
+            return makeManager(kind, level);
         return Zividuz::Engine::MakeOwned<RecordingManager>(calls, name);
     }
     void ReadLevelSkills(LevelManager* players, Reader::TiledLevel&) override
@@ -127,6 +159,9 @@ public:
     Zividuz::Physics::PhysicsSystem physics;
     std::vector<std::string> calls;
     Framework::Color sky{}, ambient{};
+    bool continuingFromPreviousLevel = false;
+    // Managers of a test's own kind in place of the recording ones.
+    std::function<Zividuz::Engine::Owned<LevelManager>(LevelManager::Kind, Level&)> makeManager;
 };
 
 // Walls and corners of a foreground layer, bucket by bucket, for comparing two builds.

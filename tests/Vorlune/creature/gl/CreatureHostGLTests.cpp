@@ -54,6 +54,9 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
         return &Engine().Content().Load<Framework::Texture2D>(name);
     }
     Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    bool IsContinuingFromPreviousLevel() override { return false; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
         if (kind != Scene::LevelManager::Kind::PLAYERS)
@@ -74,14 +77,6 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
     bool Load()
     {
         level.Initialize(*this, false);
-        // The object factory's creature row, until the factory is here.
-        level.layerProcessors.objects = [this](Scene::Level*, Scene::Reader::TiledObjectLayer* layer,
-                                                Scene::LevelObjectSaveMode) {
-            if (layer)
-                for (const Scene::Reader::TiledObject& o : layer->objects)
-                    if (o.type && o.type->name == "Monster")
-                        players->SpawnFromLevelObject(o, false);
-        };
         return level.Load("demo", nullptr);
     }
 

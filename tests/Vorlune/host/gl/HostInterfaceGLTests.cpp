@@ -2,6 +2,7 @@
 #include "LimeHost.h"
 
 #include "InputEvents.h"
+#include "engine/console/ConsoleDisplay.h"
 #include "engine/input/UIControlsLayout.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
@@ -284,4 +285,27 @@ TEST_F(HostInterfaceGL, TheGameStyleComesAtStepElevenAndAPopupDarkensAllButItsBa
     EXPECT_NEAR(outside.G, 51, 3);
     EXPECT_LE(outside.R + outside.B, 2);
     EXPECT_TRUE(Near(band, Framework::Color::Black())) << int(band.R) << "," << int(band.G) << "," << int(band.B);
+}
+
+TEST_F(HostInterfaceGL, WhileTheConsoleIsOpenNeitherThePopupNorTheScreensAreUpdated)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    manager.ShowModalPopup(PopupType::INFORMATION, "Saved.", ButtonsType::YES_NO, {});
+    ASSERT_NE(host->Console(), nullptr);
+    host->Console()->Toggle();
+    ASSERT_TRUE(host->IsConsoleDisplayed());
+    states.screen.seen.clear();
+    Step();
+    Step();
+    EXPECT_TRUE(states.screen.seen.empty());
+    EXPECT_FALSE(manager.CanDrawPopup()); // the popup has not had its first update
+    host->Console()->Toggle();
+    for (int i = 0; i < 12; ++i)
+        Step();
+    EXPECT_FALSE(host->IsConsoleDisplayed());
+    EXPECT_TRUE(manager.CanDrawPopup());
+    EXPECT_FALSE(states.screen.seen.empty());
 }
