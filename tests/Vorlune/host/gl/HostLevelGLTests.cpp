@@ -17,7 +17,6 @@
 #include "scene/EternalFogEffect.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
-#include "scene/LevelObjectSeams.h"
 
 #include "TestSupport.h"
 
@@ -63,17 +62,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
-        // The demo's monster spawn lands in a player manager; the creature has tests of its own.
-        struct Players : Scene::LevelPlayerManager {
-            GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
-            {
-                return nullptr;
-            }
-            GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override { return nullptr; }
-            void set_Player(GameObject*) override {}
-        };
         if (kind == Scene::LevelManager::Kind::PLAYERS)
-            return MakeOwned<Players>();
+            return MakeOwned<NoPlayers>();
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
