@@ -528,6 +528,8 @@ void Level::UpdateObjects()
         world->UpdatePathfinder();
     if (players)
         players->PreUpdate();
+    for (std::size_t i = 0; i < water.size(); ++i)
+        water[i]->Update();
     if (players)
         players->Update();
     if (humans)
