@@ -9,6 +9,10 @@
 #include "scene/Level.h"
 #include "scene/LevelException.h"
 
+#include "ContentManager.h"
+#include "Effect.h"
+#include "EffectParameter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,6 +108,10 @@ void Chamber::InitializeForLoad(Engine::GameSystem* loadedGame)
     if (pool) {
         foregroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
         backgroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
+    }
+    if (game && game->Engine().Device()) {
+        parallaxEffect = &game->Engine().Content().Load<Framework::Effect>("Effects/Objects/Parallax");
+        parallaxClamps = parallaxEffect->Parameters()["Clamps"];
     }
 }
 

@@ -174,7 +174,7 @@ public:
     // Set by tile removal: the next light pass rebuilds every queued light near the box.
     bool forceUpdateAllShadowcasters = false;
     Engine::AABB forceUpdateAABB;
-    // "Effects/Objects/Parallax" and its "Clamps", loaded on the first parallax drawn.
+    // "Effects/Objects/Parallax" and its "Clamps" (none without it), loaded with a graphics device.
     Framework::Effect* parallaxEffect = nullptr;
     Framework::EffectParameter* parallaxClamps = nullptr;
     // The hive places in this chamber (the level owns them).

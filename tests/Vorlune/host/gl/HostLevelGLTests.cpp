@@ -269,6 +269,8 @@ TEST_F(HostLevelGL, AChamberChangeWakesTheRoomAndBindsItsTexturesAndAFarMovePrun
     Scene::Chamber& east = *level.GetChamber({900, 40});
     ASSERT_NE(&west, &east);
     EXPECT_TRUE(world.activated.empty()); // loading only deactivates
+    ASSERT_NE(west.parallaxEffect, nullptr); // before any parallax is drawn
+    EXPECT_NE(west.parallaxClamps, nullptr);
 
     // The camera's hand-over into the west room, then the level follows at the next frame.
     west.Activate();
