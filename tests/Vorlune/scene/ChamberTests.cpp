@@ -423,9 +423,8 @@ TEST(MergedView, UpdateOrderPendingSystemsAndMerges)
     level.water = {&pool, &lake};
     level.UpdateObjects();
     level.water.clear();
-    EXPECT_THAT(calls, ElementsAre("pathfinder.Update", "players.PreUpdate", "pool.Update", "lake.Update",
-                                   "players.Update", "humans.Update", "cocoons.Update", "global.Update",
-                                   "first.Update"));
+    EXPECT_THAT(calls, ElementsAre("players.PreUpdate", "pool.Update", "lake.Update", "players.Update",
+                                   "humans.Update", "cocoons.Update", "global.Update", "first.Update"));
     EXPECT_TRUE(level.SystemsToSync().empty());
     EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 3u);
     calls.clear();

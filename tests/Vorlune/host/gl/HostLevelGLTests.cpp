@@ -80,7 +80,6 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Zividuz::Scene::LevelObjectSaveMode) override {}
 
