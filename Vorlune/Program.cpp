@@ -13,6 +13,8 @@
 #include "engine/host/IEngineHost.h"
 #include "engine/output/Logger.h"
 #include "engine/display/PerformanceMeter.h"
+#include "gameplay/world/GameWorld.h"
+#include "gameplay/world/SandboxWorld.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,7 +90,15 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
     if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
         options.exitAfterFrames = *frames;
     options.headless = headless;
-    return std::make_unique<Engine::EngineSystem>(std::move(options));
+    auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
+    Engine::EngineSystem& engine = *host;
+    Engine::GameModes::createGame = [&engine](Engine::GameModeParams& parameters) -> Engine::Owned<Engine::GameSystem> {
+        return Engine::MakeOwned<Gameplay::GameWorld>(engine, parameters);
+    };
+    Engine::GameModes::createSandbox = [&engine](Engine::GameModeParams&) -> Engine::Owned<Engine::GameSystem> {
+        return Engine::MakeOwned<Gameplay::SandboxWorld>(engine);
+    };
+    return host;
 }
 
 void RunHost(Engine::IEngineHost& host)

@@ -83,6 +83,8 @@ public:
     Framework::Vector2 GetWorldMousePosition(Framework::Vector2 cameraPosition) const;
     void ResetMousePosition() { normalizedMousePosition = {}; }
 
+    // The keyboard as this step's read left it.
+    const Framework::KeyboardState& Keyboard() const { return keyboardState; }
     MouseCaptureMode CaptureMode() const { return mouseCaptureMode; }
     void SetCaptureMode(MouseCaptureMode mode) { mouseCaptureMode = mode; }
     // The input switch: while false nothing is read and everything reads released.
