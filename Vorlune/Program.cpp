@@ -13,8 +13,7 @@
 #include "engine/host/IEngineHost.h"
 #include "engine/output/Logger.h"
 #include "engine/display/PerformanceMeter.h"
-#include "gameplay/world/GameWorld.h"
-#include "gameplay/world/SandboxWorld.h"
+#include "gameplay/world/WorldModes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,13 +90,7 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
         options.exitAfterFrames = *frames;
     options.headless = headless;
     auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
-    Engine::EngineSystem& engine = *host;
-    Engine::GameModes::createGame = [&engine](Engine::GameModeParams& parameters) -> Engine::Owned<Engine::GameSystem> {
-        return Engine::MakeOwned<Gameplay::GameWorld>(engine, parameters);
-    };
-    Engine::GameModes::createSandbox = [&engine](Engine::GameModeParams&) -> Engine::Owned<Engine::GameSystem> {
-        return Engine::MakeOwned<Gameplay::SandboxWorld>(engine);
-    };
+    Gameplay::InstallWorldModes(*host);
     return host;
 }
 
