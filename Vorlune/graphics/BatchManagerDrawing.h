@@ -3,6 +3,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/IGlyphBatches.h"
+#include "graphics/Sprite.h"
 
 namespace Zividuz::Graphics {
 

@@ -2,6 +2,8 @@
 // What the controls of a tree ask of the interface manager that owns it: the size of the
 // picture, the input state of the step, the draw queue, the sound system and the language.
 // The interface manager implements it; tests use a small stand-in.
+#include "engine/ui/StylesheetContext.h"
+
 #include <cstdint>
 
 namespace Zividuz::Engine {
@@ -27,6 +29,8 @@ public:
     virtual ISoundSystem* SoundSystem() = 0;
     // Null: tokens show their own texts and styles get no fonts.
     virtual const Localization* CurrentLocalization() const = 0;
+    // Which variant of a style the popups ask for.
+    virtual StylesheetContext StyleContext() const = 0;
 };
 
 } // namespace Zividuz::Engine::UI

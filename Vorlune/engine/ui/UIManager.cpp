@@ -25,6 +25,8 @@ UIManager::UIManager(EngineSystem& engine)
 {
     controlsToDraw.reserve(200);
     clippedViewports.reserve(16);
+    modalPopup = std::make_unique<Popups::PopupContainer>(*this);
+    keyPrompt = std::make_unique<Popups::KeyPromptContainer>(*this, static_cast<Popups::IKeyPromptInput&>(*this));
 }
 
 UIManager::~UIManager() = default;
@@ -51,6 +53,7 @@ void UIManager::SetStylesheet(UI::Stylesheet* value)
     stylesheet->ReloadLocale();
     if (states)
         states->SetStylesheet(*stylesheet);
+    modalPopup->SetStylesheet(*stylesheet);
 }
 
 void UIManager::ReloadLocale()
@@ -59,12 +62,85 @@ void UIManager::ReloadLocale()
         stylesheet->ReloadLocale();
     if (states && states->State())
         states->State()->ReloadLocale(true);
+    modalPopup->ReloadLocale(true);
+    keyPrompt->ReloadLocale(true);
 }
 
-// Until the modal popup exists the message reaches the player through the console log.
+// The log keeps the message for runs nobody watches.
 void UIManager::ShowErrorPopup(std::string_view text)
 {
     Out::Log(std::string(text));
+    ShowModalPopup(Popups::PopupType::ERROR, text, Popups::ButtonsType::YES_NO, {});
+}
+
+void UIManager::ShowModalPopup(Popups::PopupType type, std::string_view text, Popups::ButtonsType buttons,
+                               ModalCloseEvent handler)
+{
+    if (isModalShown)
+        return;
+    modalResultHandler = std::move(handler);
+    if (stylesheet)
+        modalPopup->SetStylesheet(*stylesheet);
+    modalPopup->SetPopup(type, text, buttons);
+    isModalShown = true;
+    canDrawPopup = false;
+}
+
+void UIManager::ShowKeyPrompt(const LocToken& action, InputType listened, ControllerVendorCode vendor,
+                              KeyPromptCloseEvent handler)
+{
+    if (isKeyPromptShown)
+        return;
+    keyPromptHandler = std::move(handler);
+    if (stylesheet)
+        keyPrompt->SetStylesheet(*stylesheet);
+    keyPrompt->SetPopup(action, listened, vendor);
+    isKeyPromptShown = true;
+    canDrawPopup = false;
+}
+
+// The handler is taken out before it runs, so one that shows the next popup keeps its own.
+void UIManager::TestKeyPromptState()
+{
+    const Popups::KeyPromptState state = keyPrompt->State();
+    if (state != Popups::KeyPromptState::FINISHED && state != Popups::KeyPromptState::INTERRUPTED)
+        return;
+    isKeyPromptShown = false;
+    KeyPromptCloseEvent handler = std::move(keyPromptHandler);
+    keyPromptHandler = nullptr;
+    if (handler)
+        handler(state, keyPrompt->KeyCombination());
+}
+
+void UIManager::TestModalResult()
+{
+    const Popups::ModalPopupResult result = modalPopup->Result();
+    if (result == Popups::ModalPopupResult::NONE)
+        return;
+    isModalShown = false;
+    ModalCloseEvent handler = std::move(modalResultHandler);
+    modalResultHandler = nullptr;
+    if (handler)
+        handler(result);
+}
+
+bool UIManager::ProbeCombination(KeyCombinationValue& combination, InputType listened)
+{
+    GameInput* gameInput = engine.Input();
+    return gameInput && gameInput->ProbeCombination(combination, listened);
+}
+
+IGlyphedStringHost& UIManager::GlyphHost()
+{
+    return engine;
+}
+
+void UIManager::MarkPopupsDirty()
+{
+    if (isModalShown)
+        modalPopup->SetLayoutDirty();
+    if (isKeyPromptShown)
+        keyPrompt->SetLayoutDirty();
 }
 
 ISoundSystem* UIManager::SoundSystem()
@@ -90,6 +166,7 @@ void UIManager::Update()
         pixelHeight = height;
         if (states)
             states->OnLayoutDirty();
+        MarkPopupsDirty();
     }
 
     const GameInput* gameInput = engine.Input();
@@ -101,7 +178,24 @@ void UIManager::Update()
     else if (!isInputActive && !layout.mouseClick.IsTriggered() && !layout.altMouseClick.IsTriggered())
         isInputActive = true;
 
-    if (!engine.IsConsoleDisplayed() && !engine.Platform().IsChangingUserProfile()) {
+    if (isKeyPromptShown) {
+        // The screens wait while a key is being bound.
+        keyPrompt->Update(input);
+        keyPrompt->UpdateLayout();
+        input.ClearNavigation();
+        input.IsMouseCaptured = true;
+        TestKeyPromptState();
+        canDrawPopup = true;
+    } else if (!engine.IsConsoleDisplayed() && !engine.Platform().IsChangingUserProfile()) {
+        if (isModalShown) {
+            // A key press reaches only the popup; the screens below see none.
+            modalPopup->Update(input);
+            modalPopup->UpdateLayout();
+            input.ClearNavigation();
+            input.IsMouseCaptured = true;
+            TestModalResult();
+            canDrawPopup = true;
+        }
         if (states)
             states->Update(input);
     }
@@ -112,7 +206,7 @@ void UIManager::Update()
 
 void UIManager::Draw(IBatches& batches)
 {
-    if (!states && !isModalShown)
+    if (!states && !isModalShown && !isKeyPromptShown)
         return;
     // The controls draw through the real batch manager; recording stand-ins draw nothing.
     auto* manager = dynamic_cast<Graphics::BatchManager*>(&batches);
@@ -134,6 +228,12 @@ void UIManager::Draw(IBatches& batches)
 
     if (states && states->State())
         states->State()->Draw();
+    if (canDrawPopup) {
+        if (isModalShown)
+            modalPopup->Draw();
+        if (isKeyPromptShown)
+            keyPrompt->Draw();
+    }
     DrawQueued(*manager);
 
     if (gameInput && gameInput->IsInputType(InputType::MOUSE)) {

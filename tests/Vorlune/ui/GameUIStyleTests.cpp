@@ -19,20 +19,6 @@ using Zividuz::Graphics::SpritesheetContainer;
 
 namespace {
 
-// A "Menu" sheet holding the box pictures (two frames each, no page).
-std::unique_ptr<Spritesheet> MenuSheet(std::vector<std::string> names)
-{
-    Zividuz::Graphics::SpritesheetFile file;
-    for (const auto& name : names) {
-        auto block = std::make_unique<Zividuz::Graphics::ArrangedSpritesFile>();
-        block->name = name;
-        block->rect = Zividuz::Graphics::SpriteRect(0, 0, 32, 16);
-        block->colsRows = Zividuz::Graphics::SpritePointInt(2, 1);
-        file.sprites.push_back(std::move(block));
-    }
-    return Spritesheet::Create(nullptr, file);
-}
-
 // Answers every sound path with a description naming it.
 struct NamingSound final : ISoundSystem {
     void Update() override {}

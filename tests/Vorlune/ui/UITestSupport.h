@@ -12,6 +12,8 @@
 #include "engine/ui/Stylesheet.h"
 #include "engine/ui/TransparentStyle.h"
 #include "engine/ui/UIContainer.h"
+#include "graphics/Spritesheet.h"
+#include "graphics/SpritesheetFile.h"
 
 #include <memory>
 #include <string>
@@ -49,6 +51,7 @@ public:
     void PostponeDraw(UIControl& control) override { queue.push_back(&control); }
     ISoundSystem* SoundSystem() override { return sound; }
     const Localization* CurrentLocalization() const override { return localization; }
+    StylesheetContext StyleContext() const override { return context; }
 
     int32_t pixelWidth = 360;
     int32_t pixelHeight = 200;
@@ -57,6 +60,7 @@ public:
     std::vector<UIControl*> queue;
     ISoundSystem* sound = nullptr;
     const Localization* localization = nullptr;
+    StylesheetContext context = StylesheetContext::ANY;
 };
 
 // A style that places boxes by its rules and draws nothing.
@@ -132,6 +136,20 @@ public:
     }
     std::string styleName;
 };
+
+// A "Menu" sheet holding the box pictures (two frames each, no page).
+inline std::unique_ptr<Zividuz::Graphics::Spritesheet> MenuSheet(std::vector<std::string> names)
+{
+    Zividuz::Graphics::SpritesheetFile file;
+    for (const auto& name : names) {
+        auto block = std::make_unique<Zividuz::Graphics::ArrangedSpritesFile>();
+        block->name = name;
+        block->rect = Zividuz::Graphics::SpriteRect(0, 0, 32, 16);
+        block->colsRows = Zividuz::Graphics::SpritePointInt(2, 1);
+        file.sprites.push_back(std::move(block));
+    }
+    return Zividuz::Graphics::Spritesheet::Create(nullptr, file);
+}
 
 // Records named events as "<event>:<sender>" for the controls it listens to.
 struct EventLog {

@@ -5,6 +5,7 @@
 #include "engine/input/UIControlsLayout.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/UILocalization.h"
 #include "engine/ui/UIStates.h"
 
 #include <SDL.h>
@@ -49,7 +50,19 @@ void Key(SDL_Keycode key, SDL_Scancode code, bool down)
 class HostInterfaceGL : public LimeHost {
 protected:
     void Step() { host->Update(Frame(EngineSystem::stepTicks + 1)); }
+    // Presses or lets go of the key, then runs one step.
+    void KeyStep(SDL_Keycode key, SDL_Scancode code, bool down)
+    {
+        Key(key, code, down);
+        Step();
+    }
 };
+
+namespace Popups = UIns::Popups;
+using Popups::ButtonsType;
+using Popups::KeyPromptState;
+using Popups::ModalPopupResult;
+using Popups::PopupType;
 
 } // namespace
 
@@ -102,4 +115,151 @@ TEST_F(HostInterfaceGL, AnInstalledSetIsUpdatedWithTheKeysOfEachStepAndLaidOutAt
     states.screen.seen.clear();
     Step();
     EXPECT_TRUE(states.screen.seen.empty());
+}
+
+TEST_F(HostInterfaceGL, DownThenEnterAnswersAQuestionWithYesAndOnlyThePopupSeesTheKeys)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    Step();
+
+    std::vector<ModalPopupResult> answers;
+    manager.ShowModalPopup(PopupType::QUESTION, "Overwrite?", ButtonsType::YES_NO,
+                           [&](ModalPopupResult r) { answers.push_back(r); });
+    // Shown, but not drawn before its first update.
+    EXPECT_FALSE(manager.CanDrawPopup());
+    bool secondCalled = false;
+    manager.ShowModalPopup(PopupType::INFORMATION, "Second", ButtonsType::YES_NO,
+                           [&](ModalPopupResult) { secondCalled = true; });
+    EXPECT_EQ(manager.ModalPopup().Label().DisplayedCaption(), "Overwrite?");
+
+    states.screen.seen.clear();
+    Step();
+    EXPECT_TRUE(manager.CanDrawPopup());
+    KeyStep(SDLK_DOWN, SDL_SCANCODE_DOWN, true);
+    KeyStep(SDLK_DOWN, SDL_SCANCODE_DOWN, false);
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(answers, std::vector<ModalPopupResult>{ModalPopupResult::YES});
+    EXPECT_FALSE(manager.IsModalShown());
+    EXPECT_FALSE(secondCalled);
+    // The screen below kept being updated while the popup was up, never with a key.
+    ASSERT_EQ(states.screen.seen.size(), 4u);
+    for (UIns::UINavigation n : states.screen.seen)
+        EXPECT_EQ(n, UIns::UINavigation::NONE);
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+
+    // Closed: the next popup shows, and Enter at once answers with the selected negative.
+    manager.ShowModalPopup(PopupType::QUESTION, "Again?", ButtonsType::YES_NO,
+                           [&](ModalPopupResult r) { answers.push_back(r); });
+    EXPECT_TRUE(manager.IsModalShown());
+    Step();
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Step();
+    EXPECT_EQ(answers, (std::vector<ModalPopupResult>{ModalPopupResult::YES, ModalPopupResult::NO}));
+}
+
+TEST_F(HostInterfaceGL, AFailingGameModeShowsAnErrorPopupThatOkCloses)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    host->UIManager()->ShowErrorPopup("Game mode failed to start: broken");
+    EXPECT_TRUE(manager.IsActive());
+    EXPECT_EQ(manager.ModalPopup().Label().DisplayedCaption(), "Game mode failed to start: broken");
+    EXPECT_FALSE(manager.ModalPopup().Negative().IsVisible());
+    Step();
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    EXPECT_FALSE(manager.IsModalShown());
+    EXPECT_FALSE(manager.IsActive());
+}
+
+TEST_F(HostInterfaceGL, TheKeyPromptWaitsForTheOpeningKeyThenCapturesHeldKeysOnRelease)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    Step();
+
+    // Opened by Enter, which is still held.
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    std::vector<std::pair<KeyPromptState, KeyCombinationValue>> closed;
+    manager.ShowKeyPrompt(UIns::UILocalization::MENU_OPTIONS(), InputType::KEYBOARD_AND_MOUSE,
+                          ControllerVendorCode::PLAYSTATION,
+                          [&](KeyPromptState s, KeyCombinationValue v) { closed.emplace_back(s, v); });
+    bool secondCalled = false;
+    manager.ShowKeyPrompt(UIns::UILocalization::MENU_OPTIONS(), InputType::GAMEPAD, ControllerVendorCode::XBOX,
+                          [&](KeyPromptState, KeyCombinationValue) { secondCalled = true; });
+    const Popups::KeyPromptContainer& prompt = manager.KeyPrompt();
+    // A keyboard prompt asks for a key whatever the pad.
+    EXPECT_EQ(prompt.RequestLabel().CaptionID(), UIns::UILocalization::MENU_OPTIONS_KEY_PROMPT());
+    states.screen.seen.clear();
+
+    Step();
+    Step();
+    EXPECT_EQ(prompt.State(), KeyPromptState::INIT);
+    KeyStep(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    EXPECT_EQ(prompt.State(), KeyPromptState::WAITING_FOR_INPUT);
+    EXPECT_EQ(prompt.KeyCombination().count, 0);
+
+    KeyStep(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true);
+    EXPECT_EQ(prompt.State(), KeyPromptState::CAPTURING);
+    ASSERT_EQ(prompt.KeyString().Parts().size(), 1u);
+    EXPECT_FALSE(prompt.KeyString().Parts()[0].isText);
+    KeyStep(SDLK_e, SDL_SCANCODE_E, true);
+    // Both keys, joined.
+    ASSERT_EQ(prompt.KeyString().Parts().size(), 3u);
+    EXPECT_EQ(prompt.KeyString().Parts()[1].text, " + ");
+    KeyStep(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
+    EXPECT_TRUE(closed.empty());
+    KeyStep(SDLK_e, SDL_SCANCODE_E, false);
+
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].first, KeyPromptState::FINISHED);
+    EXPECT_TRUE(closed[0].second.Equals(KeyCombinationValue(GameKeyCode::LeftShift, GameKeyCode::E)));
+    EXPECT_FALSE(manager.IsKeyPromptShown());
+    EXPECT_FALSE(secondCalled);
+    // The screens were not updated at all while the prompt was up, nor in the step that closed it.
+    EXPECT_TRUE(states.screen.seen.empty());
+}
+
+TEST_F(HostInterfaceGL, TheExitKeyInterruptsThePromptWithWhatWasCaptured)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    Step();
+    std::vector<std::pair<KeyPromptState, KeyCombinationValue>> closed;
+    manager.ShowKeyPrompt(UIns::UILocalization::MENU_OPTIONS(), InputType::KEYBOARD_AND_MOUSE, ControllerVendorCode::XBOX,
+                          [&](KeyPromptState s, KeyCombinationValue v) { closed.emplace_back(s, v); });
+    Step();
+    KeyStep(SDLK_q, SDL_SCANCODE_Q, true);
+    KeyStep(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].first, KeyPromptState::INTERRUPTED);
+    EXPECT_TRUE(closed[0].second.Equals(KeyCombinationValue(GameKeyCode::Q)));
+}
+
+TEST_F(HostInterfaceGL, APadPromptAsksInTheWordsOfThePadFamily)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    using L = UIns::UILocalization;
+    const std::pair<ControllerVendorCode, LocToken> cases[] = {
+        {ControllerVendorCode::PLAYSTATION, L::MENU_OPTIONS_GAMEPAD_PROMPT_PS()},
+        {ControllerVendorCode::NINTENDO, L::MENU_OPTIONS_GAMEPAD_PROMPT_NINTENDO()},
+        {ControllerVendorCode::NINTENDO_SWITCH, L::MENU_OPTIONS_GAMEPAD_PROMPT_NSWITCH()},
+        {ControllerVendorCode::NINTENDO_SWITCH_PRO, L::MENU_OPTIONS_GAMEPAD_PROMPT_NSPRO()},
+        {ControllerVendorCode::XBOX, L::MENU_OPTIONS_GAMEPAD_PROMPT_XBOX()},
+        {ControllerVendorCode::AUTO, L::MENU_OPTIONS_GAMEPAD_PROMPT_XBOX()},
+    };
+    for (const auto& [vendor, token] : cases) {
+        manager.KeyPrompt().SetPopup(L::MENU_OPTIONS(), InputType::GAMEPAD, vendor);
+        EXPECT_EQ(manager.KeyPrompt().RequestLabel().CaptionID(), token) << static_cast<int>(vendor);
+        EXPECT_EQ(manager.KeyPrompt().ActionLabel().CaptionID(), L::MENU_OPTIONS());
+    }
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The one modal popup of the interface: a message with one or two buttons over the current
+// screen. The button chosen sets `Result`; the manager closes the popup on its next test.
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UIContainer.h"
+#include "engine/ui/popups/PopupTypes.h"
+
+#include <string_view>
+
+namespace Zividuz::Engine::UI::Popups {
+
+class PopupButton final : public BasicControls::Button {
+public:
+    using Button::Button;
+    void LoadStyles(Stylesheet& stylesheet) override;
+};
+
+class PopupLabel final : public BasicControls::Label {
+public:
+    using Label::Label;
+    StyleDescription* LoadStyles(Stylesheet& stylesheet) override;
+    // Keeps the message it was given: the caption is the text itself, not a token to translate.
+    void ReloadLocale(bool refresh) override;
+    void SetStyleType(PopupType type);
+
+private:
+    StyleDescription* errorStyle = nullptr;
+    StyleDescription* infoStyle = nullptr;
+    StyleDescription* questionStyle = nullptr;
+};
+
+class PopupContainer final : public UIContainer {
+public:
+    static constexpr int32_t margin = 10;
+
+    explicit PopupContainer(IUIHost& manager);
+
+    void SetPopup(PopupType type, std::string_view text, ButtonsType buttons);
+    void SetStylesheet(Stylesheet& stylesheet) override;
+
+    ModalPopupResult Result() const { return result; }
+    PopupLabel& Label() { return label; }
+    PopupButton& Positive() { return positive; }
+    PopupButton& Negative() { return negative; }
+
+private:
+    void SetButton(PopupButton& button, const LocToken& caption, ModalPopupResult& slot, ModalPopupResult value);
+
+    PopupLabel& label;
+    PopupButton& positive;
+    PopupButton& negative;
+    ModalPopupResult positiveResult = ModalPopupResult::NONE;
+    ModalPopupResult negativeResult = ModalPopupResult::NONE;
+    ModalPopupResult result = ModalPopupResult::NONE;
+};
+
+} // namespace Zividuz::Engine::UI::Popups
