@@ -9,15 +9,21 @@
 #include "engine/host/IFadeOutEffect.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/MouseCaptureMode.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/ui/UIManager.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
+#include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/bodies/SinglePointBody.h"
 #include "scene/Level.h"
 
+#include "InputEvents.h"
 #include "TestSupport.h"
+
+#include <SDL.h>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,9 +60,21 @@ protected:
         GameModes::createSandbox = saved[1];
     }
 
-    void Load()
+    // With the window focused (input is read only then): the loop's first frame initialises
+    // the host and takes the focus event.
+    void Load(bool focused = false)
     {
-        host->Initialize();
+        if (focused) {
+            SDL_Event focus{};
+            focus.type = SDL_WINDOWEVENT;
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            focus.window.windowID = SDL_GetWindowID(host->Window().Handle());
+            ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
+            host->RunOneFrame();
+            ASSERT_TRUE(host->IsActive());
+        } else {
+            host->Initialize();
+        }
         ASSERT_TRUE(RunUntilLoaded(*host));
     }
     // One game step and one drawn frame.
@@ -64,6 +82,34 @@ protected:
     {
         host->Update(HostTest::Frame(EngineSystem::stepTicks));
         host->Draw(HostTest::Frame(EngineSystem::stepTicks));
+    }
+    // Starts the demo level in the mode; the maker runs at the start of the next host update.
+    GameWorld* StartDemo(bool edit = false)
+    {
+        if (edit)
+            host->EditLevel("demo");
+        else
+            host->LoadLevel("demo", nullptr);
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        return dynamic_cast<GameWorld*>(host->CurrentSystem());
+    }
+    static void Key(SDL_Keycode key, SDL_Scancode code, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        while (SDL_PollEvent(&e))
+            Framework::InputEvents::Process(e);
+    }
+    // Escape held for one step and released.
+    void PressExit()
+    {
+        Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+        Frame();
+        Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
     }
     std::string Log() const
     {
@@ -188,4 +234,173 @@ TEST_F(HostGameWorldGL, TheSandboxHasNoServicesAndDrawsItsWhiteLineOnARedBox)
         }
     EXPECT_GT(red, 100);
     EXPECT_GT(white, 20);
+}
+
+TEST_F(HostGameWorldGL, ExitOpensThePauseMenuAStepAfterFreezingAndTheClosingPressDoesNotReopenIt)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    // The camera's first chamber fade freezes the picture, and exit does nothing meanwhile.
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_FALSE(world->CanDrawAndSimulate());
+    PressExit();
+    for (int i = 0; i < 55; ++i) {
+        Frame();
+        ASSERT_FALSE(world->IsInGameMenuPending()) << "step " << i;
+    }
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    EXPECT_FALSE(world->InGameMenu()->IsActive());
+
+    PressExit();
+    bool sawPending = false;
+    for (int i = 0; i < 4 && !world->InGameMenu()->IsActive(); ++i) {
+        sawPending |= world->IsInGameMenuPending();
+        Frame();
+    }
+    EXPECT_TRUE(sawPending);
+    ASSERT_TRUE(world->InGameMenu()->IsActive());
+    EXPECT_FALSE(world->CanDrawAndSimulate());
+    EXPECT_TRUE(world->IsQuittingFromMenu());
+    ASSERT_NE(host->Controls(), nullptr);
+    EXPECT_TRUE(host->Controls()->blockNonMenuKeys);
+    // The picture stays frozen and physics waits while the menu is open.
+    const uint64_t hash = *world->StateHash();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(world->InGameMenu()->IsActive());
+    EXPECT_EQ(*world->StateHash(), hash);
+
+    PressExit();
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        EXPECT_FALSE(world->IsInGameMenuPending()) << "step " << i;
+    }
+    EXPECT_FALSE(world->InGameMenu()->IsActive());
+    EXPECT_TRUE(world->CanDrawAndSimulate());
+    EXPECT_FALSE(host->Controls()->blockNonMenuKeys);
+}
+
+TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
+{
+    Load();
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::FREE_FLOAT);
+    EXPECT_TRUE(host->IsEditor());
+    EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::REAL_POSITION);
+    // The start is the "editor_start" marker, else the middle of a chamber.
+    Framework::Vector2 start;
+    if (!world->Level()->FindMarker("editor_start", start)) {
+        bool inAChamber = false;
+        for (const auto& chamber : world->Level()->chambers)
+            inAChamber |= chamber->Bounds().Contains(world->StartPosition());
+        EXPECT_TRUE(inAChamber);
+        start = world->StartPosition();
+    }
+    EXPECT_EQ(world->StartPosition(), start);
+    ASSERT_NE(world->Camera()->Followed(), nullptr);
+    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), start);
+    EXPECT_EQ(world->Players()->AliveCount(), 1);
+    Frame();
+    EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
+    EXPECT_FALSE(world->IsGameOver());
+}
+
+TEST_F(HostGameWorldGL, ASoundInAnotherChamberThanTheCamerasIsMuffled)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const auto* current = world->Camera()->CurrentChamber();
+    ASSERT_NE(current, nullptr);
+    Zividuz::Scene::Level& level = *world->Level();
+    const Framework::Vector2 west(400, 40), east(700, 40), nowhere(5000, 5000);
+    const bool cameraInWest = level.GetNewOrCurrentChamber(west) == current;
+    EXPECT_EQ(world->MuffleTest({}, west), cameraInWest ? 0.0f : 1.0f);
+    EXPECT_EQ(world->MuffleTest({}, east), cameraInWest ? 1.0f : 0.0f);
+    EXPECT_EQ(world->MuffleTest({}, nowhere), 1.0f);
+    // Muffling is heard from the followed creature.
+    EXPECT_EQ(host->GameSounds()->mufflingPosition, world->Camera()->Followed()->_Followable_Position(1));
+}
+
+namespace {
+
+// A hurtable object that notes its hurts and accepts or refuses collision damage.
+struct Target : Zividuz::Engine::GameObject {
+    explicit Target(uint32_t interfaces = Zividuz::Engine::Interface::HURTABLE) : GameObject(interfaces) {}
+    bool absorbs = true;
+    std::vector<std::tuple<Zividuz::Engine::HurtType, float, Framework::Vector2, Framework::Vector2>> hurts;
+    bool _Hurtable_AbsorbsDamage(Zividuz::Engine::HurtType, Body*) override { return absorbs; }
+    void _Hurtable_Hurt(Zividuz::Engine::HurtType type, GameObject*, float amount, Vector2 force, Vector2 position,
+                        Body*) override
+    {
+        hurts.emplace_back(type, amount, force, position);
+    }
+};
+
+} // namespace
+
+TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForce)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    auto& physics = *world->Physics();
+    physics.SynchronizeWithMainThread();
+    Zividuz::Physics::PhysicalPoint point(Framework::Vector2(100, 100), Framework::Vector2(), 1.0f, 1.0f, 1.0f);
+    Zividuz::Physics::Bodies::SinglePointBody body(&physics, &point, 4.0f, 1.0f, false, 1.0f);
+    Target target;
+    body.userData = &target;
+
+    struct Case {
+        const char* name;
+        bool canHurt;
+        Framework::Vector2 normal, velocity;
+        bool absorbs;
+        bool hurts;
+    } cases[] = {
+        {"speed 4 exactly", true, {0, -1}, {0, 4}, true, false},
+        {"speed 5", true, {0, -1}, {0, 5}, true, true},
+        {"moving away", true, {0, 1}, {0, 5}, true, false},
+        {"cannot hurt", false, {0, -1}, {0, 5}, true, false},
+        {"refused", true, {0, -1}, {0, 5}, false, false},
+    };
+    for (const Case& c : cases) {
+        target.hurts.clear();
+        target.absorbs = c.absorbs;
+        EXPECT_EQ(world->SpeedHurt(c.canHurt, c.normal, c.velocity, nullptr, body, 2.0f), c.hurts) << c.name;
+        ASSERT_EQ(target.hurts.size(), c.hurts ? 1u : 0u) << c.name;
+    }
+    target.hurts.clear();
+    target.absorbs = true;
+    ASSERT_TRUE(world->SpeedHurt(true, {0, -1}, {0, 5}, nullptr, body, 2.0f));
+    const auto [type, amount, force, position] = target.hurts.front();
+    EXPECT_EQ(type, Zividuz::Engine::HurtType::COLLISION);
+    EXPECT_FLOAT_EQ(amount, 3.0f); // (5 - 4) × 2 + 1
+    EXPECT_EQ(force, Framework::Vector2(0, -1));
+    EXPECT_EQ(position, Framework::Vector2(100, 101));
+
+    // An object that is not hurtable is never hurt.
+    Target wall(0);
+    body.userData = &wall;
+    EXPECT_FALSE(world->SpeedHurt(true, {0, -1}, {0, 5}, nullptr, body, 2.0f));
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+    EXPECT_TRUE(wall.hurts.empty());
+
+    body.userData = &target;
+    target.hurts.clear();
+    EXPECT_TRUE(world->OnExplosion(body, false, 10, {}, {3, 4}));
+    EXPECT_TRUE(target.hurts.empty());
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+    ASSERT_EQ(target.hurts.size(), 1u);
+    EXPECT_EQ(std::get<0>(target.hurts.front()), Zividuz::Engine::HurtType::EXPLOSION);
+    EXPECT_FLOAT_EQ(std::get<1>(target.hurts.front()), 50.0f);
+    EXPECT_EQ(std::get<2>(target.hurts.front()), Framework::Vector2(3, 4));
+    // A body without an owner only shakes the pad.
+    body.userData = nullptr;
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
 }
