@@ -607,10 +607,19 @@ void GameWorld::DrawUI(float, float)
     Engine::IBatches* batches = engineSystem.Batches();
     if (!batches)
         return;
-    if (engineSystem.IsDebugInfo())
+    const bool debugInfo = engineSystem.IsDebugInfo();
+    const bool musicInfo = engineSystem.IsMusicDebugInfo() && musicState;
+    if (!debugInfo && !musicInfo)
+        return;
+    batches->BeginText();
+    if (debugInfo)
         DrawDebugLines(*batches);
-    if (gameMode == Engine::GameMode::FREE_FLOAT && engineSystem.IsDebugInfo())
-        engineSystem.DrawDebugInfoLine(*batches, freeFloatHelp);
+    if (musicInfo)
+        DrawMusicLines(*batches);
+    if (gameMode == Engine::GameMode::FREE_FLOAT && debugInfo)
+        if (const Framework::SpriteFont* font = engineSystem.DefaultFont())
+            batches->DrawText(*font, freeFloatHelp, Vector2(2, 346), Color::White());
+    batches->EndText();
 }
 
 void GameWorld::DrawDebugLines(Engine::IBatches& batches)
@@ -644,11 +653,35 @@ void GameWorld::DrawDebugLines(Engine::IBatches& batches)
         .Append('/')
         .Append(players ? players->Allocated() : 0);
     engineSystem.DrawDebugInfoLine(batches, debugText);
-    pair("humans = ", 0, 0);
+    const Scene::LevelManager* humans = level->Humans();
+    pair("humans = ", humans ? humans->Count() : 0, humans ? humans->Allocated() : 0);
     const Sounds::SoundSystem* sounds = engineSystem.GameSounds();
     pair("sounds = ", sounds ? sounds->ActiveSounds() : 0, sounds ? sounds->AllocatedSounds() : 0);
+    if (Graphics::BatchManager* manager = engineSystem.Batches())
+        pair("sublayers = ", manager->Layers().MostSublayers(), Graphics::BatchConstants::layerSize);
     for (const std::string& error : scriptErrors)
         engineSystem.DrawDebugInfoLine(batches, error, Color::Red());
+}
+
+void GameWorld::DrawMusicLines(Engine::IBatches& batches)
+{
+    const auto flag = [&](std::string_view label, bool running) {
+        debugText.Clear();
+        debugText.Append(label).Append(running ? 1 : 0);
+        engineSystem.DrawDebugInfoLine(batches, debugText);
+    };
+    const Gameplay::MusicState& music = *musicState;
+    engineSystem.DrawDebugInfoLine(batches, "Music state:");
+    flag("kill = ", music.IsKillRunning());
+    flag("player_hurt = ", music.IsPlayerHurtRunning());
+    flag("enemies = ", music.IsEnemiesRunning());
+    debugText.Clear();
+    debugText.Append("hostile_count = ").Append(music.HostileCount());
+    engineSystem.DrawDebugInfoLine(batches, debugText);
+    flag("alert = ", music.IsAlertRunning());
+    flag("hostile_alert = ", music.IsHostileAlert());
+    flag("upgrade = ", music.IsUpgradeRunning());
+    flag("progress = ", music.IsProgressRunning());
 }
 
 // ---------------------------------------------------------------- disposal

@@ -152,6 +152,7 @@ private:
     bool DebugHotkeys();
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
+    void DrawMusicLines(Engine::IBatches& batches);
     Framework::KeyboardState Keyboard() const;
 
     Buffers mainThreadBuffers;

@@ -18,8 +18,6 @@ class WorldPlayers : public Scene::LevelManager {
 public:
     // What the camera follows in NORMAL mode.
     virtual Engine::GameObject& Followable() = 0;
-    virtual int32_t Count() const = 0;
-    virtual int32_t Allocated() const = 0;
     virtual void SetLastKnownPosition(Framework::Vector2 position) = 0;
     virtual void SetTitleDisplayed(bool displayed) = 0;
     // Every monster of the pool hears of the newly active chamber.

@@ -22,6 +22,7 @@
 
 #include "InputEvents.h"
 #include "TestSupport.h"
+#include "alloc/AllocationCounter.h"
 
 #include <SDL.h>
 
@@ -403,4 +404,21 @@ TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForc
     // A body without an owner only shakes the pad.
     body.userData = nullptr;
     EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+}
+
+TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOverlayOn)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    host->SetDebugInfo(true);
+    host->SetMusicDebugInfo(true);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    // The host's whole steps and frames, the world's overlay lines among them.
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(counter.Allocations(), 0);
 }
