@@ -3,6 +3,7 @@
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
+#include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
 #include "Effect.h"
 #include "GraphicsDevice.h"
@@ -43,6 +44,8 @@
 
 #include <array>
 #include <cmath>
+
+#include <SDL.h>
 
 namespace Zividuz::Engine {
 
@@ -302,8 +305,8 @@ void EngineSystem::LoadStep0()
         buttonGlyphs = std::make_unique<ButtonGlyphs>(*sprites, runsOnMacOs);
     input = std::move(pending.input);
     if (!input && settingsFile) {
-        // No rumble player exists yet: pads do not vibrate.
-        auto made = std::make_unique<GameInput>(*this, *settingsFile, nullptr);
+        auto made = std::make_unique<GameInput>(*this, *settingsFile,
+                                                std::make_unique<VibrationSweep>(*this, SDL_GetTicks64()));
         gameInput = made.get();
         input = std::move(made);
     }

@@ -3,6 +3,7 @@
 #include "GamepadIdentification.h"
 #include "IGameInputHost.h"
 #include "IVibrationSweep.h"
+#include "engine/display/IGraphBatches.h"
 #include "VibrationSetting.h"
 
 #include "../configuration/ConfigurationFile.h"
@@ -440,6 +441,15 @@ void GameInput::PlayVibration(const VibrationSetting& setting, float timeScaleDi
     const float strength = std::min(0.5f, static_cast<float>(level) * 0.125f);
     vibration->Play(lastUsedGamepad, setting, timeScaleDistribution, intensityDistribution,
                     intensityMultiplier * strength);
+}
+
+void GameInput::DrawDebug(IGraphBatches& batches, double batchTime) const
+{
+    if (!vibration || vibration->IsCompleted())
+        return;
+    batches.BeginPixel();
+    vibration->DrawDebug(batches, batchTime);
+    batches.EndPixel();
 }
 
 } // namespace Zividuz::Engine

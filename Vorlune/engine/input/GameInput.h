@@ -24,6 +24,7 @@ namespace Zividuz::Engine {
 
 class ConfigurationFile;
 class IGameInputHost;
+class IGraphBatches;
 class IVibrationSweep;
 class VibrationSetting;
 
@@ -93,6 +94,8 @@ public:
 
     void PlayVibration(const VibrationSetting& setting, float timeScaleDistribution, float intensityDistribution,
                        float intensityMultiplier);
+    // While a rumble plays: its envelopes in the pixel batch, begun with the current transform.
+    void DrawDebug(IGraphBatches& batches, double batchTime) const;
 
 private:
     void DetectGamepad(bool bypassPairedTest);

@@ -2,6 +2,7 @@
 // What the input reader needs of the rumble player that drives a pad's motors.
 namespace Zividuz::Engine {
 
+class IGraphBatches;
 class VibrationSetting;
 
 class IVibrationSweep {
@@ -12,6 +13,8 @@ public:
     virtual void Update() = 0;
     virtual void Play(int gamepadSlot, const VibrationSetting& setting, float timeScaleDistribution,
                       float intensityDistribution, float intensity) = 0;
+    // Plots the envelopes into the open pixel batch; `batchTime` is the drawn frame's game time.
+    virtual void DrawDebug(IGraphBatches& batches, double batchTime) const = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -6,7 +6,7 @@ namespace Zividuz::Engine {
 
 class VibrationSetting {
 public:
-    VibrationSetting(int priority, std::array<float, 3> hiFreqCurve, std::array<float, 3> lowFreqCurve,
+    constexpr VibrationSetting(int priority, std::array<float, 3> hiFreqCurve, std::array<float, 3> lowFreqCurve,
                      std::array<float, 2> hiFreqTiming, std::array<float, 2> lowFreqTiming,
                      bool overtakeSamePriority, bool lerp)
         : overtakeSamePriority(overtakeSamePriority), lerp(lerp), priority(priority), hiFreqCurve(hiFreqCurve),

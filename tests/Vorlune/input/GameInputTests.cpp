@@ -1,4 +1,5 @@
 #include "InputTestSupport.h"
+#include "engine/display/IGraphBatches.h"
 
 #include "engine/input/GamepadIdentification.h"
 
@@ -450,6 +451,22 @@ TEST_F(GameInputTest, VibrationScalesWithTheLevelOnTheLastUsedPad)
     input->PlayVibration(grab, 0, 0, 1.0f);
     EXPECT_TRUE(sweep.played.empty());
     (void)pad;
+
+    // The envelopes are plotted only while a rumble plays.
+    struct NoBatches final : IGraphBatches {
+        void BeginPixel() override { ++begun; }
+        void EndPixel() override { ++ended; }
+        void PutLine(Framework::Vector2, Framework::Vector2, Framework::Color) override {}
+        void DrawText(const Framework::SpriteFont&, std::string_view, Framework::Vector2, Framework::Color) override {}
+        int begun = 0, ended = 0;
+    } batches;
+    sweep.completed = false;
+    input->DrawDebug(batches, 0.0);
+    sweep.completed = true;
+    input->DrawDebug(batches, 0.0);
+    EXPECT_EQ(sweep.debugDraws, 1);
+    EXPECT_EQ(batches.begun, 1);
+    EXPECT_EQ(batches.ended, 1);
 }
 
 TEST_F(GameInputTest, RawPressTestsOnlyKeyboardKeys)

@@ -68,6 +68,7 @@ struct PlayedRumble {
 struct SweepLog {
     std::vector<PlayedRumble> played;
     int updates = 0;
+    mutable int debugDraws = 0;
     bool completed = true;
 };
 
@@ -81,6 +82,7 @@ struct RecordingSweep final : Zividuz::Engine::IVibrationSweep {
         log.played.push_back({slot, &setting, t, i, intensity});
         log.completed = false;
     }
+    void DrawDebug(Zividuz::Engine::IGraphBatches&, double) const override { ++log.debugDraws; }
 };
 
 class InputFixture : public InputEventsFixture {
