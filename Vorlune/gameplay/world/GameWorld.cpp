@@ -15,6 +15,7 @@
 #include "engine/input/MouseCaptureMode.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "engine/input/VibrationCurves.h"
 #include "engine/math/StateHash.h"
 #include "engine/objects/Interface.h"
 #include "engine/ui/UIManager.h"
@@ -303,7 +304,7 @@ std::optional<uint64_t> GameWorld::StateHash()
 bool GameWorld::OnExplosion(Physics::Body& body, bool hurts, float distance, Vector2, Vector2 force)
 {
     if (Engine::GameInput* input = engineSystem.Input())
-        (void)input, (void)distance; // the explosion's rumble waits for the vibration curves
+        input->PlayVibration(Engine::VibrationCurves::explosion, 0.1f, 0.0f, ExplosionVibration(distance));
     Engine::GameObject* owner = body.userData;
     if (owner && hurts && owner->Is(Engine::Interface::HURTABLE))
         owner->_Hurtable_Hurt(Engine::HurtType::EXPLOSION, nullptr, force.Length() * 10.0f, force,

@@ -22,6 +22,7 @@
 #include "Keyboard.h"
 #include "Vector2.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ public:
     // The physics system's explosion handler; the normal is not used.
     bool OnExplosion(Physics::Body& body, bool hurts, float distance, Framework::Vector2 normal,
                      Framework::Vector2 force);
+    // The pad's rumble strength of an explosion at that distance.
+    static float ExplosionVibration(float distance) { return std::min(1.0f, 100.0f / (distance + 10.0f)); }
     // The collision damage rule of gameplay objects' collision handlers.
     bool SpeedHurt(bool canHurt, Framework::Vector2 normal, Framework::Vector2 velocity, Engine::GameObject* attacker,
                    Physics::Body& body, float damagePerSpeed);

@@ -401,6 +401,9 @@ TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForc
     EXPECT_EQ(std::get<0>(target.hurts.front()), Zividuz::Engine::HurtType::EXPLOSION);
     EXPECT_FLOAT_EQ(std::get<1>(target.hurts.front()), 50.0f);
     EXPECT_EQ(std::get<2>(target.hurts.front()), Framework::Vector2(3, 4));
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(90), 1.0f);
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(190), 0.5f);
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(0), 1.0f);
     // A body without an owner only shakes the pad.
     body.userData = nullptr;
     EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
