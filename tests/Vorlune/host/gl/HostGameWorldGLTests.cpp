@@ -4,7 +4,9 @@
 
 #include "CLIParser.h"
 #include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "engine/display/LowResScreen.h"
 #include "engine/headless/FrameCapture.h"
 #include "engine/host/IFadeOutEffect.h"
 #include "engine/input/GameInput.h"
@@ -424,4 +426,68 @@ TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOve
     for (int i = 0; i < 60; ++i)
         Frame();
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    ASSERT_TRUE(world->CanReload());
+
+    // F6, F7, F8: the scaling modes 0, 1, 2.
+    const std::tuple<SDL_Keycode, SDL_Scancode, PixelScalingMode> modes[] = {
+        {SDLK_F8, SDL_SCANCODE_F8, PixelScalingMode::CRT_EFFECT},
+        {SDLK_F6, SDL_SCANCODE_F6, PixelScalingMode::CRISPY_PIXELS},
+        {SDLK_F7, SDL_SCANCODE_F7, PixelScalingMode::STRETCHED_PIXELS}};
+    for (const auto& [key, code, mode] : modes) {
+        Key(key, code, true);
+        Frame();
+        Key(key, code, false);
+        Frame();
+        EXPECT_EQ(host->LowRes()->ScalingMode(), mode);
+    }
+
+    // F2 reloads the level from its file; the new world starts with the key held and is not armed.
+    Key(SDLK_F2, SDL_SCANCODE_F2, true);
+    Frame();
+    Frame();
+    world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(world, nullptr);
+    EXPECT_LT(world->SecondsSinceStart(), 0.1);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
+    EXPECT_FALSE(world->CanReload());
+    Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    EXPECT_TRUE(world->CanReload());
+
+    // F4 opens the editor view of the same level.
+    Key(SDLK_F4, SDL_SCANCODE_F4, true);
+    Frame();
+    Frame();
+    Key(SDLK_F4, SDL_SCANCODE_F4, false);
+    world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::FREE_FLOAT);
+    EXPECT_EQ(world->Level()->Name(), "demo");
+}
+
+TEST_F(HostGameWorldGL, DebugKeysDoNothingWhileTheSettingIsOff)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    Key(SDLK_F2, SDL_SCANCODE_F2, true);
+    Frame();
+    Frame();
+    Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    EXPECT_EQ(host->CurrentSystem(), world);
+    EXPECT_GT(world->SecondsSinceStart(), 1.0);
 }
