@@ -13,7 +13,9 @@
 #include "engine/input/MouseCaptureMode.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/ui/UIManager.h"
+#include "gameplay/sound/Sound.h"
 #include "gameplay/sound/SoundSystem.h"
+#include "System.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
@@ -490,4 +492,27 @@ TEST_F(HostGameWorldGL, DebugKeysDoNothingWhileTheSettingIsOff)
     Key(SDLK_F2, SDL_SCANCODE_F2, false);
     EXPECT_EQ(host->CurrentSystem(), world);
     EXPECT_GT(world->SecondsSinceStart(), 1.0);
+}
+
+TEST_F(HostGameWorldGL, LeavingTheWorldReleasesItsSoundsAndSwitchingBackAndForthLeavesNone)
+{
+    Load();
+    Zividuz::Sounds::SoundSystem& sounds = *host->GameSounds();
+    Zividuz::Sounds::SoundDescription* event = sounds.FindSoundDescription("interface_sounds/menu_select_item");
+    ASSERT_NE(event, nullptr);
+    const int before = sounds.Studio()->GetLiveInstanceCount();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(StartDemo(), nullptr);
+        Frame();
+        Zividuz::Sounds::Sound* sound = sounds.CreateSound(event, Zividuz::Sounds::SOUND_OCCLUSION_MODE::OCCLUDE);
+        sound->Start();
+        Frame();
+        EXPECT_GT(sounds.Studio()->GetLiveInstanceCount(), before);
+        host->LoadSandbox();
+        Frame();
+        Frame();
+        ASSERT_NE(dynamic_cast<SandboxWorld*>(host->CurrentSystem()), nullptr);
+        EXPECT_EQ(sounds.Studio()->GetLiveInstanceCount(), before) << "round " << round;
+        EXPECT_FALSE(static_cast<bool>(sounds.muffleTest));
+    }
 }
