@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Framework {
@@ -22,6 +23,8 @@ struct Subscriber {
 struct TextData {
     std::vector<Subscriber> subscribers;
     int nextToken = 1;
+    // The key whose press the next typed text comes from.
+    Keys typedKey = Keys::None;
 };
 
 TextData& Data()
@@ -43,12 +46,16 @@ void Deliver(char32_t c, Keys key)
     }
 }
 
+// The first character goes with the key pressed for it; the rest of a composed text has none.
 void DeliverUtf8(std::string_view text)
 {
+    Keys key = std::exchange(Data().typedKey, Keys::None);
     std::size_t i = 0;
     char32_t c;
-    while (NextCodePoint(text, i, c))
-        Deliver(c, Keys::None);
+    while (NextCodePoint(text, i, c)) {
+        Deliver(c, key);
+        key = Keys::None;
+    }
 }
 
 } // namespace
@@ -71,12 +78,21 @@ void TextInput::Start() { SDL_StartTextInput(); }
 void TextInput::Stop() { SDL_StopTextInput(); }
 bool TextInput::IsActive() { return SDL_IsTextInputActive() == SDL_TRUE; }
 
-void TextInput::Reset() { Data().subscribers.clear(); }
+void TextInput::Reset()
+{
+    Data().subscribers.clear();
+    Data().typedKey = Keys::None;
+}
 
 void TextInput::HandleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_TEXTINPUT) {
         DeliverUtf8(std::string_view(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+        return;
+    }
+    if (event.type == SDL_KEYUP) {
+        if (KeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode) == Data().typedKey)
+            Data().typedKey = Keys::None;
         return;
     }
     if (event.type != SDL_KEYDOWN)
@@ -88,7 +104,7 @@ void TextInput::HandleEvent(const SDL_Event& event)
     case Keys::Enter: Deliver(U'\r', key); break;
     case Keys::Escape: Deliver(U'\x1B', key); break;
     case Keys::Delete: Deliver(U'\x7F', key); break;
-    default: break;
+    default: Data().typedKey = key; break;
     }
 }
 

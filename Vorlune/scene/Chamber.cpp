@@ -152,6 +152,11 @@ void Chamber::Activate()
     parentLevel->activeChamber = this;
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberActivate();
+    AmbientSound::PlayAll(game ? game->Engine().GameSounds() : nullptr, ambientSounds);
+    std::stable_sort(foregroundParallax.begin(), foregroundParallax.end(),
+                     [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
+    std::stable_sort(backgroundParallax.begin(), backgroundParallax.end(),
+                     [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
     if (game)
         game->OnChamberActivate(this);
 }
@@ -162,6 +167,15 @@ void Chamber::Deactivate()
         parentLevel->activeChamber = nullptr;
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberDeactivate();
+    for (AmbientSound& sound : ambientSounds)
+        sound.OnChamberDeactivate();
+}
+
+void Chamber::PostLevelLoad()
+{
+    ObjectSystemContainer::PostLevelLoad();
+    if (Framework::GraphicsDevice* device = game ? game->Engine().Device() : nullptr)
+        eternalFogsRenderer->Build(*device);
 }
 
 void Chamber::TakeOverIntersectingObjects()
@@ -221,6 +235,12 @@ void Chamber::DisposeManaged()
             graphics->Free();
     if (parentLevel->activeChamber == this)
         parentLevel->activeChamber = nullptr;
+    if (!eternalFogsRenderer->IsDisposed())
+        eternalFogsRenderer->Dispose();
+    for (auto* list : {&foregroundParallax, &backgroundParallax})
+        for (const auto& layer : *list)
+            if (!layer->IsDisposed())
+                layer->Dispose();
     ObjectSystemContainer::DisposeManaged();
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 #include "engine/camera/ICameraLevel.h"
 #include "engine/math/AABB.h"
+#include "scene/AmbientSound.h"
+#include "scene/ChamberDecal.h"
+#include "scene/EternalFogEffect.h"
+#include "scene/LayerObjectCreators.h"
 #include "scene/LookGenerator.h"
 #include "scene/ObjectSystemContainer.h"
+#include "scene/ParallaxLayer.h"
 
 #include "Color.h"
 #include "Point.h"
@@ -98,6 +103,8 @@ public:
 
     // While the chamber is the active one, a system made here joins the level's merged view.
     ObjectSystem& AddObject(Engine::GameObject& object, int32_t insertion, uint32_t subtype) override;
+    // Then the eternal fog's quads become vertex buffers (with a graphics device).
+    void PostLevelLoad() override;
 
     bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
     Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
@@ -137,6 +144,14 @@ public:
     Framework::Color skyColor{0, 0, 0, 255};
     Framework::Vector3 addedSkyColor{0, 0, 0};
     bool copyMusicFromPrevious = false;
+    std::vector<ChamberDecal> decals;
+    std::vector<StaticLightSeed> staticLights;
+    std::vector<AmbientSound> ambientSounds;
+    // A parallax picture over several chambers is one object in each of their lists.
+    std::vector<std::shared_ptr<ParallaxLayer>> backgroundParallax, foregroundParallax;
+    std::vector<EternalFog> eternalFogs;
+    Engine::Owned<EternalFogEffect::EternalFogRenderer> eternalFogsRenderer =
+        Engine::MakeOwned<EternalFogEffect::EternalFogRenderer>();
 
 protected:
     void DisposeManaged() override;

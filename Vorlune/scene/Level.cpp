@@ -30,6 +30,14 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         config.foreground = &Level::CreateForegroundLayer;
         config.background = &Level::CreateBackgroundLayer;
         config.chambers = &Level::CreateChamberLayer;
+        config.decals = &Level::CreateDecalLayer;
+        config.parallax = &Level::CreateParallaxLayer;
+        config.parallaxFront = &Level::CreateParallaxLayer;
+        config.lights = &Level::CreateLightLayer;
+        config.water = &Level::CreateWaterLayer;
+        config.verlets = &Level::CreateVerletLayer;
+        config.fog = &Level::CreateFogLayer;
+        config.ambientSounds = &Level::CreateAmbientSoundLayer;
         return config;
     }();
     return table;
@@ -341,6 +349,8 @@ void Level::DisposeChambers()
             chamber->Dispose();
     chambers.clear();
     subChambers.clear();
+    water.clear();
+    layerObjects.clear();
 }
 
 void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode)

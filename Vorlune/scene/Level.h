@@ -3,6 +3,7 @@
 #include "physics/IPhysicsLevel.h"
 #include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
+#include "scene/LayerObjectCreators.h"
 #include "scene/Layer.h"
 #include "scene/LookGenerator.h"
 #include "scene/ObjectSystemContainer.h"
@@ -67,6 +68,19 @@ public:
     void CreateTileLayer(Framework::Rectangle layerRect, TileData2D& allData, const GeneratorConfig& generatorConfig,
                          bool isForeground);
     static void CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    // "IsBackground" decides the side, never the layer's name.
+    static void CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateLightLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateFogLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static void CreateAmbientSoundLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    // One Fog in the chamber; the fog layer and the object factory share it.
+    static void ReadFog(Level* level, const Reader::TiledObject& object, Chamber& chamber, std::string_view layerName = {});
+    // Overwrites every field the map can set (absent: zero, false or no text).
+    static void ReadVerletSettings(const Reader::TiledObject& verlet, VerletObjectSettings& settings,
+                                   std::string_view prefix);
     [[noreturn]] static void ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName);
     static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
     static std::string GetLevelAssetName(std::string_view levelName);
@@ -152,6 +166,11 @@ public:
 
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
+    // How the water, fog and verlet layers make their gameplay objects (tests record).
+    LayerObjectCreators layerCreators = LayerObjectCreators::Registered();
+    // What those creators made; the level owns it until its chambers go.
+    std::vector<Engine::Owned<Engine::GameObject>> layerObjects;
+    std::vector<Engine::GameObject*> water;
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
     std::map<std::string, std::vector<Framework::Vector2>, std::less<>> namedPolygons;
     std::map<std::string, Engine::GameObject*, std::less<>> namedObjects;

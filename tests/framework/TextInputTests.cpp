@@ -73,3 +73,19 @@ TEST_F(TextInputTest, UnsubscribedHandlersHearNothingEvenMidDelivery)
     Pump();
     EXPECT_EQ(other, 0);
 }
+
+TEST_F(TextInputTest, ATypedCharacterComesWithTheKeyPressedForIt)
+{
+    Push(Key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT));
+    Push(Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A));
+    PushText("A");
+    Push(Key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A));
+    Push(Key(SDL_KEYDOWN, SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE));
+    PushText("`");
+    // Text with no key behind it (an input method's composition) has none; so do its later characters.
+    PushText("xy");
+    Pump();
+    const std::vector<std::pair<char32_t, Keys>> expected = {
+        {U'A', Keys::A}, {U'`', Keys::OemTilde}, {U'x', Keys::None}, {U'y', Keys::None}};
+    EXPECT_EQ(received, expected);
+}

@@ -1,4 +1,5 @@
 #include "ContentGenerator.h"
+#include "TitleContent.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(first.size(), 12u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
@@ -85,4 +86,62 @@ TEST(ContentGenerator, TheDitherMatrixHoldsEachThresholdOnce)
     // Neighbours across and down differ by half the range: the pattern is ordered, not random.
     EXPECT_EQ(dither.rgba[0], 8);
     EXPECT_EQ(dither.rgba[4], 8 * 16 + 8);
+}
+
+TEST(ContentGenerator, TitleSpritesAreSoftCentredAndSpellTheName)
+{
+    const BakedFontData font = ReadDefaultFont(TestSupport::SourceDir() / "Content");
+    const std::vector<TitleSprite> sprites = TitleSprites(font);
+    ASSERT_EQ(sprites.size(), 4u);
+    const char* names[] = {"logo", "static_flare", "static_flare_tail", "static_flare_core"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TitleSprite& s = sprites[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(s.name, names[i]);
+        ASSERT_EQ(s.rgba.size(), static_cast<std::size_t>(s.width * s.height * 4));
+        // Centred pivots line the four up at one position.
+        EXPECT_EQ(s.pivotX, s.width / 2.0f);
+        EXPECT_EQ(s.pivotY, s.height / 2.0f);
+        const auto alpha = [&](int x, int y) { return s.rgba[static_cast<std::size_t>((y * s.width + x) * 4 + 3)]; };
+        // Nothing reaches the border, so no hard edge shows.
+        for (int x = 0; x < s.width; ++x)
+            EXPECT_EQ(alpha(x, 0) + alpha(x, s.height - 1), 0) << x;
+        for (int y = 0; y < s.height; ++y)
+            EXPECT_EQ(alpha(0, y) + alpha(s.width - 1, y), 0) << y;
+        if (i > 0) {
+            // The flares are brightest in the middle and fade outward.
+            const int cx = s.width / 2, cy = s.height / 2;
+            EXPECT_GT(alpha(cx, cy), 150);
+            EXPECT_GT(alpha(cx, cy), alpha(cx + s.width / 4, cy));
+            EXPECT_GT(alpha(cx + s.width / 4, cy), 0);
+        }
+    }
+    // The name in the font: strokes (more than half covered) across seven letters' width.
+    const TitleSprite& logo = sprites[0];
+    int solid = 0, leftmost = logo.width, rightmost = 0;
+    for (int y = 0; y < logo.height; ++y)
+        for (int x = 0; x < logo.width; ++x)
+            if (logo.rgba[static_cast<std::size_t>((y * logo.width + x) * 4 + 3)] > 128) {
+                ++solid;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GT(solid, 200);
+    EXPECT_GT(rightmost - leftmost, logo.width / 2);
+}
+
+TEST(ContentGenerator, TitleSpritesRefuseABrokenFont)
+{
+    BakedFontData font = ReadDefaultFont(TestSupport::SourceDir() / "Content");
+    BakedFontData cut = font;
+    cut.table.resize(cut.table.size() / 2);
+    EXPECT_THROW(TitleSprites(cut), std::runtime_error);
+    BakedFontData wrong = font;
+    wrong.table[0] = 'X';
+    EXPECT_THROW(TitleSprites(wrong), std::runtime_error);
+    BakedFontData small = font;
+    small.pageHeight = 1;
+    EXPECT_THROW(TitleSprites(small), std::runtime_error);
+    TestSupport::TempDir empty;
+    EXPECT_THROW(ReadDefaultFont(empty.Path()), std::runtime_error);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace SheetPacker;
@@ -68,7 +69,7 @@ TEST(SheetPacker, ButtonsMatchTheCheckedInContentAndRepackIdentically)
 TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
 {
     const auto content = TestSupport::SourceDir() / "Content" / "Textures";
-    const auto sheets = PlaceholderSheets();
+    const auto sheets = PlaceholderSheets(TestSupport::SourceDir() / "Content");
     ASSERT_EQ(sheets.size(), 7u);
     for (const auto& [name, animations] : sheets) {
         SCOPED_TRACE(name);
@@ -76,7 +77,18 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
-        EXPECT_EQ(packed.sheet->sprites.size() + packed.sheet->irregularSprites.size(), 1u);
+        std::vector<std::string> names;
+        for (const auto& grid : packed.sheet->sprites)
+            names.push_back(grid->name);
+        for (const auto& list : packed.sheet->irregularSprites)
+            names.push_back(list->name);
+        std::sort(names.begin(), names.end());
+        // "Menu" also holds the level title.
+        if (name == "Menu")
+            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "static_flare", "static_flare_core",
+                                                       "static_flare_tail"}));
+        else
+            EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
     }
 }
 

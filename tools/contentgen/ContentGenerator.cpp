@@ -65,6 +65,60 @@ Picture LayerClear()
     return clear;
 }
 
+Picture RadialGradient()
+{
+    constexpr int side = 64;
+    Picture gradient(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // Integer arithmetic keeps the bytes the same on every machine.
+            const int dx = 2 * x + 1 - side, dy = 2 * y + 1 - side;
+            const int d2 = dx * dx + dy * dy, r2 = side * side;
+            const int falloff = d2 >= r2 ? 0 : (r2 - d2) * 255 / r2;
+            const auto v = static_cast<uint8_t>(falloff * falloff / 255);
+            gradient.Set(x, y, v, v, v);
+        }
+    return gradient;
+}
+
+Picture ParallaxHills()
+{
+    constexpr int w = 128, h = 64;
+    Picture hills(w, h);
+    for (int x = 0; x < w; ++x) {
+        // Two humps that meet the picture's edges at the same height, so the strip repeats.
+        const int phase = x % 64;
+        const int ridge = 40 - (phase < 32 ? phase : 64 - phase) / 2;
+        for (int y = 0; y < h; ++y) {
+            if (y < ridge)
+                hills.Set(x, y, 12, 14, static_cast<uint8_t>(30 + y));
+            else
+                hills.Set(x, y, 20, static_cast<uint8_t>(40 + (y - ridge)), 28);
+        }
+    }
+    return hills;
+}
+
+Picture ParallaxStars(int frame)
+{
+    constexpr int side = 64;
+    Picture stars(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            stars.Set(x, y, 4, 4, 16);
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = static_cast<int>((seed >> 16) % side);
+        seed = seed * 1103515245u + 12345u;
+        const int y = static_cast<int>((seed >> 16) % side);
+        const bool lit = ((i + frame) & 1) == 0 || i % 3 == 0;
+        const auto v = static_cast<uint8_t>(lit ? 230 : 90);
+        stars.Set(x, y, v, v, static_cast<uint8_t>(lit ? 255 : 120));
+    }
+    return stars;
+}
+
 std::vector<uint8_t> EncodePng(const Picture& picture)
 {
     std::vector<uint8_t> png;
@@ -85,6 +139,10 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Menu/SplashScreen.png", EncodePng(SplashScreen())},
         {"Textures/Menu/SplashScreenLogos.png", EncodePng(SplashScreenLogos())},
         {"Textures/Menu/DLCRibbon.png", EncodePng(DlcRibbon())},
+        {"Textures/Gradients/Radial.png", EncodePng(RadialGradient())},
+        {"Textures/Parallaxes/Hills.png", EncodePng(ParallaxHills())},
+        {"Textures/Parallaxes/Stars0.png", EncodePng(ParallaxStars(0))},
+        {"Textures/Parallaxes/Stars1.png", EncodePng(ParallaxStars(1))},
     };
 }
 

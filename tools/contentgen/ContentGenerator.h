@@ -30,6 +30,14 @@ Picture DitherMatrix();
 // The stamp a tile layer clears one tile of its generated look with: 16 × 16, opaque white.
 Picture LayerClear();
 
+// The eternal fog's soft spot: 64 × 64 grey, white at the centre falling smoothly to black at
+// the inscribed circle and beyond (the fog adds it, so black adds nothing).
+Picture RadialGradient();
+// The demo's parallax pictures: a 128 × 64 range of hills against a dark sky, and two 64 × 64
+// frames of a starfield whose stars blink between the frames.
+Picture ParallaxHills();
+Picture ParallaxStars(int frame);
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

@@ -1,5 +1,8 @@
 #include "PlaceholderSheets.h"
 
+#include "TitleContent.h"
+
+#include <algorithm>
 #include <array>
 
 namespace SheetPacker {
@@ -28,9 +31,21 @@ Animation Placeholder(const std::string& sheet, uint8_t r, uint8_t g, uint8_t b)
     return animation;
 }
 
+Animation FromTitleSprite(ContentGenerator::TitleSprite sprite)
+{
+    Animation animation;
+    animation.name = std::move(sprite.name);
+    Image frame(sprite.width, sprite.height);
+    frame.rgba = std::move(sprite.rgba);
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = sprite.pivotX;
+    animation.pivotY = sprite.pivotY;
+    return animation;
+}
+
 } // namespace
 
-std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
 {
     struct Sheet {
         const char* name;
@@ -46,6 +61,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets()
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
     for (const Sheet& sheet : sheets)
         all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    auto& menu = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Menu"; })->second;
+    for (ContentGenerator::TitleSprite& sprite :
+         ContentGenerator::TitleSprites(ContentGenerator::ReadDefaultFont(contentRoot)))
+        menu.push_back(FromTitleSprite(std::move(sprite)));
     return all;
 }
 

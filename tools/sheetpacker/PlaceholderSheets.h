@@ -3,13 +3,16 @@
 // the game loads every sheet it lists; the subsystems that name sprites in them add their own.
 #include "SheetPacker.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace SheetPacker {
 
-// The sheet names ("Objects", ..., "MenuXmas") with their animations, in loading order.
-std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets();
+// The sheet names ("Objects", ..., "MenuXmas") with their animations, in loading order. "Menu"
+// also holds the level title's sprites, drawn by the content generator with the default font
+// baked under `contentRoot`.
+std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot);
 
 } // namespace SheetPacker

@@ -1,7 +1,8 @@
 // sheetpacker buttons CONTENT_ROOT
 //     draws the button glyphs and writes CONTENT_ROOT/Textures/Buttons.png and Buttons.sprites.
 // sheetpacker placeholders CONTENT_ROOT
-//     writes the start-up sheets that hold placeholder sprites (CONTENT_ROOT/Textures/<name>.*).
+//     writes the start-up sheets that hold placeholder sprites (CONTENT_ROOT/Textures/<name>.*),
+//     the level title's among them (drawn with CONTENT_ROOT/Fonts/DefaultFont).
 // sheetpacker pack OUTPUT_BASE NAME=FRAME.png[,FRAME.png...] ...
 //     packs PNG frames into OUTPUT_BASE.png and OUTPUT_BASE.sprites, one animation per argument.
 // The outputs depend only on the inputs: a re-run writes the same bytes.
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
             WriteSheet(root / "Textures" / "Buttons", SheetPacker::Pack(SheetPacker::ButtonGlyphAnimations()));
         } else if (command == "placeholders" && argc == 3) {
             const std::filesystem::path root = argv[2];
-            for (const auto& [name, animations] : SheetPacker::PlaceholderSheets())
+            for (const auto& [name, animations] : SheetPacker::PlaceholderSheets(root))
                 WriteSheet(root / "Textures" / name, SheetPacker::Pack(animations));
         } else if (command == "pack" && argc >= 4) {
             std::vector<SheetPacker::Animation> animations;

@@ -150,6 +150,14 @@ std::vector<Recipe> GameRecipes()
                        {Held(Wave::Sine, 120, 1.0f, 0.3f), Held(Wave::Square, 60, 1.0f, 0.08f, 600),
                         Held(Wave::Sine, 240, 1.0f, 0.08f)}});
 
+    // Wind through a shaft for the demo's ambient sounds: soft noise that swells twice a loop.
+    Recipe wind{"ambient_wind.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.12f, 450), Held(Wave::Sine, 70, 2.0f, 0.04f)}};
+    for (Voice& v : wind.voices) {
+        v.tremoloHz = 1.0f;
+        v.tremoloDepth = 0.5f;
+    }
+    recipes.push_back(wind);
+
     // Music: each track is a chord loop; the music events lay a percussion loop (raised by
     // "alert") and a short phrase (raised by "kill") over it.
     recipes.push_back(ChordLoop("music_menu.wav", {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}, 2.0f,

@@ -1,5 +1,8 @@
 // Construction, the services the host owns, and their release at the end.
 #include "engine/host/EngineSystem.h"
+
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/console/ConsoleDisplay.h"
 #include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
 
@@ -104,9 +107,17 @@ void EngineSystem::Construct()
     Engine::Localization::Register(contentManager->Readers());
     Graphics3D::RegisterModelReaders(contentManager->Readers());
 
-    consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
-                                                    options.echo && ConsoleOutput::StandardOutputIsTerminal());
     consoleDisplay = std::move(pending.console);
+    if (!consoleDisplay) {
+        auto made = std::make_unique<ConsoleDisplay>(*this, [this] {
+            const ConfigurationFile* file = settings ? settings->File() : nullptr;
+            return file ? file->consoleHotkey.Value() : KeyCombinationValue(GameKeyCode::OemTilde);
+        });
+        console = made.get();
+        consoleDisplay = std::move(made);
+    }
+    consoleOutput = std::make_unique<ConsoleOutput>(logger.get(), options.echo,
+                                                    options.echo && ConsoleOutput::StandardOutputIsTerminal(), console);
     Out::AttachConsoleDisplay(consoleOutput.get());
 
     Out::Log("Subscribing to UnhandledException event...");
@@ -249,6 +260,8 @@ void EngineSystem::OnPixelResolutionChanged(int width, int height)
         screenFreeze->UpdateRenderTargetResolutions();
     if (currentSystem)
         currentSystem->SetPixelResolution(width, height);
+    if (console)
+        console->UpdatePixelResolution(width);
 }
 
 void EngineSystem::OnActivated()
@@ -352,6 +365,11 @@ void EngineSystem::DisposeGameContent()
     batchManager = nullptr;
     sheetPages.clear();
     Release(batches);
+    if (console) {
+        // Lines written from here on reach standard output and the log only.
+        Out::Synchronized([this] { consoleOutput->SetLines(nullptr); });
+        console = nullptr;
+    }
     Release(consoleDisplay);
     chooser = nullptr;
     modSelector.reset();

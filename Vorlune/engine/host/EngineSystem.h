@@ -70,6 +70,8 @@ class ScreenFreezeEffect;
 
 namespace Zividuz::Engine {
 
+class ConsoleDisplay;
+
 class DisplayModes;
 class GameInput;
 class HotReloadManager;
@@ -253,6 +255,8 @@ public:
     IUIManager* UIManager() const { return uiManager.get(); }
     // The interface manager the host made (null while a stand-in of the seam is plugged in).
     UI::UIManager* Interface() const { return interfaceManager; }
+    // The real console, null while a stand-in fills the console slot.
+    ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const { return saveManager.get(); }
     IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
@@ -429,6 +433,8 @@ private:
     PlatformAPI::Event<const std::string&>::Token logMessageToken = 0;
     std::unique_ptr<Framework::ContentManager> contentManager;
     std::unique_ptr<IGameConsole> consoleDisplay;
+    // The real console behind the slot, null while a stand-in fills it.
+    ConsoleDisplay* console = nullptr;
     std::unique_ptr<PlatformAPI::Platform> platform;
     PlatformAPI::Event<PlatformAPI::User&>::Token userChangeToken = 0;
     uint64_t currentPhysicsFrame = 0;

@@ -3,6 +3,7 @@
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
+#include "engine/console/ConsoleDisplay.h"
 #include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
 #include "Effect.h"
@@ -449,6 +450,10 @@ void EngineSystem::LoadStep10() {}
 void EngineSystem::LoadStep11()
 {
     saveManager = std::move(pending.saveManager);
+    if (console) {
+        console->InitializeVideo(Device(), consoleFont);
+        console->UpdatePixelResolution(PixelWidth());
+    }
     MakeScreenEffects();
     WriteConsoleBanner();
 }

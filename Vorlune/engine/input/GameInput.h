@@ -83,6 +83,9 @@ public:
     // The camera position is the world point at the picture centre.
     Framework::Vector2 GetWorldMousePosition(Framework::Vector2 cameraPosition) const;
     void ResetMousePosition() { normalizedMousePosition = {}; }
+    // The keys held as this step's UpdateInPhysicsFrame read them (none while the console
+    // shows, input is switched off or the window is inactive); valid for the reader's life.
+    const Framework::KeyboardState& KeyboardSnapshot() const { return keyboardState; }
 
     // The keyboard as this step's read left it.
     const Framework::KeyboardState& Keyboard() const { return keyboardState; }

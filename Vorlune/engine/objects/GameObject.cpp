@@ -64,6 +64,12 @@ bool GameObject::_Impaleable_IsBodyPartImpalable(Body*, bool&) { throw NotImplem
 GameObject::Body* GameObject::_Impaleable_GetClosestPart(Vector2) { throw NotImplementedException(); }
 GameObject::Vector2 GameObject::_Impaleable_GetImpalementPosition(float, Body*) { throw NotImplementedException(); }
 GameObject::Vector2 GameObject::_Impaleable_GetImpalementNormal(Body*) { throw NotImplementedException(); }
+const LocToken& GameObject::get__ImpersonationInteractive_InteractionToken()
+{
+    // The engine sits below the gameplay's token table: the same key, resolved once.
+    static const LocToken unspecified = LocToken::Create("interaction_unspecified");
+    return unspecified;
+}
 Gameplay::InteractionAnimationType GameObject::get__ImpersonationInteractive_Animation() { return Gameplay::InteractionAnimationType{0}; }
 void GameObject::_ImpersonationInteractive_OnRecognizeInteraction() {}
 bool GameObject::get__ImpersonationInteractive_CanDisplayPrompt() { throw NotImplementedException(); }

@@ -6,6 +6,7 @@
 #include "engine/objects/HoldType.h"
 #include "engine/objects/HurtType.h"
 #include "engine/objects/Interface.h"
+#include "engine/localization/LocToken.h"
 
 #include "Color.h"
 #include "Vector2.h"
@@ -119,6 +120,8 @@ public:
     virtual Body* _Impaleable_GetClosestPart(Vector2 position);
     virtual Vector2 _Impaleable_GetImpalementPosition(float lerp, Body* b);
     virtual Vector2 _Impaleable_GetImpalementNormal(Body* b);
+    // The prompt's text; the base gives the token "interaction_unspecified".
+    virtual const LocToken& get__ImpersonationInteractive_InteractionToken();
     virtual Gameplay::InteractionAnimationType get__ImpersonationInteractive_Animation();
     virtual void _ImpersonationInteractive_OnRecognizeInteraction();
     virtual bool get__ImpersonationInteractive_CanDisplayPrompt();

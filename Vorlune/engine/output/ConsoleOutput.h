@@ -19,6 +19,8 @@ public:
     ConsoleOutput(Logger* logger, std::ostream* echo, bool colourEcho, IConsoleLineSink* lines = nullptr);
 
     void Parse(std::string_view text, bool isNewLine) override;
+    // Call under Out's mutex (Out::Synchronized) once attached.
+    void SetLines(IConsoleLineSink* sink) { lines = sink; }
     void Write(std::string_view text) { Parse(text, false); }
     void WriteLine(std::string_view text) { Parse(text, true); }
 

@@ -146,6 +146,12 @@ void Out::AttachConsoleDisplay(IConsoleDisplay* display)
     consoleDisplay = display;
 }
 
+void Out::Synchronized(const std::function<void()>& action)
+{
+    std::lock_guard lock(OutputMutex());
+    action();
+}
+
 void Out::DetachConsoleDisplay(IConsoleDisplay* display)
 {
     std::lock_guard lock(OutputMutex());

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -66,6 +67,8 @@ public:
 
     // The engine host attaches the display it created and detaches it before destroying it.
     static void AttachConsoleDisplay(IConsoleDisplay* display);
+    // Runs the action under the output mutex, so no line is being written meanwhile.
+    static void Synchronized(const std::function<void()>& action);
     static void DetachConsoleDisplay(IConsoleDisplay* display);
 
     // Replaces the stopwatch's time source (nanoseconds); an empty one restores the clock.

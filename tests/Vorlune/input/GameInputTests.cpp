@@ -154,6 +154,9 @@ TEST_F(GameInputTest, KeysAndButtonsReadReleasedWhileInputIsBlocked)
     EXPECT_FALSE(Pressed(GameKeyCode::LeftMouseButton));
     EXPECT_TRUE(input->IsCombinationPressed(GameKeyCode::A, GameKeyCode::RightMouseButton));
     EXPECT_FALSE(input->IsCombinationPressed(GameKeyCode::A, GameKeyCode::B));
+    const Framework::KeyboardState& snapshot = input->KeyboardSnapshot();
+    EXPECT_TRUE(snapshot.IsKeyDown(Framework::Keys::A));
+    EXPECT_EQ(snapshot.PressedKeyCount(), 1u);
 
     const std::function<void(bool)> blockers[] = {
         [&](bool on) { host.consoleDisplayed = on; },
@@ -166,6 +169,7 @@ TEST_F(GameInputTest, KeysAndButtonsReadReleasedWhileInputIsBlocked)
         EXPECT_FALSE(Read(GameKeyCode::A, v));
         EXPECT_EQ(v.X, 0.0f);
         EXPECT_FALSE(Pressed(GameKeyCode::RightMouseButton));
+        EXPECT_EQ(snapshot.PressedKeyCount(), 0u);
         block(false);
         Step();
         EXPECT_TRUE(Pressed(GameKeyCode::A));

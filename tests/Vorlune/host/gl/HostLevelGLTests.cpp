@@ -11,6 +11,10 @@
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "GraphicsDevice.h"
+#include "Texture2D.h"
+#include "engine/display/IScreen.h"
+#include "scene/EternalFogEffect.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
 
@@ -148,4 +152,60 @@ TEST_F(HostLevelGL, TheDemoLoadsIntoTheWorldsLevelAndABodyLandsOnItsFloor)
     EXPECT_EQ(picture->Width(), 256);
     EXPECT_EQ(&host->Content().Load<Framework::Texture2D>("TileSets/tiles"), picture);
     EXPECT_EQ(world.physics.ActiveLayer(), static_cast<Zividuz::Physics::ICollisionLayer*>(level.Foreground()));
+}
+
+TEST_F(HostLevelGL, TheDemosDecalsParallaxLightsFogAndSoundsLoadAndItsFogRunsLast)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    LevelWorld world(*host, calls);
+    Scene::Level& level = *world.Level();
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    Scene::Chamber& west = *level.GetChamber({40, 40});
+    Scene::Chamber& east = *level.GetChamber({900, 40});
+    ASSERT_NE(&west, &east);
+
+    ASSERT_EQ(west.decals.size(), 1u);
+    EXPECT_NE(west.decals[0].loadedSprite, nullptr);
+    EXPECT_EQ(west.staticLights.size(), 1u);
+    EXPECT_EQ(east.staticLights.size(), 1u);
+
+    // The hills lie over both rooms: one picture in both lists; the stars repeat in the east.
+    ASSERT_EQ(west.backgroundParallax.size(), 1u);
+    ASSERT_EQ(east.backgroundParallax.size(), 2u);
+    EXPECT_EQ(west.backgroundParallax[0], east.backgroundParallax[0]);
+    const Scene::ParallaxLayer& hills = *west.backgroundParallax[0];
+    ASSERT_EQ(hills.parallaxSprite.size(), 1u);
+    EXPECT_EQ(hills.parallaxSprite[0]->Asset().Width(), 128);
+    const Scene::ParallaxLayer& stars = *east.backgroundParallax[1];
+    EXPECT_EQ(stars.type, Scene::ParallaxType::REPEAT_X);
+    ASSERT_EQ(stars.parallaxSprite.size(), 2u);
+    EXPECT_EQ(stars.invDimensions, Framework::Vector2(1.0f / 64, 1.0f / 64));
+
+    ASSERT_EQ(east.eternalFogs.size(), 1u);
+    ASSERT_EQ(east.eternalFogsRenderer->VertexBuffers().Buffers().size(), 1u); // built after loading
+    EXPECT_FALSE(west.eternalFogsRenderer->IsOccupied());
+
+    ASSERT_EQ(west.ambientSounds.size(), 1u);
+    ASSERT_EQ(east.ambientSounds.size(), 1u);
+    ASSERT_NE(host->GameSounds(), nullptr);
+    EXPECT_NE(west.ambientSounds[0].soundDescription, nullptr);
+    EXPECT_NE(east.ambientSounds[0].soundDescription, nullptr);
+
+    // One frame with the east room's fog scheduled: its copy and its one buffer in the last stage.
+    Owned<Scene::EternalFogEffect> fog = MakeOwned<Scene::EternalFogEffect>(world);
+    fog->eternalFogsRenderer = east.eternalFogsRenderer.get();
+    ASSERT_TRUE(fog->IsActive());
+    const auto draws = [&](bool scheduled) {
+        if (scheduled)
+            host->Screen()->SchedulePostprocessingEffect(*fog);
+        host->GraphicsDevice().ResetMetrics();
+        host->Draw(Frame(166'666));
+        return host->GraphicsDevice().Metrics().DrawCount;
+    };
+    const int64_t without = draws(false);
+    EXPECT_EQ(draws(true), without + 2);
+    fog->Dispose();
+    EXPECT_FALSE(east.eternalFogsRenderer->IsDisposed()); // the chamber's
 }

@@ -106,6 +106,7 @@ TEST_F(HostPostprocessingGL, ALoadedFrameRunsTheLookupAndTheFadeAndStillShowsThe
     Post::LUT& lut = *host->LUTEffect();
     Post::FadeOut& fade = *host->FadeOutEffect();
     lut.SetIsActive(false);
+    DrawFrame(); // the console panel repaints the start-up lines once
     const auto [without, plain] = DrawFrame();
     EXPECT_TRUE(Near(plain, Color::Lime()));
     lut.SetIsActive(true);

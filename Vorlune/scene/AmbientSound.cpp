@@ -1,0 +1,75 @@
+#include "scene/AmbientSound.h"
+
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "gameplay/sound/SoundSystem.h"
+
+namespace Zividuz::Scene {
+
+const Sounds::SoundPath AmbientSound::occlusionParameter{"occlusion"};
+
+AmbientSound& AmbientSound::Initialize(Engine::GameSystem* gameSystem, std::string path, Framework::Vector3 at,
+                                       float eventVolume, float maxDistance, float minRatio, float eventOcclusion,
+                                       int32_t timelineMilliseconds)
+{
+    soundPath = std::move(path);
+    position = at;
+    volume = eventVolume;
+    radius = maxDistance;
+    minDistanceRatio = minRatio;
+    occlusion = eventOcclusion;
+    timeline = timelineMilliseconds;
+    InitializeForLoad(gameSystem);
+    return *this;
+}
+
+void AmbientSound::InitializeForLoad(Engine::GameSystem* gameSystem)
+{
+    game = gameSystem;
+    InitializeForLoad(game ? game->Engine().GameSounds() : nullptr);
+}
+
+void AmbientSound::InitializeForLoad(Sounds::SoundSystem* sounds)
+{
+    soundSystem = sounds;
+    // A missing event is logged here and stays silent when its chamber plays.
+    soundDescription = soundSystem ? soundSystem->FindSoundDescription(std::string(folder) + soundPath) : nullptr;
+}
+
+void AmbientSound::PrepareEvents()
+{
+    if (Sounds::Sound* old = playingSound.Value()) {
+        old->Stop();
+        old->Release();
+    }
+    playingSound = Sounds::SoundHandle();
+    if (!soundDescription || !soundSystem)
+        return;
+    Sounds::Sound* sound = soundSystem->CreateSound(soundDescription, Sounds::SOUND_OCCLUSION_MODE::DONT_OCCLUDE);
+    sound->SetPosition3D(position);
+    sound->SetParameter(occlusionParameter, occlusion);
+    sound->SetVolume(volume);
+    sound->SetMinMaxDistance(radius * minDistanceRatio, radius);
+    sound->SetTimelinePosition(timeline);
+    playingSound = Sounds::SoundHandle(sound);
+}
+
+void AmbientSound::PlayAll(Sounds::SoundSystem*, std::vector<AmbientSound>& sounds)
+{
+    for (AmbientSound& sound : sounds)
+        sound.PrepareEvents();
+    for (AmbientSound& sound : sounds)
+        if (Sounds::Sound* playing = sound.playingSound.Value())
+            playing->Start();
+}
+
+void AmbientSound::OnChamberDeactivate()
+{
+    if (Sounds::Sound* playing = playingSound.Value()) {
+        playing->StopNow();
+        playing->Release();
+    }
+    playingSound = Sounds::SoundHandle();
+}
+
+} // namespace Zividuz::Scene
