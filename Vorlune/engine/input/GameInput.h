@@ -87,8 +87,6 @@ public:
     // shows, input is switched off or the window is inactive); valid for the reader's life.
     const Framework::KeyboardState& KeyboardSnapshot() const { return keyboardState; }
 
-    // The keyboard as this step's read left it.
-    const Framework::KeyboardState& Keyboard() const { return keyboardState; }
     MouseCaptureMode CaptureMode() const { return mouseCaptureMode; }
     void SetCaptureMode(MouseCaptureMode mode) { mouseCaptureMode = mode; }
     // The input switch: while false nothing is read and everything reads released.

@@ -61,25 +61,6 @@ struct GameWorld::MusicWorld final : IMusicStateWorld {
     bool GetHostilityAndThreat(Engine::GameObject&, int&, int&) override { return false; }
 };
 
-namespace {
-
-// Until the free floater lands: a followable point that stays where the editor started.
-class StandInFreeFloater final : public Engine::GameObject {
-public:
-    explicit StandInFreeFloater(Vector2 position) : GameObject(Engine::Interface::FOLLOWABLE), position(position) {}
-    Vector2 _Followable_Position(float) override { return position; }
-    Vector2 get__Followable_ChamberPosition() override { return position; }
-    Vector2 get__Followable_Velocity() override { return {}; }
-    Engine::AABB get__Followable_AABB() override
-    {
-        return {position.X - 4, position.Y - 4, position.X + 4, position.Y + 4};
-    }
-
-private:
-    Vector2 position;
-};
-
-} // namespace
 
 GameWorld::GameWorld(Engine::EngineSystem& engine, Engine::GameModeParams& parameters)
     : GameSystem(engine), gameOverTime(engine, 3.0f), startTime(engine, 4.0f), pauseTime(engine, 0.5f),
@@ -112,7 +93,11 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     if (auto* cells = engineSystem.CellsEffect())
         cells->SetLevel(0.0f);
     gameMode = parameters.gameMode;
-    // 5: the camera and the random generator (weather and lighting are the later services')
+    // 3: the title art needs the loaded sheets.
+    if (engineSystem.Sprites())
+        gameLogo = std::make_unique<GameLogo>(engineSystem);
+    // 5: weather, camera, (lighting once it exists,) random generator
+    weather = std::make_unique<Gameplay::Weather>(engineSystem);
     camera = std::make_unique<Engine::Camera>(engineSystem);
     random = std::make_unique<Engine::EngineRandom>();
     // 6
@@ -131,6 +116,7 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         musicState = std::make_unique<Gameplay::MusicState>(*musicWorld, *engineSystem.Music(), *sounds, engineSystem,
                                                             mainThreadBuffers.bodies, files.contentRoot);
     }
+    // The variant enemy waits for its shader "Effects/Enemies/MultichannelVariant" in the content.
     // 8
     level = Engine::MakeOwned<Scene::Level>();
     level->Initialize(*this, false);
@@ -147,7 +133,8 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     if (gameMode == Engine::GameMode::FREE_FLOAT) {
         if (input)
             input->SetCaptureMode(Engine::MouseCaptureMode::REAL_POSITION);
-        freeFloater = std::make_unique<StandInFreeFloater>(startPosition);
+        freeFloater = std::make_unique<FreeFloater>(Keyboard());
+        freeFloater->SetPosition(startPosition);
         camera->SetFollowed(freeFloater.get());
         camera->SetCenterPosition(startPosition);
         camera->SetWorldPosition(startPosition);
@@ -165,7 +152,7 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         healthFeedback->SetLevel(0.0f);
     }
     // 12
-    const Framework::KeyboardState keys = Keyboard();
+    const Framework::KeyboardState& keys = Keyboard();
     if (keys.IsKeyDown(Keys::F2) || keys.IsKeyDown(Keys::F4) || keys.IsKeyDown(Keys::F5) || keys.IsKeyDown(Keys::F9))
         canReload = false;
     // 13
@@ -204,10 +191,11 @@ WorldPlayers* GameWorld::Players() const
     return level ? dynamic_cast<WorldPlayers*>(level->Players()) : nullptr;
 }
 
-Framework::KeyboardState GameWorld::Keyboard() const
+const Framework::KeyboardState& GameWorld::Keyboard() const
 {
+    static const Framework::KeyboardState none;
     const Engine::GameInput* input = engineSystem.Input();
-    return input ? input->Keyboard() : Framework::KeyboardState();
+    return input ? input->KeyboardSnapshot() : none;
 }
 
 // ---------------------------------------------------------------- services
@@ -377,7 +365,9 @@ void GameWorld::Update()
                                      engineSystem.IsConsoleDisplayed() || isGameOver;
     if (healthFeedback)
         healthFeedback->Update();
-    if (gameMode != Engine::GameMode::FREE_FLOAT)
+    if (freeFloater)
+        freeFloater->Update();
+    else
         UpdateGameOver();
 
     if (sounds) {
@@ -535,7 +525,7 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
     }
 }
 
-void GameWorld::Draw(float elapsed, float)
+void GameWorld::Draw(float elapsed, float lerp)
 {
     (void)elapsed;
     float fade = startTime.IsFinished() ? 0.0f : 1.0f - std::max(0.0f, startTime.Progress() / 0.7f - 0.3f);
@@ -578,8 +568,22 @@ void GameWorld::Draw(float elapsed, float)
         if (healthFeedback)
             screen->SchedulePostprocessingEffect(*healthFeedback);
     }
+    DrawTitle(lerp);
     if (auto* lut = engineSystem.LUTEffect())
         lut->SetCameraOffset(camera->DisplayPosition(), 0.0f);
+}
+
+void GameWorld::DrawTitle(float)
+{
+    Graphics::BatchManager* batches = engineSystem.Batches();
+    if (!gameLogo || !batches || !batches->FastSprites() || (!isTitleDisplayed && titleFadeTimer.IsFinished()))
+        return;
+    const float pulse =
+        std::max(-1.0f, static_cast<float>(std::sin(engineSystem.Time() * std::numbers::pi / 28.0)) * 4.0f - 3.0f);
+    const float alpha = isTitleDisplayed ? 1.0f : 1.0f - titleFadeTimer.Progress();
+    batches->BeginFastSprite();
+    gameLogo->Draw(*batches->FastSprites(), titlePosition, pulse, alpha);
+    batches->EndFastSprite();
 }
 
 void GameWorld::UpdateHealthFeedback(float elapsed)
@@ -700,6 +704,8 @@ void GameWorld::DisposeManaged()
         camera->Dispose();
     if (healthFeedback)
         healthFeedback->Dispose();
+    if (variantEnemy)
+        variantEnemy->Dispose();
     if (musicState)
         musicState->Dispose();
     if (Sounds::SoundSystem* sounds = engineSystem.GameSounds()) {

@@ -9,6 +9,10 @@
 #include "engine/objects/Owned.h"
 #include "engine/text/GarbageFreeString.h"
 #include "engine/time/TimeTracker.h"
+#include "gameplay/FreeFloater.h"
+#include "gameplay/GameLogo.h"
+#include "gameplay/VariantEnemy.h"
+#include "gameplay/Weather.h"
 #include "gameplay/music/MusicState.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/world/IInGameMenu.h"
@@ -67,9 +71,9 @@ public:
     Gameplay::Circuit* Circuit() override { return nullptr; }
     Scene::Level* Level() override { return level.get(); }
     Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
-    Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }
+    Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
     Gameplay::MusicState* MusicState() override { return musicState.get(); }
-    Gameplay::Weather* Weather() override { return nullptr; }
+    Gameplay::Weather* Weather() override { return weather.get(); }
     Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int pixelWidth, int pixelHeight) override;
     IInGameMenu* InGameMenu() override { return inGameMenu.get(); }
@@ -100,6 +104,7 @@ public:
     float MuffleTest(Framework::Vector2 listenerPosition, Framework::Vector2 soundPosition);
 
     Engine::GameMode Mode() const { return gameMode; }
+    Gameplay::FreeFloater* Floater() const { return freeFloater.get(); }
     WorldPlayers* Players() const;
     Buffers& MainThreadBuffers() { return mainThreadBuffers; }
     Postprocessing::HealthFeedback* HealthFeedback() const { return healthFeedback.get(); }
@@ -156,7 +161,8 @@ private:
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
     void DrawMusicLines(Engine::IBatches& batches);
-    Framework::KeyboardState Keyboard() const;
+    const Framework::KeyboardState& Keyboard() const;
+    void DrawTitle(float lerp);
 
     Buffers mainThreadBuffers;
     Scene::Reader::LevelFiles files;
@@ -171,7 +177,10 @@ private:
     std::unique_ptr<Postprocessing::HealthFeedback> healthFeedback;
     std::unique_ptr<IInGameMenu> inGameMenu;
     std::unique_ptr<Engine::ILevelScript> levelScript;
-    std::unique_ptr<Engine::GameObject> freeFloater;
+    std::unique_ptr<FreeFloater> freeFloater;
+    std::unique_ptr<GameLogo> gameLogo;
+    std::unique_ptr<Gameplay::Weather> weather;
+    Engine::Owned<Gameplay::VariantEnemy> variantEnemy;
     bool muffleTestInstalled = false;
 
     Framework::Vector2 startPosition;

@@ -30,7 +30,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -512,6 +514,11 @@ TEST_F(HostGameWorldGL, LeavingTheWorldReleasesItsSoundsAndSwitchingBackAndForth
         Frame();
         Frame();
         ASSERT_NE(dynamic_cast<SandboxWorld*>(host->CurrentSystem()), nullptr);
+        // Released sounds fade out on the mixer's clock (the wall clock) before they are freed.
+        for (int wait = 0; wait < 300 && sounds.Studio()->GetLiveInstanceCount() != before; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Frame();
+        }
         EXPECT_EQ(sounds.Studio()->GetLiveInstanceCount(), before) << "round " << round;
         EXPECT_FALSE(static_cast<bool>(sounds.muffleTest));
     }
