@@ -29,6 +29,7 @@
 #include "postprocessing/HealthFeedback.h"
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"
+#include "scene/EternalFogEffect.h"
 #include "scene/Level.h"
 
 #include "ContentManager.h"
@@ -146,7 +147,9 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
             camera->SetFollowed(&players->Followable());
         }
     }
-    // 11
+    // 11 (the particle set joins here once it exists)
+    if (engineSystem.Device())
+        eternalFogEffect = Engine::MakeOwned<Scene::EternalFogEffect>(*this);
     if (auto* effects = engineSystem.PostprocessingHost()) {
         healthFeedback = std::make_unique<Postprocessing::HealthFeedback>(*effects);
         healthFeedback->SetLevel(0.0f);
@@ -506,6 +509,11 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
         }
         return;
     }
+    if (auto* chamber = dynamic_cast<Scene::Chamber*>(camera->CurrentChamber()); chamber && eternalFogEffect) {
+        eternalFogEffect->eternalFogsRenderer = chamber->eternalFogsRenderer.get();
+        if (screen)
+            screen->SchedulePostprocessingEffect(*eternalFogEffect);
+    }
     camera->UpdateInDraw(lerp, static_cast<int64_t>(static_cast<double>(elapsed) * 10'000'000.0));
     level->PrepareChamber(*camera);
     Engine::IBatches* batches = engineSystem.Batches();
@@ -571,6 +579,8 @@ void GameWorld::Draw(float elapsed, float lerp)
     DrawTitle(lerp);
     if (auto* lut = engineSystem.LUTEffect())
         lut->SetCameraOffset(camera->DisplayPosition(), 0.0f);
+    if (eternalFogEffect)
+        eternalFogEffect->SetCameraOffset(camera->DisplayPosition());
 }
 
 void GameWorld::DrawTitle(float)
@@ -708,6 +718,8 @@ void GameWorld::DisposeManaged()
         variantEnemy->Dispose();
     if (musicState)
         musicState->Dispose();
+    if (eternalFogEffect)
+        eternalFogEffect->Dispose();
     if (Sounds::SoundSystem* sounds = engineSystem.GameSounds()) {
         sounds->ReleaseAllSounds();
         if (muffleTestInstalled)

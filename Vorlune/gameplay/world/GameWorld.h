@@ -41,8 +41,9 @@ namespace Zividuz::Postprocessing {
 class HealthFeedback;
 }
 namespace Zividuz::Scene {
+class EternalFogEffect;
 class Level;
-}
+} // namespace Zividuz::Scene
 
 namespace Zividuz::Gameplay {
 
@@ -108,6 +109,7 @@ public:
     WorldPlayers* Players() const;
     Buffers& MainThreadBuffers() { return mainThreadBuffers; }
     Postprocessing::HealthFeedback* HealthFeedback() const { return healthFeedback.get(); }
+    Scene::EternalFogEffect* EternalFog() const { return eternalFogEffect.get(); }
     bool CanDrawAndSimulate() const { return canDrawAndSimulate; }
     bool CanReload() const { return canReload; }
     bool IsGameOver() const { return isGameOver; }
@@ -174,6 +176,7 @@ private:
     std::unique_ptr<MusicWorld> musicWorld;
     std::unique_ptr<Gameplay::MusicState> musicState;
     Engine::Owned<Scene::Level> level;
+    Engine::Owned<Scene::EternalFogEffect> eternalFogEffect;
     std::unique_ptr<Postprocessing::HealthFeedback> healthFeedback;
     std::unique_ptr<IInGameMenu> inGameMenu;
     std::unique_ptr<Engine::ILevelScript> levelScript;

@@ -22,6 +22,7 @@
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "scene/EternalFogEffect.h"
 #include "scene/Level.h"
 
 #include "InputEvents.h"
@@ -175,6 +176,11 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
         Frame();
     EXPECT_TRUE(world->CanDrawAndSimulate());
     EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
+    // The eternal fog follows the camera's chamber.
+    ASSERT_NE(world->EternalFog(), nullptr);
+    const auto* chamber = dynamic_cast<const Zividuz::Scene::Chamber*>(world->Camera()->CurrentChamber());
+    ASSERT_NE(chamber, nullptr);
+    EXPECT_EQ(world->EternalFog()->eternalFogsRenderer, chamber->eternalFogsRenderer.get());
     EXPECT_NEAR(world->SecondsSinceStart(), 241.0 / 60.0, 0.02);
     EXPECT_FALSE(world->IsGameOver());
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
