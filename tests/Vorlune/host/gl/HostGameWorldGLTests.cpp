@@ -26,6 +26,7 @@
 #include "scene/Level.h"
 
 #include "InputEvents.h"
+#include "SpriteFont.h"
 #include "TestSupport.h"
 #include "alloc/AllocationCounter.h"
 
@@ -528,4 +529,50 @@ TEST_F(HostGameWorldGL, LeavingTheWorldReleasesItsSoundsAndSwitchingBackAndForth
         EXPECT_EQ(sounds.Studio()->GetLiveInstanceCount(), before) << "round " << round;
         EXPECT_FALSE(static_cast<bool>(sounds.muffleTest));
     }
+}
+
+TEST_F(HostGameWorldGL, ACompletedLevelIsGameOverAndTheMenuHoldsItsTimer)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    ASSERT_FALSE(world->IsGameOver());
+
+    world->Level()->IsCompleted = true;
+    Frame();
+    ASSERT_TRUE(world->IsGameOver());
+    const double startedAt = world->GameOverTime().StartTime();
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_TRUE(host->Controls()->blockNonMenuKeys);
+    EXPECT_EQ(world->GameOverTime().StartTime(), startedAt); // restarted only when it began
+    const float progress = world->GameOverTime().Progress();
+    EXPECT_NEAR(progress, 13.0f / 180.0f, 0.01f);
+
+    // Time in the pause menu does not count.
+    PressExit();
+    for (int i = 0; i < 4 && !world->InGameMenu()->IsActive(); ++i)
+        Frame();
+    ASSERT_TRUE(world->InGameMenu()->IsActive());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(world->GameOverTime().Progress(), progress, 0.02f);
+
+    // A step in which the creature lives and the level is not completed clears it.
+    world->Level()->IsCompleted = false;
+    PressExit();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(world->IsGameOver());
+}
+
+TEST_F(HostGameWorldGL, TheDefaultFontCarriesThePolishLettersOfTheSandboxLine)
+{
+    Load();
+    const Framework::SpriteFont* font = host->DefaultFont();
+    ASSERT_NE(font, nullptr);
+    for (const char32_t c : std::u32string(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"))
+        EXPECT_TRUE(font->HasCharacter(c)) << static_cast<uint32_t>(c);
 }
