@@ -172,6 +172,7 @@ TEST_F(HostEternalFogGL, TheScreenRunsTheFogInItsLastStage)
     fog->eternalFogsRenderer = renderer.get();
 
     Color plain, fogged;
+    DrawFrame(&plain); // the console panel repaints the start-up lines once
     const int64_t without = DrawFrame(&plain);
     world->fog = fog.get();
     const int64_t with = DrawFrame(&fogged);

@@ -204,6 +204,7 @@ TEST_F(HostLevelGL, TheDemosDecalsParallaxLightsFogAndSoundsLoadAndItsFogRunsLas
         host->Draw(Frame(166'666));
         return host->GraphicsDevice().Metrics().DrawCount;
     };
+    draws(false); // the console panel repaints the start-up lines once
     const int64_t without = draws(false);
     EXPECT_EQ(draws(true), without + 2);
     fog->Dispose();
