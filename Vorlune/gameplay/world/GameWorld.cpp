@@ -147,7 +147,13 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
             camera->SetFollowed(&players->Followable());
         }
     }
-    // 11 (the particle set joins here once it exists)
+    // 11: the particle pools draw from the loaded sheets.
+    if (engineSystem.Sprites()) {
+        particleWorld = std::make_unique<ParticleWorld>(*this, mainThreadBuffers.raycastResults, mainThreadBuffers.bodies);
+        allParticles = std::make_unique<ParticleSystemSet>(*particleWorld);
+        if (engineSystem.Batches() && engineSystem.Device())
+            particleBatches = std::make_unique<BatchManagerParticleBatches>(*engineSystem.Batches(), *engineSystem.Device());
+    }
     if (engineSystem.Device())
         eternalFogEffect = Engine::MakeOwned<Scene::EternalFogEffect>(*this);
     if (auto* effects = engineSystem.PostprocessingHost()) {
@@ -200,6 +206,17 @@ const Framework::KeyboardState& GameWorld::Keyboard() const
     const Engine::GameInput* input = engineSystem.Input();
     return input ? input->KeyboardSnapshot() : none;
 }
+
+// Lights, decals, materials and bullet impacts come with the lighting, the layers' decals and
+// the materials: until then a particle's light is none and its decal and impact do nothing.
+struct GameWorld::ParticleWorld final : GameParticleSetWorld {
+    using GameParticleSetWorld::GameParticleSetWorld;
+    void PlayBulletImpactSound(Vector2, Scene::MaterialType) override {}
+    void SpawnBulletImpactParticles(Vector2, Vector2, Scene::MaterialType) override {}
+    void DrawDecal(const Graphics::Sprite&, Vector2) override {}
+    int32_t CreateLight(const ParticleLightSetup&) override { return -1; }
+    void ShineLight(int32_t, Vector2, Color) override {}
+};
 
 // ---------------------------------------------------------------- services
 
@@ -346,6 +363,8 @@ void GameWorld::Update()
             humans->PostPhysicsUpdate();
         if (!camera->IsTransition()) {
             level->UpdateObjects();
+            if (allParticles)
+                allParticles->Update();
             aiSoundSystem->Update();
         }
     } else if (menuActive) {
@@ -529,6 +548,11 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
         device->Clear(Color::Black());
         if (batches)
             batches->UpdateRenderTargetMatrix();
+        if (allParticles && particleBatches) {
+            device->SetBlendState(Framework::BlendState::Additive());
+            allParticles->DrawSmoke(*particleBatches);
+            device->SetBlendState(Framework::BlendState::AlphaBlend());
+        }
         device->SetRenderTarget(nullptr);
     }
 }
@@ -558,6 +582,8 @@ void GameWorld::Draw(float elapsed, float lerp)
 
     // The foreground picture goes into the current buffer, the background into the other; the
     // foreground then lies over the background twice: as a drop shadow and as itself.
+    if (allParticles && particleBatches)
+        allParticles->Draw(*particleBatches);
     if (screen && screen->CurrentBuffer()) {
         Framework::RenderTarget2D* foreground = screen->CurrentBuffer();
         screen->SwitchBuffer();
@@ -567,6 +593,8 @@ void GameWorld::Draw(float elapsed, float lerp)
                                    Framework::BlendState::AlphaBlend(), std::nullopt);
     }
 
+    if (allParticles && particleBatches)
+        allParticles->DrawAdditive(*particleBatches);
     UpdateHealthFeedback(elapsed);
     if (screen) {
         if (auto* cells = engineSystem.CellsEffect())

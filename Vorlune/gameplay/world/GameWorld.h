@@ -11,6 +11,8 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/FreeFloater.h"
 #include "gameplay/GameLogo.h"
+#include "gameplay/ParticleSetAdapters.h"
+#include "gameplay/ParticleSystemSet.h"
 #include "gameplay/VariantEnemy.h"
 #include "gameplay/Weather.h"
 #include "gameplay/music/MusicState.h"
@@ -71,7 +73,7 @@ public:
     Engine::EngineRandom* Random() override { return random.get(); }
     Gameplay::Circuit* Circuit() override { return nullptr; }
     Scene::Level* Level() override { return level.get(); }
-    Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
+    Gameplay::ParticleSystemSet* AllParticles() override { return allParticles.get(); }
     Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
     Gameplay::MusicState* MusicState() override { return musicState.get(); }
     Gameplay::Weather* Weather() override { return weather.get(); }
@@ -152,6 +154,8 @@ protected:
 private:
     // IMusicStateWorld's two references, apart from the GameSystem pointers of the same name.
     struct MusicWorld;
+    // The particle set's view of the world: the engine's part plus the world's lights and decals.
+    struct ParticleWorld;
 
     void Construct(Engine::GameModeParams& parameters);
     void UpdateFreezeState();
@@ -176,6 +180,9 @@ private:
     std::unique_ptr<MusicWorld> musicWorld;
     std::unique_ptr<Gameplay::MusicState> musicState;
     Engine::Owned<Scene::Level> level;
+    std::unique_ptr<ParticleWorld> particleWorld;
+    std::unique_ptr<ParticleSystemSet> allParticles;
+    std::unique_ptr<BatchManagerParticleBatches> particleBatches;
     Engine::Owned<Scene::EternalFogEffect> eternalFogEffect;
     std::unique_ptr<Postprocessing::HealthFeedback> healthFeedback;
     std::unique_ptr<IInGameMenu> inGameMenu;

@@ -157,6 +157,8 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, host->PixelWidth(), host->PixelHeight()));
     EXPECT_NE(world->Random(), nullptr);
     EXPECT_NE(world->AISoundSystem(), nullptr);
+    EXPECT_NE(world->AllParticles(), nullptr);
+    EXPECT_NE(world->Weather(), nullptr);
     EXPECT_NE(world->InGameMenu(), nullptr);
     EXPECT_NE(world->HealthFeedback(), nullptr);
     EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
