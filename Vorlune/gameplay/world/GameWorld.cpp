@@ -19,6 +19,7 @@
 #include "engine/math/StateHash.h"
 #include "engine/objects/Interface.h"
 #include "engine/ui/UIManager.h"
+#include "gameplay/Affiliations.h"
 #include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/BatchManager.h"
@@ -58,7 +59,10 @@ struct GameWorld::MusicWorld final : IMusicStateWorld {
     Physics::PhysicsSystem& Physics() override { return *world.physics; }
     Engine::EngineRandom& Random() override { return *world.random; }
     bool IsPlayerInUltimateImpersonation() override { return false; }
-    bool IsAggressiveTowardMonsters(Engine::GameObject&) override { return false; }
+    bool IsAggressiveTowardMonsters(Engine::GameObject& obj) override
+    {
+        return Affiliations::IsAggressive(static_cast<AffiliationType>(obj.get_Affiliation()), AffiliationType::MONSTERS);
+    }
     bool GetHostilityAndThreat(Engine::GameObject&, int&, int&) override { return false; }
 };
 
