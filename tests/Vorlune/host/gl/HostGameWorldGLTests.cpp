@@ -155,6 +155,9 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     ASSERT_NE(world->Camera()->Followed(), nullptr);
     EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), world->Level()->FindMarker("init_cam_position"));
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, host->PixelWidth(), host->PixelHeight()));
+    world->SetPixelResolution(641, 360);
+    EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, 641, 360));
+    world->SetPixelResolution(host->PixelWidth(), host->PixelHeight());
     EXPECT_NE(world->Random(), nullptr);
     EXPECT_NE(world->AISoundSystem(), nullptr);
     EXPECT_NE(world->AllParticles(), nullptr);
