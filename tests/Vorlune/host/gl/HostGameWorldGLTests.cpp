@@ -20,6 +20,7 @@
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
 #include "physics/PhysicalPoint.h"
+#include "postprocessing/HealthFeedback.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "scene/EternalFogEffect.h"
@@ -303,7 +304,7 @@ TEST_F(HostGameWorldGL, ExitOpensThePauseMenuAStepAfterFreezingAndTheClosingPres
 
 TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
 {
-    Load();
+    Load(true);
     GameWorld* world = StartDemo(true);
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::FREE_FLOAT);
@@ -325,6 +326,19 @@ TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
     Frame();
     EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
     EXPECT_FALSE(world->IsGameOver());
+
+    // D moves the floater right, 4 pixels a step, and the camera follows it.
+    const Framework::Vector2 before = world->Floater()->get__Followable_ChamberPosition();
+    Key(SDLK_d, SDL_SCANCODE_D, true);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    Key(SDLK_d, SDL_SCANCODE_D, false);
+    Frame();
+    const Framework::Vector2 after = world->Floater()->get__Followable_ChamberPosition();
+    EXPECT_GT(after.X, before.X + 30.0f);
+    EXPECT_EQ(after.Y, before.Y);
+    EXPECT_EQ(world->Camera()->Followed(), world->Floater());
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.0f);
 }
 
 TEST_F(HostGameWorldGL, ASoundInAnotherChamberThanTheCamerasIsMuffled)
