@@ -127,6 +127,7 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     level->Initialize(*this, false);
     if (!level->Load(parameters.levelName, nullptr))
         throw Engine::EngineException("Unable to load level.");
+    isLevelReady = true;
     if (gameMode == Engine::GameMode::FREE_FLOAT && !parameters.cameraPosition) {
         if (!level->FindMarker("editor_start", startPosition))
             startPosition = level->RandomizeChamberPosition();
@@ -342,7 +343,7 @@ bool GameWorld::SpeedHurt(bool canHurt, Vector2 normal, Vector2 velocity, Engine
 
 float GameWorld::MuffleTest(Vector2, Vector2 soundPosition)
 {
-    if (!level || !camera)
+    if (!isLevelReady)
         return 0.0f;
     const Engine::ICameraChamber* chamber = level->GetNewOrCurrentChamber(soundPosition);
     return chamber != camera->CurrentChamber() ? 1.0f : 0.0f;
@@ -740,6 +741,7 @@ void GameWorld::DisposeManaged()
         physics->Dispose();
     if (camera)
         camera->SetLevel(nullptr);
+    isLevelReady = false;
     if (level)
         level->Dispose();
     if (camera)

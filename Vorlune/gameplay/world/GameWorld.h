@@ -192,6 +192,8 @@ private:
     std::unique_ptr<Gameplay::Weather> weather;
     Engine::Owned<Gameplay::VariantEnemy> variantEnemy;
     bool muffleTestInstalled = false;
+    // The level has loaded: sounds played before are never muffled.
+    bool isLevelReady = false;
 
     Framework::Vector2 startPosition;
     bool canReload = true;
