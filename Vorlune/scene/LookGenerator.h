@@ -1,5 +1,8 @@
 #pragma once
 #include "engine/math/AABB.h"
+#include "saves/DataModel.h"
+
+#include "FrameworkTypes.h"
 
 #include "Rectangle.h"
 #include "Vector3.h"
@@ -28,6 +31,7 @@ struct GeneratorConfig {
 
     static GeneratorConfig CreateDefault() { return GeneratorConfig{}; }
     friend bool operator==(const GeneratorConfig&, const GeneratorConfig&) = default;
+    static void Describe(Reflection::TypeBuilder<GeneratorConfig>& type);
 };
 
 // A part of the map inside which the look generator uses other settings than the chamber
@@ -46,7 +50,20 @@ public:
                                      std::optional<GeneratorConfig> fg, float fade);
     void InitializeForLoad(Engine::GameSystem* game);
     void UpdateFadeAABB();
+
+    // The saved form: the settings and the area before its fade margin.
+    struct Data : Saves::DataModel<LevelGeneratorConfig> {
+        std::optional<GeneratorConfig> foregroundConfig;
+        std::optional<GeneratorConfig> backgroundConfig;
+        Engine::AABB originalAABB{};
+        float fadeDistance = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<LevelGeneratorConfig>& type);
 };
+
+// Fills the table of saved types with the records of the level model.
+void RegisterSavedTypes();
 
 // Keeps a layer's look settings until the generator that dresses the walls with them exists.
 class LookGenerator {

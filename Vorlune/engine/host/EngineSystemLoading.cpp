@@ -4,6 +4,8 @@
 
 #include "animation/AnimationSuite.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "materials/MaterialSystem.h"
+#include "engine/host/HostCommands.h"
 #include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
 #include "Effect.h"
@@ -442,8 +444,35 @@ void EngineSystem::LoadStep9()
         LoadListedAnimationSuite(name);
 }
 
-// The level textures and the material system: not built yet.
-void EngineSystem::LoadStep10() {}
+namespace {
+// The materials reach the running world's particles and random generator through the host.
+class HostMaterialWorld final : public Materials::IMaterialWorld {
+public:
+    explicit HostMaterialWorld(EngineSystem& engine) : engine(engine) {}
+    Gameplay::ParticleSystemSet* Particles() override
+    {
+        GameSystem* system = engine.CurrentSystem();
+        return system ? system->AllParticles() : nullptr;
+    }
+    EngineRandom* Random() override
+    {
+        GameSystem* system = engine.CurrentSystem();
+        return system ? system->Random() : nullptr;
+    }
+
+private:
+    EngineSystem& engine;
+};
+} // namespace
+
+// The level textures (not built yet), then the material system over the loaded sound banks.
+void EngineSystem::LoadStep10()
+{
+    if (soundSystem) {
+        materialWorld = std::make_unique<HostMaterialWorld>(*this);
+        materialSystem = std::make_unique<Materials::MaterialSystem>(*soundSystem, *materialWorld);
+    }
+}
 
 // The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
 // and the option values come with their subsystems), the bloom-fog, cells and frozen-frame
@@ -454,6 +483,8 @@ void EngineSystem::LoadStep11()
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());
+        if (console->GetCommandLine() && !commands)
+            commands = std::make_unique<HostCommands>(*this, *console->GetCommandLine());
     }
     if (interfaceManager && sprites) {
         std::optional<UI::MenuColours> colours;
