@@ -138,6 +138,11 @@ public:
     Engine::EngineThreadPool& ThreadPool() override;
     Framework::Texture2D* LoadTexture(std::string_view name) override;
     Scene::OverworldLevelInfo GetLevelInfo(const std::string& levelName) override;
+    // Until the overworld state exists no play continues from a previous level, and a level's
+    // end is kept by the level alone (IsCompleted, IsBeaten, NextLevel).
+    bool IsContinuingFromPreviousLevel() override { return false; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
     void BuildPathfinding(Scene::Level&) override {}

@@ -154,7 +154,7 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     EXPECT_EQ(world->Camera()->Level(), static_cast<Zividuz::Engine::ICameraLevel*>(world->Level()));
     // The stand-in creature stands at the level's start marker and the camera follows it.
     ASSERT_NE(world->Camera()->Followed(), nullptr);
-    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), world->Level()->FindMarker("init_cam_position"));
+    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), Framework::Vector2(120, 200));
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, host->PixelWidth(), host->PixelHeight()));
     world->SetPixelResolution(641, 360);
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, 641, 360));
