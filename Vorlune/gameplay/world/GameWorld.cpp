@@ -104,6 +104,8 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     // 5: weather, camera, (lighting once it exists,) random generator
     weather = std::make_unique<Gameplay::Weather>(engineSystem);
     camera = std::make_unique<Engine::Camera>(engineSystem);
+    // Its size comes with SetPixelResolution, which the host calls right after construction.
+    lighting = Engine::MakeOwned<Scene::Lighting>(*this);
     random = std::make_unique<Engine::EngineRandom>();
     // 6
     physics = Engine::MakeOwned<Physics::PhysicsSystem>(*this);
@@ -278,6 +280,16 @@ void GameWorld::SetPixelResolution(int pixelWidth, int pixelHeight)
 {
     if (camera)
         camera->SetFrustum(Framework::Rectangle(0, 0, pixelWidth, pixelHeight));
+    if (lighting)
+        lighting->SetPixelResolution(pixelWidth, pixelHeight);
+}
+
+void GameWorld::SetLightingColors(Color sky, Color ambient)
+{
+    if (lighting) {
+        lighting->skyColor = sky;
+        lighting->ambientColor = ambient;
+    }
 }
 
 void GameWorld::ReloadLocale()
@@ -405,6 +417,7 @@ void GameWorld::Update()
     }
     if (musicState)
         musicState->Update();
+    lighting->UpdateMeshes();
     camera->PostUpdate();
     UpdateTitle();
 
@@ -553,11 +566,13 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
         device->Clear(Color::Black());
         if (batches)
             batches->UpdateRenderTargetMatrix();
-        if (allParticles && particleBatches) {
-            device->SetBlendState(Framework::BlendState::Additive());
+        device->SetBlendState(Framework::BlendState::Additive());
+        if (Graphics::BatchManager* manager = engineSystem.Batches())
+            level->DrawFogLayer(*manager);
+        if (allParticles && particleBatches)
             allParticles->DrawSmoke(*particleBatches);
-            device->SetBlendState(Framework::BlendState::AlphaBlend());
-        }
+        device->SetBlendState(Framework::BlendState::AlphaBlend());
+        level->DrawPendingSprites();
         device->SetRenderTarget(nullptr);
     }
 }
@@ -587,19 +602,34 @@ void GameWorld::Draw(float elapsed, float lerp)
 
     // The foreground picture goes into the current buffer, the background into the other; the
     // foreground then lies over the background twice: as a drop shadow and as itself.
+    auto* chamber = dynamic_cast<Scene::Chamber*>(camera->CurrentChamber());
+    if (batches) {
+        level->DrawBackgroundObjectLayer(*batches, chamber);
+        level->DrawMonsterLayer(*batches);
+        level->DrawEnemiesLayer(*batches);
+    }
     if (allParticles && particleBatches)
         allParticles->Draw(*particleBatches);
+    level->DrawForeground(*camera);
+    if (batches)
+        level->DrawForegroundObjectLayer(*batches, chamber);
     if (screen && screen->CurrentBuffer()) {
         Framework::RenderTarget2D* foreground = screen->CurrentBuffer();
         screen->SwitchBuffer();
+        level->DrawBackground(*camera);
+        if (batches)
+            level->DrawLevelBackgroundObjectLayer(*batches, chamber);
         screen->DrawInactiveBuffer(*foreground, Framework::Point(3, 3), Color(0, 0, 0, 180), nullptr,
                                    shadowBlendState, std::nullopt);
         screen->DrawInactiveBuffer(*foreground, Framework::Point(0, 0), Color::White(), nullptr,
                                    Framework::BlendState::AlphaBlend(), std::nullopt);
     }
 
+    lighting->ApplyLight(*camera);
     if (allParticles && particleBatches)
         allParticles->DrawAdditive(*particleBatches);
+    if (batches)
+        level->DrawAdditive(*batches);
     UpdateHealthFeedback(elapsed);
     if (screen) {
         if (auto* cells = engineSystem.CellsEffect())
@@ -646,7 +676,11 @@ void GameWorld::UpdateHealthFeedback(float elapsed)
         healthFeedback->Dead += elapsed * (1.0f - healthFeedback->Dead) * 5.0f;
 }
 
-void GameWorld::PrepareDrawUI(float, float) {}
+void GameWorld::PrepareDrawUI(float, float)
+{
+    if (canDrawAndSimulate)
+        lighting->DrawPostChamberShadow(*camera);
+}
 
 void GameWorld::DrawUI(float, float)
 {
@@ -657,17 +691,24 @@ void GameWorld::DrawUI(float, float)
         return;
     const bool debugInfo = engineSystem.IsDebugInfo();
     const bool musicInfo = engineSystem.IsMusicDebugInfo() && musicState;
-    if (!debugInfo && !musicInfo)
-        return;
-    batches->BeginText();
+    if (debugInfo || musicInfo)
+        DrawOverlay(*batches, debugInfo, musicInfo);
+    if (!isTitleDisplayed && !inGameMenu->IsActive())
+        if (Graphics::BatchManager* manager = engineSystem.Batches())
+            level->DrawUI(*manager);
+}
+
+void GameWorld::DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo)
+{
+    batches.BeginText();
     if (debugInfo)
-        DrawDebugLines(*batches);
+        DrawDebugLines(batches);
     if (musicInfo)
-        DrawMusicLines(*batches);
+        DrawMusicLines(batches);
     if (gameMode == Engine::GameMode::FREE_FLOAT && debugInfo)
         if (const Framework::SpriteFont* font = engineSystem.DefaultFont())
-            batches->DrawText(*font, freeFloatHelp, Vector2(2, 346), Color::White());
-    batches->EndText();
+            batches.DrawText(*font, freeFloatHelp, Vector2(2, 346), Color::White());
+    batches.EndText();
 }
 
 void GameWorld::DrawDebugLines(Engine::IBatches& batches)
@@ -760,6 +801,8 @@ void GameWorld::DisposeManaged()
             sounds->muffleTest = nullptr;
         muffleTestInstalled = false;
     }
+    if (lighting)
+        lighting->Dispose();
 }
 
 } // namespace Zividuz::Gameplay

@@ -22,6 +22,7 @@
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/ILevelWorld.h"
+#include "scene/Lighting.h"
 #include "scene/reader/LevelFiles.h"
 
 #include "BlendState.h"
@@ -69,7 +70,7 @@ public:
     // GameSystem
     double SecondsSinceStart() override;
     Physics::PhysicsSystem* Physics() override { return physics.get(); }
-    Scene::Lighting* Lighting() override { return nullptr; }
+    Scene::Lighting* Lighting() override { return lighting.get(); }
     Engine::EngineRandom* Random() override { return random.get(); }
     Gameplay::Circuit* Circuit() override { return nullptr; }
     Scene::Level* Level() override { return level.get(); }
@@ -146,7 +147,7 @@ public:
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
     void BuildPathfinding(Scene::Level&) override {}
-    void SetLightingColors(Framework::Color, Framework::Color) override {}
+    void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
     // Sounds::IAISoundRooms
@@ -172,6 +173,7 @@ private:
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
     void DrawMusicLines(Engine::IBatches& batches);
+    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
     const Framework::KeyboardState& Keyboard() const;
     void DrawTitle(float lerp);
 
@@ -179,6 +181,7 @@ private:
     Scene::Reader::LevelFiles files;
     Engine::GameMode gameMode = Engine::GameMode::NORMAL;
     std::unique_ptr<Engine::Camera> camera;
+    Engine::Owned<Scene::Lighting> lighting;
     Engine::Owned<Physics::PhysicsSystem> physics;
     std::unique_ptr<Engine::EngineRandom> random;
     std::unique_ptr<Sounds::AISoundSystem> aiSoundSystem;
