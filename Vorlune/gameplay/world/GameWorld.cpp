@@ -223,6 +223,8 @@ struct GameWorld::ParticleWorld final : GameParticleSetWorld {
     void DrawDecal(const Graphics::Sprite&, Vector2) override {}
     int32_t CreateLight(const ParticleLightSetup&) override { return -1; }
     void ShineLight(int32_t, Vector2, Color) override {}
+    void SetLightShape(int32_t, float, float) override {}
+    void StampSprite(ParticleLayer, const Graphics::Sprite&, Vector2, Color, LayerStampMode) override {}
 };
 
 // ---------------------------------------------------------------- services
