@@ -1,5 +1,9 @@
 #include "gameplay/world/GameWorld.h"
 
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/world/CreaturePlayers.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/display/DisplayModes.h"
@@ -263,8 +267,11 @@ Scene::OverworldLevelInfo GameWorld::GetLevelInfo(const std::string&)
 
 Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager::Kind kind, Scene::Level& forLevel)
 {
-    if (kind == Scene::LevelManager::Kind::PLAYERS)
-        return Engine::MakeOwned<StandInPlayers>(forLevel);
+    if (kind == Scene::LevelManager::Kind::PLAYERS) {
+        (void)forLevel;
+        Engine::Controller* controller = engineSystem.Controls();
+        return Engine::MakeOwned<CreaturePlayers>(*this, controller ? *controller : idleController);
+    }
     return Engine::MakeOwned<Scene::LevelManager>();
 }
 

@@ -18,6 +18,7 @@
 #include "gameplay/music/MusicState.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/world/IInGameMenu.h"
+#include "engine/input/Controller.h"
 #include "gameplay/world/WorldPlayers.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
@@ -146,7 +147,6 @@ public:
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
@@ -158,6 +158,13 @@ protected:
     void DisposeManaged() override;
 
 private:
+    // Steers the player creature when the host has no player controls (tests, tools).
+    struct IdleController final : Engine::Controller {
+        void Update() override {}
+        void DrawDebug() override {}
+        void Reset() override {}
+    };
+    IdleController idleController;
     // IMusicStateWorld's two references, apart from the GameSystem pointers of the same name.
     struct MusicWorld;
     // The particle set's view of the world: the engine's part plus the world's lights and decals.

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/objects/GameObject.h"
 #include "scene/ILevelWorld.h"
+#include "scene/LevelObjectSeams.h"
 
 #include "Vector2.h"
 
@@ -12,9 +13,9 @@ class Level;
 
 namespace Zividuz::Gameplay {
 
-// The player manager as the game world uses it: what the camera follows, the creature counts,
-// the start position and the title flag.
-class WorldPlayers : public Scene::LevelManager {
+// The player manager as the game world uses it: where the level's monsters spawn, what the
+// camera follows, the creature counts, the start position and the title flag.
+class WorldPlayers : public Scene::LevelPlayerManager {
 public:
     // What the camera follows in NORMAL mode.
     virtual Engine::GameObject& Followable() = 0;
@@ -24,11 +25,15 @@ public:
     virtual void OnChamberActivate() = 0;
 };
 
-// Until the creature lands: one living creature standing at the level's marker
-// "init_cam_position" (else (0, 0)).
+// For worlds without creatures: one living creature standing at the level's marker
+// "init_cam_position" (else (0, 0)); a level's monster spawns become that marker.
 class StandInPlayers final : public WorldPlayers {
 public:
     explicit StandInPlayers(Scene::Level& level) : marker(level) {}
+
+    Engine::GameObject* SpawnMonster(Objects::MonsterClass, Framework::Vector2, bool) override { return &marker; }
+    Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override { return &marker; }
+    void set_Player(Engine::GameObject*) override {}
 
     int32_t AliveCount() const override { return 1; }
     Engine::GameObject& Followable() override { return marker; }

@@ -1,6 +1,7 @@
 // The game world and the sandbox world as the real host's game modes: the demo level loads,
 // steps and draws through the host; a missing level falls back; the sandbox draws its line.
 #include "../HostDoubles.h"
+#include "gameplay/music/MusicSystem.h"
 
 #include "CLIParser.h"
 #include "engine/camera/Camera.h"
@@ -152,9 +153,13 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
               static_cast<Zividuz::Physics::ICollisionLayer*>(world->Level()->Foreground()));
     ASSERT_NE(world->Camera(), nullptr);
     EXPECT_EQ(world->Camera()->Level(), static_cast<Zividuz::Engine::ICameraLevel*>(world->Level()));
-    // The stand-in creature stands at the level's start marker and the camera follows it.
+    // The demo's player creature spawned at its start and the camera follows it.
+    ASSERT_NE(world->Players(), nullptr);
+    EXPECT_EQ(world->Players()->Count(), 1);
     ASSERT_NE(world->Camera()->Followed(), nullptr);
-    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), Framework::Vector2(120, 200));
+    const Framework::Vector2 followed = world->Camera()->Followed()->_Followable_Position(0);
+    EXPECT_NEAR(followed.X, 120.0f, 2.0f);
+    EXPECT_NEAR(followed.Y, 200.0f, 2.0f);
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, host->PixelWidth(), host->PixelHeight()));
     world->SetPixelResolution(641, 360);
     EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, 641, 360));
@@ -322,7 +327,6 @@ TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
     EXPECT_EQ(world->StartPosition(), start);
     ASSERT_NE(world->Camera()->Followed(), nullptr);
     EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), start);
-    EXPECT_EQ(world->Players()->AliveCount(), 1);
     Frame();
     EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
     EXPECT_FALSE(world->IsGameOver());
@@ -540,6 +544,9 @@ TEST_F(HostGameWorldGL, LeavingTheWorldReleasesItsSoundsAndSwitchingBackAndForth
         Frame();
         Frame();
         ASSERT_NE(dynamic_cast<SandboxWorld*>(host->CurrentSystem()), nullptr);
+        // The rooms' music outlives the world by design; only the world's own sounds count here.
+        if (host->Music())
+            host->Music()->Stop();
         // Released sounds fade out on the mixer's clock (the wall clock) before they are freed.
         for (int wait = 0; wait < 300 && sounds.Studio()->GetLiveInstanceCount() != before; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,43 @@
+#pragma once
+// The game world's player manager: the level's monsters spawn into the real creature pool, and
+// the camera follows the player creature (or where it was last).
+#include "engine/input/Controller.h"
+#include "gameplay/objects/GameMonsterWorld.h"
+#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/world/WorldPlayers.h"
+
+namespace Zividuz::Gameplay {
+
+class CreaturePlayers final : public WorldPlayers {
+public:
+    // `controller` steers the player creature and outlives the manager.
+    CreaturePlayers(Engine::GameSystem& game, Engine::Controller& controller);
+
+    Objects::PlayerManager& Manager() { return *manager; }
+
+    Engine::GameObject* SpawnMonster(Objects::MonsterClass monsterClass, Framework::Vector2 startPosition,
+                                     bool startsInJar) override;
+    Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;
+    void set_Player(Engine::GameObject* monster) override;
+
+    int32_t AliveCount() const override { return manager->AliveCount(); }
+    int32_t Count() const override { return manager->Count(); }
+    int32_t Allocated() const override { return manager->Allocated(); }
+    void Update() override { manager->Update(); }
+
+    Engine::GameObject& Followable() override { return *manager; }
+    void SetLastKnownPosition(Framework::Vector2 position) override { manager->SetInitialPosition(position); }
+    void SetTitleDisplayed(bool displayed) override { titleDisplayed = displayed; }
+    void OnChamberActivate() override { manager->OnChamberActivate(); }
+
+    bool titleDisplayed = false;
+
+protected:
+    void DisposeManaged() override { manager->Dispose(); }
+
+private:
+    Objects::GameMonsterWorld creatures;
+    Engine::Owned<Objects::PlayerManager> manager;
+};
+
+} // namespace Zividuz::Gameplay
