@@ -33,6 +33,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
+#include "scene/GeneratorTextureFile.h"
 #include "models/ModelContentReaders.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/IVibrationSweep.h"
@@ -103,6 +104,7 @@ void EngineSystem::Construct()
     logMessageToken = PlatformAPI::Platform::OnLogMessage().Subscribe([](const std::string& message) { Out::Log(message); });
     contentManager = std::make_unique<Framework::ContentManager>();
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
+    Scene::GeneratorTextureFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
     Engine::Localization::Register(contentManager->Readers());
     Graphics3D::RegisterModelReaders(contentManager->Readers());

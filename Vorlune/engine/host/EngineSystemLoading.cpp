@@ -3,6 +3,7 @@
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
+#include "scene/GeneratorTextureFile.h"
 #include "engine/console/ConsoleDisplay.h"
 #include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
@@ -441,8 +442,18 @@ void EngineSystem::LoadStep9()
         LoadListedAnimationSuite(name);
 }
 
-// The level textures and the material system: not built yet.
-void EngineSystem::LoadStep10() {}
+// The look generator's baked sprites; the material system is not built yet. A content tree
+// without the file (a mod's, a test's) skips it with a console line; a damaged one fails the start.
+void EngineSystem::LoadStep10()
+{
+    const std::string name = "Textures/LevelTextures";
+    std::error_code error;
+    if (!std::filesystem::exists(contentManager->AssetFile<Scene::GeneratorTextureFile>(name), error)) {
+        Out::Log("Generator textures not in the content, skipped:", name);
+        return;
+    }
+    generatorTextures = &contentManager->Load<Scene::GeneratorTextureFile>(name);
+}
 
 // The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
 // and the option values come with their subsystems), the bloom-fog, cells and frozen-frame
