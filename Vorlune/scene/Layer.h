@@ -15,9 +15,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+namespace Framework {
+class Effect;
+class RenderTarget2D;
+class SpriteBatch;
+} // namespace Framework
 namespace Zividuz::Engine {
 class EngineThreadPool;
 class GameSystem;
@@ -70,14 +76,25 @@ public:
         uint32_t tileGID = 0, leftTileGID = 0, topTileGID = 0, rightTileGID = 0, bottomTileGID = 0;
         bool isEmpty = true;
     };
-    // One worker's slot for generating a chamber's look.
+    // One worker's slot for generating a chamber's look: the block it makes and its buffers.
     struct GeneratorThreadData {
         std::vector<LookGenerator::GeneratorState> state;
         std::vector<Engine::EngineRandom> randoms;
+        const LookGenerator* generator = nullptr;
+        Framework::Rectangle subRect;
+        uint32_t* textureData = nullptr;
+        Framework::Point pixelOffset{0, 0};
+        uint8_t* collisionMask = nullptr;
+        int32_t collisionWidth = 0, collisionHeight = 0;
+        int32_t textureX = 0, textureY = 0;
     };
+    // A finished block: packed colours of its part inside the chamber, row by row.
     struct GeneratorThreadResult {
-        std::vector<Framework::Color> textureData;
+        std::vector<uint32_t> textureData;
+        Framework::RenderTarget2D* texture = nullptr;
+        Framework::Rectangle textureBounds;
     };
+    using GeneratedBlockListener = std::function<void(int32_t textureX, int32_t textureY, const GeneratorThreadResult&)>;
 
     // data[0] is the main tile data (kept and shared: removals write into it), data[1] the
     // details; each holds exactly width × height ids. The area's origin is not kept.
@@ -100,6 +117,26 @@ public:
                         int32_t height, ChamberTextureGraphics* graphics);
     // Drops the current textures and mask.
     void ClearChamber();
+
+    // Dresses the current chamber: distance field, pixel mask, then the 256-pixel blocks on the
+    // worker pool, uploaded in hand-out order (uploads need a device and the chamber's textures).
+    void Generate(bool computeInnerShadow, const LookGenerator& generator, Framework::Point chamberOffset,
+                  Framework::Point chamberSize);
+    static void GeneratePart(GeneratorThreadData& data);
+    void ComputeDistances();
+    void OccludeByLayer(const Layer& layer);
+    static float GetDistanceWeight(const LayerTileData& data);
+    // Told of every finished block on the main thread, before its upload (tests, pictures).
+    void SetGeneratedBlockListener(GeneratedBlockListener listener) { blockListener = std::move(listener); }
+    // The type of a tile as the neighbour tests see it: during a generation the types taken
+    // before the workers started, otherwise the live ones; 0 outside the layer.
+    int32_t SnapshotType(int32_t column, int32_t row) const
+    {
+        if (!IsInside(column, row))
+            return 0;
+        const auto at = static_cast<std::size_t>(column + row * totalArea.Width);
+        return isSnapshotTaken ? typeSnapshot[at] : tiles[at].typeInt;
+    }
     ChamberTextureGraphics* CurrentGraphics() const { return currentGraphics; }
     const uint8_t* CollisionMask() const { return collisionMask; }
 
@@ -147,6 +184,8 @@ private:
         return column >= 0 && row >= 0 && column < totalArea.Width && row < totalArea.Height;
     }
     int32_t MaskIndex(int32_t pX, int32_t pY) const;
+    void FlushTaskBatch(int32_t& currentTask);
+    void FlushResult(GeneratorThreadResult& result, const GeneratorThreadData& data);
 
     Engine::GameSystem* game;
     Engine::EngineThreadPool& pool;
@@ -168,6 +207,11 @@ private:
     std::vector<GeneratorThreadResult> generatorResults;
     Layer* occlusionLayer;
     Framework::Point currentChamberOffset{0, 0};
+    std::vector<int32_t> typeSnapshot;
+    bool isSnapshotTaken = false;
+    GeneratedBlockListener blockListener;
+    Framework::Effect* colorCorrectionEffect = nullptr;
+    std::unique_ptr<Framework::SpriteBatch> generatorBatch;
 };
 
 } // namespace Zividuz::Scene
