@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace SheetPacker;
 
@@ -83,13 +84,37 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         for (const auto& list : packed.sheet->irregularSprites)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
-        // "Menu" also holds the level title.
-        if (name == "Menu")
-            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "static_flare", "static_flare_core",
-                                                       "static_flare_tail"}));
-        else
+        // "Menu" also holds the level title and the interface's box pictures, "Particles" the
+        // particle effects' art (below).
+        if (name == "Menu") {
+            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "logo", "menu_background",
+                                                       "settings_item_left_arrow", "settings_item_right_arrow",
+                                                       "static_flare", "static_flare_core", "static_flare_tail"}));
+        } else if (name == "Particles") {
+            EXPECT_EQ(names.size(), 16u);
+        } else {
             EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
+        }
     }
+}
+
+TEST(SheetPacker, TheParticlesSheetHoldsEveryParticleCollection)
+{
+    std::vector<Animation> particles;
+    for (const auto& [name, animations] : PlaceholderSheets(TestSupport::SourceDir() / "Content"))
+        if (name == "Particles")
+            particles = animations;
+    std::set<std::string> names;
+    for (const Animation& animation : particles)
+        names.insert(animation.name);
+    for (const char* name : {"flame_burst_0", "flame_burst_1", "flame_burst_2", "flame_pilot", "large_smoke",
+                             "pressurized_smoke", "nuclear_vapor", "bullet", "buckshot", "casings", "shotgun_shell",
+                             "minigun_flame_cone", "flame_cone", "pistol_flame_cone", "bullet_impact_smoke"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    for (const Animation& animation : particles)
+        if (animation.name == "casings") {
+            EXPECT_GT(animation.frames.size(), 1u);
+        }
 }
 
 TEST(SheetPacker, ButtonsHoldEveryGlyphPictureWithItsFrames)

@@ -72,7 +72,9 @@ TEST(SoundGen, TheGamesBanksLoadAndNameEveryEvent)
          {"event:/interface_sounds/menu_activate_item", "event:/interface_sounds/menu_select_item",
           "event:/interface_sounds/menu_settings_up", "event:/interface_sounds/menu_settings_down",
           "event:/interface_sounds/level_stinger", "event:/sounds/sequence_entrance/fading",
-          "event:/sounds/water/underwater", "snapshot:/Underwater", "event:/ambient_sounds/machine_hum"}) {
+          "event:/sounds/water/underwater", "snapshot:/Underwater", "event:/ambient_sounds/machine_hum",
+          "event:/sounds/weapons/single_flame", "event:/sounds/water/fire_water_contact",
+          "event:/sounds/particles/brass_case", "event:/sounds/particles/12gauge"}) {
         Audio::EventDescription d;
         EXPECT_EQ(system->GetEvent(path, &d), Audio::Result::OK) << path;
     }

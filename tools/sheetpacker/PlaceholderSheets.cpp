@@ -1,9 +1,11 @@
 #include "PlaceholderSheets.h"
 
+#include "ParticleArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace SheetPacker {
 
@@ -43,6 +45,39 @@ Animation FromTitleSprite(ContentGenerator::TitleSprite sprite)
     return animation;
 }
 
+// The interface's box pictures, plain white so that the styles tint them; drawn stretched from
+// their top-left corner.
+std::vector<Animation> MenuBoxes()
+{
+    Animation panel;
+    panel.name = "menu_background";
+    panel.frames.emplace_back(8, 8);
+    std::fill(panel.frames.back().rgba.begin(), panel.frames.back().rgba.end(), uint8_t{255});
+
+    // Arrows of the settings rows: a filled triangle pointing out of the row.
+    auto arrow = [](const char* name, bool left) {
+        Animation a;
+        a.name = name;
+        Image frame(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int along = left ? 15 - x : x; // 0 at the wide end
+                const int half = (15 - along) / 2;
+                if (along >= 3 && along <= 12 && std::abs(2 * y - 15) <= 2 * half - 3) {
+                    uint8_t* pixel = frame.At(x, y);
+                    pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255;
+                }
+            }
+        a.frames.push_back(std::move(frame));
+        return a;
+    };
+    std::vector<Animation> boxes;
+    boxes.push_back(std::move(panel));
+    boxes.push_back(arrow("settings_item_left_arrow", true));
+    boxes.push_back(arrow("settings_item_right_arrow", false));
+    return boxes;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
@@ -65,6 +100,12 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (ContentGenerator::TitleSprite& sprite :
          ContentGenerator::TitleSprites(ContentGenerator::ReadDefaultFont(contentRoot)))
         menu.push_back(FromTitleSprite(std::move(sprite)));
+    for (Animation& box : MenuBoxes())
+        menu.push_back(std::move(box));
+    auto& particles =
+        std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
+    for (Animation& animation : ParticleAnimations())
+        particles.push_back(std::move(animation));
     return all;
 }
 

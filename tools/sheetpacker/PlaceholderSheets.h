@@ -1,6 +1,7 @@
 #pragma once
 // The start-up sheets whose art is not made yet: each holds one small placeholder sprite, so
-// the game loads every sheet it lists; the subsystems that name sprites in them add their own.
+// the game loads every sheet it lists; the subsystems that name sprites in them add their own
+// (the particle effects' art in "Particles").
 #include "SheetPacker.h"
 
 #include <filesystem>

@@ -177,6 +177,19 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(Drums("music_drums_slow.wav", 4.0f, 0.5f));
     recipes.push_back(Drums("music_drums_fast.wav", 4.0f, 0.25f));
     recipes.push_back(Phrase("music_kill_phrase.wav", 4.0f, {76, 79, 83, 88}));
+
+    // Particle effects: a soft roar of a flame tongue, the hiss of fire meeting water, and the
+    // tinkles of a brass casing and a shotgun shell on the floor.
+    Voice roar = Blip(Wave::Noise, 1, 1, 0.35f, 0.3f, 700);
+    roar.envelope = {0.04f, 0.1f, 0.6f, 0.2f};
+    recipes.push_back({"weapons_single_flame.wav", 0.35f, {roar, Blip(Wave::Sine, 90, 60, 0.3f, 0.15f)}});
+    Voice hiss = Blip(Wave::Noise, 1, 1, 0.6f, 0.25f, 6000);
+    hiss.envelope = {0.01f, 0.1f, 0.5f, 0.4f};
+    recipes.push_back({"water_fire_water_contact.wav", 0.6f, {hiss, Blip(Wave::Noise, 1, 1, 0.3f, 0.1f, 1200)}});
+    recipes.push_back({"particles_brass_case.wav", 0.12f,
+                       {Blip(Wave::Sine, 3200, 3000, 0.1f, 0.2f), Blip(Wave::Sine, 4700, 4500, 0.07f, 0.1f)}});
+    recipes.push_back({"particles_12gauge.wav", 0.16f,
+                       {Blip(Wave::Sine, 1300, 1150, 0.14f, 0.22f), Blip(Wave::Square, 650, 600, 0.05f, 0.06f, 2500)}});
     return recipes;
 }
 

@@ -107,7 +107,10 @@ void CommandLine::OnTextInput(char32_t character, Framework::Keys key)
     case Keys::Enter: {
         const std::string command = Text();
         // Through Out, so the echo takes the same lock as every other line.
-        Out::Log(ConColor::FromCode(echoColour) + std::string(prompt) + command);
+        std::string echo = ConColor::FromCode(echoColour);
+        echo.append(prompt);
+        echo.append(command);
+        Out::Log(echo);
         if (!command.empty()) {
             lastCommands.push_back(command);
             currentLastCommand = static_cast<int32_t>(lastCommands.size());
@@ -199,9 +202,8 @@ float CommandLine::Measure(std::u32string_view text) const
 
 void CommandLine::UpdateCaretPosition()
 {
-    std::u32string text(prompt.begin(), prompt.end());
-    text.append(commandBuffer.begin(), commandBuffer.begin() + std::min(caretPosition, commandLength));
-    caretPositionPixels = static_cast<int32_t>(Measure(text));
+    const std::u32string_view typed(commandBuffer.data(), static_cast<size_t>(std::min(caretPosition, commandLength)));
+    caretPositionPixels = static_cast<int32_t>(Measure(U">") + Measure(typed));
 }
 
 void CommandLine::Update(const Framework::KeyboardState& keyboard)

@@ -3,6 +3,7 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "engine/ui/Stylesheet.h"
 #include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
 

@@ -55,6 +55,7 @@ namespace Zividuz::Scene {
 class GeneratorTextureFile;
 }
 namespace Zividuz::Engine::UI {
+class Stylesheet;
 class UIManager;
 }
 namespace Zividuz::Sounds {
@@ -256,6 +257,8 @@ public:
     IUIManager* UIManager() const { return uiManager.get(); }
     // The interface manager the host made (null while a stand-in of the seam is plugged in).
     UI::UIManager* Interface() const { return interfaceManager; }
+    // The game's interface style, null until loading step 11 (or without a real manager).
+    UI::Stylesheet* InterfaceStyle() const { return gameUIStyle.get(); }
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const { return saveManager.get(); }
@@ -492,6 +495,8 @@ private:
     Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
     MusicSystem* musicSystem = nullptr;
+    // Made at step 11 over the "Menu" sheet; outlives the manager that refers to it.
+    std::unique_ptr<UI::Stylesheet> gameUIStyle;
     std::unique_ptr<IUIManager> uiManager;
     UI::UIManager* interfaceManager = nullptr;
     std::unique_ptr<IPlayerControls> playerControls;

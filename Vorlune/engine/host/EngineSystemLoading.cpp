@@ -26,6 +26,7 @@
 #include "engine/input/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/UIControlsLayout.h"
+#include "engine/ui/GameUIStyle.h"
 #include "engine/ui/UIManager.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/configuration/ConfigurationFile.h"
@@ -464,6 +465,16 @@ void EngineSystem::LoadStep11()
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());
+    }
+    if (interfaceManager && sprites) {
+        std::optional<UI::MenuColours> colours;
+        if (currentMod.menuTheme == ModMenuMode::CUSTOM) {
+            const auto components = [](const ModColor& c) { return std::array<float, 4>{c.R, c.G, c.B, c.A}; };
+            colours = UI::MenuColours{components(currentMod.menuColors.normal), components(currentMod.menuColors.click),
+                                      components(currentMod.menuColors.selected)};
+        }
+        gameUIStyle = std::make_unique<UI::GameUIStyle>(*interfaceManager, *sprites, colours);
+        interfaceManager->SetStylesheet(gameUIStyle.get());
     }
     MakeScreenEffects();
     WriteConsoleBanner();

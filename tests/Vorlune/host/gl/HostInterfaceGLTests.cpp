@@ -2,9 +2,11 @@
 #include "LimeHost.h"
 
 #include "InputEvents.h"
+#include "engine/console/ConsoleDisplay.h"
 #include "engine/input/UIControlsLayout.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/Stylesheet.h"
 #include "engine/ui/UILocalization.h"
 #include "engine/ui/UIStates.h"
 
@@ -262,4 +264,48 @@ TEST_F(HostInterfaceGL, APadPromptAsksInTheWordsOfThePadFamily)
         EXPECT_EQ(manager.KeyPrompt().RequestLabel().CaptionID(), token) << static_cast<int>(vendor);
         EXPECT_EQ(manager.KeyPrompt().ActionLabel().CaptionID(), L::MENU_OPTIONS());
     }
+}
+
+TEST_F(HostInterfaceGL, TheGameStyleComesAtStepElevenAndAPopupDarkensAllButItsBand)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    ASSERT_NE(host->InterfaceStyle(), nullptr);
+    EXPECT_EQ(manager.GetStylesheet(), host->InterfaceStyle());
+    EXPECT_EQ(manager.ModalPopup().Style(), &host->InterfaceStyle()->GetStyle("popup_overlay", manager.context));
+
+    manager.ShowModalPopup(PopupType::INFORMATION, "", ButtonsType::YES_NO, {});
+    Step();
+    host->Draw(Frame(166'666));
+    std::vector<Framework::Color> pixels(400 * 180);
+    host->GraphicsDevice().GetBackBufferData(std::nullopt, std::span<Framework::Color>(pixels));
+    const Framework::Color outside = pixels[5 * 400 + 200];
+    const Framework::Color band = pixels[90 * 400 + 3];
+    // Black at alpha 204 over the lime picture; the band itself opaque black.
+    EXPECT_NEAR(outside.G, 51, 3);
+    EXPECT_LE(outside.R + outside.B, 2);
+    EXPECT_TRUE(Near(band, Framework::Color::Black())) << int(band.R) << "," << int(band.G) << "," << int(band.B);
+}
+
+TEST_F(HostInterfaceGL, WhileTheConsoleIsOpenNeitherThePopupNorTheScreensAreUpdated)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    manager.ShowModalPopup(PopupType::INFORMATION, "Saved.", ButtonsType::YES_NO, {});
+    ASSERT_NE(host->Console(), nullptr);
+    host->Console()->Toggle();
+    ASSERT_TRUE(host->IsConsoleDisplayed());
+    states.screen.seen.clear();
+    Step();
+    Step();
+    EXPECT_TRUE(states.screen.seen.empty());
+    EXPECT_FALSE(manager.CanDrawPopup()); // the popup has not had its first update
+    host->Console()->Toggle();
+    for (int i = 0; i < 12; ++i)
+        Step();
+    EXPECT_FALSE(host->IsConsoleDisplayed());
+    EXPECT_TRUE(manager.CanDrawPopup());
+    EXPECT_FALSE(states.screen.seen.empty());
 }
