@@ -23,6 +23,7 @@ namespace Framework {
 class Effect;
 class RenderTarget2D;
 class SpriteBatch;
+class Texture2D;
 } // namespace Framework
 namespace Zividuz::Engine {
 class EngineThreadPool;
@@ -94,6 +95,21 @@ public:
         Framework::RenderTarget2D* texture = nullptr;
         Framework::Rectangle textureBounds;
     };
+    // One strip to cut out of one look texture of the current chamber: 16 pixels high.
+    struct TileTextureToRemove {
+        int32_t textureIndex = 0;
+        Framework::Point position{0, 0}; // in the texture's pixels
+        int32_t width = 0;               // pixels
+        friend bool operator==(const TileTextureToRemove&, const TileTextureToRemove&) = default;
+        static bool comparison(const TileTextureToRemove& a, const TileTextureToRemove& b)
+        {
+            return a.textureIndex < b.textureIndex;
+        }
+    };
+    // A horizontal run of tiles of the level (the level's TileToRemove).
+    struct TileRun {
+        int32_t x = 0, y = 0, width = 0, index = 0;
+    };
     using GeneratedBlockListener = std::function<void(int32_t textureX, int32_t textureY, const GeneratorThreadResult&)>;
 
     // data[0] is the main tile data (kept and shared: removals write into it), data[1] the
@@ -126,6 +142,14 @@ public:
     void ComputeDistances();
     void OccludeByLayer(const Layer& layer);
     static float GetDistanceWeight(const LayerTileData& data);
+    // The tile becomes a fully occluding one without collision categories; its walls change
+    // when the caller rebuilds its bucket. An index outside the layer is ignored.
+    void RemoveTile(int32_t tileIndex);
+    // Cuts the runs out of the current chamber's look textures with the clear texture (its alpha
+    // becomes the textures' where lower); nothing without a chamber. Returns the cuts made,
+    // texture by texture.
+    const std::vector<TileTextureToRemove>& ClearTextureAtTiles(const Framework::Texture2D* clearTexture,
+                                                               const std::vector<TileRun>& tilesToRemove);
     // Told of every finished block on the main thread, before its upload (tests, pictures).
     void SetGeneratedBlockListener(GeneratedBlockListener listener) { blockListener = std::move(listener); }
     // The type of a tile as the neighbour tests see it: during a generation the types taken
@@ -207,6 +231,7 @@ private:
     std::vector<GeneratorThreadResult> generatorResults;
     Layer* occlusionLayer;
     Framework::Point currentChamberOffset{0, 0};
+    std::vector<TileTextureToRemove> tileTexturesToRemove;
     std::vector<int32_t> typeSnapshot;
     bool isSnapshotTaken = false;
     GeneratedBlockListener blockListener;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -132,6 +133,14 @@ public:
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
     TileSet* GetTileSet() const { return tileSet.get(); }
+
+    // Turns runs of foreground tiles into darkness: their records, their mask blocks in the
+    // current chamber, their strips of its looks, and the raw data the save keeps (the removed
+    // tile firstGID + occlusionTile). Parts of runs outside the layer are ignored. The caller
+    // rebuilds the touched buckets (Layer::RebuildCollisionBuckets).
+    using TileToRemove = Layer::TileRun;
+    void RemoveForegroundTiles(int32_t minX, int32_t minY, const std::vector<TileToRemove>& tilesToRemove);
+    std::unordered_set<Physics::CollisionBucket*> processedCollisionBuckets;
     GlobalObjectSystems* GlobalSystems() const { return globalObjectSystems.get(); }
     LevelManager* Players() const { return players.get(); }
     LevelManager* Humans() const { return humans.get(); }
