@@ -9,6 +9,14 @@ void DescribeType(Reflection::TypeBuilder<Vector2>& type)
     type.Field("Y", &Vector2::Y);
 }
 
+void DescribeType(Reflection::TypeBuilder<Vector3>& type)
+{
+    type.Name("Framework.Vector3", frameworkModule);
+    type.Field("X", &Vector3::X);
+    type.Field("Y", &Vector3::Y);
+    type.Field("Z", &Vector3::Z);
+}
+
 void DescribeType(Reflection::TypeBuilder<Color>& type)
 {
     type.Name("Framework.Color", frameworkModule);
@@ -16,6 +24,15 @@ void DescribeType(Reflection::TypeBuilder<Color>& type)
     type.Field("G", &Color::G);
     type.Field("B", &Color::B);
     type.Field("A", &Color::A);
+}
+
+void DescribeType(Reflection::TypeBuilder<Rectangle>& type)
+{
+    type.Name("Framework.Rectangle", frameworkModule);
+    type.Field("X", &Rectangle::X);
+    type.Field("Y", &Rectangle::Y);
+    type.Field("Width", &Rectangle::Width);
+    type.Field("Height", &Rectangle::Height);
 }
 
 } // namespace Framework

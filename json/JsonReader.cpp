@@ -614,6 +614,9 @@ void JsonReader::SkipEntity()
         return;
     }
     int level = 1;
+    // The writer puts a type record only as an object's first key: an empty key elsewhere (a
+    // dictionary entry) names no type.
+    bool atObjectStart = open == '{';
     while (level > 0) {
         if (position >= text.size())
             throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
@@ -622,14 +625,19 @@ void JsonReader::SkipEntity()
             Advance();
             // Stops after the closing quote: the next character is examined, not skipped.
             const std::string_view raw = ReadRawString();
-            if (raw.empty() && skippedTypeNames != nullptr)
+            if (raw.empty() && atObjectStart && skippedTypeNames != nullptr)
                 RecordSkippedTypeName();
+            atObjectStart = false;
             continue;
         }
         if (d == open)
             ++level;
         else if (d == close)
             --level;
+        if (d == '{')
+            atObjectStart = true;
+        else if (d != ' ' && d != '\t' && d != '\n' && d != '\r')
+            atObjectStart = false;
         Advance();
     }
 }

@@ -40,6 +40,12 @@ public:
         AddFormatter(Reflection::TypeOf<T>(), std::move(formatter));
     }
     const CachedType* AddType(const Reflection::Type* type) { return cache.FindType(type); }
+    // Only types the filter accepts may be named by a type record in data (the save
+    // serializer's allow-list); other serializers keep the default, any type that fits.
+    void SetTypeRecordFilter(std::function<bool(const Reflection::Type*)> filter)
+    {
+        objectGenerator.SetTypeRecordFilter(std::move(filter));
+    }
 
     // Writes one present value through any writer.
     void Serialize(const Reflection::Value& value, SerializerWriter& writer);

@@ -425,6 +425,8 @@ std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedTyp
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)
         throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
+    if (typeFilter && !typeFilter(recorded->valueType))
+        throw JsonException(&reader, "Type not allowed here: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
     // Data may only name a registered type that fits where it stands, checked before
     // anything is made.
     if (!kind->valueType->IsAssignableFrom(recorded->valueType) || !recorded->isObject || recorded->isArray ||

@@ -2,6 +2,7 @@
 #include "JsonOptions.h"
 #include "Value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // The root value (owned), or no value for null. A failed read yields nothing.
     Reflection::Value GenerateTree(SerializerReader& reader, const Reflection::Type* rootType);
     void Reset();
+    // Limits the types a type record in data may name (checked before the fit test and before
+    // anything is made); none: any registered type that fits.
+    void SetTypeRecordFilter(std::function<bool(const Reflection::Type*)> filter) { typeFilter = std::move(filter); }
 
 private:
     Reflection::Value ReadType(const CachedType* kind, SerializerReader& reader);
@@ -68,6 +72,7 @@ private:
     ReflectionCache& cache;
     JsonOptions options;
     std::vector<std::string> typeNameLookup;
+    std::function<bool(const Reflection::Type*)> typeFilter;
     StringCache& stringCache;
     // The general-object member whose value is read next, named when its object has no type record.
     std::string objectMember;

@@ -2,6 +2,7 @@
 #include "Access.h"
 #include "MarkerSet.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace Reflection {
 
 class Type;
 class Value;
+
+// How a member or element holds its value: in place, through a pointer it does not own, or
+// through a pointer that owns the object.
+enum class Holding : uint8_t { InPlace, Pointer, Owner };
 
 // A field or property of a registered type. Get and Set take a pointer to an object of the
 // type whose member list holds this record (inherited members adjust it themselves).
@@ -26,6 +31,7 @@ public:
     bool HasSetter() const { return hasSetter; }
     Access SetterAccess() const { return setterAccess; }
     const MarkerSet& Markers() const { return markers; }
+    Holding GetHolding() const { return holding; }
 
     virtual Value Get(const void* object) const = 0;
     virtual void Set(void* object, Value&& value) const = 0;
@@ -50,6 +56,7 @@ private:
     bool hasSetter = true;
     Access access = Access::Public;
     Access setterAccess = Access::Public;
+    Holding holding = Holding::InPlace;
     MarkerSet markers;
 };
 

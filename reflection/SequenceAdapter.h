@@ -1,4 +1,6 @@
 #pragma once
+#include "Member.h"
+
 #include <cstddef>
 
 namespace Reflection {
@@ -11,6 +13,8 @@ class SequenceAdapter {
 public:
     virtual ~SequenceAdapter() = default;
     virtual const Type* ElementType() const = 0;
+    // How an element holds its value (see Member::GetHolding).
+    virtual Holding ElementHolding() const = 0;
     virtual std::size_t Count(const void* sequence) const = 0;
     // The element as a value; objects are borrowed from the sequence.
     virtual Value Get(const void* sequence, std::size_t index) const = 0;

@@ -33,8 +33,10 @@ struct IsCopyable<std::map<K, V, R...>> : std::bool_constant<IsCopyable<K>::valu
 template <class K, class V, class... R>
 struct IsCopyable<std::unordered_map<K, V, R...>>
     : std::bool_constant<IsCopyable<K>::value && IsCopyable<V>::value> {};
+template <class E, class D>
+struct IsCopyable<std::unique_ptr<E, D>> : std::false_type {};
 template <class E>
-struct IsCopyable<std::unique_ptr<E>> : std::false_type {};
+struct IsCopyable<E*> : std::false_type {};
 
 // Whether S is a record held by value, stored through the general Slot: a reader may fill
 // such a value in place instead of making one and moving it in.
@@ -48,8 +50,8 @@ template <>
 struct IsPlainRecord<Value> : std::false_type {};
 template <class E>
 struct IsPlainRecord<std::optional<E>> : std::false_type {};
-template <class E>
-struct IsPlainRecord<std::unique_ptr<E>> : std::false_type {};
+template <class E, class D>
+struct IsPlainRecord<std::unique_ptr<E, D>> : std::false_type {};
 template <class E>
 struct IsPlainRecord<std::shared_ptr<E>> : std::false_type {};
 template <class E>
@@ -178,10 +180,10 @@ struct Slot<std::optional<E>> {
     }
 };
 
-template <class E>
-struct Slot<std::unique_ptr<E>> {
-    static Value Get(const std::unique_ptr<E>& slot) { return slot ? Value::Ref(*slot) : Value(); }
-    static Value Take(std::unique_ptr<E>&& slot)
+template <class E, class D>
+struct Slot<std::unique_ptr<E, D>> {
+    static Value Get(const std::unique_ptr<E, D>& slot) { return slot ? Value::Ref(*slot) : Value(); }
+    static Value Take(std::unique_ptr<E, D>&& slot)
     {
         if (!slot)
             return {};
@@ -189,7 +191,7 @@ struct Slot<std::unique_ptr<E>> {
         slot.release();
         return Value::Own(view.GetType(), view.Object());
     }
-    static void Set(std::unique_ptr<E>& slot, Value&& value)
+    static void Set(std::unique_ptr<E, D>& slot, Value&& value)
     {
         slot.reset(value ? detail::TakeObject<E>(std::move(value)) : nullptr);
     }
@@ -204,5 +206,37 @@ struct Slot<std::shared_ptr<E>> {
         slot = value ? std::shared_ptr<E>(detail::TakeObject<E>(std::move(value))) : nullptr;
     }
 };
+
+// A pointer to an object owned elsewhere: reads borrow the object, writes take a borrowed
+// object of E or a type derived from it and never take ownership.
+template <class E>
+struct Slot<E*> {
+    static Value Get(E* slot) { return slot ? Value::Ref(*slot) : Value(); }
+    static Value Take(E* slot) { return Get(slot); }
+    static void Set(E*& slot, Value&& value)
+    {
+        if (!value) {
+            slot = nullptr;
+            return;
+        }
+        const Type* target = TypeOf<E>();
+        void* object = value.IsObject() && !value.IsOwned() ? value.GetType()->UpcastTo(value.Object(), target) : nullptr;
+        if (object == nullptr)
+            throw ReflectionError("Cannot point to a value of type " + value.Describe() + " as " +
+                                  std::string(target->Name()));
+        slot = static_cast<E*>(object);
+    }
+};
+
+template <class M>
+constexpr Holding HoldingOf()
+{
+    if constexpr (!HolderTraits<M>::isHolder)
+        return Holding::InPlace;
+    else if constexpr (HolderTraits<M>::owns)
+        return Holding::Owner;
+    else
+        return Holding::Pointer;
+}
 
 } // namespace Reflection

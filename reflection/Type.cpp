@@ -54,6 +54,7 @@ class InheritedSequence final : public SequenceAdapter {
 public:
     InheritedSequence(const SequenceAdapter& inner, void* (*upcast)(void*)) : inner(inner), upcast(upcast) {}
     const Type* ElementType() const override { return inner.ElementType(); }
+    Holding ElementHolding() const override { return inner.ElementHolding(); }
     std::size_t Count(const void* s) const override { return inner.Count(Up(s)); }
     Value Get(const void* s, std::size_t i) const override { return inner.Get(Up(s), i); }
     void Set(void* s, std::size_t i, Value&& v) const override { inner.Set(upcast(s), i, std::move(v)); }

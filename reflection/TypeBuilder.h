@@ -280,6 +280,7 @@ class VectorAdapter final : public SequenceAdapter {
 
 public:
     const Type* ElementType() const override { return TypeOf<E>(); }
+    Holding ElementHolding() const override { return HoldingOf<E>(); }
     std::size_t Count(const void* s) const override { return Of(s).size(); }
     Value Get(const void* s, std::size_t i) const override { return Slot<E>::Get(Of(s)[i]); }
     void Set(void* s, std::size_t i, Value&& v) const override
@@ -331,6 +332,7 @@ template <class E>
 class ArrayAdapter final : public SequenceAdapter {
 public:
     const Type* ElementType() const override { return TypeOf<E>(); }
+    Holding ElementHolding() const override { return HoldingOf<E>(); }
     std::size_t Count(const void* s) const override { return Of(s).size(); }
     Value Get(const void* s, std::size_t i) const override { return Slot<E>::Get(Of(s)[i]); }
     void Set(void* s, std::size_t i, Value&& v) const override { Slot<E>::Set(Of(s)[i], std::move(v)); }
@@ -501,7 +503,7 @@ public:
     {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
         return AddMember(type.declaredFields, std::make_unique<detail::FieldMember<T, C, M>>(pointer), name,
-                         TypeOf<M>(), true, true);
+                         TypeOf<M>(), true, true, HoldingOf<M>());
     }
 
     // A property with a getter (`R (T::*)() const` or a callable taking const T&) and a setter
@@ -512,7 +514,7 @@ public:
         using R = std::remove_cvref_t<decltype(std::invoke(getter, std::declval<const T&>()))>;
         return AddMember(type.declaredProperties,
                          std::make_unique<detail::PropertyMember<T, G, S>>(std::move(getter), std::move(setter)), name,
-                         TypeOf<R>(), false, true);
+                         TypeOf<R>(), false, true, HoldingOf<R>());
     }
 
     // A read-only property.
@@ -522,7 +524,7 @@ public:
         using R = std::remove_cvref_t<decltype(std::invoke(getter, std::declval<const T&>()))>;
         return AddMember(type.declaredProperties,
                          std::make_unique<detail::PropertyMember<T, G, std::nullptr_t>>(std::move(getter), nullptr),
-                         name, TypeOf<R>(), false, false);
+                         name, TypeOf<R>(), false, false, HoldingOf<R>());
     }
 
     // A method (member function pointer) or static method (function pointer).
@@ -635,7 +637,8 @@ private:
     }
 
     MemberBuilder AddMember(std::vector<std::unique_ptr<Member>>& list, std::unique_ptr<Member> member,
-                            std::string_view name, const Type* declaredType, bool isField, bool hasSetter)
+                            std::string_view name, const Type* declaredType, bool isField, bool hasSetter,
+                            Holding holding)
     {
         for (const auto* group : {&type.declaredFields, &type.declaredProperties})
             for (const auto& existing : *group)
@@ -646,6 +649,7 @@ private:
         member->declaringType = &type;
         member->field = isField;
         member->hasSetter = hasSetter;
+        member->holding = holding;
         return MemberBuilder(*list.emplace_back(std::move(member)));
     }
 

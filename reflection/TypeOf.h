@@ -24,15 +24,25 @@ concept PrimitiveNumber = std::same_as<T, bool> || std::same_as<T, char16_t> || 
 template <class T>
 struct HolderTraits {
     static constexpr bool isHolder = false;
+    static constexpr bool owns = false;
 };
-template <class T>
-struct HolderTraits<std::unique_ptr<T>> {
+template <class T, class D>
+struct HolderTraits<std::unique_ptr<T, D>> {
     static constexpr bool isHolder = true;
+    static constexpr bool owns = true;
     using Held = T;
 };
 template <class T>
 struct HolderTraits<std::shared_ptr<T>> {
     static constexpr bool isHolder = true;
+    static constexpr bool owns = true;
+    using Held = T;
+};
+// A plain pointer names an object someone else owns (live objects of the game; never data).
+template <class T>
+struct HolderTraits<T*> {
+    static constexpr bool isHolder = true;
+    static constexpr bool owns = false;
     using Held = T;
 };
 

@@ -33,6 +33,7 @@ class RenderTargetSlot;
 namespace Zividuz::Scene {
 
 class Level;
+class LevelHivePlace;
 
 // The inclusive range of collision buckets a box covers.
 struct BucketSpan {
@@ -144,6 +145,8 @@ public:
     Framework::Color skyColor{0, 0, 0, 255};
     Framework::Vector3 addedSkyColor{0, 0, 0};
     bool copyMusicFromPrevious = false;
+    // The hive places in this chamber (the level owns them).
+    std::vector<LevelHivePlace*> hiveCheckpoints;
     std::vector<ChamberDecal> decals;
     std::vector<StaticLightSeed> staticLights;
     std::vector<AmbientSound> ambientSounds;

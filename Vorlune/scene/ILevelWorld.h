@@ -67,6 +67,11 @@ public:
     virtual Framework::Texture2D* LoadTexture(std::string_view name) = 0;
 
     virtual OverworldLevelInfo GetLevelInfo(const std::string& levelName) = 0;
+    // The overworld state: whether play continues from a previous level, and how a level ends
+    // (the gate index is the entrance preference; the player's class goes along when asked).
+    virtual bool IsContinuingFromPreviousLevel() = 0;
+    virtual void SetLastLevel(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
+    virtual void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
     virtual Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) = 0;
     virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
     // The pathfinder's lattice over the foreground layer and the pathfinder itself.

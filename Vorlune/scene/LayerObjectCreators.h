@@ -2,13 +2,13 @@
 #include "engine/math/FloatRect.h"
 #include "engine/objects/Owned.h"
 #include "physics/CollisionMask.h"
+#include "scene/ObjectTypeOrder.h"
 
 #include "Color.h"
 #include "Point.h"
 #include "Vector2.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace Zividuz::Engine {
@@ -64,6 +64,7 @@ struct TreeSettings {
 
 // What the water layer passes to Water::Initialize.
 struct WaterArguments {
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::WATER;
     Framework::Vector2 position;
     float width = 0, height = 0;
     float levelChangeOnReceive = 0, levelChangeSpeed = 0;
@@ -73,6 +74,7 @@ struct WaterArguments {
 
 // The fields the fog reader sets on a new Fog before Fog::InitializeForLoad.
 struct FogArguments {
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::FOG;
     Engine::FloatRect rect;
     FogType type = FogType::LAYERS;
     Framework::Color color{0, 0, 0, 0};
@@ -86,10 +88,11 @@ inline constexpr Physics::CollisionMask backgroundVerletMask = Physics::Collisio
                                                                Physics::CollisionMask::VERLET_OPAQUE |
                                                                Physics::CollisionMask::PIPE_BLOCK;
 
-// A rope or plant: the settings for the VerletObject, its ends and what is set after
+// A rope or plant (both are VerletObjects, made by the VERLET creator): the settings for the VerletObject, its ends and what is set after
 // InitializeCore. The creator applies the collision flags: burnableFlags when the rope's
 // initialisation made it burnable, otherwise flags.
 struct VerletArguments {
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::VERLET;
     VerletObjectSettings settings;
     Framework::Vector2 begin, end;
     bool isFixedA = false, isFixedB = false;
@@ -101,6 +104,7 @@ struct VerletArguments {
 };
 
 struct LampStripArguments {
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::VERLET_LAMP_STRIP;
     bool isOn = false;
     Framework::Vector2 begin, end;
     Framework::Color colors[6]{};
@@ -111,24 +115,9 @@ struct LampStripArguments {
 // The trunk verlet (and the crown body, when there is one) gets flags NONE and collides with
 // backgroundVerletMask.
 struct TreeArguments {
+    static constexpr ObjectTypeOrder objectType = ObjectTypeOrder::TREE;
     Framework::Vector2 begin, end;
     TreeSettings settings;
-};
-
-// How the layer readers make the gameplay objects of the water, fog and verlet layers: one
-// creator per kind, registered where the gameplay class lives (tests register recording ones).
-// A creator constructs the object, initialises it with the arguments and returns it; the level
-// owns what is returned. A layer that needs a creator nobody registered fails its load.
-struct LayerObjectCreators {
-    using Made = Engine::Owned<Engine::GameObject>;
-    std::function<Made(Engine::GameSystem*, const WaterArguments&)> water;
-    std::function<Made(Engine::GameSystem*, const FogArguments&)> fog;
-    std::function<Made(Engine::GameSystem*, const VerletArguments&)> verlet;
-    std::function<Made(Engine::GameSystem*, const LampStripArguments&)> lampStrip;
-    std::function<Made(Engine::GameSystem*, const TreeArguments&)> tree;
-
-    // The creators the game's classes registered.
-    static LayerObjectCreators& Registered();
 };
 
 } // namespace Zividuz::Scene

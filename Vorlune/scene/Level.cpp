@@ -30,6 +30,7 @@ const Reader::LayerProcessorConfig& Level::LayerProcessors()
         config.foreground = &Level::CreateForegroundLayer;
         config.background = &Level::CreateBackgroundLayer;
         config.chambers = &Level::CreateChamberLayer;
+        config.objects = &Level::CreateObjectLayer;
         config.decals = &Level::CreateDecalLayer;
         config.parallax = &Level::CreateParallaxLayer;
         config.parallaxFront = &Level::CreateParallaxLayer;
@@ -116,6 +117,11 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
                 layer->reset();
             }
         DisposeChambers();
+        // A second load reads the file's names and hive places again.
+        namedMarkers.clear();
+        namedPolygons.clear();
+        namedObjects.clear();
+        allHivePlaces.clear();
         generalForegroundGenerator.reset();
         generalBackgroundGenerator.reset();
 
@@ -694,6 +700,10 @@ void Level::DisposeManaged()
     DisposeChambers();
     dispose(players.get());
     dispose(humans.get());
+    // After the systems and chambers that list them.
+    for (auto it = createdObjects.rbegin(); it != createdObjects.rend(); ++it)
+        dispose(it->get());
+    createdObjects.clear();
     ObjectSystemContainer::DisposeManaged();
 }
 

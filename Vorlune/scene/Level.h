@@ -5,7 +5,9 @@
 #include "scene/ILevelWorld.h"
 #include "scene/LayerObjectCreators.h"
 #include "scene/Layer.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/LookGenerator.h"
+#include "scene/ObjectCreators.h"
 #include "scene/ObjectSystemContainer.h"
 #include "scene/TileSet.h"
 #include "scene/reader/TiledLevel.h"
@@ -14,12 +16,16 @@
 #include "Rectangle.h"
 #include "Vector2.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -69,6 +75,12 @@ public:
     void CreateTileLayer(Framework::Rectangle layerRect, TileData2D& allData, const GeneratorConfig& generatorConfig,
                          bool isForeground);
     static void CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    // The gameplay objects of "Objects", "Objects+" and "Objects++", one layer per call.
+    static void CreateObjectLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
+    static bool IsObjectLoadedExternally(LevelObjectSaveMode saveMode, ObjectTypeOrder type)
+    {
+        return ObjectTypeOrderTools::IsObjectLoadedExternally(saveMode, type);
+    }
     static void CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
     // "IsBackground" decides the side, never the layer's name.
     static void CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode);
@@ -130,6 +142,34 @@ public:
     Framework::Vector2 FindMarker(std::string_view markerName) const;
     bool FindPolygon(std::string_view polygonName, std::vector<Framework::Vector2>& polygon) const;
 
+    // Progress: goals, jars and optional objectives, goal markers, jammer channels, checkpoints,
+    // and how the level ends. Each state map recounts its two counters on every change.
+    using TrackedStates = std::unordered_map<uint32_t, bool>;
+    static void SetTrackedState(TrackedStates& container, uint32_t id, bool state, uint32_t& solved, uint32_t& count);
+    void SetGoalState(uint32_t goalId, bool isUnlocked);
+    void SetJarState(uint32_t jarId, bool isSolved);
+    void SetOptionalState(uint32_t optionalId, bool isSolved);
+    bool GetGoalState(uint32_t goalId) const;
+    // The first position given for an id stays.
+    void AddGoalMarker(uint32_t id, Framework::Vector2 position);
+    // Id 0 asks for the first marker added.
+    bool GetGoalMarker(uint32_t id, Framework::Vector2& position) const;
+    static constexpr int32_t jammerModeCount = 4;
+    void AddJammerReceiver(int32_t mode, LevelJammerReceiver* receiver);
+    // The receivers of the mode that listen (not bypassed, filter input above 0.02); a mode
+    // outside 0 to 3 leaves the list as it was.
+    void GetJammerReceivers(int32_t mode, std::vector<LevelJammerReceiver*>& receivers) const;
+    int32_t CountMatchingCheckpoints(uint32_t goalID, bool countActivated) const;
+    // Both do nothing once the level is completed.
+    void CompleteWithoutBeating(const std::string& nextLevel, uint32_t entrancePreference, bool transferMonster);
+    void Beat(const std::string& nextLevel, uint32_t entrancePreference, bool transferMonster);
+    uint32_t GoalsOpened() const { return overworldInfo.goalsOpened; }
+    uint32_t TotalGoals() const { return overworldInfo.goalsCount; }
+
+    // Keeps an object the level's readers made until the level is disposed.
+    Engine::GameObject& AdoptObject(Engine::Owned<Engine::GameObject> object);
+    std::size_t AdoptedObjectCount() const { return createdObjects.size(); }
+
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
     TileSet* GetTileSet() const { return tileSet.get(); }
@@ -156,6 +196,7 @@ public:
     const std::string& FileName() const { return fileName; }
     int32_t AliveCount() const { return players ? players->AliveCount() : 0; }
     bool HasReader() const { return tiledLevelReader != nullptr; }
+    ILevelWorld* World() const { return world; }
 
     bool IsCompleted = false, IsBeaten = false;
     std::string NextLevel;
@@ -175,9 +216,7 @@ public:
 
     // The readers the map reader calls for this level (tests may add their own).
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
-    // How the water, fog and verlet layers make their gameplay objects (tests record).
-    LayerObjectCreators layerCreators = LayerObjectCreators::Registered();
-    // What those creators made; the level owns it until its chambers go.
+    // What the water, fog and verlet layers made; the level owns it until its chambers go.
     std::vector<Engine::Owned<Engine::GameObject>> layerObjects;
     std::vector<Engine::GameObject*> water;
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
@@ -187,6 +226,17 @@ public:
     Framework::Color skyColor{0, 0, 0, 255}, ambientColor{0, 0, 0, 255};
     int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;
     bool isHUDLocallyEnabled = true, isSavedInOverworld = true;
+    bool isAutoFirstTimeCheckpoint = false;
+
+    // The creators every object reader uses (a copy of the default table; tests set their own).
+    ObjectCreators objectCreators = ObjectCreators::Default();
+
+    // The overworld's counters of this level, kept current by the progress operations.
+    OverworldLevelInfo overworldInfo;
+    TrackedStates goalsStates, jarsStates, optionalsStates;
+    std::vector<std::pair<uint32_t, Framework::Vector2>> idMarkers; // in the order added
+    std::array<std::vector<LevelJammerReceiver*>, jammerModeCount> jammerReceivers;
+    std::vector<LevelHivePlace*> allHivePlaces;
 
 protected:
     void DisposeManaged() override;
@@ -201,7 +251,6 @@ private:
     static void PadToEven(Framework::Rectangle& size, TileData2D& data);
 
     ILevelWorld* world = nullptr;
-    OverworldLevelInfo overworldInfo;
     std::unique_ptr<TileSet> tileSet;
     Engine::Owned<Layer> foregroundLayer, backgroundLayer;
     std::unique_ptr<LookGenerator> generalForegroundGenerator, generalBackgroundGenerator;
@@ -212,6 +261,7 @@ private:
     Chamber* currentChamber = nullptr;
     std::vector<Chamber*> visitedChambers; // a set, kept in visiting order
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
+    std::vector<Engine::Owned<Engine::GameObject>> createdObjects;
 };
 
 } // namespace Zividuz::Scene

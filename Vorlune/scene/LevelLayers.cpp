@@ -25,19 +25,12 @@ std::string Describe(const Reader::TiledObject& object)
     return "object " + std::to_string(object.id) + " \"" + object.name + "\"";
 }
 
-template <class Arguments>
-Engine::Owned<Engine::GameObject> Create(
-    const std::function<Engine::Owned<Engine::GameObject>(Engine::GameSystem*, const Arguments&)>& creator,
-    Engine::GameSystem* game, const Arguments& arguments, const Reader::TiledObject& object, std::string_view layerName)
+// Through the level's creator table (the object factory's).
+template <ObjectArguments Arguments>
+Engine::Owned<Engine::GameObject> Create(Level& level, const Arguments& arguments, const Reader::TiledObject& object,
+                                         std::string_view layerName)
 {
-    if (!creator)
-        throw LevelException("No creator is registered for " + object.type->name + " (" + Describe(object) +
-                             " in layer " + std::string(layerName) + ").");
-    Engine::Owned<Engine::GameObject> made = creator(game, arguments);
-    if (!made)
-        throw LevelException("The creator of " + object.type->name + " made nothing for " + Describe(object) +
-                             " in layer " + std::string(layerName) + ".");
-    return made;
+    return level.objectCreators.Create(level.Game(), arguments, CreationSite{object.id, layerName, object.name});
 }
 
 // Truncated toward zero. Far beyond any level (and the int32 range) is refused, not wrapped.
@@ -74,12 +67,6 @@ FogType ParseFogType(std::string_view text)
         if (upper == name)
             return value;
     return FogType::LAYERS;
-}
-
-LayerObjectCreators& LayerObjectCreators::Registered()
-{
-    static LayerObjectCreators creators;
-    return creators;
 }
 
 void Level::CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, LevelObjectSaveMode saveMode)
@@ -196,7 +183,7 @@ void Level::CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         arguments.position = object.position;
         arguments.width = object.size.X;
         arguments.height = object.size.Y;
-        auto made = Create(level->layerCreators.water, level->game, arguments, object, layer->name);
+        auto made = Create(*level, arguments, object, layer->name);
         level->water.push_back(made.get());
         level->TryAddNamedObject(object.name, made.get());
         level->layerObjects.push_back(std::move(made));
@@ -259,7 +246,7 @@ void Level::CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, Lev
             settings.crownSpriteLayer3 = Property<std::string>(object, "CrownSprite3");
             settings.trunkSettings.customLength = length;
             ReadVerletSettings(object, settings.trunkSettings, "Trunk");
-            made = Create(level->layerCreators.tree, level->game, arguments, object, layer->name);
+            made = Create(*level, arguments, object, layer->name);
         } else if (order == ObjectTypeOrder::VERLET_LAMP_STRIP) {
             LampStripArguments arguments;
             arguments.isOn = Property<bool>(object, "IsOn");
@@ -272,7 +259,7 @@ void Level::CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, Lev
             arguments.fixA = fixA ? start : Framework::Vector2(0, 0);
             arguments.isFixedB = fixB;
             arguments.fixB = fixB ? end : Framework::Vector2(0, 0);
-            made = Create(level->layerCreators.lampStrip, level->game, arguments, object, layer->name);
+            made = Create(*level, arguments, object, layer->name);
         } else {
             const bool isPlant = order == ObjectTypeOrder::VERLET_PLANT;
             VerletArguments arguments;
@@ -288,7 +275,7 @@ void Level::CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, Lev
             arguments.isFixedB = fixB;
             arguments.fixB = fixB ? end : Framework::Vector2(0, 0);
             arguments.limitDisplayedLength = !(fixA && fixB);
-            made = Create(level->layerCreators.verlet, level->game, arguments, object, layer->name);
+            made = Create(*level, arguments, object, layer->name);
         }
         chamber->AddObject(*made, dontSort, 0);
         level->TryAddNamedObject(object.name, made.get());
@@ -342,7 +329,7 @@ void Level::ReadFog(Level* level, const Reader::TiledObject& object, Chamber& ch
     arguments.offset = Framework::Vector2(Property<float>(object, "OffsetX"), Property<float>(object, "OffsetY"));
     arguments.type = ParseFogType(Property<std::string>(object, "Type"));
     arguments.rect = Engine::FloatRect(object.position, object.size);
-    auto made = Create(level->layerCreators.fog, level->game, arguments, object, layerName);
+    auto made = Create(*level, arguments, object, layerName);
     chamber.AddObject(*made, dontSort, 0);
     level->layerObjects.push_back(std::move(made));
 }

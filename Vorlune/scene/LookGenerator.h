@@ -1,9 +1,12 @@
 #pragma once
 #include "engine/math/AABB.h"
 #include "engine/math/EngineRandom.h"
+#include "saves/DataModel.h"
 #include "scene/GeneratorTextureFile.h"
 #include "scene/OpenSimplexNoise.h"
 #include "scene/TileType.h"
+
+#include "FrameworkTypes.h"
 
 #include "Point.h"
 #include "Rectangle.h"
@@ -40,6 +43,7 @@ struct GeneratorConfig {
 
     static GeneratorConfig CreateDefault() { return GeneratorConfig{}; }
     friend bool operator==(const GeneratorConfig&, const GeneratorConfig&) = default;
+    static void Describe(Reflection::TypeBuilder<GeneratorConfig>& type);
 };
 
 // A part of the map inside which the look generator uses other settings than the chamber
@@ -58,7 +62,20 @@ public:
                                      std::optional<GeneratorConfig> fg, float fade);
     void InitializeForLoad(Engine::GameSystem* game);
     void UpdateFadeAABB();
+
+    // The saved form: the settings and the area before its fade margin.
+    struct Data : Saves::DataModel<LevelGeneratorConfig> {
+        std::optional<GeneratorConfig> foregroundConfig;
+        std::optional<GeneratorConfig> backgroundConfig;
+        Engine::AABB originalAABB{};
+        float fadeDistance = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<LevelGeneratorConfig>& type);
 };
+
+// Fills the table of saved types with the records of the level model.
+void RegisterSavedTypes();
 
 enum class GeneratorTileSelectMethod : int32_t { NO_TILE = 0, PRESELECT = 1, SIMPLEX_NOISE = 2 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The global order of object types: a system's place in every pass it joins, and the names
 // level files give object types (upper-cased).
+#include "saves/LevelObjectSaveMode.h"
+
 #include "Reflection.h"
 #include "VorluneModule.h"
 
@@ -41,14 +43,6 @@ inline constexpr int32_t objectTypeOrderCount = 75;
 
 void DescribeType(Reflection::TypeBuilder<ObjectTypeOrder>& type);
 
-// Whether a level fresh or rebuilt from the progress the overworld kept for it.
-enum class LevelObjectSaveMode : int32_t {
-    SAVE_ALL = 1,
-    SAVE_PROGRESS = 2,
-    ANY = 3,
-};
-
-void DescribeType(Reflection::TypeBuilder<LevelObjectSaveMode>& type);
 
 class ObjectTypeOrderTools {
 public:

@@ -127,6 +127,9 @@ public:
     Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
     Framework::Texture2D* LoadTexture(std::string_view) override { return nullptr; }
     OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    bool IsContinuingFromPreviousLevel() override { return false; }
+    void SetLastLevel(Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Level&, uint32_t, bool) override {}
     Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind, Level&) override
     {
         return Zividuz::Engine::MakeOwned<LevelManager>();

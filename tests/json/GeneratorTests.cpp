@@ -353,6 +353,12 @@ TEST(ObjectGenerator, SkippedTypeRecordsStillNumberTheTypes)
         older = text.Deserialize<Older>(data);
         ASSERT_NE(dynamic_cast<Circle*>(older.later.get()), nullptr);
         EXPECT_EQ(older.later->id, 2);
+        // An empty key that is not an object's first key (a dictionary entry) names no type.
+        const std::string withEntry = R"({"map": {"k": {"a": 1, "": "Not.A.Type"}, "l": [{"x": "", "": "Nope"}]},)"
+                                      R"( "gone": {"": "SerializerTestTypes.Circle, SerializerTests", "id": 1},)"
+                                      R"( "later": {"": 0, "id": 2}})";
+        older = text.Deserialize<Older>(withEntry);
+        EXPECT_NE(dynamic_cast<Circle*>(older.later.get()), nullptr);
     }
     {
         struct Source {

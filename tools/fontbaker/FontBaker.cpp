@@ -47,6 +47,9 @@ std::vector<char32_t> GameCharacters()
     range(0x400, 0x45F);
     for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2588, 0xFFFD})
         chars.push_back(c);
+    // The markers of the console commands' usage texts (U+0380 is in no font).
+    for (char32_t c : {0x370, 0x380, 0x3A0, 0x3B0, 0x3C0, 0x3D0})
+        chars.push_back(c);
     return chars;
 }
 

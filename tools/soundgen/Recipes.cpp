@@ -190,6 +190,30 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Sine, 3200, 3000, 0.1f, 0.2f), Blip(Wave::Sine, 4700, 4500, 0.07f, 0.1f)}});
     recipes.push_back({"particles_12gauge.wav", 0.16f,
                        {Blip(Wave::Sine, 1300, 1150, 0.14f, 0.22f), Blip(Wave::Square, 650, 600, 0.05f, 0.06f, 2500)}});
+
+    // Surfaces: footsteps and bullet impacts, one short sample per kind of surface sound.
+    const auto burst = [](float seconds, float gain, float lowpass) {
+        Voice v = Blip(Wave::Noise, 1, 1, seconds, gain, lowpass);
+        v.envelope = {0.002f, seconds * 0.3f, 0.3f, seconds * 0.6f};
+        return v;
+    };
+    recipes.push_back(
+        {"materials_step_hard.wav", 0.1f, {burst(0.08f, 0.25f, 1800), Blip(Wave::Sine, 110, 70, 0.06f, 0.2f)}});
+    recipes.push_back({"materials_step_soft.wav", 0.12f, {burst(0.1f, 0.2f, 700)}});
+    recipes.push_back(
+        {"materials_step_metal.wav", 0.14f, {burst(0.05f, 0.15f, 4000), Blip(Wave::Sine, 1900, 1850, 0.12f, 0.1f)}});
+    recipes.push_back(
+        {"materials_step_wet.wav", 0.14f, {burst(0.12f, 0.2f, 2500), Blip(Wave::Sine, 400, 900, 0.06f, 0.06f)}});
+    recipes.push_back({"materials_impact_hard.wav",
+                       0.2f,
+                       {burst(0.15f, 0.35f, 5000), Blip(Wave::Square, 180, 90, 0.05f, 0.1f, 1500)}});
+    recipes.push_back({"materials_impact_soft.wav", 0.18f, {burst(0.15f, 0.3f, 1200)}});
+    recipes.push_back({"materials_impact_metal.wav",
+                       0.3f,
+                       {burst(0.04f, 0.2f, 7000), Blip(Wave::Sine, 2600, 2400, 0.28f, 0.15f),
+                        Blip(Wave::Sine, 3900, 3700, 0.2f, 0.07f)}});
+    recipes.push_back(
+        {"materials_impact_wet.wav", 0.2f, {burst(0.16f, 0.3f, 3000), Blip(Wave::Sine, 300, 1200, 0.08f, 0.08f)}});
     return recipes;
 }
 

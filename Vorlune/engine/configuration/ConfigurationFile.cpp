@@ -311,8 +311,9 @@ void ConfigurationFile::KeepUnreadableItem(std::string_view bytes)
     }
 }
 
-void ConfigurationFile::Apply()
+bool ConfigurationFile::Apply()
 {
+    bool written = false;
     try {
         ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(settingsItemName)})};
         PlatformAPI::DataWriter& writer = guard.context->GetStorageWriter(0);
@@ -328,12 +329,14 @@ void ConfigurationFile::Apply()
         }
         writer.WriteChars(serializer->Serialize(stored));
         guard.context->Commit();
+        written = true;
+        isUnsaved = false;
         if (bindingsChanged)
             OnKeyBindingsChanged.Invoke();
-        isUnsaved = false;
     } catch (const std::exception& e) {
         Out::Error(e.what());
     }
+    return written;
 }
 
 void ConfigurationFile::Discard()

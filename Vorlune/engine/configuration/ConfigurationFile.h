@@ -59,7 +59,9 @@ public:
     ~ConfigurationFile() override;
 
     void Load();
-    void Apply();
+    // Applies every changed field and writes the settings; false (after an error line) when
+    // the write failed.
+    bool Apply();
     void Discard();
 
     bool IsUnsaved() const { return isUnsaved; }

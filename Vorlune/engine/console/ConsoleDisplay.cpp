@@ -193,24 +193,24 @@ float ConsoleDisplay::ComputeWidth(std::string_view text) const
 void ConsoleDisplay::DrawPart(const DisplayPart& part, float& x, float y)
 {
     const float partWidth = ComputeWidth(part.text);
-    const Framework::Texture2D& page = *font->Texture();
+    const Framework::Texture2D &page = *font->Texture();
     if (blockCharacter) {
-        const Framework::Rectangle box(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(partWidth),
-                                       font->LineSpacing());
+        const Framework::Rectangle box(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                       static_cast<int32_t>(partWidth), font->LineSpacing());
         batch->Draw(page, box, blockCharacter->BoundsInTexture, ColorFromConsoleColor(part.backgroundColor));
     }
     const Framework::Color colour = ColorFromConsoleColor(part.foregroundColor);
     size_t i = 0;
     char32_t c;
     while (Framework::NextCodePoint(part.text, i, c)) {
-        const Framework::Glyph* g = font->FindGlyph(c);
+        const Framework::Glyph *g = font->FindGlyph(c);
         if (!g)
             continue;
         x += g->LeftSideBearing + font->Spacing();
         if (g->BoundsInTexture.Width > 0 && g->BoundsInTexture.Height > 0)
-            batch->Draw(page,
-                        Framework::Vector2(x + static_cast<float>(g->Cropping.X), y + static_cast<float>(g->Cropping.Y)),
-                        g->BoundsInTexture, colour);
+            batch->Draw(
+                page, Framework::Vector2(x + static_cast<float>(g->Cropping.X), y + static_cast<float>(g->Cropping.Y)),
+                g->BoundsInTexture, colour);
         x += g->Width + g->RightSideBearing;
     }
 }

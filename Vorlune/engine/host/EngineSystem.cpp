@@ -3,6 +3,8 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "materials/MaterialSystem.h"
+#include "engine/host/HostCommands.h"
 #include "engine/ui/Stylesheet.h"
 #include "engine/input/ButtonGlyphs.h"
 #include "engine/host/EngineBatchServices.h"
@@ -300,6 +302,11 @@ const ButtonGlyphDefinition* EngineSystem::GetButtonGlyph(GameKeyCode code) cons
     return buttonGlyphs->GetButtonGlyph(code, family);
 }
 
+std::string EngineSystem::GameContentRoot() const
+{
+    return (gameContentManager ? *gameContentManager : *contentManager).RootDirectory();
+}
+
 int EngineSystem::PixelWidth() const
 {
     return display ? display->PixelWidth() : defaultPixelWidth;
@@ -362,12 +369,15 @@ void EngineSystem::DisposeGameContent()
     musicSystem = nullptr;
     music.reset();
     gameSounds = nullptr;
+    materialSystem.reset();
+    materialWorld.reset();
     Release(soundSystem);
     if (batchManager)
         batchManager->Dispose();
     batchManager = nullptr;
     sheetPages.clear();
     Release(batches);
+    commands.reset();
     if (console) {
         // Lines written from here on reach standard output and the log only.
         Out::Synchronized([this] { consoleOutput->SetLines(nullptr); });

@@ -71,9 +71,15 @@ class LUT;
 class ScreenFreezeEffect;
 } // namespace Zividuz::Postprocessing
 
+namespace Zividuz::Engine::Materials {
+class IMaterialWorld;
+class MaterialSystem;
+} // namespace Zividuz::Engine::Materials
+
 namespace Zividuz::Engine {
 
 class ConsoleDisplay;
+class HostCommands;
 
 class DisplayModes;
 class GameInput;
@@ -228,6 +234,8 @@ public:
     PlatformAPI::Platform& Platform() { return *platform; }
     ISettings* Settings() const { return settings.get(); }
     ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    // The surface materials' sounds and particles; null until loading step 10 or without sound.
+    Materials::MaterialSystem* Materials() const { return materialSystem.get(); }
     // The sound system the host made (null while a stand-in of the seam is plugged in).
     Sounds::SoundSystem* GameSounds() const { return gameSounds; }
     // The music system the host made (null while a stand-in of the seam is plugged in).
@@ -315,6 +323,8 @@ public:
     bool ModsDisabled() const { return modsDisabled; }
     // The running mod (the base game: not loaded); it stays for the whole run.
     const ModConfig& CurrentMod() const { return currentMod; }
+    // The game's own content folder, also while a mod's content is looked up first.
+    std::string GameContentRoot() const;
     bool AreModsInstalled() const { return areModsInstalled; }
     void SetAreModsInstalled(bool value) { areModsInstalled = value; }
     // The chooser while loading waits for it (null otherwise).
@@ -334,6 +344,8 @@ public:
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
     void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) { isDebugInfo = value; }
+    // The HUD flag alone; the setting keeps its value.
+    void SetHUDEnabled(bool value) { isHUDEnabled = value; }
     void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
     void SetGraphVisible(bool value);
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
@@ -435,6 +447,8 @@ private:
     std::unique_ptr<IGameConsole> consoleDisplay;
     // The real console behind the slot, null while a stand-in fills it.
     ConsoleDisplay* console = nullptr;
+    // The commands on the console's line, from loading step 11 while the console has a line.
+    std::unique_ptr<HostCommands> commands;
     std::unique_ptr<PlatformAPI::Platform> platform;
     PlatformAPI::Event<PlatformAPI::User&>::Token userChangeToken = 0;
     uint64_t currentPhysicsFrame = 0;
@@ -495,6 +509,8 @@ private:
     Sounds::SoundSystem* gameSounds = nullptr;
     std::unique_ptr<IMusicSystem> music;
     MusicSystem* musicSystem = nullptr;
+    std::unique_ptr<Materials::IMaterialWorld> materialWorld;
+    std::unique_ptr<Materials::MaterialSystem> materialSystem;
     // Made at step 11 over the "Menu" sheet; outlives the manager that refers to it.
     std::unique_ptr<UI::Stylesheet> gameUIStyle;
     std::unique_ptr<IUIManager> uiManager;

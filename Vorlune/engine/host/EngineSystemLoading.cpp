@@ -5,6 +5,8 @@
 #include "animation/AnimationSuite.h"
 #include "scene/GeneratorTextureFile.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "materials/MaterialSystem.h"
+#include "engine/host/HostCommands.h"
 #include "engine/input/VibrationSweep.h"
 #include "engine/input/IVibrationSweep.h"
 #include "Effect.h"
@@ -443,17 +445,42 @@ void EngineSystem::LoadStep9()
         LoadListedAnimationSuite(name);
 }
 
-// The look generator's baked sprites; the material system is not built yet. A content tree
-// without the file (a mod's, a test's) skips it with a console line; a damaged one fails the start.
+namespace {
+// The materials reach the running world's particles and random generator through the host.
+class HostMaterialWorld final : public Materials::IMaterialWorld {
+public:
+    explicit HostMaterialWorld(EngineSystem& engine) : engine(engine) {}
+    Gameplay::ParticleSystemSet* Particles() override
+    {
+        GameSystem* system = engine.CurrentSystem();
+        return system ? system->AllParticles() : nullptr;
+    }
+    EngineRandom* Random() override
+    {
+        GameSystem* system = engine.CurrentSystem();
+        return system ? system->Random() : nullptr;
+    }
+
+private:
+    EngineSystem& engine;
+};
+} // namespace
+
+// The look generator's baked sprites, then the material system over the loaded sound banks. A
+// content tree without the sprites (a mod's, a test's) skips them with a console line; a damaged
+// file fails the start.
 void EngineSystem::LoadStep10()
 {
     const std::string name = "Textures/LevelTextures";
     std::error_code error;
-    if (!std::filesystem::exists(contentManager->AssetFile<Scene::GeneratorTextureFile>(name), error)) {
+    if (std::filesystem::exists(contentManager->AssetFile<Scene::GeneratorTextureFile>(name), error))
+        generatorTextures = &contentManager->Load<Scene::GeneratorTextureFile>(name);
+    else
         Out::Log("Generator textures not in the content, skipped:", name);
-        return;
+    if (soundSystem) {
+        materialWorld = std::make_unique<HostMaterialWorld>(*this);
+        materialSystem = std::make_unique<Materials::MaterialSystem>(*soundSystem, *materialWorld);
     }
-    generatorTextures = &contentManager->Load<Scene::GeneratorTextureFile>(name);
 }
 
 // The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
@@ -465,6 +492,8 @@ void EngineSystem::LoadStep11()
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());
+        if (console->GetCommandLine() && !commands)
+            commands = std::make_unique<HostCommands>(*this, *console->GetCommandLine());
     }
     if (interfaceManager && sprites) {
         std::optional<UI::MenuColours> colours;

@@ -1,5 +1,8 @@
 #include "engine/math/AABB.h"
 
+#include "Reflection.h"
+#include "VorluneModule.h"
+
 #include "engine/math/FloatRect.h"
 #include "NumericCast.h"
 #include "engine/math/Vector2Extensions.h"
@@ -216,6 +219,15 @@ AABB operator+(AABB box, Vector2 p) noexcept
 AABB operator-(AABB box, Vector2 p) noexcept
 {
     return {box.minX - p.X, box.minY - p.Y, box.maxX - p.X, box.maxY - p.Y};
+}
+
+void DescribeType(Reflection::TypeBuilder<AABB>& type)
+{
+    type.Name("Zividuz.Engine.AABB", vorluneModule);
+    type.Field("minX", &AABB::minX);
+    type.Field("minY", &AABB::minY);
+    type.Field("maxX", &AABB::maxX);
+    type.Field("maxY", &AABB::maxY);
 }
 
 } // namespace Zividuz::Engine

@@ -5,6 +5,11 @@
 #include "Vector2.h"
 #include "Vector4.h"
 
+namespace Reflection {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Zividuz::Engine {
 
 struct FloatRect;
@@ -55,5 +60,7 @@ struct AABB {
 
 AABB operator+(AABB box, Framework::Vector2 p) noexcept;
 AABB operator-(AABB box, Framework::Vector2 p) noexcept;
+
+void DescribeType(Reflection::TypeBuilder<AABB>& type);
 
 } // namespace Zividuz::Engine

@@ -17,6 +17,7 @@
 #include "engine/configuration/HostSettings.h"
 #include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
+#include "materials/MaterialSystem.h"
 
 #include <algorithm>
 #include <fstream>
@@ -1172,4 +1173,22 @@ TEST_F(Host, TheGraphIsMadeWhenSwitchedOnAndPlotsUnderItsOverlayLines)
     host->SetGraphVisible(false);
     host->Update(Frame(100'000));
     EXPECT_EQ(host->Graph()->Updates().count, 2);
+}
+
+// ---------------------------------------------------------------- the materials
+
+TEST_F(Host, LoadingMakesTheMaterialsOnceOverTheSoundSystemAndTheMenuSpawnsNothing)
+{
+    MakeLoaded();
+    Zividuz::Engine::Materials::MaterialSystem* materials = host->Materials();
+    ASSERT_NE(materials, nullptr);
+    const auto steps = std::count_if(sound->found.begin(), sound->found.end(),
+                                     [](const std::string& n) { return n.starts_with("sounds/humans/steps/"); });
+    EXPECT_EQ(steps, 10); // asked of the sound stand-in, once per material
+    materials->PlayFootstep(Zividuz::Scene::MaterialType::BUSH_DRY, {1, 2}, 0.5f);
+    ASSERT_EQ(sound->played.size(), 1u);
+    EXPECT_EQ(sound->played[0].name, "sounds/humans/steps/dirt_step");
+    // The menu world has no particle set: nothing to spawn into, nothing fails.
+    materials->SpawnContactParticles(Zividuz::Scene::MaterialType::BLOOD, {0, 0}, {0, -1}, 3.0f);
+    materials->SpawnBulletImpactParticles({0, 0}, {0, -1}, Zividuz::Scene::MaterialType::METAL);
 }

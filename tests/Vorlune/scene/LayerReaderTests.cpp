@@ -50,17 +50,16 @@ struct Made : GameObject {
 // Records every creation in order.
 struct Recorder {
     std::vector<Made*> made;
-    LayerObjectCreators Creators()
+    void Install(ObjectCreators& c)
     {
-        LayerObjectCreators c;
-        c.water = [this](GameSystem*, const WaterArguments& a) { return Note("water", [&](Made& m) { m.water = a; }); };
-        c.fog = [this](GameSystem*, const FogArguments& a) { return Note("fog", [&](Made& m) { m.fog = a; }); };
-        c.verlet = [this](GameSystem*, const VerletArguments& a) { return Note("verlet", [&](Made& m) { m.verlet = a; }); };
-        c.lampStrip = [this](GameSystem*, const LampStripArguments& a) {
+        c.Set<WaterArguments>([this](GameSystem*, const WaterArguments& a) { return Note("water", [&](Made& m) { m.water = a; }); });
+        c.Set<FogArguments>([this](GameSystem*, const FogArguments& a) { return Note("fog", [&](Made& m) { m.fog = a; }); });
+        c.Set<VerletArguments>(
+            [this](GameSystem*, const VerletArguments& a) { return Note("verlet", [&](Made& m) { m.verlet = a; }); });
+        c.Set<LampStripArguments>([this](GameSystem*, const LampStripArguments& a) {
             return Note("lamp", [&](Made& m) { m.lampStrip = a; });
-        };
-        c.tree = [this](GameSystem*, const TreeArguments& a) { return Note("tree", [&](Made& m) { m.tree = a; }); };
-        return c;
+        });
+        c.Set<TreeArguments>([this](GameSystem*, const TreeArguments& a) { return Note("tree", [&](Made& m) { m.tree = a; }); });
     }
     Owned<GameObject> Note(const char* kind, const std::function<void(Made&)>& fill)
     {
@@ -146,7 +145,7 @@ struct LayerLevel {
         const char* header = R"("tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}])";
         content.Level("rooms", SceneTesting::MapText(text, "", header, false));
         level.Initialize(world, false);
-        level.layerCreators = recorder.Creators();
+        recorder.Install(level.objectCreators);
         if (adjust)
             adjust(level);
         if (!level.Load("rooms", nullptr))
@@ -333,8 +332,8 @@ TEST(WaterLayer, WaterNeedsNoChamberIsNamedAndARestoredLevelReadsNone)
 
     EXPECT_EQ(Failure({{"Water", {Obj(31, "", "Fog", 10, 10, 4, 4)}}}), "Unsupported object type Fog for layer Water.");
     EXPECT_EQ(Failure({{"Water", {Obj(32, "w", "Water", 10, 10, 4, 4)}}},
-                      [](Level& level) { level.layerCreators.water = nullptr; }),
-              "No creator is registered for Water (object 32 \"w\" in layer Water).");
+                      [](Level& level) { level.objectCreators.Remove(ObjectTypeOrder::WATER); }),
+              "No creator is registered for object type WATER (object 32 \"w\" in layer Water).");
 }
 
 TEST(FogLayer, FogAndEternalFogJoinTheirChamberAndARestoredLevelReadsBoth)

@@ -10,6 +10,7 @@
 #include "scene/Level.h"
 #include "scene/reader/TiledTileSet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,11 +94,28 @@ public:
         calls.push_back("GetLevelInfo " + name);
         return OverworldLevelInfo{1, 2, 3, 4, 5, 6};
     }
-    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level&) override
+    bool IsContinuingFromPreviousLevel() override
+    {
+        calls.push_back("IsContinuingFromPreviousLevel");
+        return continuingFromPreviousLevel;
+    }
+    void SetLastLevel(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetLastLevel " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
+    void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) override
+    {
+        calls.push_back("SetCurrentLevelBeaten " + level.Name() + " " + std::to_string(gateIndex) + " " +
+                        (transferMonster ? "transfer" : "stay"));
+    }
+    Zividuz::Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) override
     {
         static const char* names[] = {"players", "humans", "cocoons"};
         const std::string name = names[static_cast<int>(kind)];
         calls.push_back("Create " + name);
+        if (makeManager)
+            return makeManager(kind, level);
         return Zividuz::Engine::MakeOwned<RecordingManager>(calls, name);
     }
     void ReadLevelSkills(LevelManager* players, Reader::TiledLevel&) override
@@ -127,6 +145,9 @@ public:
     Zividuz::Physics::PhysicsSystem physics;
     std::vector<std::string> calls;
     Framework::Color sky{}, ambient{};
+    bool continuingFromPreviousLevel = false;
+    // Managers of a test's own kind in place of the recording ones.
+    std::function<Zividuz::Engine::Owned<LevelManager>(LevelManager::Kind, Level&)> makeManager;
 };
 
 // Walls and corners of a foreground layer, bucket by bucket, for comparing two builds.

@@ -65,21 +65,16 @@ std::vector<std::string> Shape(const std::vector<std::string>& lines)
     return out;
 }
 
-// An objects processor standing in for the factory: it enters the markers and notes what the
-// physics world had when objects were placed.
+// The object factory, noting what the physics world had when objects were placed.
 struct MarkerProcessor {
     bool physicsHadTheLevel = false;
     int calls = 0;
     void Install(Level& level, TestWorld& world)
     {
-        level.layerProcessors.objects = [this, &world](Level* l, Reader::TiledObjectLayer* layer, LevelObjectSaveMode) {
+        level.layerProcessors.objects = [this, &world](Level* l, Reader::TiledObjectLayer* layer, LevelObjectSaveMode mode) {
             ++calls;
             physicsHadTheLevel = world.physics.ActiveLayer() == l->Foreground() && l->Foreground();
-            if (!layer)
-                return;
-            for (const Reader::TiledObject& o : layer->objects)
-                if (o.type && o.type->name == "Marker")
-                    l->namedMarkers[o.name] = o.position;
+            Level::CreateObjectLayer(l, layer, mode);
         };
     }
 };

@@ -95,8 +95,9 @@ void KeyPromptContainer::Update(InputState& input)
 
 Framework::Vector2 KeyPromptContainer::KeyLinePosition() const
 {
-    const Framework::Rectangle& box = absoluteClientRect;
-    const Framework::Vector2 p(static_cast<float>(box.X) + (static_cast<float>(box.Width) - keyString.Measurement().X) * 0.5f,
+    const Framework::Rectangle &box = absoluteClientRect;
+    const Framework::Vector2 p(static_cast<float>(box.X) +
+                                   (static_cast<float>(box.Width) - keyString.Measurement().X) * 0.5f,
                                static_cast<float>(box.Y) + static_cast<float>(box.Height) * 0.5f + keyLineOffset);
     return VorluneVector2Extensions::ReturnRound(p);
 }

@@ -5,6 +5,8 @@
 #include "RenderTarget2D.h"
 #include "SpriteFont.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "engine/display/LowResScreen.h"
+#include "engine/input/GameInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,6 +26,20 @@ void Key(SDL_Keycode key, SDL_Scancode code, bool down)
     SDL_Event polled;
     while (SDL_PollEvent(&polled))
         Framework::InputEvents::Process(polled);
+}
+
+// Each character as typed: its key goes down, the text arrives, the key comes up.
+void Type(std::string_view text)
+{
+    for (const char c : text) {
+        const SDL_Keycode key = c == '_' ? SDLK_MINUS : static_cast<SDL_Keycode>(c);
+        Key(key, SDL_GetScancodeFromKey(key), true);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = c;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Key(key, SDL_GetScancodeFromKey(key), false);
+    }
 }
 
 class HostConsoleGL : public LimeHost {
@@ -81,4 +97,57 @@ TEST_F(HostConsoleGL, TheHotkeyOpensTheConsoleAndTheGameThenReadsNoKeys)
     for (int i = 0; i < 12; ++i)
         Step();
     EXPECT_FALSE(host->IsConsoleDisplayed());
+}
+
+TEST_F(HostConsoleGL, ACommandTypedIntoTheConsoleReachesTheEngine)
+{
+    Load();
+    EXPECT_EQ(host->Clock().timeScale, 1.0);
+    Key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, true);
+    Step();
+    Key(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, false);
+    ASSERT_TRUE(host->IsConsoleDisplayed());
+    Type("set_time_scale 0.5");
+    EXPECT_EQ(host->Console()->GetCommandLine()->Text(), "set_time_scale 0.5");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    Step();
+    EXPECT_EQ(host->Clock().timeScale, 0.5);
+    EXPECT_TRUE(RingHolds(">set_time_scale 0.5"));
+
+    // A refused level name schedules nothing.
+    Type("load_level ../../etc/x");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    EXPECT_TRUE(RingHolds("must stay inside"));
+}
+
+TEST_F(HostConsoleGL, CommandsReachTheHostsMembers)
+{
+    Load();
+    CommandLine& line = *host->Console()->GetCommandLine();
+    auto run = [&](const char* text) { line.OnCommandEnter.Raise(line, text); };
+
+    run("set_hud 0");
+    EXPECT_FALSE(host->IsHUDEnabled());
+    EXPECT_TRUE(file->gameplayIsHudEnabled.Value()); // the setting keeps its value
+    run("debug");
+    EXPECT_TRUE(host->IsDebugInfo());
+    run("set_filtering crt_effect");
+    EXPECT_EQ(host->LowRes()->ScalingMode(), PixelScalingMode::CRT_EFFECT);
+    EXPECT_TRUE(RingHolds("Screen filter mode:"));
+    run("set_mouse_mode real_position");
+    EXPECT_EQ(host->Input()->CaptureMode(), MouseCaptureMode::REAL_POSITION);
+    run("set_cursor 0");
+    EXPECT_FALSE(host->IsMouseVisible());
+    run("set_setting audio_music_volume 3");
+    EXPECT_EQ(file->GetSetting("audio_music_volume"), "3");
+    EXPECT_TRUE(RingHolds("Setting changed!"));
+    // Without a running level the level commands do nothing.
+    run("print_objects");
+    run("next_level somewhere");
+    EXPECT_FALSE(host->IsNewGameModeScheduled());
+    run("load_level somewhere");
+    EXPECT_TRUE(host->IsNewGameModeScheduled());
 }

@@ -57,6 +57,9 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         return &Engine().Content().Load<Framework::Texture2D>(name);
     }
     Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    bool IsContinuingFromPreviousLevel() override { return false; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind, Scene::Level&) override
     {
         return MakeOwned<Scene::LevelManager>();

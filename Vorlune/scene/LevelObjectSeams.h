@@ -1,0 +1,83 @@
+#pragma once
+// What the level reaches of the gameplay objects and managers it places: small interfaces that
+// the gameplay classes implement beside GameObject (the factory reaches them by cross-cast).
+#include "gameplay/objects/HiveCheckpointActivationState.h"
+#include "gameplay/objects/HumanConfig.h"
+#include "gameplay/objects/MonsterClass.h"
+#include "scene/ILevelWorld.h"
+
+#include "Vector2.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zividuz::Engine {
+class GameObject;
+}
+
+namespace Zividuz::Scene {
+
+// The level's player manager: the monsters of the level file.
+class LevelPlayerManager : public LevelManager {
+public:
+    virtual Engine::GameObject* SpawnMonster(Gameplay::Objects::MonsterClass monsterClass,
+                                             Framework::Vector2 startPosition, bool startsInJar) = 0;
+    virtual Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition,
+                                             bool startsInJar) = 0;
+    // Makes the monster the player's.
+    virtual void set_Player(Engine::GameObject* monster) = 0;
+};
+
+// The level's human manager: a human from its pool, feet at the position, kept by the manager.
+class LevelHumanManager : public LevelManager {
+public:
+    virtual Engine::GameObject* GetNewHuman(Framework::Vector2 feetPosition,
+                                            const Gameplay::Objects::HumanConfig& config) = 0;
+};
+
+// The level's cocoon manager.
+class LevelCocoonManager : public LevelManager {
+public:
+    virtual Engine::GameObject* CreateCocoon(Framework::Vector2 position) = 0;
+};
+
+// A human as the level poses it for a corpse of the level file.
+class LevelHuman {
+public:
+    enum class CorpsePart { UPPER, MIDDLE, LOWER };
+    virtual ~LevelHuman() = default;
+    virtual void set_IsPlatformerPhysics(bool value) = 0;
+    // Teleports the one physical point of the corpse's upper, middle or lower body.
+    virtual void TeleportCorpsePart(CorpsePart part, Framework::Vector2 position) = 0;
+    // Dies without the effects of a death.
+    virtual void DieQuietly() = 0;
+};
+
+// A portal, linked by the level to the portal registered under a name.
+class LevelPortal {
+public:
+    virtual ~LevelPortal() = default;
+    virtual void ConnectTo(const std::string& portalName) = 0;
+};
+
+// What the level's checkpoint count reads of a hive place.
+class LevelHivePlace {
+public:
+    virtual ~LevelHivePlace() = default;
+    bool isEntry = false;
+    bool isOverworldEntry = false;
+    uint32_t unlockedGoalID = 0;
+    Gameplay::Objects::HiveCheckpointActivationState activationState =
+        Gameplay::Objects::HiveCheckpointActivationState::OVERWORLD_COVER_DESTRUCTION;
+};
+
+// What a jammer asks of a receiver on its channel.
+class LevelJammerReceiver {
+public:
+    virtual ~LevelJammerReceiver() = default;
+    virtual bool IsBypassed() const = 0;
+    // The Input of the receiver's filter circuit node.
+    virtual float FilterInput() const = 0;
+};
+
+} // namespace Zividuz::Scene

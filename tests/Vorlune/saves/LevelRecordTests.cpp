@@ -1,0 +1,91 @@
+#include "saves/CopiedDataFormatters.h"
+#include "saves/DataInstances.h"
+#include "saves/SaveAllowList.h"
+#include "saves/SavedTypes.h"
+#include "scene/LookGenerator.h"
+
+#include "JsonSerializer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zividuz;
+using namespace Zividuz::Saves;
+
+namespace {
+
+struct SaveSerializers {
+    explicit SaveSerializers(const DataModelCache& cache) : allowed(cache)
+    {
+        for (auto* serializer : {&binary, &text}) {
+            CopiedData::AddSaveFormatters(*serializer);
+            allowed.Install(*serializer);
+        }
+    }
+    // Both forms, as the save manager writes them.
+    DataInstances RoundTrip(const DataInstances& table, bool asBinary)
+    {
+        DataInstances read = asBinary ? binary.DeserializeFromBinary<DataInstances>(binary.SerializeToBinary(table))
+                                      : text.Deserialize<DataInstances>(text.Serialize(table));
+        return read;
+    }
+    SaveAllowList allowed;
+    VorluneJson::JsonSerializer binary{VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED};
+    VorluneJson::JsonSerializer text{VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
+                                     VorluneJson::JsonOptions::DONT_SORT_KEYS};
+};
+
+struct Registered : ::testing::Test {
+    Registered()
+    {
+        Scene::RegisterSavedTypes();
+        cache.Initialize(SavedTypes::Types());
+    }
+    DataModelCache cache;
+};
+
+TEST_F(Registered, EveryRegisteredRecordPassesTheSaveSerializerInBothForms)
+{
+    ASSERT_FALSE(SavedTypes::Types().empty());
+    for (const Reflection::Type* record : SavedTypes::Types()) {
+        for (bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(record->FullName()) + (binary ? " binary" : " text"));
+            SaveSerializers serializers(cache);
+            DataInstances table(&cache);
+            Reflection::Value made = record->Create();
+            table.data.emplace_back(static_cast<DataModel<>*>(record->UpcastTo(made.Release(), Reflection::TypeOf<DataModel<>>())));
+            DataInstances read = serializers.RoundTrip(table, binary);
+            ASSERT_EQ(read.Count(), 1);
+            EXPECT_EQ(read.data[0]->TargetType(), table.data[0]->TargetType());
+        }
+    }
+}
+
+TEST_F(Registered, AGeneratorAreaComesBackWithItsFadeMargin)
+{
+    Scene::GeneratorConfig look;
+    look.texture = "Rust";
+    look.seed = 77;
+    look.noiseBias = {0.5f, 0.25f, 2.0f};
+    Scene::LevelGeneratorConfig area;
+    area.Initialize(Engine::AABB(10, 20, 110, 220), std::nullopt, look, 8.0f);
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&area);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::LevelGeneratorConfig>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(loaded->backgroundConfig.has_value());
+        ASSERT_TRUE(loaded->foregroundConfig.has_value());
+        EXPECT_EQ(*loaded->foregroundConfig, look);
+        EXPECT_EQ(loaded->fadeDistance, 8.0f);
+        // The restore step rebuilt the faded box from the saved area.
+        EXPECT_EQ(loaded->aabb.minX, 2.0f);
+        EXPECT_EQ(loaded->aabb.maxY, 228.0f);
+    }
+}
+
+} // namespace
