@@ -1,6 +1,7 @@
 #include "LevelTestSupport.h"
 
 #include "ContentReader.h"
+#include "alloc/AllocationCounter.h"
 #include "engine/headless/FrameCapture.h"
 #include "scene/GeneratorTextureFile.h"
 #include "scene/Layer.h"
@@ -133,6 +134,31 @@ TEST_F(GenerationFixture, TheBackgroundTakesItsShadingFromTheForeground)
     EXPECT_FLOAT_EQ(back.GetTileData(0).solidDistance, 0.5f);
     EXPECT_FLOAT_EQ(back.GetTileData(1).solidDistance, 1.0f);
     EXPECT_FLOAT_EQ(back.GetTileData(2).solidDistance, 0.0f);
+}
+
+TEST_F(GenerationFixture, ThePixelStageAllocatesNothing)
+{
+    Make(32, 32);
+    mask.assign(512 * 512, 0);
+    layer->PrepareChamber(1, {0, 0}, mask.data(), 512, 512);
+    layer->ComputeDistances();
+    layer->GenerateCollisionMask();
+    const LookGenerator generator(looks.get(), *layer, GeneratorConfig{}, {});
+    std::vector<uint32_t> pixels(256 * 256);
+    Layer::GeneratorThreadData slot;
+    slot.state.resize(Layer::tilesPerTexture);
+    slot.randoms.assign(Layer::maxRandomGeneratorsPerChamber, Zividuz::Engine::EngineRandom(1));
+    slot.generator = &generator;
+    slot.subRect = Rectangle(0, 0, 256, 256);
+    slot.textureData = pixels.data();
+    slot.collisionMask = mask.data();
+    slot.collisionWidth = slot.collisionHeight = 512;
+    slot.textureX = 1;
+    slot.textureY = 1;
+    const TestSupport::AllocationCounter counter;
+    Layer::GeneratePart(slot);
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_NE(pixels[0] >> 24, 0u);
 }
 
 // Each block's choices depend on its position only, and neighbours are read from the types
