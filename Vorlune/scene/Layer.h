@@ -139,6 +139,11 @@ public:
     void Generate(bool computeInnerShadow, const LookGenerator& generator, Framework::Point chamberOffset,
                   Framework::Point chamberSize);
     static void GeneratePart(GeneratorThreadData& data);
+    // The colour correction's "Hue" (turns), "Saturation" and "Value" for a look.
+    static std::array<float, 3> ColorCorrection(const GeneratorConfig& config)
+    {
+        return {config.hue * 0.0027777778f, config.saturation, config.value};
+    }
     void ComputeDistances();
     void OccludeByLayer(const Layer& layer);
     static float GetDistanceWeight(const LayerTileData& data);

@@ -80,13 +80,11 @@ void Layer::Generate(bool computeInnerShadow, const LookGenerator& generator, Po
         generatorBatch = std::make_unique<Framework::SpriteBatch>(*device);
     }
     if (colorCorrectionEffect) {
-        const GeneratorConfig& config = generator.Config();
-        if (Framework::EffectParameter* p = colorCorrectionEffect->Parameters()["Hue"])
-            p->SetValue(config.hue * 0.0027777778f);
-        if (Framework::EffectParameter* p = colorCorrectionEffect->Parameters()["Saturation"])
-            p->SetValue(config.saturation);
-        if (Framework::EffectParameter* p = colorCorrectionEffect->Parameters()["Value"])
-            p->SetValue(config.value);
+        const std::array<float, 3> correction = ColorCorrection(generator.Config());
+        const char* names[] = {"Hue", "Saturation", "Value"};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (Framework::EffectParameter* p = colorCorrectionEffect->Parameters()[names[i]])
+                p->SetValue(correction[i]);
     }
     Engine::Stopwatch stopwatch;
     stopwatch.Restart();

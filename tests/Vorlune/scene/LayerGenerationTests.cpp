@@ -90,6 +90,33 @@ TEST_F(GenerationFixture, AChamberIsCutIntoItsBlocksInHandOutOrder)
     EXPECT_THAT(console.lines.back(), ::testing::MatchesRegex("Layer generated in: [0-9.e-]+ s, 2 threads\\."));
 }
 
+TEST_F(GenerationFixture, TheBackgroundIsEdgeLitAndTheLookSetsTheColourCorrection)
+{
+    Make(16, 16);
+    std::vector<std::vector<uint32_t>> backData{std::vector<uint32_t>(16 * 16, 1)};
+    // The foreground is empty: nothing occludes the background, every pixel is fully lit.
+    for (int32_t i = 0; i < 256; ++i)
+        layer->GetTileData(i).occlusion = 0;
+    Layer back(nullptr, *pool, *tileSet, Rectangle(0, 0, 16, 16), backData, false, layer.get());
+    back.SetGeneratedBlockListener([this](int32_t x, int32_t y, const Layer::GeneratorThreadResult& r) {
+        blocks.push_back({x, y, r.textureBounds, {r.textureData.begin(), r.textureData.begin() + 256 * 256}});
+    });
+    mask.assign(256 * 256, 0);
+    back.PrepareChamber(1, {0, 0}, mask.data(), 256, 256);
+    const LookGenerator generator(looks.get(), back, GeneratorConfig{}, {});
+    back.Generate(false, generator, {0, 0}, {256, 256});
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].pixels[0] >> 24, 128u);
+    EXPECT_EQ(blocks[0].pixels[255 * 256 + 255] >> 24, 128u);
+
+    GeneratorConfig look;
+    look.hue = 90;
+    look.saturation = -0.25f;
+    look.value = 0.5f;
+    EXPECT_EQ(Layer::ColorCorrection(look), (std::array<float, 3>{90 * 0.0027777778f, -0.25f, 0.5f}));
+    EXPECT_NEAR(Layer::ColorCorrection(look)[0], 0.25f, 1e-6f);
+}
+
 TEST_F(GenerationFixture, AChamberOfNoSizeMakesNoBlocks)
 {
     Make(4, 4);
