@@ -328,6 +328,7 @@ void EngineSystem::Restart()
 void EngineSystem::UnloadContent()
 {
     ReleaseLocalization();
+    generatorTextures = nullptr; // the content manager's, gone with it
     contentManager->Unload();
     if (gameContentManager)
         gameContentManager->Unload();
