@@ -95,11 +95,16 @@ Layer::Layer(Engine::GameSystem* system, Engine::EngineThreadPool& pool, TileSet
         for (int32_t r = 0; r < maxRandomGeneratorsPerChamber; ++r)
             slot.randoms.emplace_back(Engine::EngineRandom::GenerateSeed());
     }
+    spritesToDraw.reserve(static_cast<std::size_t>(maxSpritesDrawnInOneFrame));
 }
 
 Layer::~Layer() = default;
 
-void Layer::DisposeManaged() {}
+void Layer::DisposeManaged()
+{
+    spriteBatch.reset();
+    layerBuffer.reset();
+}
 
 void Layer::AsyncIterateOverData()
 {
