@@ -16,20 +16,6 @@
 
 namespace Zividuz::Scene {
 
-namespace {
-
-// Colour gains the clear texture's colour squared; alpha becomes the lower of the two.
-const Framework::BlendState& MaskDestructionBlend()
-{
-    using Framework::Blend;
-    using Framework::BlendFunction;
-    static const Framework::BlendState state{Blend::SourceColor, Blend::One, BlendFunction::Add,
-                                             Blend::One,         Blend::One, BlendFunction::Min};
-    return state;
-}
-
-} // namespace
-
 void Layer::RemoveTile(int32_t tileIndex)
 {
     if (tileIndex < 0 || tileIndex >= count)
@@ -80,7 +66,7 @@ const std::vector<Layer::TileTextureToRemove>& Layer::ClearTextureAtTiles(const 
                 generatorBatch->End();
             open = cut.textureIndex;
             device->SetRenderTarget(textures[static_cast<std::size_t>(open)]);
-            generatorBatch->Begin(Framework::SpriteSortMode::Deferred, &MaskDestructionBlend(),
+            generatorBatch->Begin(Framework::SpriteSortMode::Deferred, &MaskDestruction(),
                                   &Framework::SamplerState::PointClamp(), &Framework::DepthStencilState::None(), nullptr,
                                   nullptr);
         }

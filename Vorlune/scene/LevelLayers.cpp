@@ -1,7 +1,9 @@
 // The readers of the decal, parallax, light, water, verlet, fog and ambient-sound layers.
 #include "scene/Level.h"
 
+#include "engine/host/GameSystem.h"
 #include "engine/output/Out.h"
+#include "graphics/Sprite.h"
 #include "scene/LevelException.h"
 
 #include <climits>
@@ -365,6 +367,32 @@ void Level::CreateAmbientSoundLayer(Level* level, Reader::TiledObjectLayer* laye
 } // namespace Zividuz::Scene
 
 namespace Zividuz::Scene {
+
+void Level::PaintExplosion(Framework::Vector2 center, const Graphics::Sprite& sootSprite, float minRadius, float maxRadius,
+                           int32_t separation, LevelPaintMode mode)
+{
+    if (Engine::EngineRandom* random = game ? game->Random() : nullptr)
+        PaintExplosion(*random, center, sootSprite, minRadius, maxRadius, separation, mode);
+}
+
+void Level::PaintExplosion(Engine::EngineRandom& random, Framework::Vector2 center, const Graphics::Sprite& sootSprite,
+                           float minRadius, float maxRadius, int32_t separation, LevelPaintMode mode)
+{
+    const Engine::FloatRect& rect = sootSprite.Rect();
+    const Framework::Rectangle source(static_cast<int32_t>(rect.position.X), static_cast<int32_t>(rect.position.Y),
+                                      static_cast<int32_t>(rect.size.X), static_cast<int32_t>(rect.size.Y));
+    PaintExplosionRays(
+        random, center, sootSprite.Width(), sootSprite.Height(), minRadius, maxRadius, separation, mode,
+        [this](bool background, Framework::Vector2 p) {
+            const Layer* layer = background ? backgroundLayer.get() : foregroundLayer.get();
+            return layer && layer->IsInsideCollision(p);
+        },
+        [&](const ExplosionStamp& stamp) {
+            Layer* layer = stamp.background ? backgroundLayer.get() : foregroundLayer.get();
+            layer->DrawTexture(sootSprite.Texture(), stamp.position, source, stamp.scale, stamp.scale,
+                               Framework::Color(stamp.grey, stamp.grey, stamp.grey, 255), SpriteLayerDrawMode::NORMAL, true);
+        });
+}
 
 void Level::RemoveForegroundTiles(int32_t, int32_t, const std::vector<TileToRemove>& tilesToRemove)
 {
