@@ -20,6 +20,10 @@ namespace Zividuz::Scene {
 // The level's player manager: the monsters of the level file.
 class LevelPlayerManager : public LevelManager {
 public:
+    // The largest "Depth" a level file may give a monster: the value comes from downloaded
+    // files, and any larger one fails the load.
+    static constexpr int32_t maxSpawnDepth = 32;
+
     virtual Engine::GameObject* SpawnMonster(Gameplay::Objects::MonsterClass monsterClass,
                                              Framework::Vector2 startPosition, bool startsInJar) = 0;
     virtual Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition,

@@ -3,6 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/localization/LocToken.h"
+#include "scene/LevelObjectSeams.h"
 #include "desktop/PlatformDesktop.h"
 
 #include <functional>
@@ -11,6 +12,17 @@
 #include <vector>
 
 namespace HostTest {
+
+// A level's player manager for worlds whose tests leave the creature out: the monsters of a
+// map (the demo's player) spawn into nothing.
+struct NoPlayers : Zividuz::Scene::LevelPlayerManager {
+    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
+    {
+        return nullptr;
+    }
+    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override { return nullptr; }
+    void set_Player(Zividuz::Engine::GameObject*) override {}
+};
 
 using namespace Zividuz::Engine;
 using Calls = std::vector<std::string>;
