@@ -67,7 +67,6 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
         return MakeOwned<Objects::PlayerManagerSlot>(std::move(manager));
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
