@@ -337,6 +337,8 @@ struct Saves : ISaveManager, Recording {
     void Draw(IBatches&) override { Note("save.Draw"); }
     bool IsMainThreadWaitingForLoad() const override { return waiting; }
     bool LoadCheckpointIfExistsSync() override { return checkpoint; }
+    void DebugQuickSave() override { Note("save.DebugQuickSave"); }
+    void DebugQuickLoad() override { Note("save.DebugQuickLoad"); }
 };
 
 struct Freeze : IScreenFreezeEffect, Recording {
@@ -363,7 +365,7 @@ struct World : GameSystem, Recording {
     Zividuz::Physics::PhysicsSystem* Physics() override { return nullptr; }
     Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
     EngineRandom* Random() override { return nullptr; }
-    Zividuz::Gameplay::CircuitSystem* Circuit() override { return nullptr; }
+    Zividuz::Gameplay::Circuit* Circuit() override { return nullptr; }
     Zividuz::Scene::Level* Level() override { return nullptr; }
     Zividuz::Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
     Zividuz::Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }
@@ -372,6 +374,7 @@ struct World : GameSystem, Recording {
     Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
     Zividuz::Sounds::AISoundSystem* AISoundSystem() override { return nullptr; }
+    Zividuz::Gameplay::IInGameMenu* InGameMenu() override { return nullptr; }
     Zividuz::Engine::Camera* Camera() override { return camera; }
     void ReloadControls() override { Note(name + ".ReloadControls"); }
     void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }
