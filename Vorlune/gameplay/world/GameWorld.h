@@ -146,7 +146,6 @@ public:
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
