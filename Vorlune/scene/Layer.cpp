@@ -6,6 +6,9 @@
 #include "scene/Chamber.h"
 #include "scene/LevelException.h"
 
+#include "Effect.h"
+#include "SpriteBatch.h"
+
 #include "NumericCast.h"
 
 #include <algorithm>
@@ -85,6 +88,7 @@ Layer::Layer(Engine::GameSystem* system, Engine::EngineThreadPool& pool, TileSet
     generatorResults.resize(static_cast<std::size_t>(slots));
     for (int32_t i = 0; i < slots; ++i) {
         generatorResults[static_cast<std::size_t>(i)].textureData.resize(static_cast<std::size_t>(textureSize) * textureSize);
+        generatorData[static_cast<std::size_t>(i)].textureData = generatorResults[static_cast<std::size_t>(i)].textureData.data();
         GeneratorThreadData& slot = generatorData[static_cast<std::size_t>(i)];
         slot.state.resize(static_cast<std::size_t>(tilesPerTexture));
         slot.randoms.reserve(static_cast<std::size_t>(maxRandomGeneratorsPerChamber));
@@ -307,7 +311,8 @@ void Layer::PrepareChamber(uint32_t chamberID, Point tileAdjustedOffset, uint8_t
         currentGraphics = graphics;
         if (!graphics->IsAllocated()) {
             graphics->Allocate();
-            PaintFlatLook();
+            if (graphics->generator && graphics->generator->HasLooks())
+                Generate(isForeground, *graphics->generator, tileAdjustedOffset, Point(width, height));
         }
     }
 }

@@ -18,11 +18,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace Framework {
 class Effect;
+class RenderTarget2D;
+class SpriteBatch;
 class EffectParameter;
 class EffectTechnique;
 class GraphicsDevice;
@@ -95,14 +98,40 @@ public:
         uint32_t tileGID = 0, leftTileGID = 0, topTileGID = 0, rightTileGID = 0, bottomTileGID = 0;
         bool isEmpty = true;
     };
-    // One worker's slot for generating a chamber's look.
+    // One worker's slot for generating a chamber's look: the block it makes and its buffers.
     struct GeneratorThreadData {
         std::vector<LookGenerator::GeneratorState> state;
         std::vector<Engine::EngineRandom> randoms;
+        const LookGenerator* generator = nullptr;
+        Framework::Rectangle subRect;
+        uint32_t* textureData = nullptr;
+        Framework::Point pixelOffset{0, 0};
+        uint8_t* collisionMask = nullptr;
+        int32_t collisionWidth = 0, collisionHeight = 0;
+        int32_t textureX = 0, textureY = 0;
     };
+    // A finished block: packed colours of its part inside the chamber, row by row.
     struct GeneratorThreadResult {
-        std::vector<Framework::Color> textureData;
+        std::vector<uint32_t> textureData;
+        Framework::RenderTarget2D* texture = nullptr;
+        Framework::Rectangle textureBounds;
     };
+    // One strip to cut out of one look texture of the current chamber: 16 pixels high.
+    struct TileTextureToRemove {
+        int32_t textureIndex = 0;
+        Framework::Point position{0, 0}; // in the texture's pixels
+        int32_t width = 0;               // pixels
+        friend bool operator==(const TileTextureToRemove&, const TileTextureToRemove&) = default;
+        static bool comparison(const TileTextureToRemove& a, const TileTextureToRemove& b)
+        {
+            return a.textureIndex < b.textureIndex;
+        }
+    };
+    // A horizontal run of tiles of the level (the level's TileToRemove).
+    struct TileRun {
+        int32_t x = 0, y = 0, width = 0, index = 0;
+    };
+    using GeneratedBlockListener = std::function<void(int32_t textureX, int32_t textureY, const GeneratorThreadResult&)>;
 
     // One pending stamp into a look texture of the current chamber.
     struct SpriteToDraw {
@@ -143,10 +172,41 @@ public:
     // Also adopts the chamber's textures, borrowing them from the pool when they were freed.
     void PrepareChamber(uint32_t chamberID, Framework::Point tileAdjustedOffset, uint8_t* mask, int32_t width,
                         int32_t height, ChamberTextureGraphics* graphics);
-    // Stands in for look generation: each occupied tile of the current chamber one flat colour.
-    void PaintFlatLook();
     // Drops the current textures and mask.
     void ClearChamber();
+
+    // Dresses the current chamber: distance field, pixel mask, then the 256-pixel blocks on the
+    // worker pool, uploaded in hand-out order (uploads need a device and the chamber's textures).
+    void Generate(bool computeInnerShadow, const LookGenerator& generator, Framework::Point chamberOffset,
+                  Framework::Point chamberSize);
+    static void GeneratePart(GeneratorThreadData& data);
+    // The colour correction's "Hue" (turns), "Saturation" and "Value" for a look.
+    static std::array<float, 3> ColorCorrection(const GeneratorConfig& config)
+    {
+        return {config.hue * 0.0027777778f, config.saturation, config.value};
+    }
+    void ComputeDistances();
+    void OccludeByLayer(const Layer& layer);
+    static float GetDistanceWeight(const LayerTileData& data);
+    // The tile becomes a fully occluding one without collision categories; its walls change
+    // when the caller rebuilds its bucket. An index outside the layer is ignored.
+    void RemoveTile(int32_t tileIndex);
+    // Cuts the runs out of the current chamber's look textures with the clear texture (its alpha
+    // becomes the textures' where lower); nothing without a chamber. Returns the cuts made,
+    // texture by texture.
+    const std::vector<TileTextureToRemove>& ClearTextureAtTiles(const Framework::Texture2D* clearTexture,
+                                                               const std::vector<TileRun>& tilesToRemove);
+    // Told of every finished block on the main thread, before its upload (tests, pictures).
+    void SetGeneratedBlockListener(GeneratedBlockListener listener) { blockListener = std::move(listener); }
+    // The type of a tile as the neighbour tests see it: during a generation the types taken
+    // before the workers started, otherwise the live ones; 0 outside the layer.
+    int32_t SnapshotType(int32_t column, int32_t row) const
+    {
+        if (!IsInside(column, row))
+            return 0;
+        const auto at = static_cast<std::size_t>(column + row * totalArea.Width);
+        return isSnapshotTaken ? typeSnapshot[at] : tiles[at].typeInt;
+    }
     ChamberTextureGraphics* CurrentGraphics() const { return currentGraphics; }
     const uint8_t* CollisionMask() const { return collisionMask; }
 
@@ -223,6 +283,8 @@ private:
         return column >= 0 && row >= 0 && column < totalArea.Width && row < totalArea.Height;
     }
     int32_t MaskIndex(int32_t pX, int32_t pY) const;
+    void FlushTaskBatch(int32_t& currentTask);
+    void FlushResult(GeneratorThreadResult& result, const GeneratorThreadData& data);
     // Loads the effects and makes the quad and the stamp batch on first use; false without a device.
     bool EnsureDrawing();
     Framework::GraphicsDevice* Device() const;
@@ -248,6 +310,12 @@ private:
     std::vector<GeneratorThreadResult> generatorResults;
     Layer* occlusionLayer;
     Framework::Point currentChamberOffset{0, 0};
+    std::vector<TileTextureToRemove> tileTexturesToRemove;
+    std::vector<int32_t> typeSnapshot;
+    bool isSnapshotTaken = false;
+    GeneratedBlockListener blockListener;
+    Framework::Effect* colorCorrectionEffect = nullptr;
+    std::unique_ptr<Framework::SpriteBatch> generatorBatch;
 
     std::vector<SpriteToDraw> spritesToDraw;
     Framework::Effect* layerEffect = nullptr;

@@ -336,33 +336,3 @@ void Layer::DrawPendingSpritesOnLayer()
 }
 
 } // namespace Zividuz::Scene
-
-namespace Zividuz::Scene {
-
-void Layer::PaintFlatLook()
-{
-    if (!currentGraphics || !currentGraphics->IsAllocated() || generatorResults.empty())
-        return;
-    const Color solid = isForeground ? Color(112, 120, 140, 255) : Color(48, 52, 68, 255);
-    std::vector<Color>& pixels = generatorResults[0].textureData;
-    const std::vector<Framework::RenderTarget2D*>& textures = currentGraphics->Textures();
-    const int32_t cols = currentGraphics->TextureCols();
-    for (int32_t ty = 0; ty < currentGraphics->TextureRows(); ++ty)
-        for (int32_t tx = 0; tx < cols; ++tx) {
-            Framework::RenderTarget2D* target = textures[static_cast<std::size_t>(ty * cols + tx)];
-            if (!target)
-                continue;
-            for (int32_t y = 0; y < textureSize; y += tileSize)
-                for (int32_t x = 0; x < textureSize; x += tileSize) {
-                    const int32_t column = (currentChamberOffset.X + tx * textureSize + x) >> 4;
-                    const int32_t row = (currentChamberOffset.Y + ty * textureSize + y) >> 4;
-                    const bool occupied = IsInside(column, row) && tiles[static_cast<std::size_t>(row * totalArea.Width + column)].isOccupied;
-                    const Color c = occupied ? solid : Color(0, 0, 0, 0);
-                    for (int32_t py = y; py < y + tileSize; ++py)
-                        std::fill_n(pixels.begin() + py * textureSize + x, tileSize, c);
-                }
-            target->SetData(std::span<const Color>(pixels));
-        }
-}
-
-} // namespace Zividuz::Scene

@@ -4,6 +4,7 @@
 #include "scene/AreaTitle.h"
 #include "physics/IPhysicsLevel.h"
 #include "scene/Chamber.h"
+#include "scene/ExplosionMarks.h"
 #include "scene/ILevelWorld.h"
 #include "scene/LayerObjectCreators.h"
 #include "scene/Layer.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,7 +37,8 @@ class Camera;
 }
 namespace Zividuz::Graphics {
 class BatchManager;
-}
+class Sprite;
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Scene {
 
@@ -203,6 +206,20 @@ public:
     // Made with the tile layers; none before.
     Pathfinder* GetPathfinder() const { return pathfinder.get(); }
     TileSet* GetTileSet() const { return tileSet.get(); }
+
+    // Turns runs of foreground tiles into darkness: their records, their mask blocks in the
+    // current chamber, their strips of its looks, and the raw data the save keeps (the removed
+    // tile firstGID + occlusionTile). Parts of runs outside the layer are ignored. The caller
+    // rebuilds the touched buckets (Layer::RebuildCollisionBuckets).
+    using TileToRemove = Layer::TileRun;
+    // Scorches the current chamber's looks around a blast (stamps for the next stamp flush);
+    // uses the world's random generator, nothing without one.
+    void PaintExplosion(Framework::Vector2 center, const Graphics::Sprite& sootSprite, float minRadius, float maxRadius,
+                        int32_t separation, LevelPaintMode mode);
+    void PaintExplosion(Engine::EngineRandom& random, Framework::Vector2 center, const Graphics::Sprite& sootSprite,
+                        float minRadius, float maxRadius, int32_t separation, LevelPaintMode mode);
+    void RemoveForegroundTiles(int32_t minX, int32_t minY, const std::vector<TileToRemove>& tilesToRemove);
+    std::unordered_set<Physics::CollisionBucket*> processedCollisionBuckets;
     GlobalObjectSystems* GlobalSystems() const { return globalObjectSystems.get(); }
     LevelManager* Players() const { return players.get(); }
     LevelManager* Humans() const { return humans.get(); }

@@ -1,9 +1,12 @@
 // The readers of the decal, parallax, light, water, verlet, fog and ambient-sound layers.
 #include "scene/Level.h"
 
+#include "engine/host/GameSystem.h"
 #include "engine/output/Out.h"
+#include "graphics/Sprite.h"
 #include "scene/LevelException.h"
 
+#include <climits>
 #include <cmath>
 
 namespace Zividuz::Scene {
@@ -363,6 +366,72 @@ void Level::CreateAmbientSoundLayer(Level* level, Reader::TiledObjectLayer* laye
                          timeline);
         chamber->ambientSounds.push_back(std::move(sound));
     }
+}
+
+} // namespace Zividuz::Scene
+
+namespace Zividuz::Scene {
+
+void Level::PaintExplosion(Framework::Vector2 center, const Graphics::Sprite& sootSprite, float minRadius, float maxRadius,
+                           int32_t separation, LevelPaintMode mode)
+{
+    if (Engine::EngineRandom* random = game ? game->Random() : nullptr)
+        PaintExplosion(*random, center, sootSprite, minRadius, maxRadius, separation, mode);
+}
+
+void Level::PaintExplosion(Engine::EngineRandom& random, Framework::Vector2 center, const Graphics::Sprite& sootSprite,
+                           float minRadius, float maxRadius, int32_t separation, LevelPaintMode mode)
+{
+    const Engine::FloatRect& rect = sootSprite.Rect();
+    const Framework::Rectangle source(static_cast<int32_t>(rect.position.X), static_cast<int32_t>(rect.position.Y),
+                                      static_cast<int32_t>(rect.size.X), static_cast<int32_t>(rect.size.Y));
+    PaintExplosionRays(
+        random, center, sootSprite.Width(), sootSprite.Height(), minRadius, maxRadius, separation, mode,
+        [this](bool background, Framework::Vector2 p) {
+            const Layer* layer = background ? backgroundLayer.get() : foregroundLayer.get();
+            return layer && layer->IsInsideCollision(p);
+        },
+        [&](const ExplosionStamp& stamp) {
+            Layer* layer = stamp.background ? backgroundLayer.get() : foregroundLayer.get();
+            layer->DrawTexture(sootSprite.Texture(), stamp.position, source, stamp.scale, stamp.scale,
+                               Framework::Color(stamp.grey, stamp.grey, stamp.grey, 255), SpriteLayerDrawMode::NORMAL, true);
+        });
+}
+
+void Level::RemoveForegroundTiles(int32_t, int32_t, const std::vector<TileToRemove>& tilesToRemove)
+{
+    Layer* layer = foregroundLayer.get();
+    if (!layer || rawForegroundData.empty())
+        return;
+    std::vector<uint32_t>& main = rawForegroundData[0];
+    const uint32_t removed = firstGID + occlusionTile;
+    const int64_t count = static_cast<int64_t>(main.size());
+    const auto inside = [&](int64_t i) { return i >= 0 && i < count; };
+    processedCollisionBuckets.clear();
+    for (const TileToRemove& run : tilesToRemove)
+        for (int32_t k = 0; k < run.width; ++k) {
+            const int64_t i = static_cast<int64_t>(run.index) + k;
+            if (!inside(i))
+                continue;
+            if (main[static_cast<std::size_t>(i)] != removed)
+                layer->RemoveTile(static_cast<int32_t>(i));
+            const int64_t px = (static_cast<int64_t>(run.x) + k) * Layer::tileSize, py = static_cast<int64_t>(run.y) * Layer::tileSize;
+            if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX)
+                continue;
+            int32_t stride = 0;
+            const int32_t at = layer->GetPixelCollisionIndexAndStride(static_cast<int32_t>(px), static_cast<int32_t>(py), stride);
+            if (at != -1)
+                layer->ClearCollisionMaskAtIndex(at);
+        }
+    processedCollisionBuckets.clear();
+    layer->ClearTextureAtTiles(clearTileTexture, tilesToRemove);
+    for (std::vector<uint32_t>& data : rawForegroundData)
+        for (const TileToRemove& run : tilesToRemove)
+            for (int32_t k = 0; k < run.width; ++k) {
+                const int64_t i = static_cast<int64_t>(run.index) + k;
+                if (i >= 0 && i < static_cast<int64_t>(data.size()))
+                    data[static_cast<std::size_t>(i)] = removed;
+            }
 }
 
 } // namespace Zividuz::Scene

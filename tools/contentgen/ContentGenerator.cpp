@@ -58,14 +58,9 @@ Picture DitherMatrix()
     return dither;
 }
 
-Picture LayerClear()
-{
-    Picture clear(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            clear.Set(x, y, 255, 255, 255);
-    return clear;
-}
+// Transparent black: drawn over removed tiles with the destruction blend it cuts a hole (alpha
+// becomes 0) and adds no colour.
+Picture LayerClear() { return Picture(16, 16); }
 
 Picture LightFalloff()
 {

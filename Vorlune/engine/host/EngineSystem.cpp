@@ -36,6 +36,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFileReader.h"
+#include "scene/GeneratorTextureFile.h"
 #include "models/ModelContentReaders.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/IVibrationSweep.h"
@@ -106,6 +107,7 @@ void EngineSystem::Construct()
     logMessageToken = PlatformAPI::Platform::OnLogMessage().Subscribe([](const std::string& message) { Out::Log(message); });
     contentManager = std::make_unique<Framework::ContentManager>();
     Graphics::SpritesheetFileReader::Register(contentManager->Readers());
+    Scene::GeneratorTextureFileReader::Register(contentManager->Readers());
     Graphics::AnimationSuiteContentReader::Register(contentManager->Readers());
     Engine::Localization::Register(contentManager->Readers());
     Graphics3D::RegisterModelReaders(contentManager->Readers());
@@ -326,6 +328,7 @@ void EngineSystem::Restart()
 void EngineSystem::UnloadContent()
 {
     ReleaseLocalization();
+    generatorTextures = nullptr; // the content manager's, gone with it
     contentManager->Unload();
     if (gameContentManager)
         gameContentManager->Unload();

@@ -52,6 +52,9 @@ class SpritesheetContainer;
 namespace Zividuz {
 class MusicSystem;
 }
+namespace Zividuz::Scene {
+class GeneratorTextureFile;
+}
 namespace Zividuz::Engine::UI {
 class Stylesheet;
 class UIManager;
@@ -261,6 +264,8 @@ public:
     // The sheets of sprites and animations, and those of the level's tiles; made while loading.
     Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
+    // The look generator's baked sprites ("Textures/LevelTextures"); null when the content has none.
+    Scene::GeneratorTextureFile* GeneratorTextures() const { return generatorTextures; }
     IUIManager* UIManager() const { return uiManager.get(); }
     // The interface manager the host made (null while a stand-in of the seam is plugged in).
     UI::UIManager* Interface() const { return interfaceManager; }
@@ -528,6 +533,7 @@ private:
     std::unique_ptr<Graphics::SpritesheetContainer> sprites;
     std::unique_ptr<ButtonGlyphs> buttonGlyphs;
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
+    Scene::GeneratorTextureFile* generatorTextures = nullptr; // the content manager's
     std::unique_ptr<ISaveManager> saveManager;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
+#include "scene/GeneratorTextureFile.h"
 #include "engine/console/ConsoleDisplay.h"
 #include "materials/MaterialSystem.h"
 #include "engine/host/HostCommands.h"
@@ -465,9 +466,17 @@ private:
 };
 } // namespace
 
-// The level textures (not built yet), then the material system over the loaded sound banks.
+// The look generator's baked sprites, then the material system over the loaded sound banks. A
+// content tree without the sprites (a mod's, a test's) skips them with a console line; a damaged
+// file fails the start.
 void EngineSystem::LoadStep10()
 {
+    const std::string name = "Textures/LevelTextures";
+    std::error_code error;
+    if (std::filesystem::exists(contentManager->AssetFile<Scene::GeneratorTextureFile>(name), error))
+        generatorTextures = &contentManager->Load<Scene::GeneratorTextureFile>(name);
+    else
+        Out::Log("Generator textures not in the content, skipped:", name);
     if (soundSystem) {
         materialWorld = std::make_unique<HostMaterialWorld>(*this);
         materialSystem = std::make_unique<Materials::MaterialSystem>(*soundSystem, *materialWorld);

@@ -206,3 +206,19 @@ TEST_F(HostSprites, WithoutTheButtonsSheetTheStartFailsAndThereAreNoGlyphs)
     EXPECT_EQ(host->Glyphs(), nullptr);
     EXPECT_EQ(host->GetButtonGlyph(GameKeyCode::Q), nullptr);
 }
+
+TEST_F(HostSprites, DamagedGeneratorTexturesFailTheStartNamingTheAsset)
+{
+    const auto root = ContentWithButtons();
+    for (const auto& file : std::filesystem::directory_iterator(TestSupport::SourceDir() / "Content" / "Textures"))
+        if (file.path().extension() == ".sprites" && !std::filesystem::exists(root / "Textures" / file.path().filename()))
+            std::filesystem::copy_file(file.path(), root / "Textures" / file.path().filename());
+    std::ofstream(root / "Textures" / "LevelTextures.lvltex", std::ios::binary) << "\x01\x00\x00\x00\x05";
+    host->Content().SetRootDirectory(root.string());
+    try {
+        RunUntilLoaded(*host);
+        ADD_FAILURE() << "a damaged generator texture file was accepted";
+    } catch (const Framework::ContentLoadException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Textures/LevelTextures"), std::string::npos) << failure.what();
+    }
+}

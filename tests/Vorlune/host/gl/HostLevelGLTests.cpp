@@ -16,6 +16,7 @@
 #include "engine/display/IScreen.h"
 #include "scene/EternalFogEffect.h"
 #include "scene/ILevelWorld.h"
+#include "scene/Layer.h"
 #include "scene/Level.h"
 #include "engine/console/ConsoleDisplay.h"
 #include "engine/math/EngineRandom.h"
@@ -28,7 +29,6 @@
 #include "gameplay/ParticleSystemSet.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
-#include "scene/Layer.h"
 
 #include "TestSupport.h"
 
@@ -254,6 +254,42 @@ TEST_F(HostLevelGL, TheDemosDecalsParallaxLightsFogAndSoundsLoadAndItsFogRunsLas
     EXPECT_EQ(draws(true), without + 2);
     fog->Dispose();
     EXPECT_FALSE(east.eternalFogsRenderer->IsDisposed()); // the chamber's
+}
+
+// Entering a chamber generates its looks on the host's workers and uploads every block through
+// the colour correction into the chamber's textures.
+TEST_F(HostLevelGL, EnteringAChamberUploadsItsGeneratedLooks)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->GeneratorTextures(), nullptr);
+    LevelWorld world(*host, calls);
+    Scene::Level& level = *world.Level();
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    Scene::Chamber* first = level.chambers.at(0).get();
+    std::vector<uint32_t> generated;
+    level.Foreground()->SetGeneratedBlockListener([&](int32_t x, int32_t y, const Scene::Layer::GeneratorThreadResult& r) {
+        if (x == 0 && y == 0)
+            generated.assign(r.textureData.begin(), r.textureData.begin() + r.textureBounds.Width * r.textureBounds.Height);
+    });
+    level.PrepareChamber(first);
+    ASSERT_NE(first->foregroundGraphics, nullptr);
+    ASSERT_TRUE(first->foregroundGraphics->IsAllocated());
+    ASSERT_EQ(generated.size(), 256u * 256u);
+    std::vector<Framework::Color> uploaded(256 * 256);
+    first->foregroundGraphics->Textures()[0]->GetData(std::span<Framework::Color>(uploaded));
+    int32_t opaque = 0, differing = 0;
+    for (std::size_t i = 0; i < uploaded.size(); ++i) {
+        const Framework::Color want = Framework::Color::FromPacked(generated[i]);
+        opaque += uploaded[i].A != 0;
+        // The neutral correction keeps every texel, up to the shader's rounding.
+        if (std::abs(uploaded[i].R - want.R) > 2 || std::abs(uploaded[i].G - want.G) > 2 ||
+            std::abs(uploaded[i].B - want.B) > 2 || uploaded[i].A != want.A)
+            ++differing;
+    }
+    EXPECT_GT(opaque, 1000);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(HostLevelGL, AChamberChangeWakesTheRoomAndBindsItsTexturesAndAFarMovePrunesTheRoomLeft)

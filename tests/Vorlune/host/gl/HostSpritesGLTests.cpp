@@ -12,6 +12,7 @@
 #include "graphics/SpritesheetContainer.h"
 #include "engine/content/HotReloadTexture.h"
 #include "engine/content/ReloadableContentManager.h"
+#include "scene/GeneratorTextureFile.h"
 
 #include "TestSupport.h"
 
@@ -221,4 +222,13 @@ TEST_F(HostSpritesGL, ATextureTheContentUnloadsTakesItsQueuesAlongAndItsAddressG
     EXPECT_EQ(again.GetSpriteSheet()->Texture(), page);
     EXPECT_NE(again.GetSpriteSheet()->BatchID(), released);
     EXPECT_EQ(fast.SpriteSheets().size(), before.size() + 1);
+}
+
+TEST_F(HostSpritesGL, TheGeneratorTexturesAreLoadedAtStart)
+{
+    Zividuz::Scene::GeneratorTextureFile* textures = host->GeneratorTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_NE(textures->Find("fg_Whitebox"), nullptr);
+    EXPECT_NE(textures->Find("bg_Whitebox"), nullptr);
+    EXPECT_GT(textures->Get("Whitebox", "fg")->textureSprites.Count(), 0);
 }
