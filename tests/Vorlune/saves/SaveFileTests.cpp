@@ -17,6 +17,7 @@
 #include <lz4.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 using namespace Zividuz;
