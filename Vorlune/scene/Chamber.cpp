@@ -150,6 +150,9 @@ void Chamber::CreateGenerators(const std::vector<std::unique_ptr<LevelGeneratorC
 void Chamber::Activate()
 {
     parentLevel->activeChamber = this;
+    // A chamber without an area name leaves the title alone (the empty token changes nothing).
+    if (!areaName.empty())
+        parentLevel->SetArea(Engine::LocToken::Create(areaName), areaParameter, isAreaDisplayed);
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberActivate();
     AmbientSound::PlayAll(game ? game->Engine().GameSounds() : nullptr, ambientSounds);

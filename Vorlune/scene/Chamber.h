@@ -5,6 +5,7 @@
 #include "scene/ChamberDecal.h"
 #include "scene/EternalFogEffect.h"
 #include "scene/LayerObjectCreators.h"
+#include "scene/Lighting.h"
 #include "scene/LookGenerator.h"
 #include "scene/ObjectSystemContainer.h"
 #include "scene/ParallaxLayer.h"
@@ -23,7 +24,12 @@
 #include <vector>
 
 namespace Framework {
+class Effect;
+class EffectParameter;
 class RenderTarget2D;
+} // namespace Framework
+namespace Zividuz::Graphics {
+class BatchManager;
 }
 namespace Zividuz::Engine {
 class RenderTargetPool;
@@ -107,6 +113,17 @@ public:
     // Then the eternal fog's quads become vertex buffers (with a graphics device).
     void PostLevelLoad() override;
 
+    // The parallax pictures behind and in front of the scene; a run of one parallax type shares
+    // one sprite batch and one effect set-up.
+    void DrawBackgroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, backgroundParallax); }
+    void DrawForegroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, foregroundParallax); }
+    static void DrawParallaxes(Chamber* chamber, Graphics::BatchManager& batches,
+                               const std::vector<std::shared_ptr<ParallaxLayer>>& parallaxes);
+    // Queues the chamber's static lights with the game's lighting, made from their seeds on
+    // the first call that finds a lighting.
+    void DrawLights();
+    const std::vector<Lighting::Light>& Lights() const { return lights; }
+
     bool IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const;
     Framework::Vector2 GetCenter() const { return {(aabb.minX + aabb.maxX) / 2, (aabb.minY + aabb.maxY) / 2}; }
     bool ContainsPoint(Framework::Vector2 p) const
@@ -145,6 +162,12 @@ public:
     Framework::Color skyColor{0, 0, 0, 255};
     Framework::Vector3 addedSkyColor{0, 0, 0};
     bool copyMusicFromPrevious = false;
+    // Set by tile removal: the next light pass rebuilds every queued light near the box.
+    bool forceUpdateAllShadowcasters = false;
+    Engine::AABB forceUpdateAABB;
+    // "Effects/Objects/Parallax" and its "Clamps", loaded on the first parallax drawn.
+    Framework::Effect* parallaxEffect = nullptr;
+    Framework::EffectParameter* parallaxClamps = nullptr;
     // The hive places in this chamber (the level owns them).
     std::vector<LevelHivePlace*> hiveCheckpoints;
     std::vector<ChamberDecal> decals;
@@ -161,6 +184,7 @@ protected:
 
 private:
     Level* parentLevel;
+    std::vector<Lighting::Light> lights; // never grows once made: the lighting keeps their addresses
     const LookGenerator* backgroundGenerator = nullptr;
     const LookGenerator* foregroundGenerator = nullptr;
     std::unique_ptr<LookGenerator> ownBackgroundGenerator, ownForegroundGenerator;

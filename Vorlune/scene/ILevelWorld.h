@@ -20,6 +20,9 @@ class GameSystem;
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
+namespace Zividuz::Graphics {
+class BatchManager;
+}
 namespace Zividuz::Scene::Reader {
 class TiledLevel;
 }
@@ -27,6 +30,7 @@ class TiledLevel;
 namespace Zividuz::Scene {
 
 class Level;
+class IVisitedAreas;
 
 // The overworld's six counters of one level.
 struct OverworldLevelInfo {
@@ -44,6 +48,13 @@ public:
     virtual void PreUpdate() {}
     virtual void Update() {}
     virtual void PostPhysicsUpdate() {}
+    // The level's drawing passes call these where the managers' objects belong.
+    virtual void Draw(Graphics::BatchManager&) {}
+    virtual void DrawBackground(Graphics::BatchManager&) {}
+    virtual void DrawImpersonationBackground(Graphics::BatchManager&) {}
+    virtual void DrawRegularHumans(Graphics::BatchManager&) {}
+    virtual void DrawAdditive(Graphics::BatchManager&) {}
+    virtual void DrawUI(Graphics::BatchManager&) {}
 };
 
 // A saved progress record of a level, applied by the game world.
@@ -79,6 +90,8 @@ public:
     // The pathfinder's step, first in the level's update.
     virtual void UpdatePathfinder() {}
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
+    // The overworld's visited areas; none records nothing, and every area counts as new.
+    virtual IVisitedAreas* VisitedAreas() { return nullptr; }
     virtual void LoadTo(ILevelProgress& progress, Level& level, LevelObjectSaveMode mode) = 0;
     // Shown like a script's error (the engine's); without a game only logged.
     virtual void DisplayExternalScriptError(const std::string& message);

@@ -91,11 +91,16 @@ Layer::Layer(Engine::GameSystem* system, Engine::EngineThreadPool& pool, TileSet
         for (int32_t r = 0; r < maxRandomGeneratorsPerChamber; ++r)
             slot.randoms.emplace_back(Engine::EngineRandom::GenerateSeed());
     }
+    spritesToDraw.reserve(static_cast<std::size_t>(maxSpritesDrawnInOneFrame));
 }
 
 Layer::~Layer() = default;
 
-void Layer::DisposeManaged() {}
+void Layer::DisposeManaged()
+{
+    spriteBatch.reset();
+    layerBuffer.reset();
+}
 
 void Layer::AsyncIterateOverData()
 {
@@ -300,8 +305,10 @@ void Layer::PrepareChamber(uint32_t chamberID, Point tileAdjustedOffset, uint8_t
     PrepareChamber(chamberID, tileAdjustedOffset, mask, width, height);
     if (graphics) {
         currentGraphics = graphics;
-        if (!graphics->IsAllocated())
+        if (!graphics->IsAllocated()) {
             graphics->Allocate();
+            PaintFlatLook();
+        }
     }
 }
 

@@ -8,20 +8,36 @@
 #include "scene/MaterialType.h"
 #include "scene/TileSet.h"
 
+#include "BlendState.h"
 #include "Color.h"
 #include "Point.h"
 #include "Rectangle.h"
+#include "SpriteBatch.h"
 #include "Vector2.h"
+#include "VertexBuffer.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+namespace Framework {
+class Effect;
+class EffectParameter;
+class EffectTechnique;
+class GraphicsDevice;
+class RasterizerState;
+class Texture2D;
+} // namespace Framework
 namespace Zividuz::Engine {
+class Camera;
 class EngineThreadPool;
 class GameSystem;
 } // namespace Zividuz::Engine
+namespace Zividuz::Graphics {
+class BatchManager;
+class Sprite;
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Scene {
 
@@ -46,6 +62,15 @@ struct LayerTileData {
 
     // Keeps the pixel shape and the bucket.
     void Clear();
+};
+
+// How a stamp combines with a chamber's look texture.
+enum class SpriteLayerDrawMode : int32_t {
+    NORMAL = 0,
+    MASK_BY_ALPHA = 1,
+    MASK_DESTRUCTION = 2,
+    MULTIPLICATIVE = 3,
+    ADDITIVE = 4,
 };
 
 // A level's tile layer: one record per tile and, for the foreground, the grid of 32-pixel
@@ -79,6 +104,26 @@ public:
         std::vector<Framework::Color> textureData;
     };
 
+    // One pending stamp into a look texture of the current chamber.
+    struct SpriteToDraw {
+        uint32_t chamberID = 0;
+        int32_t textureIndex = 0;
+        SpriteLayerDrawMode mode = SpriteLayerDrawMode::NORMAL;
+        const Framework::Texture2D* texture = nullptr;
+        Framework::Rectangle srcRectangle, dstRectangle;
+        Framework::Vector2 absolutePosition;
+        Framework::Color color;
+        bool multiply = false;
+    };
+    static constexpr int32_t maxSpritesDrawnInOneFrame = 1024;
+    static const Framework::BlendState& ReplaceAlpha();
+    static const Framework::BlendState& MaskByAlpha();
+    static const Framework::BlendState& MaskDestruction();
+    static const Framework::BlendState& Multiplication();
+    static const Framework::BlendState& BlendFor(SpriteLayerDrawMode mode);
+    // Culling off, scissor test on.
+    static const Framework::RasterizerState& RasterizerState();
+
     // data[0] is the main tile data (kept and shared: removals write into it), data[1] the
     // details; each holds exactly width × height ids. The area's origin is not kept.
     Layer(Engine::GameSystem* system, Engine::EngineThreadPool& pool, TileSet& tileSet, Framework::Rectangle totalArea,
@@ -98,6 +143,8 @@ public:
     // Also adopts the chamber's textures, borrowing them from the pool when they were freed.
     void PrepareChamber(uint32_t chamberID, Framework::Point tileAdjustedOffset, uint8_t* mask, int32_t width,
                         int32_t height, ChamberTextureGraphics* graphics);
+    // Stands in for look generation: each occupied tile of the current chamber one flat colour.
+    void PaintFlatLook();
     // Drops the current textures and mask.
     void ClearChamber();
     ChamberTextureGraphics* CurrentGraphics() const { return currentGraphics; }
@@ -113,6 +160,35 @@ public:
                     bool& isBottom) const;
     bool GetMaterialAtPosition(Framework::Vector2 probePoint, MaterialType& materialType, int32_t& tileX, int32_t& tileY);
     void AddFilth(Framework::Vector2 position, MaterialType filthType, int32_t amount);
+
+    // Drawing (main thread, with the game's graphics device; without one nothing is drawn).
+    void Draw(const Engine::Camera& camera);
+    // Into the light map: the layer's tiles through the light-mask shader with the ambient colour.
+    void DrawLightMask(const Engine::Camera& camera, Framework::Color ambient);
+    // The background layer's decals of the camera's chamber, additively through the fast batch.
+    void DrawChamberDecals(Graphics::BatchManager& batches, const Engine::Camera& camera);
+    void DrawLayer(const Engine::Camera& camera, Framework::EffectTechnique& tech, Framework::Point cameraPosition,
+                   Framework::EffectParameter* matrixParam, Framework::EffectParameter* offsetParam,
+                   Framework::EffectParameter* textureParam);
+    // The range of the current chamber's look textures under a rectangle of level pixels;
+    // the right and bottom ends are exclusive positions, so a rectangle ending on a border
+    // reaches one texture further.
+    void GetTexturesSpan(Framework::Rectangle rect, int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) const;
+
+    // Stamps, queued for the next DrawPendingSpritesOnLayer; dropped past 1024 in one frame.
+    void DrawSprite(const Graphics::Sprite& sprite, Framework::Vector2 position, Framework::Color color,
+                    SpriteLayerDrawMode mode);
+    void DrawSprite(const Graphics::Sprite& sprite, Framework::Vector2 position, float scale, Framework::Color color,
+                    SpriteLayerDrawMode mode);
+    void DrawTexture(const Framework::Texture2D* texture, Framework::Vector2 position, Framework::Rectangle srcRect,
+                     float scaleX, float scaleY, Framework::Color color, SpriteLayerDrawMode mode, bool multiply);
+    // Applies the queued stamps into the chamber's textures; the render target is left set.
+    void DrawPendingSpritesOnLayer();
+    const std::vector<SpriteToDraw>& PendingSprites() const { return spritesToDraw; }
+    // The colour a stamp is drawn with (mask of the current chamber, alpha 129).
+    Framework::Color StampColor(const SpriteToDraw& sprite) const;
+    uint32_t CurrentChamberID() const { return currentChamberID; }
+    Framework::Point CurrentChamberOffset() const { return currentChamberOffset; }
 
     Physics::CollisionBucket* GetAdjacentBucketX(const Physics::CollisionBucket& bucket, int32_t x);
     Physics::CollisionBucket* GetAdjacentBucketY(const Physics::CollisionBucket& bucket, int32_t y, int32_t stride);
@@ -147,6 +223,10 @@ private:
         return column >= 0 && row >= 0 && column < totalArea.Width && row < totalArea.Height;
     }
     int32_t MaskIndex(int32_t pX, int32_t pY) const;
+    // Loads the effects and makes the quad and the stamp batch on first use; false without a device.
+    bool EnsureDrawing();
+    Framework::GraphicsDevice* Device() const;
+    bool LayersEnabled() const;
 
     Engine::GameSystem* game;
     Engine::EngineThreadPool& pool;
@@ -168,6 +248,16 @@ private:
     std::vector<GeneratorThreadResult> generatorResults;
     Layer* occlusionLayer;
     Framework::Point currentChamberOffset{0, 0};
+
+    std::vector<SpriteToDraw> spritesToDraw;
+    Framework::Effect* layerEffect = nullptr;
+    Framework::Effect* lightMaskEffect = nullptr;
+    Framework::Effect* gibsEffect = nullptr;
+    Framework::EffectParameter *textureParam = nullptr, *matrixParam = nullptr, *offsetParam = nullptr;
+    Framework::EffectParameter *maskTextureParam = nullptr, *maskMatrixParam = nullptr, *maskOffsetParam = nullptr,
+                               *maskColorParam = nullptr;
+    std::unique_ptr<Framework::VertexBuffer> layerBuffer;
+    std::unique_ptr<Framework::SpriteBatch> spriteBatch;
 };
 
 } // namespace Zividuz::Scene

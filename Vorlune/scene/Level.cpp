@@ -59,6 +59,8 @@ void Level::InitializeCore(ILevelWorld& levelWorld)
 {
     world = &levelWorld;
     game = levelWorld.Game();
+    if (game && !areaTitle)
+        areaTitle = std::make_unique<AreaTitle>(game->Engine().CameraClock());
     clearTileTexture = levelWorld.LoadTexture("Textures/System/LayerClear");
     shownActivatedCheckpoints = activatedCheckpoints;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/camera/ICameraLevel.h"
+#include "engine/text/GarbageFreeString.h"
+#include "scene/AreaTitle.h"
 #include "physics/IPhysicsLevel.h"
 #include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
@@ -29,6 +31,9 @@
 
 namespace Zividuz::Engine {
 class Camera;
+}
+namespace Zividuz::Graphics {
+class BatchManager;
 }
 
 namespace Zividuz::Scene {
@@ -110,6 +115,29 @@ public:
     void DebugPrintGlobalSystems() const;
     const std::vector<ObjectSystem*>& MergedSystems() const { return mergedSystems; }
     const std::vector<ObjectSystem*>& SystemsToSync() const { return systemsToSync; }
+
+    // The drawing passes the game world calls each frame: each opens its batch layer, sets the
+    // state its pass needs and closes what it opened.
+    void DrawLevelBackgroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawBackgroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawMonsterLayer(Graphics::BatchManager& batches);
+    void DrawEnemiesLayer(Graphics::BatchManager& batches);
+    void DrawForegroundObjectLayer(Graphics::BatchManager& batches, Chamber* chamber);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    void DrawLightMask(Graphics::BatchManager& batches);
+    void DrawFogLayer(Graphics::BatchManager& batches);
+    void DrawUI(Graphics::BatchManager& batches);
+    void DrawBackground(const Engine::Camera& camera);
+    void DrawForeground(const Engine::Camera& camera);
+    void DrawPendingSprites();
+
+    // Area titles: a chamber of an area was entered (Chamber::Activate), a containment-unit
+    // count is announced; DrawUI starts and draws the title.
+    void SetArea(const Engine::LocToken& area, const std::string& param, bool displayJingle);
+    void SetSecretCount(int32_t count);
+    void DrawNewAreaAnimation(Graphics::BatchManager& batches);
+    // None until the level knows its game.
+    AreaTitle* AreaTitles() const { return areaTitle.get(); }
 
     // Follows the camera's current chamber: the merged view, both layers' textures and masks,
     // and the pruning of chambers left far behind. Nothing happens for the same chamber again.
@@ -252,6 +280,8 @@ private:
     Chamber* currentChamber = nullptr;
     std::vector<Chamber*> visitedChambers; // a set, kept in visiting order
     Framework::Texture2D* clearTileTexture = nullptr; // the content manager's
+    std::unique_ptr<AreaTitle> areaTitle;
+    Engine::GarbageFreeString areaText{64};
     std::vector<Engine::Owned<Engine::GameObject>> createdObjects;
 };
 

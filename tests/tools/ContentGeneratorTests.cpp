@@ -41,7 +41,7 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 12u);
+    ASSERT_EQ(first.size(), 13u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
@@ -86,6 +86,19 @@ TEST(ContentGenerator, TheDitherMatrixHoldsEachThresholdOnce)
     // Neighbours across and down differ by half the range: the pattern is ordered, not random.
     EXPECT_EQ(dither.rgba[0], 8);
     EXPECT_EQ(dither.rgba[4], 8 * 16 + 8);
+}
+
+// Full at the centre, black at the square's corners and past the inscribed circle's edge.
+TEST(ContentGenerator, TheLightFalloffFadesFromTheCentreToTheCircle)
+{
+    const Picture light = LightFalloff();
+    ASSERT_EQ(light.width, 128);
+    const auto at = [&](int x, int y) { return light.rgba[static_cast<std::size_t>((y * 128 + x) * 4)]; };
+    EXPECT_GE(at(64, 64), 245);
+    EXPECT_EQ(at(0, 0), 0);
+    EXPECT_EQ(at(0, 64), 0);
+    EXPECT_GT(at(32, 64), at(16, 64));
+    EXPECT_EQ(light.rgba[3], 255); // opaque: read as data, not premultiplied away
 }
 
 TEST(ContentGenerator, TitleSpritesAreSoftCentredAndSpellTheName)

@@ -4,6 +4,8 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace ContentGenerator {
@@ -63,6 +65,20 @@ Picture LayerClear()
         for (int x = 0; x < 16; ++x)
             clear.Set(x, y, 255, 255, 255);
     return clear;
+}
+
+Picture LightFalloff()
+{
+    constexpr int side = 128;
+    Picture light(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x + 0.5) / side - 0.5, dy = (y + 0.5) / side - 0.5;
+            const double t = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) * 2.0);
+            const auto v = static_cast<uint8_t>(std::lround(t * t * 255.0));
+            light.Set(x, y, v, v, v);
+        }
+    return light;
 }
 
 Picture RadialGradient()
@@ -134,6 +150,7 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Postprocessing/LUT.png", EncodePng(IdentityLut())},
         {"Textures/Postprocessing/Dither.png", EncodePng(DitherMatrix())},
         {"Textures/System/LayerClear.png", EncodePng(LayerClear())},
+        {"Textures/Lighting/Light.png", EncodePng(LightFalloff())},
         {"TileSets/tiles.png", EncodePng(TileSetPicture())},
         {"TileSets/tiles.json", TextBytes(TileSetJson())},
         {"Textures/Menu/SplashScreen.png", EncodePng(SplashScreen())},

@@ -30,6 +30,9 @@ Picture DitherMatrix();
 // The stamp a tile layer clears one tile of its generated look with: 16 × 16, opaque white.
 Picture LayerClear();
 
+// The light falloff every light mesh samples: 128 × 128, grey, full at the centre and falling
+// to black (squared) at the inscribed circle; the light's square maps onto the whole picture.
+Picture LightFalloff();
 // The eternal fog's soft spot: 64 × 64 grey, white at the centre falling smoothly to black at
 // the inscribed circle and beyond (the fog adds it, so black adds nothing).
 Picture RadialGradient();

@@ -33,6 +33,29 @@ Animation Placeholder(const std::string& sheet, uint8_t r, uint8_t g, uint8_t b)
     return animation;
 }
 
+// The band behind a new area's title: one half of it, dark, opaque at the pivot (its left
+// end, the band's centre) and fading out towards the right; the game draws it twice, mirrored.
+Animation NewAreaBand()
+{
+    constexpr int w = 128, h = 24;
+    Image frame(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* pixel = frame.At(x, y);
+            const bool edge = y == 0 || y == h - 1;
+            pixel[0] = edge ? 160 : 16;
+            pixel[1] = edge ? 160 : 18;
+            pixel[2] = edge ? 170 : 24;
+            pixel[3] = static_cast<uint8_t>(220 - (220 * x) / w);
+        }
+    Animation animation;
+    animation.name = "new_area_bg";
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = 0;
+    animation.pivotY = h / 2;
+    return animation;
+}
+
 Animation FromTitleSprite(ContentGenerator::TitleSprite sprite)
 {
     Animation animation;
@@ -97,6 +120,7 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (const Sheet& sheet : sheets)
         all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
     auto& menu = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Menu"; })->second;
+    menu.push_back(NewAreaBand());
     for (ContentGenerator::TitleSprite& sprite :
          ContentGenerator::TitleSprites(ContentGenerator::ReadDefaultFont(contentRoot)))
         menu.push_back(FromTitleSprite(std::move(sprite)));
