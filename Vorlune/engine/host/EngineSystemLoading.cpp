@@ -1,5 +1,6 @@
 // The start-up loading sequence: each service taken over in the order of the loading steps.
 #include "engine/host/EngineSystem.h"
+#include "saves/SaveManager.h"
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
@@ -466,6 +467,28 @@ private:
 } // namespace
 
 // The level textures (not built yet), then the material system over the loaded sound banks.
+void EngineSystem::MakeSaveManager()
+{
+    Saves::SaveManagerServices services;
+    services.storage = &platform->Storage();
+    services.runAsync = [this](std::function<void()> job) {
+        threadPool.AsyncDo([job = std::move(job)](const std::any&) { job(); }, {});
+    };
+    services.localTime = [this] { return platform->PlatformLocalTime(); };
+    services.runningTicks = [this] { return clock.timeTicks; };
+    auto made = std::make_unique<Saves::SaveManager>(std::move(services));
+    made->OnFinishLoading.Subscribe([this](Saves::SaveManager::Root root) {
+        if (root)
+            StartSavedGame(std::move(root));
+    });
+    made->OnFinishSaving.Subscribe([this] { OnFinishSaving(); });
+    made->OnStartSaving.Subscribe([this] { OnStartSaving(); });
+    made->OnException.Subscribe(
+        [this](const std::string& message, const std::string& stackTrace) { OnSaveException(message, stackTrace); });
+    gameSaves = made.get();
+    saveManager = std::move(made);
+}
+
 void EngineSystem::LoadStep10()
 {
     if (soundSystem) {
@@ -474,12 +497,14 @@ void EngineSystem::LoadStep10()
     }
 }
 
-// The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
-// and the option values come with their subsystems), the bloom-fog, cells and frozen-frame
-// effects, and the console banner.
+// The save manager with its four subscriptions (a stand-in keeps precedence), the stylesheet,
+// the console's drawing and commands, the bloom-fog, cells and frozen-frame effects, and the
+// console banner.
 void EngineSystem::LoadStep11()
 {
     saveManager = std::move(pending.saveManager);
+    if (!saveManager)
+        MakeSaveManager();
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());
