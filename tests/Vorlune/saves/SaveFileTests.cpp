@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 using namespace Zividuz;
@@ -161,6 +162,13 @@ TEST_F(SaveFile, EveryModeDecodesAndUnknownBitsChangeNothing)
             EXPECT_EQ(written.SavedData().front(), '{'); // UTF-8 text without a byte-order mark
         }
         const SavedGame read(static_cast<SaveFileMode>(mode | 0xF4), SaveDate{}, written.SavedData(), written.Checksum());
+        // VORLUNE_SAVE_SEEDS names a folder that receives one file of each mode (the fuzz seeds).
+        if (const char* seeds = std::getenv("VORLUNE_SAVE_SEEDS")) {
+            Write(written, "seed");
+            const Bytes file = Load("seed");
+            std::ofstream(std::filesystem::path(seeds) / ("mode" + std::to_string(mode)), std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        }
         for (const SavedGame* game : {&written, &read, &written}) {
             const auto root = game->Decode(encoding);
             const TestSaveRoot& test = AsTest(root);
