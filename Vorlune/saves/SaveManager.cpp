@@ -4,7 +4,12 @@
 #include "saves/SaveExceptions.h"
 #include "saves/SavedTypes.h"
 
+#include "engine/host/IBatches.h"
 #include "engine/output/CrashLog.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
+
+#include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
 #include "scene/LookGenerator.h"
@@ -14,6 +19,7 @@
 #include "Storage.h"
 #include "StorageContext.h"
 
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -59,7 +65,9 @@ std::pair<std::string, std::string> Describe(std::exception_ptr failure)
 
 } // namespace
 
-SaveManager::SaveManager(SaveManagerServices services) : services(std::move(services))
+SaveManager::SaveManager(SaveManagerServices services)
+    : services(std::move(services)), loadingText(Engine::LocToken::Create("loading")),
+      savingText(Engine::LocToken::Create("saving"))
 {
     OneTimeSetUp();
     if (!this->services.storage)
@@ -319,9 +327,31 @@ bool SaveManager::IsIndicatorShown() const
 
 void SaveManager::Draw(Engine::IBatches& batches)
 {
-    if (!IsIndicatorShown() || !services.drawIndicator)
+    if (!IsIndicatorShown() || !indicator.font || !indicator.saveIcon || !indicator.loadIcon)
         return;
-    services.drawIndicator(batches, lastProcessMode);
+    const bool loading = lastProcessMode == ProcessMode::LOADING;
+    if (loading && indicator.clearScreen)
+        indicator.clearScreen();
+    const Engine::LocToken& token = loading ? loadingText : savingText;
+    const Graphics::SpriteCollection& icon = loading ? *indicator.loadIcon : *indicator.saveIcon;
+    const std::string_view text =
+        token.index < 0 || !indicator.translate ? std::string_view(token.token) : indicator.translate(token);
+    const std::int64_t step = indicator.stepCounter ? indicator.stepCounter() : 0;
+    const Graphics::Sprite& frame = icon[step / 4];
+
+    const Framework::Vector2 textSize = indicator.font->MeasureString(text);
+    const Framework::Vector2 size(textSize.X + frame.Width() + 4, textSize.Y);
+    const Framework::Vector2 anchor(std::floor((indicator.screenWidth ? indicator.screenWidth() : 0) / 2.0f), 48);
+    const Framework::Vector2 topLeft(std::floor(anchor.X - std::floor(size.X * 0.5f)),
+                                     std::floor(anchor.Y - std::floor(size.Y * 0.5f)));
+    batches.BeginText();
+    batches.DrawText(*indicator.font, text, topLeft, Framework::Color(255, 255, 255, 255));
+    batches.EndText();
+    batches.BeginSprites();
+    batches.DrawSprite(frame,
+                       Framework::Vector2(std::floor(topLeft.X + textSize.X + 4), std::floor(topLeft.Y + textSize.Y * 0.5f)),
+                       Framework::Color(255, 255, 255, 255));
+    batches.EndSprites();
 }
 
 } // namespace Zividuz::Saves

@@ -6,6 +6,7 @@
 #include "saves/SavedGame.h"
 
 #include "engine/host/ISaveManager.h"
+#include "engine/localization/LocToken.h"
 #include "engine/threads/Stopwatch.h"
 
 #include "DateTime.h"
@@ -21,6 +22,12 @@
 
 namespace PlatformAPI {
 class Storage;
+}
+namespace Framework {
+class SpriteFont;
+}
+namespace Zividuz::Graphics {
+class SpriteCollection;
 }
 
 namespace Zividuz::Saves {
@@ -51,8 +58,21 @@ struct SaveManagerServices {
     std::function<PlatformAPI::DateTime()> localTime;
     // The engine's running time in 100-ns ticks (advances with the scaled frame time).
     std::function<std::int64_t()> runningTicks;
-    // Draws the indicator; empty draws nothing.
-    std::function<void(Engine::IBatches&, ProcessMode)> drawIndicator;
+};
+
+// What the indicator draws with; without a font or the icons it draws nothing.
+struct SaveIndicatorArt {
+    const Framework::SpriteFont* font = nullptr;
+    // The token's text in the active language.
+    std::function<std::string_view(const Engine::LocToken&)> translate;
+    const Graphics::SpriteCollection* saveIcon = nullptr;
+    const Graphics::SpriteCollection* loadIcon = nullptr;
+    // The low-resolution screen's width in pixels.
+    std::function<int()> screenWidth;
+    // Clears the whole screen to black (behind a load).
+    std::function<void()> clearScreen;
+    // The engine's game-step counter.
+    std::function<std::int64_t()> stepCounter;
 };
 
 class SaveManager final : public Engine::ISaveManager {
@@ -106,6 +126,7 @@ public:
     bool SaveInBinary() const { return saveInBinary; }
     bool SaveCompressed() const { return saveCompressed; }
     bool IsSavingEnabled() const { return isSavingEnabled; }
+    void SetIndicatorArt(SaveIndicatorArt art) { indicator = std::move(art); }
     // The block encoder of the wrap (empty: LZ4's).
     void SetEncoder(SaveWrap::Encoder encoder) { this->encoder = std::move(encoder); }
 
@@ -128,6 +149,9 @@ private:
     SaveSerializer jobSerializer;
     SaveSerializer mainSerializer;
     SaveManagerServices services;
+    SaveIndicatorArt indicator;
+    Engine::LocToken loadingText;
+    Engine::LocToken savingText;
     bool saveInBinary = true;
     bool saveCompressed = false;
     SaveWrap::Encoder encoder;

@@ -485,6 +485,21 @@ void EngineSystem::MakeSaveManager()
     made->OnStartSaving.Subscribe([this] { OnStartSaving(); });
     made->OnException.Subscribe(
         [this](const std::string& message, const std::string& stackTrace) { OnSaveException(message, stackTrace); });
+    if (sprites && localization) {
+        // A sheet without the icons fails here, naming the missing key.
+        Saves::SaveIndicatorArt art;
+        art.font = localization->DefaultFont();
+        art.translate = [this](const LocToken& token) { return localization->Translate(token); };
+        art.saveIcon = &(*sprites)["Menu/save_icon"];
+        art.loadIcon = &(*sprites)["Menu/load_icon"];
+        art.screenWidth = [this] { return PixelWidth(); };
+        art.clearScreen = [this] {
+            if (graphics && graphics->GraphicsDevice())
+                graphics->GraphicsDevice()->Clear(Framework::Color::Black());
+        };
+        art.stepCounter = [this] { return clock.timeTicks / FixedStepClock::stepTicks; };
+        made->SetIndicatorArt(std::move(art));
+    }
     gameSaves = made.get();
     saveManager = std::move(made);
 }

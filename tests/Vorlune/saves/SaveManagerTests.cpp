@@ -3,7 +3,11 @@
 
 #include "play/TestSaveRoot.h"
 
+#include "engine/host/IBatches.h"
 #include "engine/output/IConsoleDisplay.h"
+#include "graphics/SpriteCollection.h"
+
+#include "SpriteFont.h"
 #include "engine/output/Out.h"
 
 #include "DataReader.h"
@@ -345,6 +349,99 @@ TEST_F(Manager, TheIndicatorShowsWhileAJobRunsAndAQuarterSecondAfter)
     EXPECT_TRUE(manager->IsIndicatorShown());
     ticks += 1;
     EXPECT_FALSE(manager->IsIndicatorShown());
+}
+
+class RecordingBatches : public Engine::IBatches {
+public:
+    std::vector<std::string> calls;
+    const Graphics::Sprite* sprite = nullptr;
+    void CleanUp() override {}
+    void UpdateRenderData(Framework::Point, float, double, Framework::TimeSpan) override {}
+    void SetViewport(const Framework::Rectangle&) override {}
+    void UpdateRenderTargetMatrix() override {}
+    void BeginLayer(int) override {}
+    void EndLayer() override {}
+    void BeginText() override { calls.push_back("BeginText"); }
+    void EndText() override { calls.push_back("EndText"); }
+    void BeginSprites() override { calls.push_back("BeginSprites"); }
+    void EndSprites() override { calls.push_back("EndSprites"); }
+    void DrawSprite(const Graphics::Sprite& drawn, Framework::Vector2 at, Framework::Color colour) override
+    {
+        sprite = &drawn;
+        calls.push_back("Sprite " + Point(at) + Colour(colour));
+    }
+    void ValidateFrameEnd() override {}
+    void BeginPixel() override {}
+    void PutLine(Framework::Vector2, Framework::Vector2, Framework::Color) override {}
+    void EndPixel() override {}
+    void DrawText(const Framework::SpriteFont&, std::string_view text, Framework::Vector2 at, Framework::Color colour) override
+    {
+        calls.push_back("Text " + std::string(text) + " " + Point(at) + Colour(colour));
+    }
+    static std::string Point(Framework::Vector2 at)
+    {
+        return std::to_string(static_cast<int>(at.X)) + "," + std::to_string(static_cast<int>(at.Y));
+    }
+    static std::string Colour(Framework::Color c) { return c == Framework::Color(255, 255, 255, 255) ? " white" : " other"; }
+};
+
+Graphics::SpriteCollection Icon(float width)
+{
+    Graphics::SpriteCollection icon;
+    for (int i = 0; i < 4; ++i)
+        icon.AddSprite(Engine::FloatRect(float(i) * width, 0, width, 12), Scene::MaterialType{},
+                       Graphics::SpriteAttachment::Default(), std::nullopt);
+    return icon;
+}
+
+TEST_F(Manager, TheIndicatorIsCentredNearTheTopWithItsAnimatedIcon)
+{
+    std::vector<Framework::Glyph> glyphs;
+    for (char32_t c = U' '; c < U'\x7F'; ++c) {
+        Framework::Glyph glyph{};
+        glyph.Character = c;
+        glyph.Width = 5;
+        glyphs.push_back(glyph);
+    }
+    const Framework::SpriteFont font(nullptr, glyphs, 9, 0, std::nullopt);
+    const Graphics::SpriteCollection saveIcon = Icon(11), loadIcon = Icon(13);
+    int cleared = 0;
+    std::int64_t step = 0;
+    SaveIndicatorArt art;
+    art.font = &font;
+    art.saveIcon = &saveIcon;
+    art.loadIcon = &loadIcon;
+    art.screenWidth = [] { return 481; };
+    art.clearScreen = [&] { ++cleared; };
+    art.stepCounter = [&] { return step; };
+    manager->SetIndicatorArt(std::move(art));
+
+    RecordingBatches batches;
+    manager->Draw(batches);
+    EXPECT_TRUE(batches.calls.empty()); // hidden at start-up
+
+    // "saving" (the token's own text: no table is loaded): 30 × 9, the block 30 + 11 + 4 wide
+    // centred on (240, 48).
+    manager->SaveCheckpoint(&world, false);
+    manager->Update(); // the job runs
+    step = 9;
+    manager->Draw(batches);
+    EXPECT_EQ(batches.calls, (Strings{"BeginText", "Text saving 218,44 white", "EndText", "BeginSprites",
+                                      "Sprite 252,48 white", "EndSprites"}));
+    EXPECT_EQ(batches.sprite, &saveIcon[2]);
+    EXPECT_EQ(cleared, 0);
+    Finish();
+
+    batches.calls.clear();
+    manager->LoadCheckpointIfExists();
+    manager->Update();
+    step = 17; // frame 4 wraps to 0
+    manager->Draw(batches);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(batches.calls[1], "Text loading 214,44 white");
+    EXPECT_EQ(batches.calls[4], "Sprite 253,48 white");
+    EXPECT_EQ(batches.sprite, &loadIcon[0]);
+    Finish();
 }
 
 } // namespace
