@@ -13,6 +13,8 @@
 #include "engine/host/IEngineHost.h"
 #include "engine/output/Logger.h"
 #include "engine/display/PerformanceMeter.h"
+#include "engine/host/GameModes.h"
+#include "models/Model3DToSpriteConverterWorld.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +81,7 @@ std::string BestAvailableVersion()
 // a headless run plays its script and captures its steps.
 std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headless)
 {
+    Engine::GameModes::create3DAnimationsConverter = Graphics3D::Model3DToSpriteConverterWorld::Make;
     Engine::EngineOptions options;
     options.echo = &std::cout;
     options.createSettings = [](PlatformAPI::Platform& platform) -> std::unique_ptr<Engine::ISettings> {

@@ -23,7 +23,8 @@ class PhysicsSystem;
 } // namespace Zividuz::Physics
 namespace Zividuz::Scene {
 enum class MaterialType : int32_t;
-}
+struct LayerTileData;
+} // namespace Zividuz::Scene
 
 namespace Zividuz::Gameplay {
 
@@ -36,6 +37,11 @@ struct ParticleLightSetup {
     int32_t vertices = 0;
     Framework::Color color = Framework::Color::White();
 };
+
+// The level's tile layers that particles paint into.
+enum class ParticleLayer { FOREGROUND, BACKGROUND };
+// How a sprite is painted into a layer: as it is, or only where the layer already has pixels.
+enum class LayerStampMode { NORMAL, MASK_BY_ALPHA };
 
 // What the particle effect set needs of the game world that owns it. The world implements it
 // over its own services (engine clock and duty counters, physics, sheets, sounds, materials,
@@ -79,6 +85,21 @@ public:
     // The lighting: a light made once, and a light added to this frame's lights.
     virtual int32_t CreateLight(const ParticleLightSetup& setup) = 0;
     virtual void ShineLight(int32_t light, Vector2 position, Framework::Color color) = 0;
+    // Changes a light's reach and strength for the next time it shines.
+    virtual void SetLightShape(int32_t light, float radius, float intensity) = 0;
+
+    // The level's layers (false, null or nothing without a level or that layer): whether a
+    // point lies in the layer's solid pixels, the tile at a point, a sprite painted into the
+    // layer in a colour with its top-left corner at the position, and filth added to the
+    // foreground tile at a point.
+    virtual bool IsInsideCollision(ParticleLayer layer, Vector2 position) = 0;
+    virtual Scene::LayerTileData* TileAt(ParticleLayer layer, Vector2 position) = 0;
+    virtual void StampSprite(ParticleLayer layer, const Graphics::Sprite& sprite, Vector2 topLeft,
+                             Framework::Color color, LayerStampMode mode) = 0;
+    virtual void AddFilth(Vector2 position, Scene::MaterialType material, int32_t amount) = 0;
+
+    // The camera (nothing without one).
+    virtual void ShakeCamera(float amplitude, float seconds) = 0;
 };
 
 // What the draw passes do on the device and the batch manager; the world's adapter goes to
@@ -89,6 +110,7 @@ public:
     virtual Particles::ParticleBatches Pools() = 0;
     virtual void BeginFastSprite() = 0;
     virtual void EndFastSprite() = 0;
+    // Also opens the pixel batch, which draws the lines of sprite-less particles.
     virtual void BeginFastSpritePixel() = 0;
     virtual void EndFastSpritePixel() = 0;
     // Sampler 0: linear or point, clamped.

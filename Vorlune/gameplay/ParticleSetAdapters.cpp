@@ -3,6 +3,7 @@
 #include "BlendState.h"
 #include "GraphicsDevice.h"
 #include "SamplerState.h"
+#include "engine/camera/Camera.h"
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/KeyNotFoundException.h"
@@ -74,6 +75,42 @@ bool GameParticleSetWorld::GetForegroundMaterial(Vector2 position, Scene::Materi
         return false;
     material = tile->material;
     return true;
+}
+
+Scene::Layer* GameParticleSetWorld::LayerOf(ParticleLayer layer)
+{
+    Scene::Level* level = game.Level();
+    if (level == nullptr)
+        return nullptr;
+    return layer == ParticleLayer::BACKGROUND ? level->Background() : level->Foreground();
+}
+
+bool GameParticleSetWorld::IsInsideCollision(ParticleLayer layer, Vector2 position)
+{
+    Scene::Layer* l = LayerOf(layer);
+    return l != nullptr && l->CollisionMask() != nullptr && l->IsInsideCollision(position);
+}
+
+Scene::LayerTileData* GameParticleSetWorld::TileAt(ParticleLayer layer, Vector2 position)
+{
+    Scene::Layer* l = LayerOf(layer);
+    Scene::LayerTileData* tile = nullptr;
+    int32_t x = 0, y = 0;
+    if (l == nullptr || !l->GetTileFromPosition(position, tile, x, y))
+        return nullptr;
+    return tile;
+}
+
+void GameParticleSetWorld::AddFilth(Vector2 position, Scene::MaterialType material, int32_t amount)
+{
+    if (Scene::Layer* l = LayerOf(ParticleLayer::FOREGROUND))
+        l->AddFilth(position, material, amount);
+}
+
+void GameParticleSetWorld::ShakeCamera(float amplitude, float seconds)
+{
+    if (Engine::Camera* camera = game.Camera())
+        camera->Shake(amplitude, seconds);
 }
 
 Particles::ParticleBatches BatchManagerParticleBatches::Pools() { return Particles::ParticleBatches::Of(batches); }

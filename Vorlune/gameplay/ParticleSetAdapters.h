@@ -10,6 +10,9 @@ class GameSystem;
 namespace Zividuz::Graphics {
 class BatchManager;
 }
+namespace Zividuz::Scene {
+class Layer;
+}
 
 namespace Zividuz::Gameplay {
 
@@ -36,8 +39,15 @@ public:
     bool CanInflictDamage(uint32_t aggressorAffiliation, uint32_t victimAffiliation) override;
     // A solid tile of the foreground layer (one with a collision mask) gives its material.
     bool GetForegroundMaterial(Vector2 position, Scene::MaterialType& material) override;
+    bool IsInsideCollision(ParticleLayer layer, Vector2 position) override;
+    Scene::LayerTileData* TileAt(ParticleLayer layer, Vector2 position) override;
+    void AddFilth(Vector2 position, Scene::MaterialType material, int32_t amount) override;
+    void ShakeCamera(float amplitude, float seconds) override;
 
 protected:
+    // The level's layer (null without one).
+    Scene::Layer* LayerOf(ParticleLayer layer);
+
     Engine::GameSystem& game;
 
 private:

@@ -31,7 +31,8 @@ const Vector2 ParticleSystemSet::pressurizedSmokeAcceleration = Physics::Physics
 
 ParticleSystemSet::ParticleSystemSet(IParticleSetWorld& world)
     : game(world), poolGame(world.PoolGame()), random(world.Random()), tmpBodies(world.Bodies()),
-      flamesSmoke(static_cast<std::size_t>(flameCount), false)
+      flamesSmoke(static_cast<std::size_t>(flameCount), false), lightningFlash(poolGame.Time(), 0.0f, 20.0f),
+      bubbleInvDepth(static_cast<std::size_t>(bubbleCount), 0.0f)
 {
     SetupBloodParticles();
     SetupWeaponParticles();
@@ -46,44 +47,6 @@ std::unique_ptr<ParticleSystemSet::Pool> ParticleSystemSet::MakePool(int32_t cap
 }
 
 const Graphics::SpriteCollection* ParticleSystemSet::Collection(const char* name) { return &game.Sprites(name); }
-
-// ---- the effects of later subsystems: their pools with default curves ----
-
-void ParticleSystemSet::SetupBloodParticles()
-{
-    bloodChildren = MakePool(1000);
-    blood = MakePool(1000);
-    gibs = MakePool(5000);
-}
-
-void ParticleSystemSet::SetupMiscParticles()
-{
-    rubble = MakePool(5000);
-    waterSplash = MakePool(500);
-    generic = MakePool(1000);
-    glassShards = MakePool(500);
-    bubbles = MakePool(1000);
-}
-
-void ParticleSystemSet::SetupDischargeParticles() { discharge = MakePool(500); }
-
-void ParticleSystemSet::UpdateBloodParticles()
-{
-    blood->Update();
-    bloodChildren->Update();
-    gibs->Update();
-}
-
-void ParticleSystemSet::UpdateDischargeParticles() { discharge->Update(); }
-
-void ParticleSystemSet::UpdateMiscParticles()
-{
-    rubble->Update();
-    waterSplash->Update();
-    generic->Update();
-    glassShards->Update();
-    bubbles->Update();
-}
 
 // ---- step and passes ----
 
@@ -126,31 +89,6 @@ void ParticleSystemSet::DrawAdditive(IParticleSetBatches& batches)
     batches.EndFastSpritePixel();
     batches.SetAlphaBlend();
 }
-
-void ParticleSystemSet::DrawMiscParticles(IParticleSetBatches& batches)
-{
-    const Particles::ParticleBatches pools = batches.Pools();
-    rubble->Draw(pools);
-    generic->Draw(pools);
-    glassShards->Draw(pools);
-}
-
-void ParticleSystemSet::DrawMiscParticlesAdditive(IParticleSetBatches& batches)
-{
-    const Particles::ParticleBatches pools = batches.Pools();
-    waterSplash->Draw(pools);
-    bubbles->Draw(pools);
-}
-
-void ParticleSystemSet::DrawBloodParticles(IParticleSetBatches& batches)
-{
-    const Particles::ParticleBatches pools = batches.Pools();
-    blood->Draw(pools);
-    bloodChildren->Draw(pools);
-    gibs->Draw(pools);
-}
-
-void ParticleSystemSet::DrawDischargeParticles(IParticleSetBatches& batches) { discharge->Draw(batches.Pools()); }
 
 // ---- shared mechanisms ----
 

@@ -2,6 +2,7 @@
 #include "Color.h"
 #include "Vector2.h"
 #include "engine/host/ISoundSystem.h"
+#include "engine/time/SweepFloat.h"
 #include "gameplay/IParticleSetWorld.h"
 #include "particles/CPUParticleSystem.h"
 #include "particles/ParticleCurves.h"
@@ -28,6 +29,8 @@ public:
     static constexpr int32_t flameCount = 5000;
     static constexpr uint64_t flameMask = 0x10A046;
     static constexpr float flameSparksFramerateThreshold = 0.0181818f;
+    static constexpr int32_t bubbleCount = 1000;
+    static constexpr uint64_t glassMask = 0x81051;
 
     static const Vector2 flameVortexDirectionA;
     static const Vector2 flameVortexDirectionB;
@@ -82,6 +85,16 @@ public:
         std::vector<int32_t> animations;
     };
 
+    // A bubble's size: growing over the first fifth of its life, larger near the surface
+    // (invDepths, one factor per bubble slot).
+    class BubbleDepthScaleCurve : public Particles::ParticleCurve<Vector2> {
+    public:
+        explicit BubbleDepthScaleCurve(std::span<const float> invDepths) : invDepths(invDepths) {}
+        void ComputeForAll(Pool& system, std::span<Vector2> property, std::span<const float> random,
+                           std::span<const float> normalizedTime, int32_t count) override;
+        const std::span<const float> invDepths;
+    };
+
     // Builds every effect; a missing sprite collection raises the sheets' KeyNotFoundException.
     explicit ParticleSystemSet(IParticleSetWorld& world);
     ParticleSystemSet(const ParticleSystemSet&) = delete;
@@ -89,6 +102,8 @@ public:
 
     Pool& Blood() { return *blood; }
     Pool& Gibs() { return *gibs; }
+    // The droplets' trails: the set alone spawns them; tests read them.
+    Pool& BloodChildren() { return *bloodChildren; }
     Pool& Discharge() { return *discharge; }
     Pool& Sparks() { return *sparks; }
     Pool& FlamePilots() { return *flamePilots; }
@@ -117,6 +132,18 @@ public:
     void DrawSmoke(IParticleSetBatches& batches);
     void Draw(IParticleSetBatches& batches);
     void DrawAdditive(IParticleSetBatches& batches);
+
+    // A lightning bolt of length particles from position, bending towards the target unless it
+    // is a fork (branch > 0); a root bolt also shakes the camera, flashes the light and smokes.
+    void SpawnDischarge(Vector2 position, Vector2 targetPosition, Vector2 direction, Vector2 wind, int32_t length,
+                        float life, float shake, int32_t branch);
+    bool IsLightningVisible() const { return isLightningVisible; }
+    float LightningFlash() const { return lightningFlash.current; }
+    int32_t DischargeLight() const { return dischargeLight; }
+    Vector2 DischargeLightPosition() const { return lightPosition; }
+    float DischargeLightRadius() const { return lightRadius; }
+    // Per bubble slot: the size factor from its depth.
+    std::span<float> BubbleInvDepth() { return bubbleInvDepth; }
 
     // Convection: the velocity turned by direction (mirrored by the particle's direction
     // random), more so the older it is, plus the acceleration and 1 % drag.
@@ -156,6 +183,8 @@ private:
     void UpdateBloodParticles();
     void UpdateDischargeParticles();
     void UpdateMiscParticles();
+    void ProcessBloodParticles(Pool& system, int32_t count);
+    void ProcessBubbles();
 
     void DrawFlameParticlesSmoke(IParticleSetBatches& batches);
     void DrawFlameParticlesAdditive(IParticleSetBatches& batches);
@@ -184,6 +213,15 @@ private:
     void CasingDeath(Pool& system, int32_t index);
     void BulletImpact(Vector2 position, Vector2 normal, Scene::MaterialType material);
     void PlaySound(Vector2 position, float volume, Engine::SoundDescription sound);
+    void Gibs_OnRaycast(int32_t index, ResultList& results);
+    void Gibs_OnDie(int32_t index);
+    void Rubble_OnRaycast(int32_t index, ResultList& results);
+    void Rubble_OnDie(int32_t index);
+    void GlassShards_OnRaycast(int32_t index, ResultList& results);
+    void Bubbles_OnDie(int32_t index);
+    void Bounce(Pool& system, int32_t index, ResultList& results);
+    // True when a level surface lies within 4 px below the position.
+    bool RestsOnSurface(Vector2 position);
     void AddSmokePuff(Vector2 position, Vector2 velocity, Engine::GameObject* owner);
 
     IParticleSetWorld& game;
@@ -229,6 +267,12 @@ private:
     uint32_t flameSeed = 1;
     std::shared_ptr<CasingAnimation> casingAnimation;
     std::shared_ptr<CasingAnimation> shellAnimation;
+    int32_t dischargeLight = 0;
+    Engine::SweepFloat lightningFlash;
+    bool isLightningVisible = false;
+    Vector2 lightPosition;
+    float lightRadius = 500.0f;
+    std::vector<float> bubbleInvDepth;
 };
 
 } // namespace Zividuz::Gameplay

@@ -64,8 +64,8 @@ public:
 };
 
 // What the level needs of the game world that plays it: its content, workers and physics, and
-// the services of other parts of the game (managers, class skills, pathfinding, lighting,
-// overworld, progress records).
+// the services of other parts of the game (managers, class skills, lighting, overworld,
+// progress records).
 class ILevelWorld {
 public:
     virtual ~ILevelWorld() = default;
@@ -85,10 +85,6 @@ public:
     virtual void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
     virtual Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) = 0;
     virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
-    // The pathfinder's lattice over the foreground layer and the pathfinder itself.
-    virtual void BuildPathfinding(Level& level) = 0;
-    // The pathfinder's step, first in the level's update.
-    virtual void UpdatePathfinder() {}
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
     // The overworld's visited areas; none records nothing, and every area counts as new.
     virtual IVisitedAreas* VisitedAreas() { return nullptr; }

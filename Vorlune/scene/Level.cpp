@@ -112,6 +112,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         if (foregroundLayer || backgroundLayer)
             if (Physics::PhysicsSystem* physics = world->Physics(); physics && physics->ActiveLayer() == foregroundLayer.get())
                 physics->SetLevel(nullptr);
+        pathfinder.reset();
         for (Engine::Owned<Layer>* layer : {&foregroundLayer, &backgroundLayer})
             if (*layer) {
                 if (!(*layer)->IsDisposed())
@@ -141,7 +142,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         tiledLevelReader->ReadTileLayers(foregroundSize, backgroundSize);
         if (!foregroundLayer || !backgroundLayer)
             throw LevelException("The level " + name + " has no foreground or no background layer.");
-        world->BuildPathfinding(*this);
+        pathfinder = std::make_unique<Pathfinder>(*this);
         HandOverToPhysics();
 
         Out::InitLine("Placing objects...", LogLineMode::REPORT_LAST_MS);
@@ -179,7 +180,7 @@ void Level::InitializeForLoad(ILevelWorld& levelWorld)
     CreateTileLayer(foregroundSize, rawForegroundData, generalForegroundGeneratorConfig, true);
     CreateTileLayer(backgroundSize, rawBackgroundData, generalBackgroundGeneratorConfig, false);
     foregroundLayer->PreprocessEdges();
-    levelWorld.BuildPathfinding(*this);
+    pathfinder = std::make_unique<Pathfinder>(*this);
     HandOverToPhysics();
 }
 
@@ -524,8 +525,8 @@ void Level::MergeFrom(const ObjectSystemContainer& container, const Chamber* cha
 
 void Level::UpdateObjects()
 {
-    if (world)
-        world->UpdatePathfinder();
+    if (pathfinder)
+        pathfinder->Update();
     if (players)
         players->PreUpdate();
     if (players)
@@ -706,6 +707,8 @@ void Level::DisposeManaged()
     for (auto it = createdObjects.rbegin(); it != createdObjects.rend(); ++it)
         dispose(it->get());
     createdObjects.clear();
+    // Its followers leave its ring as their owners go.
+    pathfinder.reset();
     ObjectSystemContainer::DisposeManaged();
 }
 

@@ -11,6 +11,7 @@
 #include "scene/LookGenerator.h"
 #include "scene/ObjectCreators.h"
 #include "scene/ObjectSystemContainer.h"
+#include "scene/Pathfinder.h"
 #include "scene/TileSet.h"
 #include "scene/reader/TiledLevel.h"
 
@@ -199,6 +200,8 @@ public:
 
     Layer* Foreground() const { return foregroundLayer.get(); }
     Layer* Background() const { return backgroundLayer.get(); }
+    // Made with the tile layers; none before.
+    Pathfinder* GetPathfinder() const { return pathfinder.get(); }
     TileSet* GetTileSet() const { return tileSet.get(); }
     GlobalObjectSystems* GlobalSystems() const { return globalObjectSystems.get(); }
     LevelManager* Players() const { return players.get(); }
@@ -272,6 +275,7 @@ private:
     ILevelWorld* world = nullptr;
     std::unique_ptr<TileSet> tileSet;
     Engine::Owned<Layer> foregroundLayer, backgroundLayer;
+    std::unique_ptr<Pathfinder> pathfinder;
     std::unique_ptr<LookGenerator> generalForegroundGenerator, generalBackgroundGenerator;
     Engine::Owned<GlobalObjectSystems> globalObjectSystems;
     Engine::Owned<LevelManager> players, humans, cocoons;

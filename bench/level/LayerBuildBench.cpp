@@ -135,7 +135,6 @@ public:
         return Zividuz::Engine::MakeOwned<LevelManager>();
     }
     void ReadLevelSkills(LevelManager*, Reader::TiledLevel&) override {}
-    void BuildPathfinding(Level&) override {}
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(ILevelProgress&, Level&, LevelObjectSaveMode) override {}
 

@@ -4,6 +4,10 @@
 // queues go to a renderer that draws nothing). The bound is the same pools updated and drawn in
 // the same order without the set's own processing (flame loop, pilot loop, convection, child
 // emission); both sides top their pools up to the same counts before each frame.
+// The blood-and-debris scene: 1,000 droplets inside a wall (stamping throttled by the 8-slot duty
+// counter), 5,000 gibs falling on the floor, 1,000 bubbles in a water body and a bolt of 200
+// particles each frame; its bound adds the bolt's 200 particles and its smoke burst straight into
+// the pools.
 #include "../../tests/Vorlune/engine/ManualEngineTime.h"
 #include "../../tests/Vorlune/physics/PhysicsTestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
@@ -11,12 +15,15 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "scene/Layer.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
 #include "graphics/SpriteCollection.h"
 #include "graphics/TextureAsset.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/bodies/WaterBody.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -107,7 +114,9 @@ struct World : Gameplay::IParticleSetWorld {
              {"Particles/flame_burst_0", "Particles/flame_burst_1", "Particles/flame_burst_2", "Particles/flame_pilot",
               "Particles/large_smoke", "Particles/pressurized_smoke", "Particles/nuclear_vapor", "Particles/bullet",
               "Particles/buckshot", "Particles/casings", "Particles/shotgun_shell", "Particles/minigun_flame_cone",
-              "Particles/flame_cone", "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke"}) {
+              "Particles/flame_cone", "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke",
+              "Particles/blood_airborne", "Particles/blood", "Particles/gibs", "Particles/lightning",
+              "Particles/rubble", "Particles/water_splash", "Particles/glass_shards", "Particles/bubble"}) {
             auto frames = std::make_unique<Graphics::SpriteCollection>();
             for (int f = 0; f < 4; ++f)
                 frames->AddSprite({static_cast<float>(16 * f), 0, 16, 12}, Scene::MaterialType::CONCRETE,
@@ -146,6 +155,16 @@ struct World : Gameplay::IParticleSetWorld {
     void DrawDecal(const Graphics::Sprite&, Vector2) override {}
     int32_t CreateLight(const Gameplay::ParticleLightSetup&) override { return 0; }
     void ShineLight(int32_t, Vector2, Color) override { ++shines; }
+    void SetLightShape(int32_t, float, float) override {}
+    // The wall: the room's left fifth.
+    bool IsInsideCollision(Gameplay::ParticleLayer, Vector2 position) override { return position.X < wallRight; }
+    Scene::LayerTileData* TileAt(Gameplay::ParticleLayer, Vector2) override { return &tile; }
+    void StampSprite(Gameplay::ParticleLayer, const Graphics::Sprite&, Vector2, Color, Gameplay::LayerStampMode) override
+    {
+        ++stamps;
+    }
+    void AddFilth(Vector2, Scene::MaterialType, int32_t) override {}
+    void ShakeCamera(float, float) override {}
 
     void BeginFrame()
     {
@@ -180,18 +199,22 @@ struct World : Gameplay::IParticleSetWorld {
     std::map<std::string, std::unique_ptr<Graphics::SpriteCollection>> collections;
     long impacts = 0;
     long shines = 0;
+    long stamps = 0;
+    Scene::LayerTileData tile;
+    static constexpr float wallRight = 200.0f;
 };
 
 // Fills a pool up to n particles at random places in the room, with ages spread over the life.
 struct Filler {
     Engine::EngineRandom r{5};
-    void Fill(CPUParticleSystem& pool, int n, float speed)
+    void Fill(CPUParticleSystem& pool, int n, float speed, float left = 40, float right = 980, float top = 40,
+              float bottom = 980, Vector2 drift = Vector2(0, 0))
     {
         while (pool.UsedParticles() < n) {
-            const Vector2 p(40 + static_cast<float>(r.NextDouble()) * 940,
-                            40 + static_cast<float>(r.NextDouble()) * 940);
-            const Vector2 v(static_cast<float>(r.NextDouble() * 2 - 1) * speed,
-                            static_cast<float>(r.NextDouble() * 2 - 1) * speed);
+            const Vector2 p(left + static_cast<float>(r.NextDouble()) * (right - left),
+                            top + static_cast<float>(r.NextDouble()) * (bottom - top));
+            const Vector2 v(static_cast<float>(r.NextDouble() * 2 - 1) * speed + drift.X,
+                            static_cast<float>(r.NextDouble() * 2 - 1) * speed + drift.Y);
             pool.AddParticle(p, v, 0.0f, nullptr, lifeMul);
             const auto k = static_cast<std::size_t>(pool.UsedParticles() - 1);
             pool.Ticks()[k] = static_cast<uint32_t>(r.NextDouble() * pool.Lives()[k] * 1e7);
@@ -205,6 +228,15 @@ struct Filler {
         }
     }
 };
+
+enum class BenchScene { FIRE, DEBRIS };
+
+void TopUpDebris(ParticleSystemSet& set, Filler& filler)
+{
+    filler.Fill(set.Blood(), 1000, 0.2f, 60, World::wallRight - 10, 60, 900);
+    filler.Fill(set.Gibs(), 5000, 1.0f, 60, 960, 60, 960, Vector2(0, 2));
+    filler.Fill(set.Bubbles(), 1000, 0.2f, 300, 900, 560, 940, Vector2(0, -0.5f));
+}
 
 void TopUp(ParticleSystemSet& set, Filler& filler)
 {
@@ -221,34 +253,55 @@ std::vector<CPUParticleSystem*> UpdateOrder(ParticleSystemSet& s)
     return {&s.Sparks(), &s.Flames(), &s.FlameSparks(), &s.FlamePilots(), &s.Smoke(), &s.PressurizedSmoke(),
             &s.Nuclear(), &s.Bullets(), &s.Buckshot(), &s.Casings(), &s.ShotgunShells(), &s.MachineGunFlameCone(),
             &s.PistolFlameCone(), &s.MinigunFlameCone(), &s.BulletImpactSmoke(), &s.Blood(), &s.Gibs(),
-            &s.Discharge(), &s.Rubble(), &s.WaterSplash(), &s.Generic(), &s.GlassShards(), &s.Bubbles()};
+            &s.BloodChildren(), &s.Discharge(), &s.Rubble(), &s.WaterSplash(), &s.Generic(), &s.GlassShards(), &s.Bubbles()};
 }
 std::vector<CPUParticleSystem*> DrawOrder(ParticleSystemSet& s)
 {
     return {&s.Smoke(), &s.PressurizedSmoke(), &s.Nuclear(), &s.BulletImpactSmoke(), &s.Rubble(), &s.Generic(),
-            &s.GlassShards(), &s.Casings(), &s.ShotgunShells(), &s.Blood(), &s.Gibs(), &s.FlameSparks(), &s.Sparks(),
+            &s.GlassShards(), &s.Casings(), &s.ShotgunShells(), &s.Blood(), &s.BloodChildren(), &s.Gibs(), &s.FlameSparks(), &s.Sparks(),
             &s.Flames(), &s.FlamePilots(), &s.Bullets(), &s.Buckshot(), &s.MachineGunFlameCone(),
             &s.PistolFlameCone(), &s.MinigunFlameCone(), &s.Discharge(), &s.WaterSplash(), &s.Bubbles()};
 }
 
-void Run(benchmark::State& state, bool setProcessing)
+void Run(benchmark::State& state, bool setProcessing, BenchScene scene = BenchScene::FIRE)
 {
     World world;
     ParticleSystemSet set(world);
     Filler filler;
     Batches batches({0.5f, &world.pixels});
     const std::vector<CPUParticleSystem*> updates = UpdateOrder(set), draws = DrawOrder(set);
-    TopUp(set, filler);
+    const bool debris = scene == BenchScene::DEBRIS;
+    // The lower half of the room under water.
+    Physics::PhysicalPoint waterCentre(Vector2(512, 760), 1.0f, 1.0f, 0.0f);
+    Physics::Bodies::WaterBody water(&world.physics, &waterCentre, 900, 440);
+    if (debris) {
+        water.collisionFlags = Physics::CollisionMask::WATER;
+        water.Activate();
+    }
+    auto topUp = [&] { debris ? TopUpDebris(set, filler) : TopUp(set, filler); };
+    topUp();
 
     long allocationsInFrames = 0;
     for (auto _ : state) {
         if (++world.frame % ageResetFrames == 0)
-            for (CPUParticleSystem* pool : {&set.FlamePilots(), &set.Flames(), &set.FlameSparks(), &set.Smoke()})
+            for (CPUParticleSystem* pool : {&set.FlamePilots(), &set.Flames(), &set.FlameSparks(), &set.Smoke(),
+                                            &set.Blood(), &set.Gibs(), &set.Bubbles()})
                 filler.Age(*pool);
-        TopUp(set, filler);
+        topUp();
         const long before = allocations.load(std::memory_order_relaxed);
         world.duties.Reset();
         world.BeginFrame();
+        if (debris) {
+            const Vector2 from(300, 100 + static_cast<float>(world.frame % 200));
+            if (setProcessing) {
+                set.SpawnDischarge(from, from + Vector2(200, 40), Vector2(1, 0), Vector2(0, 0), 200, 1.0f, 0.0f, 0);
+            } else {
+                set.Smoke().Explode(from + Vector2(200, 40), 10, 0.4f, Vector2(0, 0), Color(76, 76, 76), 1.0f, 1.0f);
+                for (int i = 0; i < 200; ++i)
+                    set.Discharge().AddParticle(from + Vector2(static_cast<float>(i), 0), Vector2(0, 0), 0.0f,
+                                                nullptr, 1.0f);
+            }
+        }
         if (setProcessing) {
             set.Update();
             set.DrawSmoke(batches);
@@ -268,6 +321,7 @@ void Run(benchmark::State& state, bool setProcessing)
     state.counters["allocs_per_frame"] = static_cast<double>(allocationsInFrames) / frames;
     state.counters["flames"] = set.Flames().UsedParticles();
     state.counters["impacts_per_frame"] = static_cast<double>(world.impacts) / frames;
+    state.counters["stamps_per_frame"] = static_cast<double>(world.stamps) / frames;
 }
 
 void BM_ParticleSetFireScene(benchmark::State& state) { Run(state, true); }
@@ -275,5 +329,11 @@ BENCHMARK(BM_ParticleSetFireScene)->Unit(benchmark::kMicrosecond);
 
 void BM_PoolsOnlyBound(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_PoolsOnlyBound)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleSetDebrisScene(benchmark::State& state) { Run(state, true, BenchScene::DEBRIS); }
+BENCHMARK(BM_ParticleSetDebrisScene)->Unit(benchmark::kMicrosecond);
+
+void BM_DebrisPoolsOnlyBound(benchmark::State& state) { Run(state, false, BenchScene::DEBRIS); }
+BENCHMARK(BM_DebrisPoolsOnlyBound)->Unit(benchmark::kMicrosecond);
 
 } // namespace

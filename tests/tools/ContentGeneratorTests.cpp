@@ -41,13 +41,32 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 13u);
+    ASSERT_EQ(first.size(), 14u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
         EXPECT_EQ(ReadFile(TestSupport::SourceDir() / "Content" / first[i].path), first[i].bytes)
             << "run scripts/make-textures";
     }
+}
+
+TEST(ContentGenerator, HumanVariantsRampEachColumnFromBlackToItsTone)
+{
+    const Decoded variants = Decode(EncodePng(HumanVariants()));
+    ASSERT_EQ(variants.w, humanVariantCount);
+    ASSERT_EQ(variants.h, 256);
+    auto at = [&](int x, int y, int c) { return variants.rgba[static_cast<std::size_t>((y * variants.w + x) * 4 + c)]; };
+    for (int x = 0; x < variants.w; ++x)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(at(x, 0, c), 0);
+            for (int y = 1; y < 256; ++y)
+                ASSERT_GE(at(x, y, c), at(x, y - 1, c)) << x << "," << y;
+            EXPECT_EQ(at(x, 3, 3), 255);
+        }
+    // The columns are distinct variants.
+    for (int x = 1; x < variants.w; ++x)
+        EXPECT_FALSE(at(x, 255, 0) == at(x - 1, 255, 0) && at(x, 255, 1) == at(x - 1, 255, 1) &&
+                     at(x, 255, 2) == at(x - 1, 255, 2));
 }
 
 TEST(ContentGenerator, TheLookupTableIsTheIdentityCubeAndOpaque)

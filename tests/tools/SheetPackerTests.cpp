@@ -92,7 +92,7 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                                                        "settings_item_right_arrow", "static_flare",
                                                        "static_flare_core", "static_flare_tail"}));
         } else if (name == "Particles") {
-            EXPECT_EQ(names.size(), 16u);
+            EXPECT_EQ(names.size(), 24u);
         } else {
             EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
         }
@@ -110,11 +110,15 @@ TEST(SheetPacker, TheParticlesSheetHoldsEveryParticleCollection)
         names.insert(animation.name);
     for (const char* name : {"flame_burst_0", "flame_burst_1", "flame_burst_2", "flame_pilot", "large_smoke",
                              "pressurized_smoke", "nuclear_vapor", "bullet", "buckshot", "casings", "shotgun_shell",
-                             "minigun_flame_cone", "flame_cone", "pistol_flame_cone", "bullet_impact_smoke"})
+                             "minigun_flame_cone", "flame_cone", "pistol_flame_cone", "bullet_impact_smoke",
+                             "blood_airborne", "blood", "gibs", "lightning", "rubble", "water_splash", "glass_shards",
+                             "bubble"})
         EXPECT_EQ(names.count(name), 1u) << name;
+    // Animated or picked at random: several frames each.
     for (const Animation& animation : particles)
-        if (animation.name == "casings") {
-            EXPECT_GT(animation.frames.size(), 1u);
+        if (animation.name == "casings" || animation.name == "blood_airborne" || animation.name == "gibs" ||
+            animation.name == "lightning" || animation.name == "rubble" || animation.name == "glass_shards") {
+            EXPECT_GT(animation.frames.size(), 1u) << animation.name;
         }
 }
 

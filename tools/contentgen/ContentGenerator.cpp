@@ -144,6 +144,22 @@ std::vector<uint8_t> EncodePng(const Picture& picture)
     return png;
 }
 
+Picture HumanVariants()
+{
+    // Skin, clothes and hair tones; the shader picks a column by the sprite colour's alpha.
+    static constexpr uint8_t tones[humanVariantCount][3] = {
+        {236, 200, 170}, {196, 142, 104}, {120, 82, 58}, {70, 90, 150},
+        {150, 60, 52},   {84, 120, 70},   {200, 190, 120}, {110, 110, 118},
+    };
+    Picture picture(humanVariantCount, 256);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto shade = [y](uint8_t full) { return static_cast<uint8_t>((full * y + 127) / 255); };
+            picture.Set(x, y, shade(tones[x][0]), shade(tones[x][1]), shade(tones[x][2]));
+        }
+    return picture;
+}
+
 std::vector<GeneratedFile> AllFiles()
 {
     return {
@@ -160,6 +176,7 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Parallaxes/Hills.png", EncodePng(ParallaxHills())},
         {"Textures/Parallaxes/Stars0.png", EncodePng(ParallaxStars(0))},
         {"Textures/Parallaxes/Stars1.png", EncodePng(ParallaxStars(1))},
+        {"Textures/Humans/MultichannelVariants.png", EncodePng(HumanVariants())},
     };
 }
 

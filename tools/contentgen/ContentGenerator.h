@@ -41,6 +41,12 @@ Picture RadialGradient();
 Picture ParallaxHills();
 Picture ParallaxStars(int frame);
 
+// The colour variants of multichannel human sprites: one column per variant, humanVariantCount
+// wide and 256 high. Row v holds the variant's colour at the page value v (0 black, 255 the
+// full colour), so a page's shading carries over into every variant.
+constexpr int humanVariantCount = 8;
+Picture HumanVariants();
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

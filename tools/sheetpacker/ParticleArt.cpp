@@ -126,6 +126,53 @@ Image Casing(int side, int frame, int frames, Rgb body, Rgb rim)
     return image;
 }
 
+// An irregular lump of the frame's size: shaded from light (top left) to dark, ragged by the seed.
+Image Lump(int side, Rgb light, Rgb dark, uint32_t seed)
+{
+    Image image(side, side);
+    const float c = (side - 1) * 0.5f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::hypot(x - c, y - c) / (side * 0.5f) + (Noise(x, y, seed) - 0.5f) * 0.6f;
+            if (d >= 0.9f)
+                continue;
+            const float shade = std::clamp((x + y) / (2.0f * std::max(side - 1, 1)) + (Noise(y, x, seed) - 0.5f) * 0.3f,
+                                           0.0f, 1.0f);
+            Put(image, x, y, Mix(light, dark, shade), 1.0f);
+        }
+    return image;
+}
+
+// A thin ring, lighter at its top left.
+Image Ring(int side, Rgb colour)
+{
+    Image image(side, side);
+    const float c = (side - 1) * 0.5f, radius = side * 0.5f - 0.75f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::abs(std::hypot(x - c, y - c) - radius);
+            if (d >= 1.0f)
+                continue;
+            Put(image, x, y, colour, (1.0f - d) * (x + y < side ? 1.0f : 0.6f));
+        }
+    return image;
+}
+
+// A sliver: a thin triangle of the frame, translucent with a bright edge.
+Image Sliver(int width, int height, uint32_t seed)
+{
+    Image image(width, height);
+    const float tip = Noise(1, 2, seed) * (height - 1);
+    for (int x = 0; x < width; ++x) {
+        const float along = width > 1 ? static_cast<float>(x) / static_cast<float>(width - 1) : 0.0f;
+        const float top = tip * along, bottom = (height - 1) + (tip - (height - 1)) * along;
+        for (int y = 0; y < height; ++y)
+            if (y + 0.5f >= top && y - 0.5f <= bottom)
+                Put(image, x, y, {1, 1, 1}, y - 0.5f <= top + 0.5f ? 1.0f : 0.6f);
+    }
+    return image;
+}
+
 Animation Make(std::string name, std::vector<Image> frames, float pivotX, float pivotY)
 {
     Animation animation;
@@ -198,6 +245,40 @@ std::vector<Animation> ParticleAnimations()
     for (int f = 0; f < 5; ++f)
         impact.push_back(Puff(10, 0.4f + 0.14f * f, 0.8f - 0.14f * f, white, grey, 81 + static_cast<uint32_t>(f)));
     all.push_back(Make("bullet_impact_smoke", std::move(impact), 5, 5));
+
+    // Blood and gibs: white and grey art, the particle colour tints it.
+    std::vector<Image> droplet;
+    for (int f = 0; f < 3; ++f)
+        droplet.push_back(Puff(4, 1.0f - 0.2f * f, 1.0f, white, grey, 91 + static_cast<uint32_t>(f)));
+    all.push_back(Make("blood_airborne", std::move(droplet), 2, 2));
+    std::vector<Image> stains;
+    for (uint32_t v = 0; v < 3; ++v)
+        stains.push_back(Puff(5, 0.9f, 1.0f, white, grey, 95 + v));
+    all.push_back(Make("blood", std::move(stains), 2.5f, 2.5f));
+    std::vector<Image> gibs;
+    for (uint32_t v = 0; v < 5; ++v)
+        gibs.push_back(Lump(4 + static_cast<int>(v % 3), {0.75f, 0.2f, 0.2f}, {0.35f, 0.02f, 0.04f}, 101 + v));
+    all.push_back(Make("gibs", std::move(gibs), 3, 3));
+
+    // Discharge: a short white segment (the particle colour turns it cyan), flickering by frame.
+    std::vector<Image> lightning;
+    for (int f = 0; f < 4; ++f)
+        lightning.push_back(Streak(3, 2 - f % 2, white, f < 2 ? white : grey));
+    all.push_back(Make("lightning", std::move(lightning), 1.5f, 1));
+
+    std::vector<Image> rubble;
+    for (uint32_t v = 0; v < 5; ++v)
+        rubble.push_back(Lump(3 + static_cast<int>(v % 3), {0.6f, 0.58f, 0.55f}, {0.25f, 0.24f, 0.22f}, 111 + v));
+    all.push_back(Make("rubble", std::move(rubble), 2.5f, 2.5f));
+    std::vector<Image> splash;
+    for (uint32_t v = 0; v < 3; ++v)
+        splash.push_back(Streak(4, 2, {0.85f, 0.95f, 1.0f}, {0.4f, 0.6f, 0.9f}));
+    all.push_back(Make("water_splash", std::move(splash), 2, 1));
+    std::vector<Image> glass;
+    for (uint32_t v = 0; v < 4; ++v)
+        glass.push_back(Sliver(4 + static_cast<int>(v % 3), 3 + static_cast<int>(v % 2), 121 + v));
+    all.push_back(Make("glass_shards", std::move(glass), 2.5f, 2));
+    all.push_back(Make("bubble", {Ring(6, white), Ring(5, white)}, 3, 3));
     return all;
 }
 

@@ -347,6 +347,8 @@ public:
     void SetDebugInfo(bool value) { isDebugInfo = value; }
     // The HUD flag alone; the setting keeps its value.
     void SetHUDEnabled(bool value) { isHUDEnabled = value; }
+    bool IsUILayerVisible() const { return isUILayerVisible; }
+    void SetUILayerVisible(bool value) { isUILayerVisible = value; }
     void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
     void SetGraphVisible(bool value);
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
@@ -442,6 +444,7 @@ private:
     GarbageFreeString tmpString{1024};
     EngineThreadPool threadPool;
     bool isHUDEnabled = true;
+    bool isUILayerVisible = false;
     std::unique_ptr<Logger> logger;
     std::unique_ptr<ConsoleOutput> consoleOutput;
     PlatformAPI::Event<const std::string&>::Token logMessageToken = 0;

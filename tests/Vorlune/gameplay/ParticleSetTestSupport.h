@@ -8,7 +8,12 @@
 #include "engine/objects/GameObject.h"
 #include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "scene/Layer.h"
 #include "scene/MaterialType.h"
+
+#include <cmath>
+#include <functional>
+#include <tuple>
 
 #include <map>
 #include <set>
@@ -114,13 +119,36 @@ struct ParticleSetWorld : IParticleSetWorld {
         const Graphics::Sprite* sprite;
         Vector2 topLeft;
     };
+    struct Stamp {
+        ParticleLayer layer;
+        const Graphics::Sprite* sprite;
+        Vector2 topLeft;
+        Color color;
+        LayerStampMode mode;
+    };
+    struct Filth {
+        Vector2 position;
+        Scene::MaterialType material;
+        int32_t amount;
+    };
+    struct Shake {
+        float amplitude;
+        float seconds;
+    };
+    struct LightShape {
+        int32_t light;
+        float radius;
+        float intensity;
+    };
 
     static constexpr const char* collectionNames[] = {
         "Particles/flame_burst_0", "Particles/flame_burst_1", "Particles/flame_burst_2",
         "Particles/flame_pilot",   "Particles/large_smoke",   "Particles/pressurized_smoke",
         "Particles/nuclear_vapor", "Particles/bullet",        "Particles/buckshot",
         "Particles/casings",       "Particles/shotgun_shell", "Particles/minigun_flame_cone",
-        "Particles/flame_cone",    "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke"};
+        "Particles/flame_cone",    "Particles/pistol_flame_cone", "Particles/bullet_impact_smoke",
+        "Particles/blood_airborne", "Particles/blood", "Particles/gibs", "Particles/lightning",
+        "Particles/rubble",        "Particles/water_splash", "Particles/glass_shards", "Particles/bubble"};
 
     explicit ParticleSetWorld(Graphics::FastSpriteBatch::SpriteSheet* sheet)
     {
@@ -167,6 +195,32 @@ struct ParticleSetWorld : IParticleSetWorld {
         return true;
     }
     void DrawDecal(const Graphics::Sprite& sprite, Vector2 topLeft) override { decals.push_back({&sprite, topLeft}); }
+    void SetLightShape(int32_t light, float radius, float intensity) override
+    {
+        lightShapes.push_back({light, radius, intensity});
+    }
+    bool IsInsideCollision(ParticleLayer layer, Vector2 position) override
+    {
+        return solid && solid(layer, position);
+    }
+    Scene::LayerTileData* TileAt(ParticleLayer layer, Vector2 position) override
+    {
+        if (!solid || !solid(layer, position))
+            return nullptr;
+        const auto key = std::tuple(layer, static_cast<int>(std::floor(position.X / 16)),
+                                    static_cast<int>(std::floor(position.Y / 16)));
+        return &tiles[key];
+    }
+    void StampSprite(ParticleLayer layer, const Graphics::Sprite& sprite, Vector2 topLeft, Color color,
+                     LayerStampMode mode) override
+    {
+        stamps.push_back({layer, &sprite, topLeft, color, mode});
+    }
+    void AddFilth(Vector2 position, Scene::MaterialType material, int32_t amount) override
+    {
+        filth.push_back({position, material, amount});
+    }
+    void ShakeCamera(float amplitude, float seconds) override { shakes.push_back({amplitude, seconds}); }
     int32_t CreateLight(const ParticleLightSetup& setup) override
     {
         lightSetups.push_back(setup);
@@ -211,6 +265,13 @@ struct ParticleSetWorld : IParticleSetWorld {
     std::vector<Decal> decals;
     std::vector<ParticleLightSetup> lightSetups;
     std::vector<Shine> shines;
+    std::vector<LightShape> lightShapes;
+    // Which points of a layer are solid; none without it.
+    std::function<bool(ParticleLayer, Vector2)> solid;
+    std::map<std::tuple<ParticleLayer, int, int>, Scene::LayerTileData> tiles;
+    std::vector<Stamp> stamps;
+    std::vector<Filth> filth;
+    std::vector<Shake> shakes;
 };
 
 // Records the passes' device and batch calls into a log shared with the pools' curves.

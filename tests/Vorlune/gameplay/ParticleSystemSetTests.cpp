@@ -53,7 +53,17 @@ TEST_F(ParticleSetTest, BuildsEveryPoolWithItsCapacityThePilotLightsAndASeedFrom
         SCOPED_TRACE(p.name);
         EXPECT_EQ((set.get()->*p.pool)().MaxParticles(), p.capacity);
     }
-    ASSERT_EQ(world.lightSetups.size(), 100u);
+    // The 100 pilot lights, then the discharge light.
+    ASSERT_EQ(world.lightSetups.size(), 101u);
+    const ParticleLightSetup& flash = world.lightSetups.back();
+    EXPECT_EQ(flash.radius, 500.0f);
+    EXPECT_EQ(flash.bleeding, 16.0f);
+    EXPECT_TRUE(flash.castsShadows);
+    EXPECT_EQ(flash.intensity, 2.0f);
+    EXPECT_EQ(flash.vertices, 63);
+    EXPECT_EQ(flash.color, Color(0, 255, 255));
+    EXPECT_EQ(set->DischargeLight(), 1101);
+    world.lightSetups.pop_back();
     for (const ParticleLightSetup& light : world.lightSetups) {
         EXPECT_EQ(light.radius, 130.0f);
         EXPECT_EQ(light.bleeding, 64.0f);

@@ -383,7 +383,7 @@ TEST(MergedView, UpdateOrderPendingSystemsAndMerges)
     EXPECT_THAT(level.SystemsToSync(), ElementsAre(&made));
     EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 2u);
     level.UpdateObjects();
-    EXPECT_THAT(calls, ElementsAre("pathfinder.Update", "players.PreUpdate", "players.Update", "humans.Update",
+    EXPECT_THAT(calls, ElementsAre("players.PreUpdate", "players.Update", "humans.Update",
                                    "cocoons.Update", "global.Update", "first.Update"));
     EXPECT_TRUE(level.SystemsToSync().empty());
     EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 3u);

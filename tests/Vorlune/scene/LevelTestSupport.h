@@ -122,12 +122,6 @@ public:
     {
         calls.push_back(players ? "ReadLevelSkills" : "ReadLevelSkills without players");
     }
-    void BuildPathfinding(Level& level) override
-    {
-        calls.push_back(std::string("BuildPathfinding") + (level.Foreground() ? " over the foreground" : "") +
-                        (physics.ActiveLayer() ? " after physics" : ""));
-    }
-    void UpdatePathfinder() override { calls.push_back("pathfinder.Update"); }
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override
     {
         this->sky = sky;

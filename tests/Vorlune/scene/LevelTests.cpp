@@ -176,8 +176,9 @@ TEST(Level, TheDemoLoadsIntoTwoTileLayersWithWallsHandedToPhysics)
     const auto& calls = demo.world.calls;
     const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
     EXPECT_LT(at("Create cocoons"), at("ReadLevelSkills"));
-    EXPECT_LT(at("ReadLevelSkills"), at("BuildPathfinding over the foreground"));
-    EXPECT_LT(at("BuildPathfinding over the foreground"), static_cast<long>(calls.size()));
+    EXPECT_LT(at("ReadLevelSkills"), static_cast<long>(calls.size()));
+    ASSERT_NE(level.GetPathfinder(), nullptr);
+    EXPECT_EQ(&level.GetPathfinder()->GetLayer(), level.Foreground());
 }
 
 TEST(Level, TheDemoStandsOnItsWallsInThePhysicsBuckets)
@@ -271,7 +272,8 @@ TEST(Level, InitializeForLoadRebuildsWhatLoadBuilt)
     EXPECT_EQ(Tiles(*restored.Background()), Tiles(*loaded.Background()));
     EXPECT_EQ(Collision(*restored.Foreground()), Collision(*loaded.Foreground()));
     EXPECT_EQ(world.physics.ActiveLayer(), static_cast<Zividuz::Physics::ICollisionLayer*>(restored.Foreground()));
-    EXPECT_THAT(world.calls, ::testing::Contains("BuildPathfinding over the foreground"));
+    ASSERT_NE(restored.GetPathfinder(), nullptr);
+    EXPECT_EQ(&restored.GetPathfinder()->GetLayer(), restored.Foreground());
     EXPECT_THAT(world.calls, ::testing::Contains("GetLevelInfo demo"));
     restored.Dispose();
 }

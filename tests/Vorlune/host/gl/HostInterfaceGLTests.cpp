@@ -309,3 +309,45 @@ TEST_F(HostInterfaceGL, WhileTheConsoleIsOpenNeitherThePopupNorTheScreensAreUpda
     EXPECT_TRUE(manager.CanDrawPopup());
     EXPECT_FALSE(states.screen.seen.empty());
 }
+
+TEST_F(HostInterfaceGL, TheClickThatGivesFocusBackIsNeverAnInterfaceClick)
+{
+    // Through the game's own loop, which follows the window's events.
+    for (int frame = 0; frame < 2000 && (frame == 0 || host->IsLoading()); ++frame)
+        host->RunOneFrame();
+    ASSERT_FALSE(host->IsLoading());
+    UIns::UIManager& manager = *host->Interface();
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    Step();
+    ASSERT_TRUE(manager.IsInputActive());
+    const auto push = [&](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        host->RunOneFrame();
+    };
+    const auto window = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        push(e);
+    };
+    const auto mouse = [&](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        push(e);
+    };
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_FALSE(manager.IsInputActive());
+    // Focus comes back with the button still down: input waits for its release.
+    mouse(true);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step();
+    Step();
+    EXPECT_FALSE(manager.IsInputActive());
+    mouse(false);
+    Step();
+    EXPECT_TRUE(manager.IsInputActive());
+}

@@ -17,6 +17,12 @@
 #include "scene/EternalFogEffect.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
+#include "engine/math/EngineMath.h"
+#include "gameplay/ParticleSetAdapters.h"
+#include "gameplay/ParticleSystemSet.h"
+#include "graphics/BatchLayer.h"
+#include "graphics/BatchManager.h"
+#include "scene/Layer.h"
 
 #include "TestSupport.h"
 
@@ -65,7 +71,6 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Zividuz::Scene::LevelObjectSaveMode) override {}
 
@@ -212,4 +217,83 @@ TEST_F(HostLevelGL, TheDemosDecalsParallaxLightsFogAndSoundsLoadAndItsFogRunsLas
     EXPECT_EQ(draws(true), without + 2);
     fog->Dispose();
     EXPECT_FALSE(east.eternalFogsRenderer->IsDisposed()); // the chamber's
+}
+
+namespace {
+
+// The particle set's world over the level world: the engine's part, with paintings recorded.
+struct LevelParticleWorld : Zividuz::Gameplay::GameParticleSetWorld {
+    using GameParticleSetWorld::GameParticleSetWorld;
+    void PlayBulletImpactSound(Framework::Vector2, Scene::MaterialType) override {}
+    void SpawnBulletImpactParticles(Framework::Vector2, Framework::Vector2, Scene::MaterialType) override {}
+    void DrawDecal(const Zividuz::Graphics::Sprite&, Framework::Vector2) override {}
+    int32_t CreateLight(const Zividuz::Gameplay::ParticleLightSetup&) override { return 0; }
+    void ShineLight(int32_t, Framework::Vector2, Framework::Color) override {}
+    void SetLightShape(int32_t, float, float) override {}
+    void StampSprite(Zividuz::Gameplay::ParticleLayer layer, const Zividuz::Graphics::Sprite&, Framework::Vector2 at,
+                     Framework::Color color, Zividuz::Gameplay::LayerStampMode) override
+    {
+        stamps.push_back({layer, at, color});
+    }
+    struct Stamp {
+        Zividuz::Gameplay::ParticleLayer layer;
+        Framework::Vector2 at;
+        Framework::Color color;
+    };
+    std::vector<Stamp> stamps;
+};
+
+struct RandomLevelWorld : LevelWorld {
+    using LevelWorld::LevelWorld;
+    EngineRandom* Random() override { return &random; }
+    EngineRandom random{11};
+};
+
+} // namespace
+
+// Gibs and rubble thrown onto the demo's floor bounce off its walls through the physics world,
+// come to rest on it and, at their death, are painted there; a gib dirties its tile with blood.
+TEST_F(HostLevelGL, GibsAndRubbleSettleOnTheDemosFloorAndArePaintedWhereTheyDie)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    Zividuz::Engine::EngineMath::InitLookupTables();
+    RandomLevelWorld world(*host, calls);
+    Scene::Level& level = *world.Level();
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    std::vector<Zividuz::Physics::RaycastResult> results;
+    std::vector<Zividuz::Physics::Body*> bodies;
+    LevelParticleWorld particles(world, results, bodies);
+    Zividuz::Gameplay::ParticleSystemSet set(particles);
+
+    using Framework::Vector2;
+    set.Gibs().AddParticle(Vector2(120, 180), Vector2(1, 0), Framework::Color(200, 0, 0), 0.0f, nullptr, 100.0f);
+    set.Rubble().AddParticle(Vector2(130, 180), Vector2(-1, 0), Framework::Color(90, 80, 70), 0.0f, nullptr, 100.0f);
+    for (int i = 0; i < 240; ++i) {
+        host->Duties().Reset();
+        set.Update();
+        Zividuz::Gameplay::BatchManagerParticleBatches passes(*host->Batches(), host->GraphicsDevice());
+        host->Batches()->BeginLayer(static_cast<int>(Zividuz::Graphics::BatchLayer::FOREGROUND_0));
+        set.Draw(passes); // gives them their sprites
+        host->Batches()->EndLayer();
+    }
+    host->Batches()->ValidateFrameEnd();
+    const Vector2 gib = set.Gibs().Positions()[0];
+    const Vector2 chunk = set.Rubble().Positions()[0];
+    EXPECT_GT(gib.Y, 190.0f); // fell
+    EXPECT_LT(std::abs(gib.Y - chunk.Y), 1.0f) << gib.Y << " " << chunk.Y; // on the same floor
+    Scene::LayerTileData* floor = particles.TileAt(Zividuz::Gameplay::ParticleLayer::FOREGROUND, gib + Vector2(0, 4));
+    ASSERT_NE(floor, nullptr);
+    EXPECT_TRUE(floor->isOccupied);
+
+    set.Gibs().KillParticle(0);
+    set.Rubble().KillParticle(0);
+    set.Update();
+    ASSERT_EQ(particles.stamps.size(), 2u);
+    EXPECT_EQ(particles.stamps[0].color, Framework::Color::White()); // blood before rubble
+    EXPECT_EQ(particles.stamps[1].color, Framework::Color(90, 80, 70));
+    Scene::LayerTileData* dirty = particles.TileAt(Zividuz::Gameplay::ParticleLayer::FOREGROUND, gib);
+    ASSERT_NE(dirty, nullptr);
+    EXPECT_EQ(dirty->filthCounter, 16);
 }

@@ -85,7 +85,6 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void BuildPathfinding(Scene::Level&) override {}
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override
     {
         lighting->skyColor = sky;
