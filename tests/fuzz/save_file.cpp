@@ -1,6 +1,9 @@
 // A save file (header, checksum, wrap, payload) read from the storage and decoded into the
 // test root: any input either loads or fails with an exception, never a crash.
-#include "saves/SaveManager.h"
+#include "saves/DataModelCache.h"
+#include "saves/SavedGame.h"
+#include "saves/SavedTypes.h"
+#include "scene/LookGenerator.h"
 
 #include "../support/play/TestSaveRoot.h"
 
@@ -27,16 +30,13 @@ struct Setup {
         options.dataRoot = folder;
         options.storefronts.emplace();
         platform = std::make_unique<PlatformAPI::PlatformDesktop>(std::move(options));
-        SaveManagerServices services;
-        services.storage = &platform->Storage();
-        services.runAsync = [](std::function<void()> job) { job(); };
-        services.localTime = [] { return PlatformAPI::DateTime{}; };
-        manager = std::make_unique<SaveManager>(std::move(services)); // builds the record cache
+        // The record cache, as the save manager's set-up builds it.
+        Scene::RegisterSavedTypes();
+        DataModelCache::Game().Initialize(SavedTypes::Types());
         serializer = std::make_unique<SaveSerializer>();
     }
     ~Setup()
     {
-        manager.reset();
         platform.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -44,7 +44,6 @@ struct Setup {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vorlune_fuzz_saves_" + std::to_string(getpid()));
     std::unique_ptr<PlatformAPI::PlatformDesktop> platform;
-    std::unique_ptr<SaveManager> manager;
     std::unique_ptr<SaveSerializer> serializer;
 };
 
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         context->Dispose();
     }
     try {
-        const auto game = setup.manager->LoadFromFile(SaveStateType::SAVE, 0);
+        const auto game = SavedGame::Read(setup.platform->Storage(), "save_0");
         SaveEncoding encoding;
         encoding.serializer = &setup.serializer->Json();
         game->Decode(encoding);
