@@ -15,6 +15,7 @@
 #include "engine/display/PerformanceMeter.h"
 #include "engine/host/GameModes.h"
 #include "models/Model3DToSpriteConverterWorld.h"
+#include "gameplay/world/WorldModes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +92,9 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
     if (const auto frames = Framework::FrameLimitFromEnvironment("VORLUNE_EXIT_AFTER_FRAMES"))
         options.exitAfterFrames = *frames;
     options.headless = headless;
-    return std::make_unique<Engine::EngineSystem>(std::move(options));
+    auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
+    Gameplay::InstallWorldModes(*host);
+    return host;
 }
 
 void RunHost(Engine::IEngineHost& host)

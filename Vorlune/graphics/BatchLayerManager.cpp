@@ -42,6 +42,7 @@ void BatchLayerManager::CleanUp()
     currentBatchID = -1;
     depthStack.fill(-1);
     depth = 0;
+    mostSublayers = 0;
 }
 
 } // namespace Zividuz::Graphics

@@ -25,10 +25,14 @@ public:
         if (batchID != currentBatchID) {
             currentBatchID = batchID;
             depth = (depth + 1) & BatchConstants::layerSizeMinus1;
+            if (depth >= mostSublayers)
+                mostSublayers = depth + 1;
         }
         return depthOffset + static_cast<float>(depth);
     }
 
+    // The most sublayers one layer used since CleanUp (at most BatchConstants::layerSize).
+    int32_t MostSublayers() const { return mostSublayers; }
     void CleanUp();
     void CleanUpBetweenLayers() { currentBatchID = -1; }
 
@@ -44,6 +48,7 @@ private:
     float depthOffset = 0.0f;
     int32_t currentBatchID = -1;
     int32_t depth = 0;
+    int32_t mostSublayers = 0;
 };
 
 } // namespace Zividuz::Graphics

@@ -1,6 +1,7 @@
 #pragma once
 // The batch manager as the glyphed strings draw through it.
 #include "graphics/BatchManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/IGlyphBatches.h"
 #include "graphics/Sprite.h"
 

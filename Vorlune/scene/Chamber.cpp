@@ -3,9 +3,15 @@
 #include "engine/display/RenderTargetPool.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "gameplay/Weather.h"
+#include "gameplay/music/MusicState.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 #include "scene/LevelException.h"
+
+#include "ContentManager.h"
+#include "Effect.h"
+#include "EffectParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +109,10 @@ void Chamber::InitializeForLoad(Engine::GameSystem* loadedGame)
         foregroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
         backgroundGraphics = std::make_unique<ChamberTextureGraphics>(pool, tileAdjustedSize.X, tileAdjustedSize.Y);
     }
+    if (game && game->Engine().Device()) {
+        parallaxEffect = &game->Engine().Content().Load<Framework::Effect>("Effects/Objects/Parallax");
+        parallaxClamps = parallaxEffect->Parameters()["Clamps"];
+    }
 }
 
 void Chamber::AddToBuckets()
@@ -155,11 +165,23 @@ void Chamber::Activate()
         parentLevel->SetArea(Engine::LocToken::Create(areaName), areaParameter, isAreaDisplayed);
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberActivate();
+    for (LevelHivePlace* place : hiveCheckpoints)
+        place->OnChamberActivate();
     AmbientSound::PlayAll(game ? game->Engine().GameSounds() : nullptr, ambientSounds);
     std::stable_sort(foregroundParallax.begin(), foregroundParallax.end(),
                      [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
     std::stable_sort(backgroundParallax.begin(), backgroundParallax.end(),
                      [](const auto& a, const auto& b) { return ParallaxLayer::Compare(a.get(), b.get()); });
+    if (Gameplay::MusicState* music = game ? game->MusicState() : nullptr) {
+        if (copyMusicFromPrevious)
+            music->MusifyChamber(this);
+        else
+            music->MusifyChamber(this, backgroundMusic, actionMusic);
+    }
+    if (Gameplay::Weather* weather = game ? game->Weather() : nullptr)
+        weather->wind = wind;
+    for (LevelWater* water : parentLevel->water)
+        water->PrecomputeSwells();
     if (game)
         game->OnChamberActivate(this);
 }
@@ -170,6 +192,8 @@ void Chamber::Deactivate()
         parentLevel->activeChamber = nullptr;
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberDeactivate();
+    for (LevelHivePlace* place : hiveCheckpoints)
+        place->OnChamberDeactivate();
     for (AmbientSound& sound : ambientSounds)
         sound.OnChamberDeactivate();
 }
@@ -197,6 +221,45 @@ ObjectSystem& Chamber::AddObject(Engine::GameObject& object, int32_t insertion, 
     if (parentLevel->activeChamber == this)
         parentLevel->AddPendingSystemIfAbsent(system);
     return system;
+}
+
+void Chamber::UpdateObjects()
+{
+    for (LevelHivePlace* place : hiveCheckpoints)
+        place->Update();
+}
+
+void Chamber::DrawHives(Graphics::BatchManager& batches)
+{
+    for (LevelHivePlace* place : hiveCheckpoints)
+        place->Draw(batches);
+}
+
+void Chamber::DrawPendingHivesCorruption()
+{
+    for (LevelHivePlace* place : hiveCheckpoints)
+        place->DrawPendingCorruption();
+}
+
+namespace {
+void AddColor(Framework::Vector3& sum, Framework::Color c, float amount)
+{
+    sum.X += static_cast<float>(c.R) / 255.0f * amount;
+    sum.Y += static_cast<float>(c.G) / 255.0f * amount;
+    sum.Z += static_cast<float>(c.B) / 255.0f * amount;
+}
+} // namespace
+
+void Chamber::AddSkyColor(Framework::Color c, float amount) { AddColor(addedSkyColor, c, amount); }
+
+void Chamber::AddAmbientColor(Framework::Color c, float amount) { AddColor(addedAmbientColor, c, amount); }
+
+void Chamber::SetParallaxTransition(float transition)
+{
+    for (const auto& layer : backgroundParallax)
+        layer->SetTransition(transition);
+    for (const auto& layer : foregroundParallax)
+        layer->SetTransition(transition);
 }
 
 bool Chamber::IsNearSide(Framework::Vector2 point, Framework::Vector2& sideNormal) const

@@ -119,6 +119,15 @@ public:
     void DrawForegroundParallax(Graphics::BatchManager& batches) { DrawParallaxes(this, batches, foregroundParallax); }
     static void DrawParallaxes(Chamber* chamber, Graphics::BatchManager& batches,
                                const std::vector<std::shared_ptr<ParallaxLayer>>& parallaxes);
+    // The hive places' step, drawing and pending corruption (the current chamber's).
+    void UpdateObjects();
+    void DrawHives(Graphics::BatchManager& batches);
+    void DrawPendingHivesCorruption();
+    // Gameplay's flashes for this frame: the colour's channels (0 to 1) times the amount join
+    // the sky or ambient colour until the lighting has used them.
+    void AddSkyColor(Framework::Color c, float amount);
+    void AddAmbientColor(Framework::Color c, float amount);
+    void SetParallaxTransition(float transition);
     // Queues the chamber's static lights with the game's lighting, made from their seeds on
     // the first call that finds a lighting.
     void DrawLights();
@@ -165,7 +174,7 @@ public:
     // Set by tile removal: the next light pass rebuilds every queued light near the box.
     bool forceUpdateAllShadowcasters = false;
     Engine::AABB forceUpdateAABB;
-    // "Effects/Objects/Parallax" and its "Clamps", loaded on the first parallax drawn.
+    // "Effects/Objects/Parallax" and its "Clamps" (none without it), loaded with a graphics device.
     Framework::Effect* parallaxEffect = nullptr;
     Framework::EffectParameter* parallaxClamps = nullptr;
     // The hive places in this chamber (the level owns them).

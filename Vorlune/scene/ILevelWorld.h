@@ -45,6 +45,9 @@ public:
     virtual void ReloadLocale() {}
     virtual void ReloadControls() {}
     virtual int32_t AliveCount() const { return 0; }
+    // The pool's objects in use and allocated.
+    virtual int32_t Count() const { return 0; }
+    virtual int32_t Allocated() const { return 0; }
     virtual void PreUpdate() {}
     virtual void Update() {}
     virtual void PostPhysicsUpdate() {}

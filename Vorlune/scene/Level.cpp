@@ -529,6 +529,8 @@ void Level::UpdateObjects()
         pathfinder->Update();
     if (players)
         players->PreUpdate();
+    for (std::size_t i = 0; i < water.size(); ++i)
+        water[i]->Update();
     if (players)
         players->Update();
     if (humans)

@@ -240,7 +240,7 @@ public:
     Reader::LayerProcessorConfig layerProcessors = LayerProcessors();
     // What the water, fog and verlet layers made; the level owns it until its chambers go.
     std::vector<Engine::Owned<Engine::GameObject>> layerObjects;
-    std::vector<Engine::GameObject*> water;
+    std::vector<LevelWater*> water;
     std::map<std::string, Framework::Vector2, std::less<>> namedMarkers;
     std::map<std::string, std::vector<Framework::Vector2>, std::less<>> namedPolygons;
     std::map<std::string, Engine::GameObject*, std::less<>> namedObjects;

@@ -52,7 +52,6 @@ void SetBatchesDepth(BatchManager& batches, const Framework::DepthStencilState* 
 
 void Level::DrawLevelBackgroundObjectLayer(BatchManager& batches, Chamber* chamber)
 {
-    (void)chamber; // the chamber's hives join here once hives exist
     batches.BeginLayer(static_cast<int>(BatchLayer::BACKGROUND_0));
     for (ObjectSystem* system : Pass(ObjectLayers::CUSTOM_LEVEL_BG))
         system->DrawCustomEffectLevelBackground(batches);
@@ -61,6 +60,8 @@ void Level::DrawLevelBackgroundObjectLayer(BatchManager& batches, Chamber* chamb
         system->DrawLevelBackground(batches);
     batches.EndFastSpritePixel();
     batches.EndLayer();
+    if (chamber)
+        chamber->DrawHives(batches);
 }
 
 void Level::DrawBackgroundObjectLayer(BatchManager& batches, Chamber*)

@@ -183,7 +183,11 @@ void Level::CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         arguments.width = object.size.X;
         arguments.height = object.size.Y;
         auto made = Create(*level, arguments, object, layer->name);
-        level->water.push_back(made.get());
+        auto* water = dynamic_cast<LevelWater*>(made.get());
+        if (!water)
+            throw LevelException("The " + object.type->name + " made for " + Describe(object) + " in layer " +
+                                 layer->name + " is no water.");
+        level->water.push_back(water);
         level->TryAddNamedObject(object.name, made.get());
         level->layerObjects.push_back(std::move(made));
     }

@@ -14,12 +14,19 @@
 namespace Zividuz::Engine {
 class GameObject;
 }
+namespace Zividuz::Graphics {
+class BatchManager;
+}
 
 namespace Zividuz::Scene {
 
 // The level's player manager: the monsters of the level file.
 class LevelPlayerManager : public LevelManager {
 public:
+    // The largest "Depth" a level file may give a monster: the value comes from downloaded
+    // files, and any larger one fails the load.
+    static constexpr int32_t maxSpawnDepth = 32;
+
     virtual Engine::GameObject* SpawnMonster(Gameplay::Objects::MonsterClass monsterClass,
                                              Framework::Vector2 startPosition, bool startsInJar) = 0;
     virtual Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition,
@@ -60,15 +67,30 @@ public:
     virtual void ConnectTo(const std::string& portalName) = 0;
 };
 
-// What the level's checkpoint count reads of a hive place.
+// What the level's checkpoint count and the hive place's chamber reach of a hive place.
 class LevelHivePlace {
 public:
     virtual ~LevelHivePlace() = default;
+    virtual void OnChamberActivate() = 0;
+    virtual void OnChamberDeactivate() = 0;
+    // Each step and frame while its chamber is current.
+    virtual void Update() = 0;
+    virtual void Draw(Graphics::BatchManager& batches) = 0;
+    virtual void DrawPendingCorruption() = 0;
     bool isEntry = false;
     bool isOverworldEntry = false;
     uint32_t unlockedGoalID = 0;
     Gameplay::Objects::HiveCheckpointActivationState activationState =
         Gameplay::Objects::HiveCheckpointActivationState::OVERWORLD_COVER_DESTRUCTION;
+};
+
+// A water object of the level's water layer: stepped by the level's update and made ready for
+// the wind of each chamber that becomes active.
+class LevelWater {
+public:
+    virtual ~LevelWater() = default;
+    virtual void Update() = 0;
+    virtual void PrecomputeSwells() = 0;
 };
 
 // What a jammer asks of a receiver on its channel.

@@ -499,9 +499,16 @@ void ObjectLayerReader::CreateMonster(const TiledObject& o)
     auto& players = ManagerOf<LevelPlayerManager>(level.Players(), o, "player manager");
     const bool startsInJar = Bool(o, "StartsInJar");
     const std::optional<Objects::MonsterClass> monsterClass = ParseName<Objects::MonsterClass>(UpperAscii(Text(o, "Class")));
-    Engine::GameObject* monster = monsterClass && !o.HasProperty("Depth")
-                                      ? players.SpawnMonster(*monsterClass, o.position, startsInJar)
-                                      : players.SpawnMonster(Int(o, "Depth"), o.position, startsInJar);
+    Engine::GameObject* monster = nullptr;
+    if (monsterClass && !o.HasProperty("Depth")) {
+        monster = players.SpawnMonster(*monsterClass, o.position, startsInJar);
+    } else {
+        const int32_t depth = Int(o, "Depth");
+        if (depth > LevelPlayerManager::maxSpawnDepth)
+            throw LevelException("The monster " + Describe(o) + " has \"Depth\" " + std::to_string(depth) +
+                                 "; at most " + std::to_string(LevelPlayerManager::maxSpawnDepth) + " nodes are allowed.");
+        monster = players.SpawnMonster(depth, o.position, startsInJar);
+    }
     if (Bool(o, "IsPlayer"))
         players.set_Player(monster);
 }

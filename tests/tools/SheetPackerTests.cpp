@@ -1,6 +1,7 @@
 #include "ButtonGlyphArt.h"
 #include "ContentReader.h"
 #include "FontBaker.h"
+#include "CreatureArt.h"
 #include "PlaceholderSheets.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
@@ -93,6 +94,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                                                        "static_flare_core", "static_flare_tail"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
+        } else if (name == "Monsters") {
+            // "Monsters" also holds the creature.
+            std::vector<std::string> expected{"Monsters_placeholder"};
+            for (const Animation& a : CreatureAnimations())
+                expected.push_back(a.name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
         } else {
             EXPECT_EQ(names, std::vector<std::string>{name + "_placeholder"});
         }

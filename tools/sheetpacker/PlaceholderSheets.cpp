@@ -1,5 +1,6 @@
 #include "PlaceholderSheets.h"
 
+#include "CreatureArt.h"
 #include "ParticleArt.h"
 #include "TitleContent.h"
 
@@ -180,6 +181,9 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())
         particles.push_back(std::move(animation));
+    auto& monsters = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Monsters"; })->second;
+    for (Animation& animation : CreatureAnimations())
+        monsters.push_back(std::move(animation));
     return all;
 }
 

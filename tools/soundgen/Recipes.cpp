@@ -214,6 +214,28 @@ std::vector<Recipe> GameRecipes()
                         Blip(Wave::Sine, 3900, 3700, 0.2f, 0.07f)}});
     recipes.push_back(
         {"materials_impact_wet.wav", 0.2f, {burst(0.16f, 0.3f, 3000), Blip(Wave::Sine, 300, 1200, 0.08f, 0.08f)}});
+    // The creature: wet thuds, squeals and whips; the dark flavour is lower and noisier.
+    recipes.push_back({"weapons_electric_shock.wav", 0.35f,
+                       {Blip(Wave::Noise, 1, 1, 0.35f, 0.25f, 7000), Blip(Wave::Square, 120, 90, 0.3f, 0.1f, 2500)}});
+    recipes.push_back({"water_swim.wav", 0.4f, {Blip(Wave::Noise, 1, 1, 0.4f, 0.2f, 700)}});
+    recipes.push_back({"monster_biomass_bounce.wav", 0.15f,
+                       {Blip(Wave::Sine, 140, 60, 0.15f, 0.45f), Blip(Wave::Noise, 1, 1, 0.08f, 0.12f, 900)}});
+    recipes.push_back({"dark_biomass_bounce.wav", 0.15f,
+                       {Blip(Wave::Sine, 100, 45, 0.15f, 0.45f), Blip(Wave::Noise, 1, 1, 0.1f, 0.18f, 600)}});
+    recipes.push_back({"monster_hurt.wav", 0.3f, {Blip(Wave::Saw, 520, 260, 0.3f, 0.18f, 2500)}});
+    recipes.push_back({"monster_dashing.wav", 0.35f,
+                       {Blip(Wave::Noise, 1, 1, 0.35f, 0.25f, 3000), Blip(Wave::Sine, 200, 400, 0.3f, 0.2f)}});
+    recipes.push_back({"monster_dashing_fail.wav", 0.2f, {Blip(Wave::Square, 220, 150, 0.2f, 0.12f, 1500)}});
+    recipes.push_back({"dark_biomass_hurt.wav", 0.3f, {Blip(Wave::Saw, 300, 150, 0.3f, 0.18f, 1800)}});
+    recipes.push_back({"dark_biomass_dashing.wav", 0.35f,
+                       {Blip(Wave::Noise, 1, 1, 0.35f, 0.25f, 2000), Blip(Wave::Sine, 140, 280, 0.3f, 0.2f)}});
+    recipes.push_back({"dark_biomass_dashing_fail.wav", 0.2f, {Blip(Wave::Square, 160, 110, 0.2f, 0.12f, 1200)}});
+    recipes.push_back({"monster_tendril_grab.wav", 0.1f,
+                       {Blip(Wave::Noise, 1, 1, 0.06f, 0.2f, 2500), Blip(Wave::Sine, 300, 180, 0.08f, 0.2f)}});
+    recipes.push_back({"monster_tendril_throw.wav", 0.15f, {Blip(Wave::Noise, 1, 1, 0.15f, 0.15f, 4000)}});
+    recipes.push_back({"monster_tendril_throw_small.wav", 0.12f, {Blip(Wave::Noise, 1, 1, 0.12f, 0.12f, 6000)}});
+    recipes.push_back({"monster_tendril_throw_big.wav", 0.2f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.18f, 2500), Blip(Wave::Sine, 90, 70, 0.2f, 0.15f)}});
     return recipes;
 }
 

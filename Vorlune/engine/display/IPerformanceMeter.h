@@ -16,6 +16,8 @@ public:
     double updateTime = 0;
     double soundTime = 0;
     double framerate = 0;
+    double physicsTime = 0;
+    double gameplayTime = 0;
 };
 
 } // namespace Zividuz::Engine

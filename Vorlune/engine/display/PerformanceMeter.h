@@ -39,9 +39,6 @@ public:
     double SoundTime() const { return soundTime; }
     double Framerate() const { return framerate; }
 
-    double gameplayTime = 0;
-    double physicsTime = 0;
-
 private:
     int64_t Now() const;
     int64_t Allocated() const;

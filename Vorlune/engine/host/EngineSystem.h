@@ -15,6 +15,7 @@
 #include "GraphicsMetrics.h"
 #include "engine/host/IEngineHost.h"
 #include "engine/host/IHeadlessRun.h"
+#include "engine/host/ILevelScript.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
 #include "Platform.h"
@@ -221,6 +222,9 @@ public:
     void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
     void DisplayExternalScriptError(const std::string& message);
+    // The level's graph script with the script symbols; none until graph scripts exist.
+    std::unique_ptr<ILevelScript> LoadLevelScript(GameSystem& game, const std::string& levelName,
+                                                  const std::vector<std::string>& symbols);
     std::string CleanUpText(std::string_view text);
 
     // ---- platform and settings events ----
@@ -292,6 +296,8 @@ public:
     Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
     Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
     Postprocessing::CellsEffect* CellsEffect() const { return cells; }
+    // What the screen effects are made with (null before the device's loading step).
+    Postprocessing::IPostprocessingHost* PostprocessingHost() const { return postprocessingHost.get(); }
     void PrintRenderTargetDiagnostics() const;
     DutySlots& Duties() { return dutySlots; }
     EngineThreadPool& ThreadPool() { return threadPool; }
@@ -307,6 +313,9 @@ public:
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
+    bool IsMusicDebugInfo() const { return isMusicDebugInfo; }
+    // An interface state is open or a popup shows.
+    bool IsInterfaceOpen() const;
     bool IsGameContentDisposed() const { return isGameContentDisposed; }
     uint64_t CurrentFrame() const { return currentFrame; }
     uint64_t CurrentPhysicsFrame() const override { return currentPhysicsFrame; }
@@ -415,7 +424,6 @@ private:
     void LoadedDraw(const Framework::GameTime& gameTime);
     void OnExiting() override;
     void DrawDebugOverlay(IBatches& batches);
-    bool IsInterfaceOpen() const;
     bool SaveWaitsForLoad() const { return saveManager && saveManager->IsMainThreadWaitingForLoad(); }
     void ClearBackBuffer();
     void ScheduleMode(const GameModes::GameModeMaker& maker) { gameModeFlow.ScheduleNewGameMode(maker); }

@@ -81,6 +81,13 @@ void EngineSystem::DisplayExternalScriptError(const std::string& message)
     Out::Log(ConColor::FromCode(0xC0) + message);
 }
 
+std::unique_ptr<ILevelScript> EngineSystem::LoadLevelScript(GameSystem& game, const std::string& levelName,
+                                                            const std::vector<std::string>& symbols)
+{
+    (void)game, (void)levelName, (void)symbols;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- events
 
 void EngineSystem::Platform_OnUserChange()

@@ -13,13 +13,13 @@ class Level;
 class Chamber;
 } // namespace Zividuz::Scene
 namespace Zividuz::Gameplay {
-class CircuitSystem;
+class Circuit;
 class ParticleSystemSet;
 class VariantEnemy;
 class MusicState;
 class Weather;
 class OverworldState;
-class InGameMenu;
+class IInGameMenu;
 } // namespace Zividuz::Gameplay
 namespace Zividuz::Sounds {
 class AISoundSystem;
@@ -42,7 +42,7 @@ public:
     virtual Physics::PhysicsSystem* Physics() = 0;
     virtual Scene::Lighting* Lighting() = 0;
     virtual EngineRandom* Random() = 0;
-    virtual Gameplay::CircuitSystem* Circuit() = 0;
+    virtual Gameplay::Circuit* Circuit() = 0;
     virtual Scene::Level* Level() = 0;
     virtual Gameplay::ParticleSystemSet* AllParticles() = 0;
     virtual Gameplay::VariantEnemy* VariantEnemy() = 0;
@@ -50,7 +50,7 @@ public:
     virtual Gameplay::Weather* Weather() = 0;
     virtual Gameplay::OverworldState* Overworld() = 0;
     virtual void SetPixelResolution(int pixelWidth, int pixelHeight) = 0;
-    virtual Gameplay::InGameMenu* InGameMenu() { return nullptr; }
+    virtual Gameplay::IInGameMenu* InGameMenu() { return nullptr; }
     virtual Sounds::AISoundSystem* AISoundSystem() = 0;
     virtual Engine::Camera* Camera() = 0;
     virtual void ReloadLocale() {}

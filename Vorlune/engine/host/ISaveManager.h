@@ -16,6 +16,9 @@ public:
     virtual bool IsMainThreadWaitingForLoad() const = 0;
     // Starts the last checkpoint when one exists.
     virtual bool LoadCheckpointIfExistsSync() = 0;
+    // The debug keys' save and load of one fixed slot.
+    virtual void DebugQuickSave() = 0;
+    virtual void DebugQuickLoad() = 0;
 };
 
 } // namespace Zividuz::Engine

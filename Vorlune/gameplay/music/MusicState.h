@@ -88,6 +88,12 @@ public:
     int HostileCount() const { return hostileCount; }
     const MusicConfiguration& Configuration() const { return configuration; }
     bool IsHostileAlert() const { return !hostileAlert.IsFinished(); }
+    bool IsKillRunning() const { return !kill.IsFinished(); }
+    bool IsPlayerHurtRunning() const { return !playerHurt.IsFinished(); }
+    bool IsEnemiesRunning() const { return !enemies.IsFinished(); }
+    bool IsAlertRunning() const { return !alert.IsFinished(); }
+    bool IsUpgradeRunning() const { return !upgrade.IsFinished(); }
+    bool IsProgressRunning() const { return !progress.IsFinished(); }
     const std::vector<Sounds::SoundDescription*>& BackgroundMusic() const { return backgroundMusic; }
     const std::vector<Sounds::SoundDescription*>& ActionMusic() const { return actionMusic; }
 

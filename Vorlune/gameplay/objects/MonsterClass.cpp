@@ -1,13 +1,14 @@
 #include "gameplay/objects/MonsterClass.h"
 
 #include "VorluneModule.h"
+#include "engine/text/EnumPref.h"
 
 namespace Zividuz::Gameplay::Objects {
 
 void DescribeType(Reflection::TypeBuilder<MonsterClass>& type)
 {
     using E = MonsterClass;
-    type.Name("Zividuz.Gameplay.Objects.MonsterClass", vorluneModule);
+    type.Name("Zividuz.Gameplay.Objects.MonsterClass", vorluneModule).Mark<Engine::EnumPrefEnableAttribute>();
     type.Enumerator("NONE", E::NONE);
     type.Enumerator("DEAD", E::DEAD);
     type.Enumerator("INFILTRATOR", E::INFILTRATOR);

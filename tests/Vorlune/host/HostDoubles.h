@@ -3,6 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/localization/LocToken.h"
+#include "scene/LevelObjectSeams.h"
 #include "desktop/PlatformDesktop.h"
 
 #include <functional>
@@ -11,6 +12,17 @@
 #include <vector>
 
 namespace HostTest {
+
+// A level's player manager for worlds whose tests leave the creature out: the monsters of a
+// map (the demo's player) spawn into nothing.
+struct NoPlayers : Zividuz::Scene::LevelPlayerManager {
+    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
+    {
+        return nullptr;
+    }
+    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override { return nullptr; }
+    void set_Player(Zividuz::Engine::GameObject*) override {}
+};
 
 using namespace Zividuz::Engine;
 using Calls = std::vector<std::string>;
@@ -331,6 +343,8 @@ struct Saves : ISaveManager, Recording {
     void Draw(IBatches&) override { Note("save.Draw"); }
     bool IsMainThreadWaitingForLoad() const override { return waiting; }
     bool LoadCheckpointIfExistsSync() override { return checkpoint; }
+    void DebugQuickSave() override { Note("save.DebugQuickSave"); }
+    void DebugQuickLoad() override { Note("save.DebugQuickLoad"); }
 };
 
 struct Freeze : IScreenFreezeEffect, Recording {
@@ -357,7 +371,7 @@ struct World : GameSystem, Recording {
     Zividuz::Physics::PhysicsSystem* Physics() override { return nullptr; }
     Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
     EngineRandom* Random() override { return nullptr; }
-    Zividuz::Gameplay::CircuitSystem* Circuit() override { return nullptr; }
+    Zividuz::Gameplay::Circuit* Circuit() override { return nullptr; }
     Zividuz::Scene::Level* Level() override { return nullptr; }
     Zividuz::Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
     Zividuz::Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }
@@ -366,6 +380,7 @@ struct World : GameSystem, Recording {
     Zividuz::Gameplay::OverworldState* Overworld() override { return nullptr; }
     void SetPixelResolution(int w, int h) override { Note(name + ".SetPixelResolution " + std::to_string(w) + "x" + std::to_string(h)); }
     Zividuz::Sounds::AISoundSystem* AISoundSystem() override { return nullptr; }
+    Zividuz::Gameplay::IInGameMenu* InGameMenu() override { return nullptr; }
     Zividuz::Engine::Camera* Camera() override { return camera; }
     void ReloadControls() override { Note(name + ".ReloadControls"); }
     void OnFinishLoading() override { Note(name + ".OnFinishLoading"); }

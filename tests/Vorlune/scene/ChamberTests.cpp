@@ -110,6 +110,26 @@ ObjectSystem* NotedThing::CreateParentObjectSystem(GameSystem*, uint32_t subtype
     return new NotingSystem(*calls, name, subtype);
 }
 
+// A hive place and a pool of water that note what their chamber and level ask of them.
+struct NotedPlace : LevelHivePlace {
+    std::vector<std::string>& calls;
+    std::string name;
+    NotedPlace(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    void OnChamberActivate() override { calls.push_back(name + ".Activate"); }
+    void OnChamberDeactivate() override { calls.push_back(name + ".Deactivate"); }
+    void Update() override { calls.push_back(name + ".Update"); }
+    void Draw(Zividuz::Graphics::BatchManager&) override { calls.push_back(name + ".Draw"); }
+    void DrawPendingCorruption() override { calls.push_back(name + ".DrawPendingCorruption"); }
+};
+
+struct NotedWater : LevelWater {
+    std::vector<std::string>& calls;
+    std::string name;
+    NotedWater(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    void Update() override { calls.push_back(name + ".Update"); }
+    void PrecomputeSwells() override { calls.push_back(name + ".PrecomputeSwells"); }
+};
+
 } // namespace
 
 TEST(ChamberLayer, PropertiesBecomeChambersAndSubChambers)
@@ -308,6 +328,23 @@ TEST(Chamber, LoadActivationAndHandOver)
     EXPECT_THAT(calls, ElementsAre("c1.Deactivate", "c1.TakeOver 1->2", "c3.TakeOver 3->2", "c2.Activate"));
     EXPECT_EQ(level.activeChamber, level.chambers[1].get());
 
+    // Hive places follow their chamber's systems; every pool of the level readies its swells.
+    NotedPlace hive(calls, "hive");
+    NotedWater pool(calls, "pool"), lake(calls, "lake");
+    level.chambers[1]->hiveCheckpoints.push_back(&hive);
+    level.water = {&pool, &lake};
+    calls.clear();
+    level.chambers[1]->Deactivate();
+    level.chambers[1]->Activate();
+    EXPECT_THAT(calls, ElementsAre("c2.Deactivate", "hive.Deactivate", "c2.Activate", "hive.Activate",
+                                   "pool.PrecomputeSwells", "lake.PrecomputeSwells"));
+    calls.clear();
+    level.chambers[1]->UpdateObjects();
+    level.chambers[1]->DrawPendingHivesCorruption();
+    level.chambers[0]->UpdateObjects();
+    EXPECT_THAT(calls, ElementsAre("hive.Update", "hive.DrawPendingCorruption"));
+    level.water.clear();
+
     calls.clear();
     level.ReloadControls();
     EXPECT_THAT(calls, ElementsAre("c1.ReloadLocale", "c2.ReloadLocale", "c3.ReloadLocale"));
@@ -382,9 +419,12 @@ TEST(MergedView, UpdateOrderPendingSystemsAndMerges)
     level.AddObject(again, 0, 0); // its kind is in the view already
     EXPECT_THAT(level.SystemsToSync(), ElementsAre(&made));
     EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 2u);
+    NotedWater pool(calls, "pool"), lake(calls, "lake");
+    level.water = {&pool, &lake};
     level.UpdateObjects();
-    EXPECT_THAT(calls, ElementsAre("players.PreUpdate", "players.Update", "humans.Update",
-                                   "cocoons.Update", "global.Update", "first.Update"));
+    level.water.clear();
+    EXPECT_THAT(calls, ElementsAre("players.PreUpdate", "pool.Update", "lake.Update", "players.Update",
+                                   "humans.Update", "cocoons.Update", "global.Update", "first.Update"));
     EXPECT_TRUE(level.SystemsToSync().empty());
     EXPECT_EQ(level.Pass(ObjectLayers::UPDATE).size(), 3u);
     calls.clear();
@@ -506,4 +546,34 @@ TEST(CurrentChamber, TheDemoUpdatesOnlyTheCurrentChambersObjects)
     EXPECT_THAT(calls, ElementsAre("room1.Deactivate", "room1.TakeOver 1->2", "room3.TakeOver 3->2", "room2.Activate",
                                    "room2.Update"));
     level.Dispose();
+}
+
+TEST(Chamber, FlashesAddUpPerChannelAndTransitionsReachEveryParallax)
+{
+    ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128))});
+    Chamber& room = rooms.At(0);
+    room.AddSkyColor(Framework::Color(255, 0, 51), 0.5f);
+    room.AddSkyColor(Framework::Color(255, 255, 0), 0.25f);
+    room.AddAmbientColor(Framework::Color(0, 102, 255), 2.0f);
+    EXPECT_FLOAT_EQ(room.addedSkyColor.X, 0.75f);
+    EXPECT_FLOAT_EQ(room.addedSkyColor.Y, 0.25f);
+    EXPECT_FLOAT_EQ(room.addedSkyColor.Z, 0.1f);
+    EXPECT_FLOAT_EQ(room.addedAmbientColor.X, 0.0f);
+    EXPECT_FLOAT_EQ(room.addedAmbientColor.Y, 0.8f);
+    EXPECT_FLOAT_EQ(room.addedAmbientColor.Z, 2.0f);
+
+    const auto picture = [](Framework::Point offset) {
+        auto layer = std::make_shared<ParallaxLayer>();
+        layer->Initialize(nullptr, "hills", 0, Framework::Rectangle(0, 0, 64, 32), offset, 0, 0, false,
+                          ParallaxType::SINGLE, 0, Framework::Color(0, 0, 0, 255), Framework::Color(200, 100, 0, 255),
+                          Vector2(10, -20), true, Vector2(0, 0));
+        return layer;
+    };
+    room.backgroundParallax = {picture({0, 0})};
+    room.foregroundParallax = {picture({4, 2}), picture({8, 8})};
+    room.SetParallaxTransition(0.5f);
+    EXPECT_EQ(room.backgroundParallax[0]->displayPosition, Framework::Point(5, -10));
+    EXPECT_EQ(room.foregroundParallax[0]->displayPosition, Framework::Point(9, -8));
+    EXPECT_EQ(room.foregroundParallax[1]->displayPosition, Framework::Point(13, -2));
+    EXPECT_EQ(room.foregroundParallax[1]->displayColor, Framework::Color(100, 50, 0, 255));
 }

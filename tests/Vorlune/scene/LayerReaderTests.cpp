@@ -37,7 +37,10 @@ public:
     std::vector<Made*> objects;
 };
 
-struct Made : GameObject {
+// The water layer needs a LevelWater of its creator.
+struct Made : GameObject, LevelWater {
+    void Update() override {}
+    void PrecomputeSwells() override {}
     std::string kind;
     WaterArguments water;
     FogArguments fog;
@@ -334,6 +337,12 @@ TEST(WaterLayer, WaterNeedsNoChamberIsNamedAndARestoredLevelReadsNone)
     EXPECT_EQ(Failure({{"Water", {Obj(32, "w", "Water", 10, 10, 4, 4)}}},
                       [](Level& level) { level.objectCreators.Remove(ObjectTypeOrder::WATER); }),
               "No creator is registered for object type WATER (object 32 \"w\" in layer Water).");
+    EXPECT_THAT(Failure({{"Water", {Obj(33, "w", "Water", 10, 10, 4, 4)}}},
+                        [](Level& level) {
+                            level.objectCreators.Set<WaterArguments>(
+                                [](GameSystem*, const WaterArguments&) { return MakeOwned<GameObject>(); });
+                        }),
+                HasSubstr("in layer Water is no water."));
 }
 
 TEST(FogLayer, FogAndEternalFogJoinTheirChamberAndARestoredLevelReadsBoth)

@@ -29,6 +29,11 @@ struct Place : LevelHivePlace {
         unlockedGoalID = goal;
         activationState = state;
     }
+    void OnChamberActivate() override {}
+    void OnChamberDeactivate() override {}
+    void Update() override {}
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    void DrawPendingCorruption() override {}
 };
 
 struct ProgressLevel {

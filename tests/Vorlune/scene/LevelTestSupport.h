@@ -8,6 +8,7 @@
 #include "physics/PhysicsSystem.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/reader/TiledTileSet.h"
 
 #include <functional>
@@ -52,9 +53,22 @@ struct PhysicsHost : Zividuz::Physics::IPhysicsHost {
     std::uint64_t CurrentPhysicsFrame() const override { return 0; }
 };
 
-class RecordingManager : public LevelManager {
+// Any of the three managers; as the player manager it counts the monsters the demo spawns.
+class RecordingManager : public LevelPlayerManager {
 public:
     RecordingManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    void set_Player(Zividuz::Engine::GameObject*) override {}
+    int monstersSpawned = 0;
     void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
     void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
     void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }

@@ -157,6 +157,11 @@ struct Made : GameObject, LevelPortal, LevelHivePlace {
         calls->push_back("ConnectTo " + std::to_string(index) + " " + portalName);
     }
     void DisposeManaged() override { calls->push_back("Dispose " + std::to_string(index)); }
+    void OnChamberActivate() override {}
+    void OnChamberDeactivate() override {}
+    void Update() override {}
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    void DrawPendingCorruption() override {}
     template <class A>
     const A* As() const
     {

@@ -14,8 +14,8 @@ extern char** environ;
 
 namespace {
 
-// Runs the game with the given data folder and frame count; returns its exit status.
-int RunGame(const std::filesystem::path& dataHome, const char* frames)
+// Runs the game with the given data folder, frame count and arguments; returns its exit status.
+int RunGame(const std::filesystem::path& dataHome, const char* frames, std::vector<std::string> arguments = {})
 {
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("VORLUNE_EXIT_AFTER_FRAMES", frames, 1);
@@ -24,9 +24,12 @@ int RunGame(const std::filesystem::path& dataHome, const char* frames)
     // told apart from ours; the game's code is leak-checked by its unit tests instead.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     char program[] = VORLUNE_EXECUTABLE;
-    char* argv[] = {program, nullptr};
+    std::vector<char*> argv{program};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -164,4 +167,38 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     // Every listed sheet and suite is in the project's content.
     EXPECT_EQ(log.find("skipped"), std::string::npos) << log;
+}
+
+// Past the world's 4 s fade-in at 60 frames a second.
+TEST(Game, StartsTheDemoLevelFromTheCommandLineAndRunsItThroughItsFadeIn)
+{
+    TestSupport::TempDir data;
+    ASSERT_EQ(RunGame(data.Path(), "300", {"-level", "demo"}), 0);
+    const std::string log = ReadText(data.Path() / "Drelka" / "Vorlune" / "gamelog.txt");
+    size_t at = 0;
+    for (const std::string line : {"Loading level: demo\r\n", "Physics thread started.\r\n", "Unloading game content...\r\n",
+                                   "Physics thread finished.\r\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Game was closed unexpectedly!"), std::string::npos);
+}
+
+TEST(Game, AMissingLevelOnTheCommandLineIsLoggedAndTheGameRunsOnWithoutAMode)
+{
+    TestSupport::TempDir data;
+    ASSERT_EQ(RunGame(data.Path(), "30", {"-level", "nope"}), 0);
+    const std::string log = ReadText(data.Path() / "Drelka" / "Vorlune" / "gamelog.txt");
+    size_t at = 0;
+    for (const std::string line : {"ERROR: Level doesn't exist: nope\r\n",
+                                   "ERROR: Game mode failed to start: Unable to load level.\r\n",
+                                   "Unloading game content...\r\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Physics thread started."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Game was closed unexpectedly!"), std::string::npos);
 }

@@ -17,6 +17,12 @@
 #include "scene/EternalFogEffect.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
+#include "engine/console/ConsoleDisplay.h"
+#include "engine/math/EngineRandom.h"
+#include "gameplay/Weather.h"
+#include "gameplay/music/MusicState.h"
+#include "gameplay/music/MusicSystem.h"
+#include "RenderTarget2D.h"
 #include "engine/math/EngineMath.h"
 #include "gameplay/ParticleSetAdapters.h"
 #include "gameplay/ParticleSystemSet.h"
@@ -53,6 +59,9 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     // GameSystem
     Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
     Scene::Level* Level() override { return &level; }
+    Zividuz::Gameplay::MusicState* MusicState() override { return music.get(); }
+    Zividuz::Gameplay::Weather* Weather() override { return weather.get(); }
+    void OnChamberActivate(Scene::Chamber* chamber) override { activated.push_back(chamber); }
 
     // ILevelWorld
     GameSystem* Game() override { return this; }
@@ -66,8 +75,10 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     bool IsContinuingFromPreviousLevel() override { return false; }
     void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
-    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind, Scene::Level&) override
+    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
+        if (kind == Scene::LevelManager::Kind::PLAYERS)
+            return MakeOwned<NoPlayers>();
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
@@ -82,7 +93,33 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     PhysicsSystem physics;
     Scene::Level level;
     std::uint64_t frame = 0;
+    // Given by tests that change chambers.
+    std::unique_ptr<Zividuz::Gameplay::MusicState> music;
+    std::unique_ptr<Zividuz::Gameplay::Weather> weather;
+    std::vector<Scene::Chamber*> activated;
 };
+
+// What the music state asks of the world: its physics and random numbers; nobody is hostile.
+struct MusicWorld : Zividuz::Gameplay::IMusicStateWorld {
+    explicit MusicWorld(PhysicsSystem& physics) : physics(physics) {}
+    PhysicsSystem& Physics() override { return physics; }
+    Zividuz::Engine::EngineRandom& Random() override { return random; }
+    bool IsPlayerInUltimateImpersonation() override { return false; }
+    bool IsAggressiveTowardMonsters(Zividuz::Engine::GameObject&) override { return false; }
+    bool GetHostilityAndThreat(Zividuz::Engine::GameObject&, int&, int&) override { return false; }
+    PhysicsSystem& physics;
+    Zividuz::Engine::EngineRandom random{7};
+};
+
+bool ConsoleHolds(const EngineSystem& host, std::string_view text)
+{
+    const Zividuz::Engine::ConsoleDisplay& console = *host.Console();
+    for (int32_t i = 0; i < console.TotalLines(); ++i)
+        for (const auto& part : console.LineParts(i))
+            if (part.text.find(text) != std::string::npos)
+                return true;
+    return false;
+}
 
 class HostLevelGL : public testing::Test {
 protected:
@@ -217,6 +254,80 @@ TEST_F(HostLevelGL, TheDemosDecalsParallaxLightsFogAndSoundsLoadAndItsFogRunsLas
     EXPECT_EQ(draws(true), without + 2);
     fog->Dispose();
     EXPECT_FALSE(east.eternalFogsRenderer->IsDisposed()); // the chamber's
+}
+
+TEST_F(HostLevelGL, AChamberChangeWakesTheRoomAndBindsItsTexturesAndAFarMovePrunesTheRoomLeft)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->Music(), nullptr);
+    ASSERT_NE(host->GameSounds(), nullptr);
+    LevelWorld world(*host, calls);
+    std::vector<Zividuz::Physics::Body*> scratch;
+    MusicWorld musicWorld(world.physics);
+    world.music = std::make_unique<Zividuz::Gameplay::MusicState>(
+        musicWorld, *host->Music(), *host->GameSounds(), *host, scratch, TestSupport::SourceDir() / "Content");
+    world.weather = std::make_unique<Zividuz::Gameplay::Weather>(*host);
+    world.weather->wind = 3;
+    Scene::Level& level = *world.Level();
+    level.Initialize(world, false);
+    ASSERT_TRUE(level.Load("demo", nullptr));
+    Scene::Chamber& west = *level.GetChamber({40, 40});
+    Scene::Chamber& east = *level.GetChamber({900, 40});
+    ASSERT_NE(&west, &east);
+    EXPECT_TRUE(world.activated.empty()); // loading only deactivates
+    ASSERT_NE(west.parallaxEffect, nullptr); // before any parallax is drawn
+    EXPECT_NE(west.parallaxClamps, nullptr);
+
+    // The camera's hand-over into the west room, then the level follows at the next frame.
+    west.Activate();
+    EXPECT_EQ(world.weather->wind, 0.0f); // the demo's rooms are calm
+    ASSERT_EQ(world.music->BackgroundMusic().size(), 1u);
+    EXPECT_NE(world.music->BackgroundMusic()[0], nullptr); // "music/levels/demo"
+    EXPECT_TRUE(host->Music()->IsPlaying());
+    host->Clock().lowFPSFrames = 0;
+    level.PrepareChamber(&west);
+    EXPECT_EQ(host->Clock().lowFPSFrames, 2);
+
+    west.Deactivate();
+    east.TakeOverIntersectingObjects();
+    east.Activate();
+    EXPECT_EQ(world.activated, (std::vector<Scene::Chamber*>{&west, &east}));
+    host->Clock().lowFPSFrames = 0;
+    level.PrepareChamber(&east);
+    EXPECT_EQ(host->Clock().lowFPSFrames, 2);
+    EXPECT_EQ(level.CurrentChamber(), &east);
+    EXPECT_EQ(level.VisitedChambers(), (std::vector<Scene::Chamber*>{&west, &east})); // the west is near
+    for (const Scene::ChamberTextureGraphics* graphics : {east.foregroundGraphics.get(), east.backgroundGraphics.get()}) {
+        ASSERT_NE(graphics, nullptr);
+        ASSERT_TRUE(graphics->IsAllocated());
+        ASSERT_EQ(graphics->TextureCount(), 2); // 512 × 256
+        for (const Framework::RenderTarget2D* target : graphics->Textures()) {
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->Width(), 256);
+            EXPECT_EQ(target->Height(), 256);
+            EXPECT_EQ(target->Usage(), Framework::RenderTargetUsage::PreserveContents);
+        }
+    }
+    EXPECT_FALSE(ConsoleHolds(*host, "Chambers pruned:"));
+
+    // No room: both layers let go, and every visited room's textures go back to the pool.
+    level.PrepareChamber(nullptr);
+    EXPECT_TRUE(level.VisitedChambers().empty());
+    EXPECT_FALSE(east.foregroundGraphics->IsAllocated());
+    EXPECT_EQ(level.Foreground()->CollisionMask(), nullptr);
+
+    // From the east room to a room far beyond the demo's: the east room is pruned.
+    level.PrepareChamber(&east);
+    Zividuz::Engine::Owned<Scene::Chamber>& far = level.chambers.emplace_back(Zividuz::Engine::MakeOwned<Scene::Chamber>(
+        99, &world, level, Zividuz::Engine::AABB(6000, 0, 6256, 256), std::nullopt, std::nullopt, "", "", "", false, ""));
+    far->CreateGenerators(level.subChambers);
+    level.PrepareChamber(far.get());
+    EXPECT_EQ(level.VisitedChambers(), (std::vector<Scene::Chamber*>{far.get()}));
+    EXPECT_FALSE(east.foregroundGraphics->IsAllocated());
+    EXPECT_FALSE(east.backgroundGraphics->IsAllocated());
+    EXPECT_TRUE(far->foregroundGraphics->IsAllocated());
+    EXPECT_TRUE(ConsoleHolds(*host, "Chambers pruned: 1"));
 }
 
 namespace {

@@ -60,6 +60,18 @@ struct Drawn : Zividuz::Engine::GameObject {
     }
 };
 
+// A hive place of the chamber: drawn after the level-background layer has closed.
+struct Hive : Scene::LevelHivePlace {
+    void OnChamberActivate() override {}
+    void OnChamberDeactivate() override {}
+    void Update() override {}
+    void Draw(BatchManager& b) override
+    {
+        passLog.push_back(std::string("hive") + (b.FastSprites()->IsActive() ? " open" : " closed"));
+    }
+    void DrawPendingCorruption() override {}
+};
+
 class LevelPassesGL : public SceneHostGL {
 protected:
     void SetUp() override
@@ -102,12 +114,16 @@ TEST_F(LevelPassesGL, BackgroundSystemsShareOneBatchUnlessACustomEffectComesBetw
 
     Drawn<2> custom({ObjectLayers::CUSTOM_BG1, ObjectLayers::CUSTOM_LEVEL_BG});
     Add(custom);
+    Hive hive;
+    chamber->hiveCheckpoints.push_back(&hive);
     passLog.clear();
     world->level.DrawBackgroundObjectLayer(Batches(), chamber);
     world->level.DrawLevelBackgroundObjectLayer(Batches(), chamber);
+    world->level.DrawLevelBackgroundObjectLayer(Batches(), nullptr);
     ExpectNoOpenLayer();
+    chamber->hiveCheckpoints.clear();
     EXPECT_EQ(passLog, (std::vector<std::string>{"bg1 open", "customBg1 closed", "bg2 open", "customLevelBg closed",
-                                             "levelBg open"}));
+                                             "levelBg open", "hive closed", "customLevelBg closed", "levelBg open"}));
     Batches().ValidateFrameEnd();
 }
 

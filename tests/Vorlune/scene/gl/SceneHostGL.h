@@ -80,8 +80,10 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     bool IsContinuingFromPreviousLevel() override { return false; }
     void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
-    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind, Scene::Level&) override
+    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
+        if (kind == Scene::LevelManager::Kind::PLAYERS)
+            return MakeOwned<NoPlayers>();
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}

@@ -1,0 +1,98 @@
+#include "gameplay/objects/GameMonsterWorld.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/errors/EngineException.h"
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "engine/input/GameInput.h"
+#include "gameplay/ParticleSystemSet.h"
+#include "gameplay/sound/AISoundSystem.h"
+#include "gameplay/sound/SoundSystem.h"
+#include "graphics/SpritesheetContainer.h"
+#include "physics/PhysicsSystem.h"
+#include "scene/Layer.h"
+#include "scene/Level.h"
+
+#include <limits>
+
+namespace Zividuz::Gameplay::Objects {
+
+namespace {
+template <class T>
+T& Required(T* value, const char* what)
+{
+    if (!value)
+        throw Engine::EngineException(std::string("The creature needs the running world's ") + what + ".");
+    return *value;
+}
+} // namespace
+
+const Engine::IEngineTime& GameMonsterWorld::Clock() { return game->Engine(); }
+
+Engine::DutyCounter& GameMonsterWorld::MonsterStructureCheck() { return game->Engine().Duties().monsterStructureCheck; }
+
+Engine::EngineRandom& GameMonsterWorld::Random() { return Required(game->Random(), "random generator"); }
+
+Physics::PhysicsSystem& GameMonsterWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
+
+bool GameMonsterWorld::IsRecordMode() { return game->Engine().IsRecordMode(); }
+
+bool GameMonsterWorld::IsGamepadInput()
+{
+    const Engine::GameInput* input = game->Engine().Input();
+    return input && input->UsedInputType() == Engine::InputType::GAMEPAD;
+}
+
+Graphics::SpriteCollection& GameMonsterWorld::Sprites(const std::string& name)
+{
+    return Required(game->Engine().Sprites(), "sprites")[name];
+}
+
+Sounds::SoundDescription* GameMonsterWorld::FindSoundDescription(const std::string& path)
+{
+    Sounds::SoundSystem* sounds = game->Engine().GameSounds();
+    return sounds ? sounds->FindSoundDescription(path) : nullptr;
+}
+
+Sounds::SoundSystem* GameMonsterWorld::SoundSystem() { return game->Engine().GameSounds(); }
+
+Sounds::IAISoundPropagation* GameMonsterWorld::AISound() { return game->AISoundSystem(); }
+
+void GameMonsterWorld::PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound)
+{
+    if (Sounds::SoundSystem* sounds = game->Engine().GameSounds())
+        sounds->PlayOneShot(position, volume, sound);
+}
+
+void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
+}
+
+Framework::Vector2 GameMonsterWorld::InitCamPosition()
+{
+    const Scene::Level* level = game->Level();
+    return level ? level->initCamPosition : Framework::Vector2();
+}
+
+Engine::AABB GameMonsterWorld::ChamberBounds()
+{
+    const Engine::Camera* camera = game->Camera();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return camera ? camera->ChamberBounds() : Engine::AABB(-inf, -inf, inf, inf);
+}
+
+bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)
+{
+    const Scene::Level* level = game->Level();
+    return level && level->Foreground() && level->Foreground()->IsInsideCollision(position);
+}
+
+bool GameMonsterWorld::IsLevelCompleted()
+{
+    const Scene::Level* level = game->Level();
+    return level && level->IsCompleted;
+}
+
+} // namespace Zividuz::Gameplay::Objects

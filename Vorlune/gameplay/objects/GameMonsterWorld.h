@@ -1,0 +1,48 @@
+#pragma once
+// The creature's world over a running game system and its engine host: clock, duty counters,
+// sprites, sounds, input, particles and the level come from them. It owns the level's joint
+// pool, and, until the overworld state exists, the two skill states and the stored worms.
+#include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/MonsterJointPool.h"
+#include "gameplay/objects/MonsterSkillState.h"
+
+namespace Zividuz::Engine {
+class GameSystem;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class GameMonsterWorld final : public IMonsterWorld {
+public:
+    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) {}
+
+    const Engine::IEngineTime& Clock() override;
+    Engine::DutyCounter& MonsterStructureCheck() override;
+    Engine::EngineRandom& Random() override;
+    Physics::PhysicsSystem& PhysicsWorld() override;
+    bool IsRecordMode() override;
+    bool IsGamepadInput() override;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override;
+    Sounds::SoundDescription* FindSoundDescription(const std::string& path) override;
+    Sounds::SoundSystem* SoundSystem() override;
+    Sounds::IAISoundPropagation* AISound() override;
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
+    void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
+    MonsterJointPool& JointPool() override { return jointPool; }
+    Framework::Vector2 InitCamPosition() override;
+    Engine::AABB ChamberBounds() override;
+    bool IsInsideForegroundCollision(Framework::Vector2 position) override;
+    bool IsLevelCompleted() override;
+    MonsterSkillState& LightBiomassSkills() override { return light; }
+    MonsterSkillState& DarkBiomassSkills() override { return dark; }
+    int32_t WormsStored() override { return worms; }
+    void SetWormsStored(int32_t value) override { worms = value; }
+
+private:
+    Engine::GameSystem* game;
+    MonsterJointPool jointPool;
+    MonsterSkillState light, dark;
+    int32_t worms = 0;
+};
+
+} // namespace Zividuz::Gameplay::Objects

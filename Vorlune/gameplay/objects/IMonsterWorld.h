@@ -1,0 +1,75 @@
+#pragma once
+// What the creature, its nodes and its manager need of the running world: clock, random
+// generator, physics, sprites, sounds, the level's joint pool and camera start, particles and
+// the overworld's skill levels and stored worms. The game world implements it.
+#include "engine/math/AABB.h"
+
+#include "Color.h"
+#include "Vector2.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zividuz::Engine {
+class IEngineTime;
+class DutyCounter;
+class EngineRandom;
+class Controller;
+} // namespace Zividuz::Engine
+namespace Zividuz::Physics {
+class PhysicsSystem;
+}
+namespace Zividuz::Graphics {
+class SpriteCollection;
+}
+namespace Zividuz::Sounds {
+class SoundDescription;
+class SoundSystem;
+class IAISoundPropagation;
+} // namespace Zividuz::Sounds
+
+namespace Zividuz::Gameplay::Objects {
+
+class MonsterJointPool;
+class MonsterSkillState;
+
+class IMonsterWorld {
+public:
+    virtual ~IMonsterWorld() = default;
+
+    virtual const Engine::IEngineTime& Clock() = 0;
+    virtual Engine::DutyCounter& MonsterStructureCheck() = 0;
+    virtual Engine::EngineRandom& Random() = 0;
+    virtual Physics::PhysicsSystem& PhysicsWorld() = 0;
+    virtual bool IsRecordMode() = 0;
+    // The last input came from a gamepad.
+    virtual bool IsGamepadInput() = 0;
+
+    // A sprite collection ("Monsters/monster_node"); a missing name fails with the sprite
+    // container's KeyNotFoundException.
+    virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
+    // Null when the banks have no such event.
+    virtual Sounds::SoundDescription* FindSoundDescription(const std::string& path) = 0;
+    // The sound system the creature's positioned sound players use, and the humans' hearing;
+    // either may be null (no sound players, nobody hears).
+    virtual Sounds::SoundSystem* SoundSystem() = 0;
+    virtual Sounds::IAISoundPropagation* AISound() = 0;
+    // Nothing for a null description.
+    virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
+    // One particle of the blood system, no base velocity.
+    virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
+
+    virtual MonsterJointPool& JointPool() = 0;
+    virtual Framework::Vector2 InitCamPosition() = 0;
+    // The camera's current chamber; unbounded without one.
+    virtual Engine::AABB ChamberBounds() = 0;
+    virtual bool IsInsideForegroundCollision(Framework::Vector2 position) = 0;
+    virtual bool IsLevelCompleted() = 0;
+
+    virtual MonsterSkillState& LightBiomassSkills() = 0;
+    virtual MonsterSkillState& DarkBiomassSkills() = 0;
+    virtual int32_t WormsStored() = 0;
+    virtual void SetWormsStored(int32_t value) = 0;
+};
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,126 @@
+#pragma once
+// Owns the level's creatures and its pool of free nodes, and knows which creature the player
+// steers.
+#include "engine/objects/GameObject.h"
+#include "engine/objects/ObjectPool.h"
+#include "gameplay/objects/MonsterClassFlags.h"
+#include "scene/LevelObjectSeams.h"
+
+#include "Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Zividuz::Engine {
+class Controller;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class IMonsterWorld;
+class MonsterNode;
+class MonsterSkillState;
+class Zividuz;
+
+class PlayerManager : public Engine::GameObject {
+public:
+    // Where a node comes from or goes back to: the stored-worm reserve, or nowhere.
+    enum class NodeResource : int32_t { HIVE = 0, NONE = 1 };
+
+    // Free nodes, handed out revived and placed.
+    class MonsterNodePool {
+    public:
+        MonsterNodePool(IMonsterWorld& world, PlayerManager& manager) : world(&world), manager(&manager)
+        {
+            freeNodes.reserve(32);
+            allNodes.reserve(32);
+        }
+        MonsterNode& Get(Framework::Vector2 position, NodeResource resource);
+        void Free(MonsterNode& node);
+        int FreeCount() const { return static_cast<int>(freeNodes.size()); }
+
+    private:
+        IMonsterWorld* world;
+        PlayerManager* manager;
+        std::vector<MonsterNode*> freeNodes;
+        std::vector<Engine::Owned<MonsterNode>> allNodes;
+    };
+
+    static constexpr int monsterPoolCapacity = 4;
+
+    PlayerManager();
+    ~PlayerManager() override;
+
+    PlayerManager& Initialize(IMonsterWorld& world, Engine::Controller* playerController, Framework::Color color);
+    void InitializeForLoad(IMonsterWorld& world);
+
+    Zividuz& GetNewMonster();
+    Zividuz& SpawnMonster(int biomassSize, Framework::Vector2 startPosition, bool startsInJar);
+    Zividuz& SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition, bool startsInJar);
+    Zividuz& SpawnMonster(const std::vector<MonsterNode*>& nodes);
+    Zividuz& SpawnCocoon(Framework::Vector2 startPosition);
+    void KillMonster(Zividuz& killed);
+
+    MonsterSkillState& GetSkillLevels(MonsterClass flavor) const;
+    Zividuz* Player() const { return player; }
+    void SetPlayer(Zividuz* value);
+    bool IsPlayer(const Zividuz* m) const { return m && m == player; }
+    // A node of the player creature.
+    bool IsPlayer(const Engine::GameObject* o) const;
+    int Count() const { return monsterPool.Count(); }
+    int Allocated() const { return monsterPool.TotalCount(); }
+    int32_t AliveCount() const { return aliveCount; }
+    Zividuz* operator[](int i) const { return monsterPool[i]; }
+
+    void Update();
+    void SetInitialPosition(Framework::Vector2 position) { lastKnownPosition = position; }
+    // Every live creature hears of the chamber the camera entered.
+    void OnChamberActivate();
+
+    // What the camera follows: the player creature while it lives, else where it was last.
+    // (Possession, which takes over these, is not here yet.)
+    Vector2 _Followable_Position(float lerp) override;
+    Engine::AABB get__Followable_AABB() override;
+    Vector2 get__Followable_ChamberPosition() override;
+    Vector2 get__Followable_Velocity() override;
+
+    MonsterNodePool& PendingNodes() { return *pendingNodes; }
+    IMonsterWorld& World() const { return *world; }
+    Framework::Color color;
+    Engine::Controller* playerController = nullptr;
+    bool isInitialPosition = false;
+
+private:
+    IMonsterWorld* world = nullptr;
+    Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
+    Zividuz* player = nullptr;
+    int32_t aliveCount = 0;
+    Framework::Vector2 lastKnownPosition;
+    Framework::Vector2 lastKnownChamberPosition;
+    MonsterSkillState* skillLevels = nullptr;
+    MonsterSkillState* darkSkillLevels = nullptr;
+    std::unique_ptr<MonsterNodePool> pendingNodes;
+};
+
+// The player manager in the level's manager slot, where the object factory spawns monsters.
+class PlayerManagerSlot final : public Scene::LevelPlayerManager {
+public:
+    explicit PlayerManagerSlot(Engine::Owned<PlayerManager> manager) : manager(std::move(manager)) {}
+    PlayerManager& Manager() const { return *manager; }
+    int32_t AliveCount() const override { return manager->AliveCount(); }
+    void Update() override { manager->Update(); }
+    Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
+                                     bool startsInJar) override;
+    Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;
+    // A monster of this manager; anything else unsets the player.
+    void set_Player(Engine::GameObject* monster) override;
+
+protected:
+    void DisposeManaged() override { manager->Dispose(); }
+
+private:
+    Engine::Owned<PlayerManager> manager;
+};
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,233 @@
+#pragma once
+// The creature: a graph of nodes with a class, skills and the per-step order of its work. Made,
+// pooled and updated only by the player manager.
+#include "engine/math/AABB.h"
+#include "engine/objects/GameObject.h"
+#include "engine/time/SweepFloat.h"
+#include "engine/time/SweepVector2.h"
+#include "engine/time/TimeTracker.h"
+#include "gameplay/Affiliations.h"
+#include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/MonsterClassSkills.h"
+#include "physics/CollisionMask.h"
+
+#include "Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Zividuz::Engine {
+class Controller;
+}
+namespace Zividuz::Physics {
+class Body;
+struct WallCollision;
+} // namespace Zividuz::Physics
+namespace Zividuz::Graphics {
+class SpriteCollection;
+}
+namespace Zividuz::Sounds {
+class SoundDescription;
+class SoundSource;
+} // namespace Zividuz::Sounds
+
+namespace Zividuz::Gameplay::Objects {
+
+class IMonsterWorld;
+class MonsterNode;
+class MonsterSkillState;
+class PlayerManager;
+
+// The members later parts of the creature fill in (steering, aiming, squeezing, splitting,
+// burning, the shield's shock). Each does nothing until its part lands; tests install a
+// recorder to see the order of a step.
+class ICreatureParts {
+public:
+    virtual ~ICreatureParts() = default;
+    virtual void Step(const char* member) = 0;
+};
+
+class Zividuz : public Engine::GameObject {
+public:
+    static constexpr uint32_t capabilities = 0x6020;
+    static constexpr double never = -922337203685.4775;
+    static constexpr int maxJarLevels = 10;
+    static constexpr int radius = 10;
+    static constexpr float cameraFollowOffset = 110.0f;
+    static constexpr float invMaxJarLevels = 0.1f;
+    static constexpr float gamepadCameraSpeed = 20.0f;
+    static constexpr float invisibilityThreshold = 0.7f;
+    static constexpr int maxSize = 20;
+    static constexpr int maxCocoonCounter = 16;
+
+    // Carries the creature's side in fires it spreads.
+    class BurnerParticleDamager : public Engine::GameObject {
+    public:
+        explicit BurnerParticleDamager(Zividuz& parent) : parent(&parent) {}
+        uint32_t get_Affiliation() override { return parent->get_Affiliation(); }
+        Zividuz* parent;
+    };
+
+    Zividuz();
+    ~Zividuz() override;
+
+    Zividuz& Initialize(IMonsterWorld& world, PlayerManager& manager);
+    void InitializeForLoad(IMonsterWorld& world);
+    void OnReturnToPool(Zividuz* takingPlace);
+    void OnRevive();
+    void Reset();
+    void InitializeBasics();
+    void SetAI();
+
+    void CreateClassBiomass(MonsterClass monsterClass, Vector2 seed, bool startsInJar);
+    void CreateBiomassOfCertainSize(int biomassCount, Vector2 seed, bool startsInJar);
+    MonsterNode* CreateBiomassFromExistingStructure(const std::vector<MonsterNode*>& nodes);
+    void AddExistingNode(MonsterNode& node, MonsterNode* baseNode);
+    void UpdateClassAppearance(MonsterClass monsterClass);
+
+    void Update();
+    void UpdateFollowVelocity();
+    void UpdatePositionAndAABB();
+    Vector2 Position(float lerp) const;
+    Vector2 FollowPosition(float lerp);
+
+    void KillMe(bool spawnWorms);
+    void Die();
+    // Stand-ins until damage and absorption land.
+    bool CanBeAssimilated() const { return true; }
+    void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
+
+    Vector2 RootPartPosition() const;
+    void DetectHotSpring() { ++hotSpringCounter; }
+    void OnChamberActivate();
+    // Every node lets go of that object; nothing for null.
+    void UngrabWithUserData(const Engine::GameObject* userData);
+    bool IsDamaging() const { return classSkills->IsSkillDamaging(); }
+    bool IsBodyManipulatedBySkill(const Physics::Body& b) const { return classSkills->IsBodyManipulatedBySkill(b); }
+    void OnWallCollision(Physics::Body& body, const Physics::WallCollision& wc) { classSkills->OnWallCollision(body, wc); }
+    void SetIsPlayable(bool value) { isPlayable = value; }
+
+    int NodeCount() const { return static_cast<int>(allNodes.size()); }
+    bool IsTadpole() const { return NodeCount() <= 1; }
+    int HealthBonus() const;
+    bool IsDead() const { return isDead; }
+    bool IsSqueezing() const { return squeezing->current != 0; }
+    bool IsPlayable() const { return isPlayable; }
+    bool IsPlayer() const;
+    bool IsInvisible() const { return invisibility->current > invisibilityThreshold; }
+    void SetIsInvisible(bool value);
+    void BypassInvisibility(bool hard);
+    Physics::CollisionMask AlienBiomass() const { return alienBiomass; }
+    MonsterClassSkills& ClassSkills() const { return *classSkills; }
+    MonsterSkillState* SkillLevels() const { return skillLevels; }
+    Engine::Controller* Controller() const { return controller; }
+    void SetController(Engine::Controller* value) { controller = value; }
+    Vector2 CurrentPosition() const { return currentPosition; }
+    const Engine::AABB& AABB() const { return aabb; }
+    PlayerManager* Manager() const { return manager; }
+    static int CompareMonsters(const Zividuz& a, const Zividuz& b);
+
+    uint32_t get_Affiliation() override { return static_cast<uint32_t>(affiliation); }
+    bool get__BombTarget_IsTeleporting() override { return squeezing->current != 0; }
+    Engine::BlastShieldConfig get__BombTarget_BlastShield() override;
+    void _BombTarget_StickToBomb() override {}
+    GameObject* get__BombTarget_TargetObject() override { return this; }
+    GameObject* _BombTarget_GetNewPart(GameObject* current, Vector2 position) override;
+    bool get__Camouflage_IsInvisible() override { return IsInvisible(); }
+    void _Camouflage_BypassInvisibility(bool hard) override { BypassInvisibility(hard); }
+    Engine::AABB get__Followable_AABB() override { return aabb; }
+    Vector2 _Followable_Position(float lerp) override { return Position(lerp); }
+    Vector2 _Followable_JammerPosition(float lerp) override { return Position(lerp); }
+    Vector2 get__Followable_ChamberPosition() override { return currentPosition; }
+    Vector2 get__Followable_Velocity() override { return followVelocity; }
+
+    int32_t poolIndex = -1;
+    bool isDead = false;
+    bool isTouchingWalls = false;
+    int32_t cocoonCounter = 0;
+    int32_t isElectrocutedByGrid = 0;
+    Framework::Color classDecorationTentacleColor{67, 23, 17};
+    std::optional<Engine::TimeTracker> rootChange, assimilationCooldown, splitCooldown, shieldCooldown;
+    std::optional<Engine::SweepFloat> mouthsOpeness, invisibility, squeezing;
+    int32_t autoUnsqueeze = 0;
+    Vector2 squeezingTargetPosition;
+    Vector2 autoUnsqueezePosition;
+    bool isArmored = false;
+    bool isBurning = false;
+    float burning = 0;
+    float burnBuildup = 0;
+    IMonsterWorld* world = nullptr;
+    PlayerManager* manager = nullptr;
+    uint8_t isInJar = 0;
+    std::unique_ptr<BurnerParticleDamager> burnerDamager;
+    AffiliationType affiliation = AffiliationType::MONSTERS;
+    double lastSkillUsedUnsuccessfully = never;
+    bool lastSkillHadNoAmmo = false;
+    bool isSneaking = false;
+    bool canMorphInWater = false;
+    MonsterSkillState* skillLevels = nullptr;
+    bool isImpersonating = false;
+    Sounds::SoundDescription* hurtSound = nullptr;
+    Sounds::SoundDescription* dashSound = nullptr;
+    Sounds::SoundDescription* dashFailSound = nullptr;
+    Sounds::SoundDescription* electricShock = nullptr;
+    Graphics::SpriteCollection* heartVeins = nullptr;
+    MonsterNode* tmpRoot = nullptr;
+    std::vector<MonsterNode*> tmpNodes;
+    std::vector<int32_t> nodesToDelete;
+    std::vector<MonsterNode*> allNodes;
+    std::unique_ptr<MonsterClassSkills> classSkills;
+    float theHighestDamage = 0;
+    float concussion = 0;
+    Vector2 lastKnownPosition;
+    Vector2 currentPosition;
+    Vector2 followVelocity;
+    Vector2 followVelocitySmoothed;
+    Vector2 lastCameraPosition;
+    std::optional<Engine::TimeTracker> invisibilityBypass, invulnerability, armorBreakInvulnerability, hintTimeout;
+    int32_t hotSpringCounter = 0;
+    int32_t underwaterCounter = 0;
+    double lastBounceSoundTime = 0;
+    // Null without a sound system.
+    std::unique_ptr<Sounds::SoundSource> vocalInstance, dashSoundInstance;
+    Sounds::SoundDescription* swimSound = nullptr;
+    std::optional<Engine::TimeTracker> swimCooldown;
+    Physics::CollisionMask alienBiomass = Physics::CollisionMask::DARK_BIOMASS;
+    MonsterClass displayedClass = MonsterClass::NONE;
+    float bloodColor = 1.0f;
+    int32_t swimmingNodes = 0;
+    Engine::AABB aabb;
+    Graphics::SpriteCollection* classChangeSprite = nullptr;
+    std::optional<Engine::TimeTracker> fireCooldown, hurtCooldown, hurtFeedbackCooldown, classChangeCooldown;
+    int32_t classChangeDirection = 1;
+    std::optional<Engine::SweepVector2> cameraOffset;
+    // The biomass AI's controller once SetAI made it; it reports no intention until the AI lands.
+    std::unique_ptr<Engine::Controller> aiController;
+    Engine::Controller* controller = nullptr;
+    bool isPlayable = true;
+
+    // Null in the game; see ICreatureParts.
+    ICreatureParts* parts = nullptr;
+
+    // The parts of a step that later parts of the creature fill in; each only reports itself.
+    void Control() { Note("Control"); }
+    void ProcessSqueeze() { Note("ProcessSqueeze"); }
+    void SplitByDamage() { Note("SplitByDamage"); }
+    void ProcessBurning(int burningNodes)
+    {
+        (void)burningNodes;
+        Note("ProcessBurning");
+    }
+
+private:
+    void CreateClassHalf(Vector2 seed, float& angle, MonsterNode* root, int count);
+    void Note(const char* member)
+    {
+        if (parts)
+            parts->Step(member);
+    }
+};
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,221 @@
+#pragma once
+// The game system of a running level: it builds the level's services in a fixed order, runs
+// them in a fixed order each game step and each drawn frame, and gives them to gameplay objects
+// through the GameSystem accessors.
+#include "engine/host/GameMode.h"
+#include "engine/host/GameSystem.h"
+#include "engine/math/EngineRandom.h"
+#include "engine/objects/CommonBuffers.h"
+#include "engine/objects/Owned.h"
+#include "engine/text/GarbageFreeString.h"
+#include "engine/time/TimeTracker.h"
+#include "gameplay/FreeFloater.h"
+#include "gameplay/GameLogo.h"
+#include "gameplay/ParticleSetAdapters.h"
+#include "gameplay/ParticleSystemSet.h"
+#include "gameplay/VariantEnemy.h"
+#include "gameplay/Weather.h"
+#include "gameplay/music/MusicState.h"
+#include "gameplay/sound/AISoundSystem.h"
+#include "gameplay/world/IInGameMenu.h"
+#include "gameplay/world/WorldPlayers.h"
+#include "physics/IPhysicsHost.h"
+#include "physics/PhysicsSystem.h"
+#include "scene/ILevelWorld.h"
+#include "scene/Lighting.h"
+#include "scene/reader/LevelFiles.h"
+
+#include "BlendState.h"
+#include "Keyboard.h"
+#include "Vector2.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zividuz::Engine {
+class Camera;
+class GameModeParams;
+class IBatches;
+class ILevelScript;
+} // namespace Zividuz::Engine
+namespace Zividuz::Postprocessing {
+class HealthFeedback;
+}
+namespace Zividuz::Scene {
+class EternalFogEffect;
+class Level;
+} // namespace Zividuz::Scene
+
+namespace Zividuz::Gameplay {
+
+class GameWorld final : public Engine::GameSystem,
+                        public Physics::IPhysicsHost,
+                        public Scene::ILevelWorld,
+                        public Sounds::IAISoundRooms {
+public:
+    using Buffers = Engine::CommonBuffers<Physics::RaycastResult, Physics::Body*, Physics::StaticWallCollider*,
+                                          Physics::CollisionBucket::Edge>;
+
+    static constexpr float minDamagingSpeed = 4.0f;
+    static constexpr std::string_view freeFloatHelp = "free float mode, WSAD to move, F2 to play, F4 to edit";
+    // Colour: source-alpha add; alpha: the smaller of source and destination; RGB written only.
+    static const Framework::BlendState shadowBlendState;
+
+    // Throws "Unable to load level." (after disposing what it made) when the level has no file.
+    GameWorld(Engine::EngineSystem& engine, Engine::GameModeParams& parameters);
+    ~GameWorld() override;
+
+    // GameSystem
+    double SecondsSinceStart() override;
+    Physics::PhysicsSystem* Physics() override { return physics.get(); }
+    Scene::Lighting* Lighting() override { return lighting.get(); }
+    Engine::EngineRandom* Random() override { return random.get(); }
+    Gameplay::Circuit* Circuit() override { return nullptr; }
+    Scene::Level* Level() override { return level.get(); }
+    Gameplay::ParticleSystemSet* AllParticles() override { return allParticles.get(); }
+    Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
+    Gameplay::MusicState* MusicState() override { return musicState.get(); }
+    Gameplay::Weather* Weather() override { return weather.get(); }
+    Gameplay::OverworldState* Overworld() override { return nullptr; }
+    void SetPixelResolution(int pixelWidth, int pixelHeight) override;
+    IInGameMenu* InGameMenu() override { return inGameMenu.get(); }
+    Sounds::AISoundSystem* AISoundSystem() override { return aiSoundSystem.get(); }
+    Engine::Camera* Camera() override { return camera.get(); }
+    void ReloadLocale() override;
+    void ReloadControls() override;
+    void OnFinishLoading() override;
+    void OnChamberActivate(Scene::Chamber* chamber) override;
+    void Update() override;
+    void PhysicsUpdate() override;
+    void PrepareDraw(float elapsed, float lerp) override;
+    void Draw(float elapsed, float lerp) override;
+    void PrepareDrawUI(float elapsed, float lerp) override;
+    void DrawUI(float elapsed, float lerp) override;
+    std::optional<uint64_t> StateHash() override;
+
+    // The physics system's explosion handler; the normal is not used.
+    bool OnExplosion(Physics::Body& body, bool hurts, float distance, Framework::Vector2 normal,
+                     Framework::Vector2 force);
+    // The pad's rumble strength of an explosion at that distance.
+    static float ExplosionVibration(float distance) { return std::min(1.0f, 100.0f / (distance + 10.0f)); }
+    // The collision damage rule of gameplay objects' collision handlers.
+    bool SpeedHurt(bool canHurt, Framework::Vector2 normal, Framework::Vector2 velocity, Engine::GameObject* attacker,
+                   Physics::Body& body, float damagePerSpeed);
+    // 1 when the sound lies in another chamber than the camera's current one; 0 until the level
+    // exists.
+    float MuffleTest(Framework::Vector2 listenerPosition, Framework::Vector2 soundPosition);
+
+    Engine::GameMode Mode() const { return gameMode; }
+    Gameplay::FreeFloater* Floater() const { return freeFloater.get(); }
+    WorldPlayers* Players() const;
+    Buffers& MainThreadBuffers() { return mainThreadBuffers; }
+    Postprocessing::HealthFeedback* HealthFeedback() const { return healthFeedback.get(); }
+    Scene::EternalFogEffect* EternalFog() const { return eternalFogEffect.get(); }
+    bool CanDrawAndSimulate() const { return canDrawAndSimulate; }
+    bool CanReload() const { return canReload; }
+    bool IsGameOver() const { return isGameOver; }
+    bool IsTitleDisplayed() const { return isTitleDisplayed; }
+    bool IsInGameMenuPending() const { return inGameMenuPendingActivate; }
+    bool IsQuittingFromMenu() const { return quittingFromMenu; }
+    Framework::Vector2 TitlePosition() const { return titlePosition; }
+    Framework::Vector2 QrPosition() const { return qrPosition; }
+    Framework::Vector2 StartPosition() const { return startPosition; }
+    const Engine::TimeTracker& StartTime() const { return startTime; }
+    const Engine::TimeTracker& GameOverTime() const { return gameOverTime; }
+    const Engine::TimeTracker& PauseTime() const { return pauseTime; }
+    const Engine::TimeTracker& TransitionPauseTime() const { return transitionPauseTime; }
+    const Engine::TimeTracker& TitleFadeTimer() const { return titleFadeTimer; }
+    std::vector<std::string> scriptErrors;
+
+    // Physics::IPhysicsHost
+    double Time() const override;
+    uint64_t CurrentPhysicsFrame() const override;
+
+    // Scene::ILevelWorld
+    Engine::GameSystem* Game() override { return this; }
+    const Scene::Reader::LevelFiles& Files() override { return files; }
+    Engine::EngineThreadPool& ThreadPool() override;
+    Framework::Texture2D* LoadTexture(std::string_view name) override;
+    Scene::OverworldLevelInfo GetLevelInfo(const std::string& levelName) override;
+    // Until the overworld state exists no play continues from a previous level, and a level's
+    // end is kept by the level alone (IsCompleted, IsBeaten, NextLevel).
+    bool IsContinuingFromPreviousLevel() override { return false; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
+    Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
+    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void BuildPathfinding(Scene::Level&) override {}
+    void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
+    void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
+
+    // Sounds::IAISoundRooms
+    const Engine::ICameraChamber* CurrentChamber() const override;
+    const Engine::ICameraChamber* GetNewOrCurrentChamber(Framework::Vector2 position) override;
+
+protected:
+    void DisposeManaged() override;
+
+private:
+    // IMusicStateWorld's two references, apart from the GameSystem pointers of the same name.
+    struct MusicWorld;
+    // The particle set's view of the world: the engine's part plus the world's lights and decals.
+    struct ParticleWorld;
+
+    void Construct(Engine::GameModeParams& parameters);
+    void UpdateFreezeState();
+    void UpdatePauseMenu();
+    void UpdateGameOver();
+    void UpdateTitle();
+    // False when a key ended the step early.
+    bool DebugHotkeys();
+    void UpdateHealthFeedback(float elapsed);
+    void DrawDebugLines(Engine::IBatches& batches);
+    void DrawMusicLines(Engine::IBatches& batches);
+    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
+    const Framework::KeyboardState& Keyboard() const;
+    void DrawTitle(float lerp);
+
+    Buffers mainThreadBuffers;
+    Scene::Reader::LevelFiles files;
+    Engine::GameMode gameMode = Engine::GameMode::NORMAL;
+    std::unique_ptr<Engine::Camera> camera;
+    Engine::Owned<Scene::Lighting> lighting;
+    Engine::Owned<Physics::PhysicsSystem> physics;
+    std::unique_ptr<Engine::EngineRandom> random;
+    std::unique_ptr<Sounds::AISoundSystem> aiSoundSystem;
+    std::unique_ptr<MusicWorld> musicWorld;
+    std::unique_ptr<Gameplay::MusicState> musicState;
+    Engine::Owned<Scene::Level> level;
+    std::unique_ptr<ParticleWorld> particleWorld;
+    std::unique_ptr<ParticleSystemSet> allParticles;
+    std::unique_ptr<BatchManagerParticleBatches> particleBatches;
+    Engine::Owned<Scene::EternalFogEffect> eternalFogEffect;
+    std::unique_ptr<Postprocessing::HealthFeedback> healthFeedback;
+    std::unique_ptr<IInGameMenu> inGameMenu;
+    std::unique_ptr<Engine::ILevelScript> levelScript;
+    std::unique_ptr<FreeFloater> freeFloater;
+    std::unique_ptr<GameLogo> gameLogo;
+    std::unique_ptr<Gameplay::Weather> weather;
+    Engine::Owned<Gameplay::VariantEnemy> variantEnemy;
+    bool muffleTestInstalled = false;
+    // The level has loaded: sounds played before are never muffled.
+    bool isLevelReady = false;
+
+    Framework::Vector2 startPosition;
+    bool canReload = true;
+    bool inGameMenuPendingActivate = false;
+    float gameOverProgress = 0.0f;
+    bool isGameOver = false;
+    Engine::TimeTracker gameOverTime, startTime, pauseTime, transitionPauseTime, titleFadeTimer;
+    bool canDrawAndSimulate = true;
+    bool quittingFromMenu = false;
+    bool isTitleDisplayed = true;
+    Framework::Vector2 titlePosition, qrPosition;
+    Framework::KeyboardState oldKeyboardState;
+    float previousHealthTarget = 0.0f;
+    Engine::GarbageFreeString debugText{256};
+};
+
+} // namespace Zividuz::Gameplay

@@ -1,0 +1,59 @@
+#pragma once
+#include "engine/objects/GameObject.h"
+#include "scene/ILevelWorld.h"
+
+#include "Vector2.h"
+
+#include <cstdint>
+
+namespace Zividuz::Scene {
+class Level;
+}
+
+namespace Zividuz::Gameplay {
+
+// The player manager as the game world uses it: what the camera follows, the creature counts,
+// the start position and the title flag.
+class WorldPlayers : public Scene::LevelManager {
+public:
+    // What the camera follows in NORMAL mode.
+    virtual Engine::GameObject& Followable() = 0;
+    virtual void SetLastKnownPosition(Framework::Vector2 position) = 0;
+    virtual void SetTitleDisplayed(bool displayed) = 0;
+    // Every monster of the pool hears of the newly active chamber.
+    virtual void OnChamberActivate() = 0;
+};
+
+// Until the creature lands: one living creature standing at the level's marker
+// "init_cam_position" (else (0, 0)).
+class StandInPlayers final : public WorldPlayers {
+public:
+    explicit StandInPlayers(Scene::Level& level) : marker(level) {}
+
+    int32_t AliveCount() const override { return 1; }
+    Engine::GameObject& Followable() override { return marker; }
+    int32_t Count() const override { return 1; }
+    int32_t Allocated() const override { return 1; }
+    void SetLastKnownPosition(Framework::Vector2 position) override { lastKnownPosition = position; }
+    void SetTitleDisplayed(bool displayed) override { titleDisplayed = displayed; }
+    void OnChamberActivate() override {}
+
+    Framework::Vector2 lastKnownPosition;
+    bool titleDisplayed = false;
+
+private:
+    class Marker final : public Engine::GameObject {
+    public:
+        explicit Marker(Scene::Level& level);
+        Vector2 _Followable_Position(float lerp) override;
+        Vector2 get__Followable_ChamberPosition() override;
+        Vector2 get__Followable_Velocity() override { return {}; }
+        Engine::AABB get__Followable_AABB() override;
+
+    private:
+        Scene::Level& level;
+    };
+    Marker marker;
+};
+
+} // namespace Zividuz::Gameplay

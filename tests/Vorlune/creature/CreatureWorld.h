@@ -1,0 +1,230 @@
+#pragma once
+// The headless creature world: a level loaded from the fixture tree through the real reader,
+// real physics with its collision pass inline, the real sound system in pull mode (with every
+// one-shot recorded), a seeded random generator, a clock that advances exactly 1/60 s per step,
+// the Monsters sheet from the content, and a scripted controller.
+#include "TestSupport.h"
+
+#include "engine/input/Controller.h"
+#include "engine/math/EngineRandom.h"
+#include "engine/threads/EngineThreadPool.h"
+#include "engine/time/DutyCounter.h"
+#include "engine/time/IEngineTime.h"
+#include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/MonsterJointPool.h"
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/sound/SoundDescription.h"
+#include "gameplay/sound/SoundSource.h"
+#include "gameplay/sound/SoundSystem.h"
+#include "graphics/Spritesheet.h"
+#include "graphics/SpritesheetContainer.h"
+#include "graphics/SpritesheetFile.h"
+#include "physics/IPhysicsHost.h"
+#include "physics/PhysicsSystem.h"
+#include "scene/ILevelWorld.h"
+#include "scene/Layer.h"
+#include "scene/Level.h"
+#include "scene/reader/TiledLevel.h"
+#include "scene/reader/TiledObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CreatureTesting {
+
+namespace Objects = Zividuz::Gameplay::Objects;
+using Creature = Objects::Zividuz;
+using Objects::IMonsterWorld;
+using Objects::JointWrapper;
+using Objects::MonsterClass;
+using Objects::MonsterJointPool;
+using Objects::MonsterNode;
+using Objects::MonsterSkillState;
+using Objects::PlayerManager;
+using Objects::PlayerManagerSlot;
+using Objects::MovementTentacle;
+using Objects::DecorationTentacle;
+using Objects::MonsterClassSkills;
+using Objects::MonsterSizeChangeMode;
+using Objects::IsDark;
+using Framework::Vector2;
+namespace Engine = Zividuz::Engine;
+namespace Physics = Zividuz::Physics;
+namespace Scene = Zividuz::Scene;
+
+// The player's controls as a test sets them before each step.
+class ScriptedController : public Engine::Controller {
+public:
+    void Update() override {}
+    void DrawDebug() override {}
+    void Reset() override { ResetValuesToDefault(); }
+};
+
+struct PlayedSound {
+    std::string path;
+    Vector2 position;
+    float volume;
+};
+
+struct BloodParticle {
+    Vector2 position;
+    float speed;
+    Framework::Color color;
+};
+
+class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
+public:
+    static constexpr int64_t stepTicks = 166'667;
+
+    // Maps come from the fixture tree, or from the game's content with gameContent.
+    explicit CreatureWorld(int32_t seed = 1234, bool gameContent = false)
+        : random(seed), pool(2), physics(host), jointPool(*this)
+    {
+        pool.Start();
+        Zividuz::Sounds::SoundSystem::Options options;
+        options.contentFolder = (TestSupport::SourceDir() / "Content").string();
+        options.output = Audio::OutputMode::Pull;
+        sound = std::make_unique<Zividuz::Sounds::SoundSystem>(std::move(options));
+        for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
+            sound->LoadBank(bank, false);
+        const auto file = Zividuz::Graphics::SpritesheetFile::Load(
+            (TestSupport::SourceDir() / "Content/Textures/Monsters.sprites").string());
+        sprites.AddSpritesheet("Monsters", Zividuz::Graphics::Spritesheet::Create(nullptr, *file, "Textures/Monsters"));
+        files.contentRoot = TestSupport::SourceDir() / (gameContent ? "Content" : "tests/fixtures/content");
+    }
+    ~CreatureWorld() override
+    {
+        level->Dispose();
+        level.reset();
+        physics.Dispose();
+    }
+
+    // Loads a map through the level's reader and object factory.
+    bool Load(const std::string& name)
+    {
+        level->Initialize(*this, false);
+        if (!level->Load(name, nullptr))
+            return false;
+        // The camera's work: the first chamber's collision mask is made when it is shown.
+        level->PrepareChamber(level->GetChamber(Vector2(16, 16)));
+        level->Foreground()->GenerateCollisionMask();
+        return true;
+    }
+
+    PlayerManager& Players() const
+    {
+        return static_cast<PlayerManagerSlot*>(level->Players())->Manager();
+    }
+
+    // n game steps in the game world's order: collision events, the level's objects, physics.
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            ++host.frame;
+            clock.time += Engine::IEngineTime::fixedStepSeconds;
+            structureCheck.Reset();
+            physics.SynchronizeWithMainThread();
+            level->UpdateObjects();
+            physics.Update();
+        }
+    }
+    // Takes the last step's collision pass back, so bodies can be read between steps.
+    void Settle() { physics.SynchronizeWithMainThread(); }
+
+    // IMonsterWorld
+    const Engine::IEngineTime& Clock() override { return clock; }
+    Engine::DutyCounter& MonsterStructureCheck() override { return structureCheck; }
+    Engine::EngineRandom& Random() override { return random; }
+    Physics::PhysicsSystem& PhysicsWorld() override { return physics; }
+    bool IsRecordMode() override { return recordMode; }
+    bool IsGamepadInput() override { return gamepad; }
+    Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sprites[name]; }
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
+    {
+        return sound->FindSoundDescription(path);
+    }
+    void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
+    {
+        if (description)
+            played.push_back({description->Path(), position, volume});
+        sound->PlayOneShot(position, volume, description);
+    }
+    void SpawnBlood(Vector2 position, float speed, Framework::Color color) override
+    {
+        blood.push_back({position, speed, color});
+    }
+    MonsterJointPool& JointPool() override { return jointPool; }
+    Vector2 InitCamPosition() override { return level->initCamPosition; }
+    Engine::AABB ChamberBounds() override { return chamberBounds; }
+    bool IsInsideForegroundCollision(Vector2 position) override
+    {
+        return level->Foreground() && level->Foreground()->IsInsideCollision(position);
+    }
+    bool IsLevelCompleted() override { return completed; }
+    MonsterSkillState& LightBiomassSkills() override { return light; }
+    MonsterSkillState& DarkBiomassSkills() override { return dark; }
+    int32_t WormsStored() override { return worms; }
+    void SetWormsStored(int32_t value) override { worms = value; }
+
+    // ILevelWorld
+    Engine::GameSystem* Game() override { return nullptr; }
+    const Scene::Reader::LevelFiles& Files() override { return files; }
+    Engine::EngineThreadPool& ThreadPool() override { return pool; }
+    Physics::PhysicsSystem* Physics() override { return &physics; }
+    Framework::Texture2D* LoadTexture(std::string_view) override { return nullptr; }
+    Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
+    bool IsContinuingFromPreviousLevel() override { return continuing; }
+    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
+    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
+    Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
+    {
+        if (kind != Scene::LevelManager::Kind::PLAYERS)
+            return nullptr;
+        auto manager = Engine::MakeOwned<PlayerManager>();
+        manager->Initialize(*this, &controller, Framework::Color(255, 255, 255));
+        return Engine::MakeOwned<PlayerManagerSlot>(std::move(manager));
+    }
+    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void SetLightingColors(Framework::Color, Framework::Color) override {}
+    void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
+
+    struct TestClock : Engine::IEngineTime {
+        double time = 0;
+        double Time() const override { return time; }
+        int64_t ScaledDeltaTimeTicks() const override { return stepTicks; }
+    };
+    struct Host : Physics::IPhysicsHost {
+        const TestClock* clock;
+        uint64_t frame = 0;
+        explicit Host(const TestClock& c) : clock(&c) {}
+        double Time() const override { return clock->time; }
+        uint64_t CurrentPhysicsFrame() const override { return frame; }
+    };
+
+    TestClock clock;
+    Host host{clock};
+    Engine::DutyCounter structureCheck{host.frame, 4};
+    Engine::EngineRandom random;
+    ScriptedController controller;
+    bool recordMode = false, gamepad = false, completed = false, continuing = false;
+    Engine::AABB chamberBounds{0, 0, 512, 256};
+    MonsterSkillState light, dark;
+    int32_t worms = 0;
+    std::vector<PlayedSound> played;
+    std::vector<BloodParticle> blood;
+    Scene::Reader::LevelFiles files;
+    Engine::EngineThreadPool pool;
+    std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
+    Zividuz::Graphics::SpritesheetContainer sprites;
+    Physics::PhysicsSystem physics;
+    MonsterJointPool jointPool;
+    std::unique_ptr<Scene::Level> level = std::make_unique<Scene::Level>();
+};
+
+} // namespace CreatureTesting

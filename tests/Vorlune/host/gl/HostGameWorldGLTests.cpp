@@ -1,0 +1,597 @@
+// The game world and the sandbox world as the real host's game modes: the demo level loads,
+// steps and draws through the host; a missing level falls back; the sandbox draws its line.
+#include "../HostDoubles.h"
+
+#include "CLIParser.h"
+#include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/HostSettings.h"
+#include "engine/display/LowResScreen.h"
+#include "engine/headless/FrameCapture.h"
+#include "engine/host/IFadeOutEffect.h"
+#include "engine/input/GameInput.h"
+#include "engine/input/MouseCaptureMode.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/ui/UIManager.h"
+#include "gameplay/sound/Sound.h"
+#include "gameplay/sound/SoundSystem.h"
+#include "System.h"
+#include "gameplay/world/GameWorld.h"
+#include "gameplay/world/SandboxWorld.h"
+#include "gameplay/world/WorldModes.h"
+#include "physics/PhysicalPoint.h"
+#include "postprocessing/HealthFeedback.h"
+#include "physics/PhysicsSystem.h"
+#include "physics/bodies/SinglePointBody.h"
+#include "scene/EternalFogEffect.h"
+#include "scene/Level.h"
+
+#include "InputEvents.h"
+#include "SpriteFont.h"
+#include "TestSupport.h"
+#include "alloc/AllocationCounter.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Gameplay::GameWorld;
+using Zividuz::Gameplay::SandboxWorld;
+
+namespace {
+
+class HostGameWorldGL : public testing::Test {
+protected:
+    HostGameWorldGL()
+    {
+        CLIParser::Parse({});
+        saved = {GameModes::createGame, GameModes::createSandbox};
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+            return HostSettings::ForPlatform(p);
+        };
+        host = std::make_unique<EngineSystem>(std::move(o));
+        Zividuz::Gameplay::InstallWorldModes(*host);
+    }
+    ~HostGameWorldGL() override
+    {
+        host->UnloadContent();
+        host.reset();
+        GameModes::createGame = saved[0];
+        GameModes::createSandbox = saved[1];
+    }
+
+    // With the window focused (input is read only then): the loop's first frame initialises
+    // the host and takes the focus event.
+    void Load(bool focused = false)
+    {
+        if (focused) {
+            SDL_Event focus{};
+            focus.type = SDL_WINDOWEVENT;
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            focus.window.windowID = SDL_GetWindowID(host->Window().Handle());
+            ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
+            host->RunOneFrame();
+            ASSERT_TRUE(host->IsActive());
+        } else {
+            host->Initialize();
+        }
+        ASSERT_TRUE(RunUntilLoaded(*host));
+    }
+    // One game step and one drawn frame.
+    void Frame()
+    {
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        host->Draw(HostTest::Frame(EngineSystem::stepTicks));
+    }
+    // Starts the demo level in the mode; the maker runs at the start of the next host update.
+    GameWorld* StartDemo(bool edit = false)
+    {
+        if (edit)
+            host->EditLevel("demo");
+        else
+            host->LoadLevel("demo", nullptr);
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        return dynamic_cast<GameWorld*>(host->CurrentSystem());
+    }
+    static void Key(SDL_Keycode key, SDL_Scancode code, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        while (SDL_PollEvent(&e))
+            Framework::InputEvents::Process(e);
+    }
+    // Escape held for one step and released.
+    void PressExit()
+    {
+        Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+        Frame();
+        Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+    }
+    std::string Log() const
+    {
+        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    std::array<GameModes::GameModeMaker, 2> saved;
+    std::unique_ptr<EngineSystem> host;
+};
+
+} // namespace
+
+TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds)
+{
+    Load();
+    host->LoadLevel("demo", nullptr);
+    host->Update(HostTest::Frame(EngineSystem::stepTicks));
+    auto* world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(world, nullptr);
+
+    ASSERT_NE(world->Level(), nullptr);
+    EXPECT_EQ(world->Level()->Name(), "demo");
+    ASSERT_NE(world->Physics(), nullptr);
+    EXPECT_EQ(world->Physics()->ActiveLayer(),
+              static_cast<Zividuz::Physics::ICollisionLayer*>(world->Level()->Foreground()));
+    ASSERT_NE(world->Camera(), nullptr);
+    EXPECT_EQ(world->Camera()->Level(), static_cast<Zividuz::Engine::ICameraLevel*>(world->Level()));
+    // The stand-in creature stands at the level's start marker and the camera follows it.
+    ASSERT_NE(world->Camera()->Followed(), nullptr);
+    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), Framework::Vector2(120, 200));
+    EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, host->PixelWidth(), host->PixelHeight()));
+    world->SetPixelResolution(641, 360);
+    EXPECT_EQ(world->Camera()->Frustum(), Framework::Rectangle(0, 0, 641, 360));
+    world->SetPixelResolution(host->PixelWidth(), host->PixelHeight());
+    EXPECT_NE(world->Random(), nullptr);
+    EXPECT_NE(world->AISoundSystem(), nullptr);
+    EXPECT_NE(world->AllParticles(), nullptr);
+    EXPECT_NE(world->Weather(), nullptr);
+    EXPECT_NE(world->InGameMenu(), nullptr);
+    EXPECT_NE(world->HealthFeedback(), nullptr);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
+    EXPECT_FALSE(world->IsTitleDisplayed()); // the demo has no "title_position"
+    ASSERT_NE(host->Input(), nullptr);
+    EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::CAPTURED);
+    ASSERT_NE(host->Interface(), nullptr);
+    EXPECT_EQ(host->Interface()->context, Zividuz::Engine::UI::StylesheetContext::PAUSE_MENU);
+    ASSERT_NE(host->GameSounds(), nullptr);
+    EXPECT_TRUE(static_cast<bool>(host->GameSounds()->muffleTest));
+    ASSERT_NE(host->Fade(), nullptr);
+    EXPECT_FLOAT_EQ(host->Fade()->Level(), 1.0f);
+
+    // Black at first; clear from 0.91 of the start's 4 s on.
+    Frame();
+    EXPECT_FLOAT_EQ(host->Fade()->Level(), 1.0f);
+    for (int i = 0; i < 240; ++i)
+        Frame();
+    EXPECT_TRUE(world->CanDrawAndSimulate());
+    EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
+    // The eternal fog follows the camera's chamber.
+    ASSERT_NE(world->EternalFog(), nullptr);
+    const auto* chamber = dynamic_cast<const Zividuz::Scene::Chamber*>(world->Camera()->CurrentChamber());
+    ASSERT_NE(chamber, nullptr);
+    EXPECT_EQ(world->EternalFog()->eternalFogsRenderer, chamber->eternalFogsRenderer.get());
+    EXPECT_NEAR(world->SecondsSinceStart(), 241.0 / 60.0, 0.02);
+    EXPECT_FALSE(world->IsGameOver());
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+TEST_F(HostGameWorldGL, AMissingLevelFailsTheModeLeavesNothingRunningAndTheHostFallsBack)
+{
+    Load();
+    host->LoadLevel("nope", nullptr);
+    host->Update(HostTest::Frame(EngineSystem::stepTicks));
+    EXPECT_EQ(host->CurrentSystem(), nullptr);
+    const std::string log = Log();
+    EXPECT_NE(log.find("ERROR: Level doesn't exist: nope"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: Game mode failed to start: Unable to load level."), std::string::npos) << log;
+    // The half-made world took its muffle test with it: a sound played now never reaches it.
+    ASSERT_NE(host->GameSounds(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(host->GameSounds()->muffleTest));
+    // With no menu maker the game runs on without a system.
+    Frame();
+    Frame();
+    EXPECT_EQ(host->CurrentSystem(), nullptr);
+
+    // The same host then starts the demo.
+    host->LoadLevel("demo", nullptr);
+    host->Update(HostTest::Frame(EngineSystem::stepTicks));
+    EXPECT_NE(dynamic_cast<GameWorld*>(host->CurrentSystem()), nullptr);
+}
+
+TEST_F(HostGameWorldGL, TheSandboxHasNoServicesAndDrawsItsWhiteLineOnARedBox)
+{
+    Load();
+    host->LoadSandbox();
+    host->Update(HostTest::Frame(EngineSystem::stepTicks));
+    auto* sandbox = dynamic_cast<SandboxWorld*>(host->CurrentSystem());
+    ASSERT_NE(sandbox, nullptr);
+    EXPECT_EQ(sandbox->Physics(), nullptr);
+    EXPECT_EQ(sandbox->Level(), nullptr);
+    EXPECT_EQ(sandbox->Camera(), nullptr);
+    EXPECT_EQ(sandbox->Lighting(), nullptr);
+    EXPECT_EQ(sandbox->MusicState(), nullptr);
+    EXPECT_EQ(sandbox->AISoundSystem(), nullptr);
+    EXPECT_NE(sandbox->Random(), nullptr);
+    // The switch and the mode's first step share one host update.
+    const double first = sandbox->SecondsSinceStart();
+    EXPECT_NEAR(first, 1.0 / 60.0, 1e-6);
+    Frame();
+    EXPECT_NEAR(sandbox->SecondsSinceStart() - first, 1.0 / 60.0, 1e-6);
+
+    const Framework::Vector2 size = sandbox->Line().Measurement();
+    ASSERT_GT(size.X, 20.0f);
+    ASSERT_GT(size.Y, 20.0f);
+    const auto picture = Zividuz::Engine::ReadLowResPicture(*host);
+    ASSERT_FALSE(picture.pixels.empty());
+    const auto at = [&picture](int x, int y) { return picture.pixels[static_cast<size_t>(y * picture.width + x)]; };
+    // Outside the box: black. Inside it: red, with white letters.
+    const Framework::Color outside = at(100, 190);
+    EXPECT_EQ(outside.R + outside.G + outside.B, 0);
+    int red = 0, white = 0;
+    for (int y = 200; y < 200 + static_cast<int>(size.Y); ++y)
+        for (int x = 120; x < 120 + static_cast<int>(size.X); ++x) {
+            const Framework::Color c = at(x, y);
+            red += c.R > 200 && c.G < 40 && c.B < 40;
+            white += c.R > 200 && c.G > 200 && c.B > 200;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(white, 20);
+}
+
+TEST_F(HostGameWorldGL, ExitOpensThePauseMenuAStepAfterFreezingAndTheClosingPressDoesNotReopenIt)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    // The camera's first chamber fade freezes the picture, and exit does nothing meanwhile.
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_FALSE(world->CanDrawAndSimulate());
+    PressExit();
+    for (int i = 0; i < 55; ++i) {
+        Frame();
+        ASSERT_FALSE(world->IsInGameMenuPending()) << "step " << i;
+    }
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    EXPECT_FALSE(world->InGameMenu()->IsActive());
+
+    PressExit();
+    bool sawPending = false;
+    for (int i = 0; i < 4 && !world->InGameMenu()->IsActive(); ++i) {
+        sawPending |= world->IsInGameMenuPending();
+        Frame();
+    }
+    EXPECT_TRUE(sawPending);
+    ASSERT_TRUE(world->InGameMenu()->IsActive());
+    EXPECT_FALSE(world->CanDrawAndSimulate());
+    EXPECT_TRUE(world->IsQuittingFromMenu());
+    ASSERT_NE(host->Controls(), nullptr);
+    EXPECT_TRUE(host->Controls()->blockNonMenuKeys);
+    // The picture stays frozen and physics waits while the menu is open.
+    const uint64_t hash = *world->StateHash();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(world->InGameMenu()->IsActive());
+    EXPECT_EQ(*world->StateHash(), hash);
+
+    PressExit();
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        EXPECT_FALSE(world->IsInGameMenuPending()) << "step " << i;
+    }
+    EXPECT_FALSE(world->InGameMenu()->IsActive());
+    EXPECT_TRUE(world->CanDrawAndSimulate());
+    EXPECT_FALSE(host->Controls()->blockNonMenuKeys);
+}
+
+TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
+{
+    Load(true);
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::FREE_FLOAT);
+    EXPECT_TRUE(host->IsEditor());
+    EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::REAL_POSITION);
+    // The start is the "editor_start" marker, else the middle of a chamber.
+    Framework::Vector2 start;
+    if (!world->Level()->FindMarker("editor_start", start)) {
+        bool inAChamber = false;
+        for (const auto& chamber : world->Level()->chambers)
+            inAChamber |= chamber->Bounds().Contains(world->StartPosition());
+        EXPECT_TRUE(inAChamber);
+        start = world->StartPosition();
+    }
+    EXPECT_EQ(world->StartPosition(), start);
+    ASSERT_NE(world->Camera()->Followed(), nullptr);
+    EXPECT_EQ(world->Camera()->Followed()->_Followable_Position(0), start);
+    EXPECT_EQ(world->Players()->AliveCount(), 1);
+    Frame();
+    EXPECT_FLOAT_EQ(host->Fade()->Level(), 0.0f);
+    EXPECT_FALSE(world->IsGameOver());
+
+    // D moves the floater right, 4 pixels a step, and the camera follows it.
+    const Framework::Vector2 before = world->Floater()->get__Followable_ChamberPosition();
+    Key(SDLK_d, SDL_SCANCODE_D, true);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    Key(SDLK_d, SDL_SCANCODE_D, false);
+    Frame();
+    const Framework::Vector2 after = world->Floater()->get__Followable_ChamberPosition();
+    EXPECT_GT(after.X, before.X + 30.0f);
+    EXPECT_EQ(after.Y, before.Y);
+    EXPECT_EQ(world->Camera()->Followed(), world->Floater());
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.0f);
+}
+
+TEST_F(HostGameWorldGL, ASoundInAnotherChamberThanTheCamerasIsMuffled)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const auto* current = world->Camera()->CurrentChamber();
+    ASSERT_NE(current, nullptr);
+    Zividuz::Scene::Level& level = *world->Level();
+    const Framework::Vector2 west(400, 40), east(700, 40), nowhere(5000, 5000);
+    const bool cameraInWest = level.GetNewOrCurrentChamber(west) == current;
+    EXPECT_EQ(world->MuffleTest({}, west), cameraInWest ? 0.0f : 1.0f);
+    EXPECT_EQ(world->MuffleTest({}, east), cameraInWest ? 1.0f : 0.0f);
+    EXPECT_EQ(world->MuffleTest({}, nowhere), 1.0f);
+    // Muffling is heard from the followed creature.
+    EXPECT_EQ(host->GameSounds()->mufflingPosition, world->Camera()->Followed()->_Followable_Position(1));
+}
+
+namespace {
+
+// A hurtable object that notes its hurts and accepts or refuses collision damage.
+struct Target : Zividuz::Engine::GameObject {
+    explicit Target(uint32_t interfaces = Zividuz::Engine::Interface::HURTABLE) : GameObject(interfaces) {}
+    bool absorbs = true;
+    std::vector<std::tuple<Zividuz::Engine::HurtType, float, Framework::Vector2, Framework::Vector2>> hurts;
+    bool _Hurtable_AbsorbsDamage(Zividuz::Engine::HurtType, Body*) override { return absorbs; }
+    void _Hurtable_Hurt(Zividuz::Engine::HurtType type, GameObject*, float amount, Vector2 force, Vector2 position,
+                        Body*) override
+    {
+        hurts.emplace_back(type, amount, force, position);
+    }
+};
+
+} // namespace
+
+TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForce)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    auto& physics = *world->Physics();
+    physics.SynchronizeWithMainThread();
+    Zividuz::Physics::PhysicalPoint point(Framework::Vector2(100, 100), Framework::Vector2(), 1.0f, 1.0f, 1.0f);
+    Zividuz::Physics::Bodies::SinglePointBody body(&physics, &point, 4.0f, 1.0f, false, 1.0f);
+    Target target;
+    body.userData = &target;
+
+    struct Case {
+        const char* name;
+        bool canHurt;
+        Framework::Vector2 normal, velocity;
+        bool absorbs;
+        bool hurts;
+    } cases[] = {
+        {"speed 4 exactly", true, {0, -1}, {0, 4}, true, false},
+        {"speed 5", true, {0, -1}, {0, 5}, true, true},
+        {"moving away", true, {0, 1}, {0, 5}, true, false},
+        {"cannot hurt", false, {0, -1}, {0, 5}, true, false},
+        {"refused", true, {0, -1}, {0, 5}, false, false},
+    };
+    for (const Case& c : cases) {
+        target.hurts.clear();
+        target.absorbs = c.absorbs;
+        EXPECT_EQ(world->SpeedHurt(c.canHurt, c.normal, c.velocity, nullptr, body, 2.0f), c.hurts) << c.name;
+        ASSERT_EQ(target.hurts.size(), c.hurts ? 1u : 0u) << c.name;
+    }
+    target.hurts.clear();
+    target.absorbs = true;
+    ASSERT_TRUE(world->SpeedHurt(true, {0, -1}, {0, 5}, nullptr, body, 2.0f));
+    const auto [type, amount, force, position] = target.hurts.front();
+    EXPECT_EQ(type, Zividuz::Engine::HurtType::COLLISION);
+    EXPECT_FLOAT_EQ(amount, 3.0f); // (5 - 4) × 2 + 1
+    EXPECT_EQ(force, Framework::Vector2(0, -1));
+    EXPECT_EQ(position, Framework::Vector2(100, 101));
+
+    // An object that is not hurtable is never hurt.
+    Target wall(0);
+    body.userData = &wall;
+    EXPECT_FALSE(world->SpeedHurt(true, {0, -1}, {0, 5}, nullptr, body, 2.0f));
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+    EXPECT_TRUE(wall.hurts.empty());
+
+    body.userData = &target;
+    target.hurts.clear();
+    EXPECT_TRUE(world->OnExplosion(body, false, 10, {}, {3, 4}));
+    EXPECT_TRUE(target.hurts.empty());
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+    ASSERT_EQ(target.hurts.size(), 1u);
+    EXPECT_EQ(std::get<0>(target.hurts.front()), Zividuz::Engine::HurtType::EXPLOSION);
+    EXPECT_FLOAT_EQ(std::get<1>(target.hurts.front()), 50.0f);
+    EXPECT_EQ(std::get<2>(target.hurts.front()), Framework::Vector2(3, 4));
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(90), 1.0f);
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(190), 0.5f);
+    EXPECT_FLOAT_EQ(GameWorld::ExplosionVibration(0), 1.0f);
+    // A body without an owner only shakes the pad.
+    body.userData = nullptr;
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+}
+
+TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOverlayOn)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    host->SetDebugInfo(true);
+    host->SetMusicDebugInfo(true);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    // The host's whole steps and frames, the world's overlay lines among them.
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(counter.Allocations(), 0);
+}
+
+TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+    ASSERT_TRUE(world->CanReload());
+
+    // F6, F7, F8: the scaling modes 0, 1, 2.
+    const std::tuple<SDL_Keycode, SDL_Scancode, PixelScalingMode> modes[] = {
+        {SDLK_F8, SDL_SCANCODE_F8, PixelScalingMode::CRT_EFFECT},
+        {SDLK_F6, SDL_SCANCODE_F6, PixelScalingMode::CRISPY_PIXELS},
+        {SDLK_F7, SDL_SCANCODE_F7, PixelScalingMode::STRETCHED_PIXELS}};
+    for (const auto& [key, code, mode] : modes) {
+        Key(key, code, true);
+        Frame();
+        Key(key, code, false);
+        Frame();
+        EXPECT_EQ(host->LowRes()->ScalingMode(), mode);
+    }
+
+    // F2 reloads the level from its file; the new world starts with the key held and is not armed.
+    Key(SDLK_F2, SDL_SCANCODE_F2, true);
+    Frame();
+    Frame();
+    world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(world, nullptr);
+    EXPECT_LT(world->SecondsSinceStart(), 0.1);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
+    EXPECT_FALSE(world->CanReload());
+    Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    EXPECT_TRUE(world->CanReload());
+
+    // F4 opens the editor view of the same level.
+    Key(SDLK_F4, SDL_SCANCODE_F4, true);
+    Frame();
+    Frame();
+    Key(SDLK_F4, SDL_SCANCODE_F4, false);
+    world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::FREE_FLOAT);
+    EXPECT_EQ(world->Level()->Name(), "demo");
+}
+
+TEST_F(HostGameWorldGL, DebugKeysDoNothingWhileTheSettingIsOff)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    Key(SDLK_F2, SDL_SCANCODE_F2, true);
+    Frame();
+    Frame();
+    Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    EXPECT_EQ(host->CurrentSystem(), world);
+    EXPECT_GT(world->SecondsSinceStart(), 1.0);
+}
+
+TEST_F(HostGameWorldGL, LeavingTheWorldReleasesItsSoundsAndSwitchingBackAndForthLeavesNone)
+{
+    Load();
+    Zividuz::Sounds::SoundSystem& sounds = *host->GameSounds();
+    Zividuz::Sounds::SoundDescription* event = sounds.FindSoundDescription("interface_sounds/menu_select_item");
+    ASSERT_NE(event, nullptr);
+    const int before = sounds.Studio()->GetLiveInstanceCount();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(StartDemo(), nullptr);
+        Frame();
+        Zividuz::Sounds::Sound* sound = sounds.CreateSound(event, Zividuz::Sounds::SOUND_OCCLUSION_MODE::OCCLUDE);
+        sound->Start();
+        Frame();
+        EXPECT_GT(sounds.Studio()->GetLiveInstanceCount(), before);
+        host->LoadSandbox();
+        Frame();
+        Frame();
+        ASSERT_NE(dynamic_cast<SandboxWorld*>(host->CurrentSystem()), nullptr);
+        // Released sounds fade out on the mixer's clock (the wall clock) before they are freed.
+        for (int wait = 0; wait < 300 && sounds.Studio()->GetLiveInstanceCount() != before; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Frame();
+        }
+        EXPECT_EQ(sounds.Studio()->GetLiveInstanceCount(), before) << "round " << round;
+        EXPECT_FALSE(static_cast<bool>(sounds.muffleTest));
+    }
+}
+
+TEST_F(HostGameWorldGL, ACompletedLevelIsGameOverAndTheMenuHoldsItsTimer)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    ASSERT_FALSE(world->IsGameOver());
+
+    world->Level()->IsCompleted = true;
+    Frame();
+    ASSERT_TRUE(world->IsGameOver());
+    const double startedAt = world->GameOverTime().StartTime();
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_TRUE(host->Controls()->blockNonMenuKeys);
+    EXPECT_EQ(world->GameOverTime().StartTime(), startedAt); // restarted only when it began
+    const float progress = world->GameOverTime().Progress();
+    EXPECT_NEAR(progress, 13.0f / 180.0f, 0.01f);
+
+    // Time in the pause menu does not count.
+    PressExit();
+    for (int i = 0; i < 4 && !world->InGameMenu()->IsActive(); ++i)
+        Frame();
+    ASSERT_TRUE(world->InGameMenu()->IsActive());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(world->GameOverTime().Progress(), progress, 0.02f);
+
+    // A step in which the creature lives and the level is not completed clears it.
+    world->Level()->IsCompleted = false;
+    PressExit();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(world->IsGameOver());
+}
+
+TEST_F(HostGameWorldGL, TheDefaultFontCarriesThePolishLettersOfTheSandboxLine)
+{
+    Load();
+    const Framework::SpriteFont* font = host->DefaultFont();
+    ASSERT_NE(font, nullptr);
+    for (const char32_t c : std::u32string(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"))
+        EXPECT_TRUE(font->HasCharacter(c)) << static_cast<uint32_t>(c);
+}
