@@ -93,11 +93,14 @@ public:
     // Builds the root on this (main) thread; false when refused or when building fails.
     bool SaveCheckpoint(ISaveRootSource* world, bool saveBackup);
     void DebugQuickSave(ISaveRootSource* world);
+    // The debug key's quick save of the running world (none: nothing is saved).
+    void DebugQuickSave() override { DebugQuickSave(rootSource); }
+    void SetRootSource(ISaveRootSource* world) { rootSource = world; }
     void SaveToFileAsync(SaveStateType type, std::int32_t number, std::unique_ptr<Gameplay::GameWorldData> root,
                          bool saveBackup);
     bool SaveLastCheckpointAsync(SaveStateType type, std::int32_t number);
     void LoadFromFileAsync(SaveStateType type, std::int32_t number);
-    void DebugQuickLoad();
+    void DebugQuickLoad() override;
     bool LoadCheckpointIfExists();
     bool LoadCheckpointIfExistsSync() override;
     std::shared_ptr<const SavedGame> LoadFromFile(SaveStateType type, std::int32_t number);
@@ -150,6 +153,7 @@ private:
     SaveSerializer mainSerializer;
     SaveManagerServices services;
     SaveIndicatorArt indicator;
+    ISaveRootSource* rootSource = nullptr;
     Engine::LocToken loadingText;
     Engine::LocToken savingText;
     bool saveInBinary = true;

@@ -161,7 +161,10 @@ TEST_F(Manager, ACheckpointWithBackupWritesTwoEqualFilesAndBecomesTheLastCheckpo
     EXPECT_TRUE(lines.Has(" ms\n")) << lines.all;
 
     // A quick save forgets it; loading save_2 makes that save the last checkpoint.
-    manager->DebugQuickSave(&world);
+    manager->DebugQuickSave(); // no running world: nothing
+    EXPECT_TRUE(jobs.empty());
+    manager->SetRootSource(&world);
+    manager->DebugQuickSave();
     Finish();
     EXPECT_FALSE(manager->LastCheckpoint());
     EXPECT_TRUE(manager->SaveExists(SaveStateType::QUICK_SAVE, 0));
