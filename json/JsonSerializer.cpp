@@ -16,12 +16,15 @@ void JsonSerializer::AddFormatter(const Reflection::Type* type, std::unique_ptr<
     cache.AddFormatter(type, std::move(formatter));
 }
 
-void JsonSerializer::Serialize(const Reflection::Value& value, SerializerWriter& writer)
+void JsonSerializer::Serialize(const Reflection::Value& value, SerializerWriter& writer, const Reflection::Type* declared)
 {
     if (!value)
         throw JsonException("The value to serialize must be present");
+    if (declared && !declared->IsAssignableFrom(value.GetType()))
+        throw JsonException("A value of type " + std::string(value.GetType()->Name()) + " cannot stand as " +
+                            std::string(declared->Name()));
     jsonGenerator.Reset();
-    const CachedType* kind = cache.FindType(value.GetType());
+    const CachedType* kind = cache.FindType(declared ? declared : value.GetType());
     try {
         jsonGenerator.WriteTree(value, writer, kind, HasOption(options, JsonOptions::MINIFIED));
     } catch (const Reflection::ReflectionError& error) {
@@ -29,28 +32,29 @@ void JsonSerializer::Serialize(const Reflection::Value& value, SerializerWriter&
     }
 }
 
-std::string JsonSerializer::SerializeValue(const Reflection::Value& value)
+std::string JsonSerializer::SerializeValue(const Reflection::Value& value, const Reflection::Type* declared)
 {
     StringSink sink;
     sink.Reserve(lastTextSize); // owners write documents of much the same size again
     JsonWriter writer(sink);
-    Serialize(value, writer);
+    Serialize(value, writer, declared);
     writer.Dispose();
     lastTextSize = sink.Text().size();
     return sink.TakeText();
 }
 
-void JsonSerializer::WriteBinary(const Reflection::Value& value)
+void JsonSerializer::WriteBinary(const Reflection::Value& value, const Reflection::Type* declared)
 {
     if (!vsonWriter)
         vsonWriter = std::make_unique<VsonWriter>();
     vsonWriter->Reset();
-    Serialize(value, *vsonWriter);
+    Serialize(value, *vsonWriter, declared);
 }
 
-std::vector<uint8_t> JsonSerializer::SerializeValueToBinary(const Reflection::Value& value)
+std::vector<uint8_t> JsonSerializer::SerializeValueToBinary(const Reflection::Value& value,
+                                                            const Reflection::Type* declared)
 {
-    WriteBinary(value);
+    WriteBinary(value, declared);
     return vsonWriter->GetData();
 }
 

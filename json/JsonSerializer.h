@@ -47,10 +47,12 @@ public:
         objectGenerator.SetTypeRecordFilter(std::move(filter));
     }
 
-    // Writes one present value through any writer.
-    void Serialize(const Reflection::Value& value, SerializerWriter& writer);
-    std::string SerializeValue(const Reflection::Value& value);
-    std::vector<uint8_t> SerializeValueToBinary(const Reflection::Value& value);
+    // Writes one present value through any writer. With `declared` (a base of the value's
+    // type) the root stands as a member of that type would: the data names its run-time type.
+    void Serialize(const Reflection::Value& value, SerializerWriter& writer, const Reflection::Type* declared = nullptr);
+    std::string SerializeValue(const Reflection::Value& value, const Reflection::Type* declared = nullptr);
+    std::vector<uint8_t> SerializeValueToBinary(const Reflection::Value& value,
+                                                const Reflection::Type* declared = nullptr);
     int32_t SerializeValueToBinary(const Reflection::Value& value, std::span<uint8_t> destination);
 
     template <class T>
@@ -111,7 +113,7 @@ private:
         }
         return result;
     }
-    void WriteBinary(const Reflection::Value& value);
+    void WriteBinary(const Reflection::Value& value, const Reflection::Type* declared = nullptr);
 
     StringCache stringCache;
     std::unique_ptr<VsonReader> vsonReader;

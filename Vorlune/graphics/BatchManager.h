@@ -80,6 +80,8 @@ public:
     void BeginFastSprite(Framework::Effect* effect, Framework::EffectParameter* matrixParameter,
                          Framework::EffectParameter* textureParameter);
     void EndFastSprite();
+    void BeginSprites() override { BeginFastSprite(); }
+    void EndSprites() override { EndFastSprite(); }
     void BeginPixel() override;
     void EndPixel() override;
     void PutLine(Framework::Vector2 a, Framework::Vector2 b, Framework::Color colour) override

@@ -483,3 +483,26 @@ TEST(ObjectGenerator, ControlCharactersInTheDataStayOutOfMessages)
     }
 }
 
+
+TEST(ObjectGenerator, ARootWrittenAsItsBaseNamesItsTypeInBothForms)
+{
+    Reflection::Register<Circle>();
+    JsonSerializer serializer(JsonOptions::MINIFIED | JsonOptions::TYPE_NAME_LOOKUP);
+    std::unique_ptr<Shape> circle = std::make_unique<Circle>();
+    circle->id = 4;
+    static_cast<Circle&>(*circle).radius = 2.5f;
+    const auto value = Reflection::Slot<std::unique_ptr<Shape>>::Get(circle);
+    const auto check = [](const std::unique_ptr<Shape>& read) {
+        const auto* back = dynamic_cast<const Circle*>(read.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->id, 4);
+        EXPECT_EQ(back->radius, 2.5f);
+    };
+    check(serializer.Deserialize<std::unique_ptr<Shape>>(serializer.SerializeValue(value, Reflection::TypeOf<Shape>())));
+    check(serializer.DeserializeFromBinary<std::unique_ptr<Shape>>(
+        serializer.SerializeValueToBinary(value, Reflection::TypeOf<Shape>())));
+    // Without the declared base the root is written as it is and read as the base.
+    EXPECT_EQ(dynamic_cast<const Circle*>(serializer.Deserialize<std::unique_ptr<Shape>>(serializer.SerializeValue(value)).get()),
+              nullptr);
+    EXPECT_THROW(serializer.SerializeValue(value, Reflection::TypeOf<Square>()), JsonException);
+}

@@ -102,6 +102,54 @@ std::vector<Animation> MenuBoxes()
     return boxes;
 }
 
+// The saving and loading indicators: four white frames each, drawn from their left-middle point.
+// Saving: a disk whose label fills row by row; loading: a ring of eight dots with a lit pair
+// going round.
+std::vector<Animation> SaveLoadIcons()
+{
+    constexpr int size = 12;
+    constexpr int frames = 4;
+    Animation save;
+    save.name = "save_icon";
+    Animation load;
+    load.name = "load_icon";
+    for (int f = 0; f < frames; ++f) {
+        Image disk(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+                const bool shutter = y < 4 && x >= 3 && x <= 8;
+                const bool label = y >= 6 && y <= 9 && x >= 2 && x <= 9 && (y - 6) <= f;
+                if (edge || shutter || label) {
+                    uint8_t* pixel = disk.At(x, y);
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                    pixel[3] = label && !edge ? 200 : 255;
+                }
+            }
+        save.frames.push_back(std::move(disk));
+
+        Image ring(size, size);
+        static constexpr std::array<std::array<int, 2>, 8> dots{
+            {{5, 0}, {9, 1}, {10, 5}, {9, 9}, {5, 10}, {1, 9}, {0, 5}, {1, 1}}};
+        for (int d = 0; d < 8; ++d) {
+            const bool lit = d / 2 == f;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    uint8_t* pixel = ring.At(dots[d][0] + dx, dots[d][1] + dy);
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                    pixel[3] = lit ? 255 : 96;
+                }
+        }
+        load.frames.push_back(std::move(ring));
+    }
+    for (Animation* icon : {&save, &load}) {
+        icon->duration = 0.25f;
+        icon->pivotX = 0;
+        icon->pivotY = size / 2;
+    }
+    return {std::move(save), std::move(load)};
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
@@ -127,6 +175,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         menu.push_back(FromTitleSprite(std::move(sprite)));
     for (Animation& box : MenuBoxes())
         menu.push_back(std::move(box));
+    for (Animation& icon : SaveLoadIcons())
+        menu.push_back(std::move(icon));
     auto& particles =
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())

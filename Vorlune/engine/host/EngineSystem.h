@@ -59,6 +59,9 @@ namespace Zividuz::Engine::UI {
 class Stylesheet;
 class UIManager;
 }
+namespace Zividuz::Saves {
+class SaveManager;
+}
 namespace Zividuz::Sounds {
 class SoundSystem;
 } // namespace Zividuz::Sounds
@@ -274,6 +277,9 @@ public:
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const { return saveManager.get(); }
+    // The save manager the host made (null while a stand-in of the seam is plugged in): what
+    // the game world asks for checkpoints and quick saves.
+    Saves::SaveManager* SaveGames() const { return gameSaves; }
     IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
     LowResScreen* LowRes() const { return lowResScreen; }
@@ -433,6 +439,7 @@ private:
     void OnPixelResolutionChanged(int width, int height);
     void MakeLutAndFade();
     void MakeScreenEffects();
+    void MakeSaveManager();
 
     // ISettingsListener
     void Controls_OnControlsChange() override;
@@ -535,6 +542,7 @@ private:
     std::unique_ptr<Graphics::SpritesheetContainer> tileSprites;
     Scene::GeneratorTextureFile* generatorTextures = nullptr; // the content manager's
     std::unique_ptr<ISaveManager> saveManager;
+    Saves::SaveManager* gameSaves = nullptr;
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;

@@ -1,5 +1,6 @@
 // The start-up loading sequence: each service taken over in the order of the loading steps.
 #include "engine/host/EngineSystem.h"
+#include "saves/SaveManager.h"
 #include "engine/host/EngineBatchServices.h"
 
 #include "animation/AnimationSuite.h"
@@ -466,6 +467,43 @@ private:
 };
 } // namespace
 
+void EngineSystem::MakeSaveManager()
+{
+    Saves::SaveManagerServices services;
+    services.storage = &platform->Storage();
+    services.runAsync = [this](std::function<void()> job) {
+        threadPool.AsyncDo([job = std::move(job)](const std::any&) { job(); }, {});
+    };
+    services.localTime = [this] { return platform->PlatformLocalTime(); };
+    services.runningTicks = [this] { return clock.timeTicks; };
+    auto made = std::make_unique<Saves::SaveManager>(std::move(services));
+    made->OnFinishLoading.Subscribe([this](Saves::SaveManager::Root root) {
+        if (root)
+            StartSavedGame(std::move(root));
+    });
+    made->OnFinishSaving.Subscribe([this] { OnFinishSaving(); });
+    made->OnStartSaving.Subscribe([this] { OnStartSaving(); });
+    made->OnException.Subscribe(
+        [this](const std::string& message, const std::string& stackTrace) { OnSaveException(message, stackTrace); });
+    if (sprites && localization) {
+        // A sheet without the icons fails here, naming the missing key.
+        Saves::SaveIndicatorArt art;
+        art.font = localization->DefaultFont();
+        art.translate = [this](const LocToken& token) { return localization->Translate(token); };
+        art.saveIcon = &(*sprites)["Menu/save_icon"];
+        art.loadIcon = &(*sprites)["Menu/load_icon"];
+        art.screenWidth = [this] { return PixelWidth(); };
+        art.clearScreen = [this] {
+            if (graphics && graphics->GraphicsDevice())
+                graphics->GraphicsDevice()->Clear(Framework::Color::Black());
+        };
+        art.stepCounter = [this] { return clock.timeTicks / FixedStepClock::stepTicks; };
+        made->SetIndicatorArt(std::move(art));
+    }
+    gameSaves = made.get();
+    saveManager = std::move(made);
+}
+
 // The look generator's baked sprites, then the material system over the loaded sound banks. A
 // content tree without the sprites (a mod's, a test's) skips them with a console line; a damaged
 // file fails the start.
@@ -483,12 +521,14 @@ void EngineSystem::LoadStep10()
     }
 }
 
-// The save manager (its four subscriptions, the stylesheet, the console's drawing and commands
-// and the option values come with their subsystems), the bloom-fog, cells and frozen-frame
-// effects, and the console banner.
+// The save manager with its four subscriptions (a stand-in keeps precedence), the stylesheet,
+// the console's drawing and commands, the bloom-fog, cells and frozen-frame effects, and the
+// console banner.
 void EngineSystem::LoadStep11()
 {
     saveManager = std::move(pending.saveManager);
+    if (!saveManager)
+        MakeSaveManager();
     if (console) {
         console->InitializeVideo(Device(), consoleFont);
         console->UpdatePixelResolution(PixelWidth());

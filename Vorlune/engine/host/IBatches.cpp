@@ -1,8 +1,14 @@
 #include "engine/host/IBatches.h"
 
 #include "engine/camera/Camera.h"
+#include "graphics/Sprite.h"
 
 namespace Zividuz::Engine {
+
+void IBatches::DrawSprite(const Graphics::Sprite& sprite, Framework::Vector2 position, Framework::Color colour)
+{
+    sprite.Draw(position, colour);
+}
 
 void IBatches::UpdateRenderData(const Camera& camera, float lerp, double time, Framework::TimeSpan frameTime)
 {

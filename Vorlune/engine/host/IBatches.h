@@ -14,6 +14,7 @@ class SpriteFont;
 
 namespace Zividuz::Graphics {
 class FastSpriteBatch;
+class Sprite;
 }
 
 namespace Zividuz::Engine {
@@ -41,6 +42,10 @@ public:
     virtual void EndLayer() = 0;
     virtual void BeginText() = 0;
     virtual void EndText() = 0;
+    // The fast sprite batch that sheet sprites draw through, begun and ended around DrawSprite.
+    virtual void BeginSprites() {}
+    virtual void EndSprites() {}
+    virtual void DrawSprite(const Graphics::Sprite& sprite, Framework::Vector2 position, Framework::Color colour);
     // Fails when a batch was left open.
     virtual void ValidateFrameEnd() = 0;
 };

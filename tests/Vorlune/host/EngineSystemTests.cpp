@@ -18,6 +18,11 @@
 #include "gameplay/music/MusicSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "materials/MaterialSystem.h"
+#include "play/TestSaveRoot.h"
+#include "saves/SaveManager.h"
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <fstream>
@@ -108,7 +113,8 @@ protected:
             s.music = std::make_unique<Music>(calls);
         s.uiManager = own(ui, new HostTest::UI(calls));
         s.playerControls = std::make_unique<Controls>(calls);
-        s.saveManager = own(saves, new Saves(calls));
+        if (!realSaves)
+            s.saveManager = own(saves, new Saves(calls));
         s.screenFreezeEffect = std::make_unique<Freeze>(calls);
         s.bloomFog = std::make_unique<NamedEffect>(calls, "bloomFog");
         s.cellsEffect = std::make_unique<NamedEffect>(calls, "cellsEffect");
@@ -168,6 +174,7 @@ protected:
     int64_t allocated = 0;
     bool realSound = false;    // no stand-in: loading makes the sound system
     bool realMusic = false;    // no stand-in: loading makes the music system
+    bool realSaves = false;    // no stand-in: loading makes the save manager
     bool fileSettings = false; // the settings file in the platform's storage
 };
 
@@ -741,8 +748,8 @@ TEST_F(Host, ARequestDuringASwitchIsRefusedAndTheSwitchKeepsItsParameters)
         }
     };
     const std::string refusal = "ERROR: Tried to start a new game mode while another game mode was starting.\r\n";
-    auto save = std::make_shared<int>(0);
-    const auto* saveData = reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get());
+    std::shared_ptr<const Zividuz::Gameplay::GameWorldData> save = SaveTesting::TestSaveRoot::Make(1);
+    const auto* saveData = save.get();
     for (const bool fromDisposal : {true, false}) {
         MakeLoaded();
         bool requested = false;
@@ -774,7 +781,7 @@ TEST_F(Host, ARequestDuringASwitchIsRefusedAndTheSwitchKeepsItsParameters)
             saveRead = p.savedGame.get() == saveData;
             return MakeOwned<World>(*host, calls, "game");
         };
-        host->StartSavedGame({save, saveData});
+        host->StartSavedGame(save);
         ASSERT_TRUE(host->IsNewGameModeScheduled());
         host->Update(Frame(0));
         EXPECT_TRUE(requested);
@@ -819,15 +826,15 @@ TEST_F(Host, StartSavedGame)
     EXPECT_EQ(host->Clock().lowFPSFrames, 0);
 
     // With a save: the game starts from it at the origin, and the shared record lets go of it.
-    auto save = std::make_shared<int>(0);
+    std::shared_ptr<const Zividuz::Gameplay::GameWorldData> save = SaveTesting::TestSaveRoot::Make(3);
     std::optional<Framework::Vector2> camera;
     bool fromSave = false;
     GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
-        fromSave = p.savedGame.get() == reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get());
+        fromSave = p.savedGame == save;
         camera = p.cameraPosition;
         return MakeOwned<World>(*host, calls, "game");
     };
-    host->StartSavedGame({save, reinterpret_cast<const Zividuz::Gameplay::GameWorldData*>(save.get())});
+    host->StartSavedGame(save);
     EXPECT_EQ(host->Clock().lowFPSFrames, 2);
     host->Update(Frame(0));
     EXPECT_TRUE(fromSave);
@@ -845,6 +852,64 @@ TEST_F(Host, SaveFailureShowsThePopupLogsAndGoesToTheMenu)
     const std::string log = LogText();
     EXPECT_NE(log.find("ERROR: Save error: bad checksum\r\n"), std::string::npos);
     EXPECT_NE(log.find("Game state corrupted or incompatible: bad checksum   at Load"), std::string::npos) << log;
+}
+
+namespace {
+struct SavedWorld : Zividuz::Saves::ISaveRootSource {
+    int32_t level = 0;
+    std::unique_ptr<Zividuz::Gameplay::GameWorldData> BuildSaveData() override
+    {
+        return SaveTesting::TestSaveRoot::Make(level);
+    }
+};
+} // namespace
+
+// Without a stand-in, loading makes the save manager and subscribes the host's handlers.
+TEST_F(Host, TheRealSaveManagerSavesAndLoadsThroughTheHostsHandlers)
+{
+    SaveTesting::TestSaveRoot::Register();
+    realSaves = true;
+    MakeLoaded();
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(host->Save(), manager);
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            host->Update(Frame(166'667));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+
+    // No checkpoint anywhere: the failure reaches the popup and the menu on the main thread.
+    ASSERT_TRUE(manager->LoadCheckpointIfExists());
+    EXPECT_TRUE(manager->IsMainThreadWaitingForLoad());
+    ASSERT_TRUE(stepUntil([&] { return !ui->popups.empty(); }));
+    EXPECT_EQ(ui->popups, std::vector<std::string>{"Game state is corrupted: Save file not found: checkpoint_0"});
+    EXPECT_TRUE(host->IsNewGameModeScheduled());
+    host->Update(Frame(0));
+
+    // A checkpoint while the game runs; refused while its job is pending, and the game steps on.
+    SavedWorld world;
+    world.level = 9;
+    ASSERT_TRUE(manager->SaveCheckpoint(&world, false));
+    EXPECT_EQ(host->Clock().lowFPSFrames, 2); // OnStartSaving
+    EXPECT_FALSE(manager->SaveCheckpoint(&world, false));
+    EXPECT_TRUE(manager->CanProcessGame());
+    ASSERT_TRUE(stepUntil([&] { return manager->CanSaveGame(); }));
+    EXPECT_TRUE(manager->SaveExists(Zividuz::Saves::SaveStateType::CHECKPOINT, 0));
+
+    // A load hands the decoded record to StartSavedGame.
+    manager->ClearCheckpoint();
+    int32_t started = -1;
+    GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+        if (const auto* root = dynamic_cast<const SaveTesting::TestSaveRoot*>(p.savedGame.get()))
+            started = root->levelNumber;
+        return MakeOwned<World>(*host, calls, "game");
+    };
+    ASSERT_TRUE(manager->LoadCheckpointIfExists());
+    ASSERT_TRUE(stepUntil([&] { return started >= 0; }));
+    EXPECT_EQ(started, 9);
 }
 
 TEST_F(Host, SwitchRequestsACollectionThatRunsInTheSameFrame)

@@ -213,6 +213,12 @@ struct Batches : IBatches, Recording {
     }
     void BeginText() override { Note("batches.BeginText"); }
     void EndText() override { Note("batches.EndText"); }
+    void BeginSprites() override { Note("batches.BeginSprites"); }
+    void EndSprites() override { Note("batches.EndSprites"); }
+    void DrawSprite(const Zividuz::Graphics::Sprite&, Framework::Vector2 position, Framework::Color) override
+    {
+        Note("batches.DrawSprite " + std::to_string(position.X) + "," + std::to_string(position.Y));
+    }
     void DrawText(const Framework::SpriteFont&, std::string_view text, Framework::Vector2 position,
                   Framework::Color colour) override
     {
