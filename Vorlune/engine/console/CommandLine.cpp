@@ -16,25 +16,6 @@ namespace Zividuz::Engine {
 
 namespace {
 constexpr uint8_t echoColour = 0x80; // dark gray on black
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 } // namespace
 
 CommandLine::CommandLine(const Framework::SpriteFont* font, const IEngineTime& engine)
@@ -72,7 +53,7 @@ std::string CommandLine::Text() const
 {
     std::string text;
     for (int32_t i = 0; i < commandLength; ++i)
-        AppendUtf8(text, commandBuffer[static_cast<size_t>(i)]);
+        Framework::AppendUtf8(text, commandBuffer[static_cast<size_t>(i)]);
     return text;
 }
 
