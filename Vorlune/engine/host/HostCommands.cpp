@@ -1,5 +1,7 @@
 #include "engine/host/HostCommands.h"
 
+#include "scene/GeneratorTextureFile.h"
+
 #include "Program.h"
 #include "desktop/PlatformDesktop.h"
 #include "engine/display/DisplayModes.h"
@@ -165,8 +167,8 @@ ConfigurationFile* HostCommands::Settings()
 
 int64_t HostCommands::GeneratorCacheSize()
 {
-    // The look generator keeps no texture cache yet, so the cache holds nothing.
-    return 0;
+    const Scene::GeneratorTextureFile* textures = engine.GeneratorTextures();
+    return textures ? textures->EstimateSize() : 0;
 }
 
 void HostCommands::SetMouseCaptureMode(MouseCaptureMode mode)

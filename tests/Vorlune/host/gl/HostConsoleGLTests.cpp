@@ -5,6 +5,7 @@
 #include "RenderTarget2D.h"
 #include "SpriteFont.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "scene/GeneratorTextureFile.h"
 #include "engine/display/LowResScreen.h"
 #include "engine/input/GameInput.h"
 
@@ -144,6 +145,11 @@ TEST_F(HostConsoleGL, CommandsReachTheHostsMembers)
     run("set_setting audio_music_volume 3");
     EXPECT_EQ(file->GetSetting("audio_music_volume"), "3");
     EXPECT_TRUE(RingHolds("Setting changed!"));
+    // The generator's textures are loaded at start, so the cache always has a size.
+    ASSERT_NE(host->GeneratorTextures(), nullptr);
+    run("get_cache_size");
+    EXPECT_TRUE(RingHolds(std::to_string(host->GeneratorTextures()->EstimateSize())));
+    EXPECT_GT(host->GeneratorTextures()->EstimateSize(), 0);
     // Without a running level the level commands do nothing.
     run("print_objects");
     run("next_level somewhere");
