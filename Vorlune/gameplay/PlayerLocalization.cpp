@@ -1,4 +1,5 @@
 #include "gameplay/PlayerLocalization.h"
+#include "engine/text/AsciiCase.h"
 
 #include <array>
 #include <cctype>
@@ -30,14 +31,6 @@ Table& TheTable()
     return table;
 }
 
-std::string Lower(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 const Table& Built()
 {
     Table& table = TheTable();
@@ -52,7 +45,7 @@ void PlayerLocalization::Build()
 {
     Table& table = TheTable();
 #define VORLUNE_PLAYER_TOKEN(name)                                                                                   \
-    table.tokens[name##_AT] = LocToken::Create(Lower(#name));                                                        \
+    table.tokens[name##_AT] = LocToken::Create(Engine::ToLowerAscii(#name));                                                        \
     table.members[name##_AT] = {#name, &table.tokens[name##_AT]};
     VORLUNE_PLAYER_LOCALIZATION_MEMBERS(VORLUNE_PLAYER_TOKEN)
 #undef VORLUNE_PLAYER_TOKEN

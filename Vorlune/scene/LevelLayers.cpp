@@ -1,5 +1,6 @@
 // The readers of the decal, parallax, light, water, verlet, fog and ambient-sound layers.
 #include "scene/Level.h"
+#include "engine/text/AsciiCase.h"
 
 #include "engine/host/GameSystem.h"
 #include "engine/output/Out.h"
@@ -57,10 +58,7 @@ T Property(const Reader::TiledObject& object, std::string_view name)
 
 FogType ParseFogType(std::string_view text)
 {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = Engine::ToUpperAscii(text);
     static constexpr std::pair<std::string_view, FogType> names[] = {
         {"LAYERS", FogType::LAYERS}, {"UNIFORM", FogType::UNIFORM}, {"RAIN", FogType::RAIN},
         {"CLOUDS", FogType::CLOUDS}, {"SNOW", FogType::SNOW},

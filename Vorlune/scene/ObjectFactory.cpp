@@ -1,4 +1,5 @@
 #include "scene/Level.h"
+#include "engine/text/AsciiCase.h"
 
 #include "ContentManager.h"
 #include "engine/math/VorluneVector2Extensions.h"
@@ -21,15 +22,6 @@ namespace {
 using Framework::Vector2;
 using Reader::TiledObject;
 namespace Objects = Gameplay::Objects;
-
-// Level files are read the same whatever the process locale.
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The member of that exact name (aliases included).
 template <class E>
@@ -213,7 +205,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
     case T::GENERIC_INTERACTION: {
         Objects::GenericInteractionSettings s;
         s.animationType =
-            ParseNameOr(UpperAscii(Text(o, "AnimationType")), Gameplay::InteractionAnimationType::NO_ANIMATION);
+            ParseNameOr(Engine::ToUpperAscii(Text(o, "AnimationType")), Gameplay::InteractionAnimationType::NO_ANIMATION);
         s.interaction = Text(o, "Interaction");
         s.description = Text(o, "DescriptionAfterInteraction");
         s.spriteBefore = Text(o, "SpriteBeforeActivation");
@@ -281,7 +273,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
     case T::SEQUENCE_ENTRANCE:
         ChamberAndName(o, chamber,
                        SequenceEntranceArguments{
-                           pos, ParseNameOr(UpperAscii(Text(o, "Screen")), Objects::SequenceEntranceScreen::SEQUENCE0),
+                           pos, ParseNameOr(Engine::ToUpperAscii(Text(o, "Screen")), Objects::SequenceEntranceScreen::SEQUENCE0),
                            Text(o, "NextLevel"), Bool(o, "InitState")});
         break;
     case T::C4:
@@ -313,7 +305,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
     case T::DESTRUCTIBLE: {
         auto type = static_cast<Objects::DestructiblePropType>(Int(o, "Type"));
         if (const std::string typeText = Text(o, "TypeStr"); !typeText.empty())
-            type = ParseNameOr(UpperAscii(typeText), type);
+            type = ParseNameOr(Engine::ToUpperAscii(typeText), type);
         ChamberAndName(o, chamber,
                        DestructiblePropArguments{&chamber, pos, size, type, Int(o, "Variant"), Int(o, "DestroyedVariant"),
                                                  Bool(o, "IsOn")});
@@ -338,7 +330,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         break;
     case T::SWITCH:
         GlobalAndName(o, PowerSwitchArguments{ctr, Bool(o, "IsOn"), Bool(o, "IsTimed"), Float(o, "Timeout"), switchCount,
-                                              ParseNameOr(UpperAscii(Text(o, "Variant")), Objects::PowerSwitchVariant::SLIDE),
+                                              ParseNameOr(Engine::ToUpperAscii(Text(o, "Variant")), Objects::PowerSwitchVariant::SLIDE),
                                               Bool(o, "IsToggle"), Bool(o, "IsEnabled"), Float(o, "StateChangeCooldown")});
         ++switchCount;
         break;
@@ -401,7 +393,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
                                                                  Int(o, "InitAngle"), Int(o, "ScanDirection"),
                                                                  Int(o, "RotationSpeed"), 900.0f},
                                        Bool(o, "InitOn"),
-                                       ParseNameOr(UpperAscii(Text(o, "ProjectileType")),
+                                       ParseNameOr(Engine::ToUpperAscii(Text(o, "ProjectileType")),
                                                    Objects::TurretProjectileType::BULLET)});
         break;
     case T::STICKY_BOMB: {
@@ -498,7 +490,7 @@ void ObjectLayerReader::CreateMonster(const TiledObject& o)
         return;
     auto& players = ManagerOf<LevelPlayerManager>(level.Players(), o, "player manager");
     const bool startsInJar = Bool(o, "StartsInJar");
-    const std::optional<Objects::MonsterClass> monsterClass = ParseName<Objects::MonsterClass>(UpperAscii(Text(o, "Class")));
+    const std::optional<Objects::MonsterClass> monsterClass = ParseName<Objects::MonsterClass>(Engine::ToUpperAscii(Text(o, "Class")));
     Engine::GameObject* monster = nullptr;
     if (monsterClass && !o.HasProperty("Depth")) {
         monster = players.SpawnMonster(*monsterClass, o.position, startsInJar);
@@ -517,7 +509,7 @@ void ObjectLayerReader::CreateHuman(const TiledObject& o, bool isCorpse)
 {
     Objects::HumanConfig config;
     config.weaponType = Text(o, "Weapon");
-    config.propAction = ParseNameOr(UpperAscii(Text(o, "PropAction")), Objects::PropActionType::NONE);
+    config.propAction = ParseNameOr(Engine::ToUpperAscii(Text(o, "PropAction")), Objects::PropActionType::NONE);
     config.armor = Objects::ArmorType::NONE;
     if (Bool(o, "IsHazmat"))
         config.armor = Objects::ArmorType::HAZMAT;

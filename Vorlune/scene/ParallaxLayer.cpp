@@ -1,4 +1,5 @@
 #include "scene/ParallaxLayer.h"
+#include "engine/text/AsciiCase.h"
 
 #include "engine/content/HotReloadManager.h"
 #include "engine/host/EngineSystem.h"
@@ -48,10 +49,7 @@ int32_t Drift(double worldTime, float period, int32_t size)
 
 ParallaxType ParseParallaxType(std::string_view text)
 {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = Engine::ToUpperAscii(text);
     static constexpr std::pair<std::string_view, ParallaxType> names[] = {
         {"INVALID", ParallaxType::INVALID}, {"NONE", ParallaxType::NONE},         {"SINGLE", ParallaxType::SINGLE},
         {"REPEAT_X", ParallaxType::REPEAT_X}, {"REPEAT_Y", ParallaxType::REPEAT_Y}, {"REPEAT", ParallaxType::REPEAT},

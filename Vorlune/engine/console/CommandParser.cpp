@@ -75,24 +75,6 @@ float CommandParser::ArgumentValue::FloatValue() const
     return number;
 }
 
-std::string CommandParser::ToUpper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-std::string CommandParser::ToLower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 std::vector<std::string> CommandParser::SplitWords(std::string_view text)
 {
     std::vector<std::string> words(1);
@@ -137,7 +119,7 @@ void CommandParser::Add(std::string_view mnemonic, CommandLineAction action, std
 void CommandParser::Add(std::string_view mnemonic, CommandLineAction action, int32_t minArguments,
                         std::vector<ArgDesc> types)
 {
-    std::string key = ToLower(mnemonic);
+    std::string key = ToLowerAscii(mnemonic);
     if (commands.contains(key))
         throw std::logic_error("The console command " + key + " is registered twice.");
     Command command;
@@ -184,7 +166,7 @@ std::string CommandParser::GenerateDescription(std::string_view mnemonic, int32_
 void CommandParser::OnCommandEnter(CommandLine&, const std::string& text)
 {
     std::vector<std::string> words = SplitWords(Trim(text));
-    const std::string name = ToLower(words.front());
+    const std::string name = ToLowerAscii(words.front());
     const auto found = commands.find(name);
     if (found == commands.end()) {
         Out::Error("Unknown command:", name);

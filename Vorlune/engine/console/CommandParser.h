@@ -3,6 +3,7 @@
 // line, the command by its lower-case name, the argument count, and every failure reported as
 // a console line, never thrown to the console.
 #include "engine/console/CommandLine.h"
+#include "engine/text/AsciiCase.h"
 
 #include <array>
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
         // One of the names (any case) or the number of a named value.
         template <class E> E GetEnumValue() const
         {
-            const std::string upper = ToUpper(value);
+            const std::string upper = ToUpperAscii(value);
             for (const auto& [n, v] : CommandEnum<E>::values)
                 if (upper == n)
                     return v;
@@ -123,8 +124,6 @@ public:
     static std::vector<std::string> SplitWords(std::string_view text);
     // Removes the backslash in front of every white-space character.
     static std::string Unescape(std::string_view word);
-    static std::string ToUpper(std::string_view text);
-    static std::string ToLower(std::string_view text);
     static bool ParseInt(std::string_view text, int32_t& value);
 
 private:

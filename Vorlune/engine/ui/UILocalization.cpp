@@ -1,4 +1,5 @@
 #include "engine/ui/UILocalization.h"
+#include "engine/text/AsciiCase.h"
 
 #include <cctype>
 #include <string>
@@ -29,14 +30,6 @@ Table& TheTable()
     return table;
 }
 
-std::string Lower(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 const Table& Built()
 {
     Table& table = TheTable();
@@ -52,7 +45,7 @@ void UILocalization::Build()
     Table& table = TheTable();
     table.members.clear();
 #define VORLUNE_UI_TOKEN(name)                                                                                       \
-    table.tokens[name##_AT] = LocToken::Create(Lower(#name));                                                        \
+    table.tokens[name##_AT] = LocToken::Create(Engine::ToLowerAscii(#name));                                                        \
     table.members.push_back({#name, std::span<const LocToken>(&table.tokens[name##_AT], 1)});
 #define VORLUNE_UI_SLOTS(name)                                                                                       \
     for (int slot = 0; slot < saveSlotCount; ++slot)                                                                 \

@@ -1,4 +1,5 @@
 #include "scene/reader/TiledObject.h"
+#include "engine/text/AsciiCase.h"
 
 #include "scene/LevelException.h"
 
@@ -7,21 +8,9 @@
 
 namespace Zividuz::Scene::Reader {
 
-namespace {
-
-std::string UpperInvariant(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-} // namespace
-
 ObjectType::ObjectType(const RawObjectType& raw) : name(raw.name)
 {
-    const auto member = ObjectTypeOrderTools::FromName(UpperInvariant(raw.name));
+    const auto member = ObjectTypeOrderTools::FromName(Engine::ToUpperAscii(raw.name));
     if (!member)
         throw LevelException("Unknown type: " + raw.name);
     order = *member;
