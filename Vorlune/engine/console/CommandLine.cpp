@@ -24,6 +24,7 @@ CommandLine::CommandLine(const Framework::SpriteFont* font, const IEngineTime& e
           engine, [this](Framework::Keys key) { return StrokeTest(key); },
           [](Framework::Keys a, Framework::Keys b) { return a == b; })
 {
+    drawnText.reserve(static_cast<size_t>(maxLength) * 4); // four bytes a character at most
 }
 
 CommandLine::~CommandLine()
@@ -52,9 +53,14 @@ void CommandLine::Disable()
 std::string CommandLine::Text() const
 {
     std::string text;
-    for (int32_t i = 0; i < commandLength; ++i)
-        Framework::AppendUtf8(text, commandBuffer[static_cast<size_t>(i)]);
+    AppendText(text);
     return text;
+}
+
+void CommandLine::AppendText(std::string& out) const
+{
+    for (int32_t i = 0; i < commandLength; ++i)
+        Framework::AppendUtf8(out, commandBuffer[static_cast<size_t>(i)]);
 }
 
 void CommandLine::SetText(std::string_view text)
@@ -214,7 +220,10 @@ void CommandLine::Draw(Framework::SpriteBatch& batch, Framework::Vector2 positio
     batch.DrawString(*font, prompt, position, white);
     const std::u32string_view promptText(U">");
     // Characters the font lacks never reach the buffer, so the text always draws.
-    batch.DrawString(*font, Text(), position + Framework::Vector2(Measure(promptText), 0.0f), white);
+    // Reused every frame, so drawing the open console allocates nothing.
+    drawnText.clear();
+    AppendText(drawnText);
+    batch.DrawString(*font, drawnText, position + Framework::Vector2(Measure(promptText), 0.0f), white);
     if (std::fmod(engine.Time(), 0.5) > 0.25)
         batch.DrawString(*font, caret, position + Framework::Vector2(static_cast<float>(caretPositionPixels), 0.0f),
                          white);

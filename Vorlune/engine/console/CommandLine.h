@@ -66,6 +66,7 @@ public:
 private:
     bool StrokeTest(Framework::Keys key) const { return state.IsKeyDown(key); }
     void SetText(std::string_view text);
+    void AppendText(std::string& out) const;
     float Measure(std::u32string_view text) const;
 
     int32_t commandLength = 0;
@@ -80,6 +81,7 @@ private:
     int textInputToken = 0;
     Framework::KeyboardState state;
     UI::StrokeDelay<Framework::Keys> keyStrokes;
+    mutable std::string drawnText;
 };
 
 } // namespace Zividuz::Engine
