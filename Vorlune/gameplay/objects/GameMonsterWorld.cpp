@@ -35,6 +35,12 @@ Engine::EngineRandom& GameMonsterWorld::Random() { return Required(game->Random(
 
 Physics::PhysicsSystem& GameMonsterWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
 
+bool GameMonsterWorld::IsControlsDisablingSweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(static_cast<int32_t>(Engine::CameraSweepFlag::CONTROLS_DISABLED));
+}
+
 bool GameMonsterWorld::IsRecordMode() { return game->Engine().IsRecordMode(); }
 
 bool GameMonsterWorld::IsGamepadInput()

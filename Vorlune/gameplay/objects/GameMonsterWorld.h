@@ -14,7 +14,13 @@ namespace Zividuz::Gameplay::Objects {
 
 class GameMonsterWorld final : public IMonsterWorld {
 public:
-    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) {}
+    // The normal flavour starts as the overworld's set-up leaves it: grab, roar and one energy
+    // unit unlocked.
+    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this)
+    {
+        for (SkillUpgradeType upgrade : {SkillUpgradeType::GRAB, SkillUpgradeType::ECHOLOCATION, SkillUpgradeType::ENERGY_UNITS})
+            light.EnsureSkillLevel(upgrade, 1);
+    }
 
     const Engine::IEngineTime& Clock() override;
     Engine::DutyCounter& MonsterStructureCheck() override;
@@ -37,6 +43,7 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override;
 
 private:
     Engine::GameSystem* game;

@@ -70,6 +70,8 @@ public:
     virtual MonsterSkillState& DarkBiomassSkills() = 0;
     virtual int32_t WormsStored() = 0;
     virtual void SetWormsStored(int32_t value) = 0;
+    // The camera plays a sweep that takes the controls away (CameraSweepFlag::CONTROLS_DISABLED).
+    virtual bool IsControlsDisablingSweep() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -1,6 +1,8 @@
 #include "gameplay/objects/MonsterClassSkills.h"
 
 #include "engine/input/Controller.h"
+#include "engine/text/EnumPref.h"
+#include "scene/reader/TiledProperties.h"
 #include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/EcholocationSkill.h"
@@ -8,8 +10,10 @@
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/KeratosisSkill.h"
 #include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/MonsterSkillDisplayedTexts.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
+#include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/TentacleVortexSkill.h"
 #include "gameplay/objects/Zividuz.h"
 
@@ -242,6 +246,76 @@ Framework::Color MonsterClassSkills::GetMonsterLightColor(MonsterClass monsterCl
     return {76, 204, 76};
 }
 
+const std::array<SkillUpgradeType, MonsterClassSkills::skillTypeCount>& MonsterClassSkills::SkillIndexToValue()
+{
+    static const auto values = [] {
+        std::array<SkillUpgradeType, skillTypeCount> v{};
+        for (int i = 0; i < skillTypeCount; ++i)
+            v[static_cast<size_t>(i)] = static_cast<SkillUpgradeType>(i);
+        return v;
+    }();
+    return values;
+}
+
+const std::array<std::string, MonsterClassSkills::skillTypeCount>& MonsterClassSkills::SkillTypeNames()
+{
+    static const auto names = [] {
+        std::array<std::string, skillTypeCount> n;
+        for (int i = 0; i < skillTypeCount; ++i)
+            n[static_cast<size_t>(i)] = Engine::EnumPref::ToPreferredString(SkillIndexToValue()[static_cast<size_t>(i)]);
+        return n;
+    }();
+    return names;
+}
+
+std::array<std::string, 2 * MonsterClassSkills::skillTypeCount> MonsterClassSkills::GenerateConfigNames(
+    std::string_view prefix)
+{
+    std::array<std::string, 2 * skillTypeCount> names;
+    for (size_t i = 0; i < skillTypeCount; ++i) {
+        names[i] = std::string(prefix) + "skill_" + SkillTypeNames()[i];
+        names[skillTypeCount + i] = std::string(prefix) + "dark_skill_" + SkillTypeNames()[i];
+    }
+    return names;
+}
+
+const std::array<std::string, 2 * MonsterClassSkills::skillTypeCount>& MonsterClassSkills::BothWorldsSkillConfigNames()
+{
+    static const auto names = GenerateConfigNames("");
+    return names;
+}
+
+const std::array<std::string, 2 * MonsterClassSkills::skillTypeCount>& MonsterClassSkills::LightWorldSkillConfigNames()
+{
+    static const auto names = GenerateConfigNames("_LW_");
+    return names;
+}
+
+const std::string& MonsterClassSkills::GetSkillTypeName(int32_t i)
+{
+    return SkillTypeNames()[static_cast<size_t>(
+        MonsterSkillState::Index(static_cast<SkillUpgradeType>(i), "GetSkillTypeName"))];
+}
+
+void MonsterClassSkills::ReadLevelSkills(PlayerManager& manager, const Scene::Reader::TiledPropertyHolder& level)
+{
+    MonsterSkillState& normal = manager.GetSkillLevels(MonsterClass::NONE);
+    MonsterSkillState& dark = manager.GetSkillLevels(MonsterClass::DARK);
+    Scene::Reader::TiledObjectProperty property;
+    for (size_t i = 0; i < skillTypeCount; ++i) {
+        const SkillUpgradeType u = SkillIndexToValue()[i];
+        const std::pair<const std::string*, MonsterSkillState*> keys[] = {
+            {&BothWorldsSkillConfigNames()[i], &normal},
+            {&BothWorldsSkillConfigNames()[skillTypeCount + i], &dark},
+            {&LightWorldSkillConfigNames()[i], &normal},
+            {&LightWorldSkillConfigNames()[skillTypeCount + i], &dark},
+        };
+        for (const auto& [key, state] : keys)
+            if (level.TryGetProperty(*key, property))
+                state->SetSkillLevel(u, property.intValue);
+    }
+}
+
 MonsterClassSkills& MonsterClassSkills::Initialize(IMonsterWorld& world, Zividuz& owner)
 {
     parent = &owner;
@@ -326,6 +400,15 @@ void MonsterClassSkills::SwitchSkillProfileToClass(MonsterSizeChangeMode changeM
     if (previous)
         previous->Reset();
     profile->ChangeClass(currentClass);
+    currentClassName = MonsterSkillDisplayedTexts::GetClassName(currentClass);
+}
+
+void MonsterClassSkills::DetectClassChange(MonsterSizeChangeMode changeMode, MonsterNodeResource resource)
+{
+    bool needs = false;
+    SwitchSkillProfileToClass(changeMode, needs);
+    if (needs)
+        parent->ChangeSizeToClass(currentClass, resource, 0, Zividuz::MonsterSizeChange::DEFAULT);
 }
 
 void MonsterClassSkills::Update(Engine::Controller* controller)

@@ -90,6 +90,17 @@ bool MonsterSkill::UseCharge(int32_t units)
     return true;
 }
 
+bool MonsterSkill::IsCameraSweep()
+{
+    if (world->IsControlsDisablingSweep())
+        sweepFrames = 2;
+    if (sweepFrames > 0) {
+        --sweepFrames;
+        return true;
+    }
+    return false;
+}
+
 double MonsterSkill::SecondsSinceLastUse() const { return Now() - lastUsed; }
 double MonsterSkill::SecondsSinceLastReplenished() const { return Now() - lastReplenished; }
 double MonsterSkill::SecondsSinceRequestingEnergy() const { return Now() - energyRequestTime; }

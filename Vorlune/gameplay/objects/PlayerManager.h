@@ -4,6 +4,7 @@
 #include "engine/objects/GameObject.h"
 #include "engine/objects/ObjectPool.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/MonsterNodeResource.h"
 #include "scene/LevelObjectSeams.h"
 
 #include "Color.h"
@@ -26,7 +27,7 @@ class Zividuz;
 class PlayerManager : public Engine::GameObject {
 public:
     // Where a node comes from or goes back to: the stored-worm reserve, or nowhere.
-    enum class NodeResource : int32_t { HIVE = 0, NONE = 1 };
+    using NodeResource = MonsterNodeResource;
 
     // Free nodes, handed out revived and placed.
     class MonsterNodePool {

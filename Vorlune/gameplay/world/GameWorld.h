@@ -146,7 +146,8 @@ public:
     void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    // The level's skill keys into the two skill states, through the creature player manager.
+    void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override;
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 

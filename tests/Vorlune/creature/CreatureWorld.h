@@ -175,6 +175,7 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override { return controlsSweep; }
 
     // ILevelWorld
     Engine::GameSystem* Game() override { return nullptr; }
@@ -194,7 +195,11 @@ public:
         manager->Initialize(*this, &controller, Framework::Color(255, 255, 255));
         return Engine::MakeOwned<PlayerManagerSlot>(std::move(manager));
     }
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override
+    {
+        if (auto* slot = dynamic_cast<PlayerManagerSlot*>(players))
+            MonsterClassSkills::ReadLevelSkills(slot->Manager(), reader);
+    }
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
@@ -216,7 +221,7 @@ public:
     Engine::DutyCounter structureCheck{host.frame, 4};
     Engine::EngineRandom random;
     ScriptedController controller;
-    bool recordMode = false, gamepad = false, completed = false, continuing = false;
+    bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     MonsterSkillState light, dark;
     int32_t worms = 0;
