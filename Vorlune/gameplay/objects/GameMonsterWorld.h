@@ -44,6 +44,12 @@ public:
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
     bool IsControlsDisablingSweep() override;
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override;
+    void NotifyUpgrade() override;
+    const Framework::SpriteFont* RegularFont() override;
+    const Framework::SpriteFont* HeaderFont() override;
+    std::string_view Translate(const Engine::LocToken& token) override;
+    int32_t InterfaceWidth() override;
 
 private:
     Engine::GameSystem* game;

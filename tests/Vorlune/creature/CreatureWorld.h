@@ -30,6 +30,8 @@
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
+#include "SpriteFont.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,30 @@ public:
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
     bool IsControlsDisablingSweep() override { return controlsSweep; }
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override
+    {
+        vibrations.push_back({&curve, strength});
+    }
+    void NotifyUpgrade() override { ++upgradeNotices; }
+    const Framework::SpriteFont* RegularFont() override { return &regularFont; }
+    const Framework::SpriteFont* HeaderFont() override { return &headerFont; }
+    // Without a locale a token's text is its key.
+    std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
+    int32_t InterfaceWidth() override { return 640; }
+
+    // A monospaced font of the printable ASCII characters, `width` pixels a character.
+    static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
+    {
+        std::vector<Framework::Glyph> glyphs;
+        for (char32_t c = 32; c < 127; ++c) {
+            Framework::Glyph g;
+            g.Character = c;
+            g.Width = static_cast<float>(width);
+            g.Cropping = Framework::Rectangle(0, 0, width, lineSpacing);
+            glyphs.push_back(g);
+        }
+        return Framework::SpriteFont(nullptr, std::move(glyphs), lineSpacing, 0.0f, U'?');
+    }
 
     // ILevelWorld
     Engine::GameSystem* Game() override { return nullptr; }
@@ -225,6 +251,10 @@ public:
     Engine::AABB chamberBounds{0, 0, 512, 256};
     MonsterSkillState light, dark;
     int32_t worms = 0;
+    std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
+    int upgradeNotices = 0;
+    Framework::SpriteFont regularFont = MonospacedFont(5, 10);
+    Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
     Scene::Reader::LevelFiles files;
