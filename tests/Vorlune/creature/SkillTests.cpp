@@ -705,3 +705,10 @@ TEST(SkillTexts, UpgradeDescriptionsAndConfigurations)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(Texts::GetSkillConfig(static_cast<U>(i)).monsterClass == MonsterClass::ANY, i < 6) << i;
 }
+
+TEST(SkillLevelKeys, TheDemoGivesTheGrabThreeSlots)
+{
+    CreatureWorld world(1234, true);
+    ASSERT_TRUE(world.Load("demo"));
+    EXPECT_EQ(world.light.GetSkillLevel(U::GRAB), 3);
+}
