@@ -2,7 +2,6 @@
 
 #include "engine/input/Controller.h"
 #include "engine/text/EnumPref.h"
-#include "scene/reader/TiledProperties.h"
 #include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/EcholocationSkill.h"
@@ -12,10 +11,11 @@
 #include "gameplay/objects/LightBendingSkill.h"
 #include "gameplay/objects/MonsterSkillDisplayedTexts.h"
 #include "gameplay/objects/MonsterSkillState.h"
-#include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/TentacleVortexSkill.h"
 #include "gameplay/objects/Zividuz.h"
+#include "scene/reader/TiledProperties.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -326,27 +326,35 @@ MonsterClassSkills& MonsterClassSkills::Initialize(IMonsterWorld& world, Zividuz
 MonsterClassSkills::MonsterClassSkills() = default;
 MonsterClassSkills::~MonsterClassSkills() = default;
 
+namespace {
+
+template <class T>
+T& Make(std::vector<std::unique_ptr<MonsterSkill>>& skills, IMonsterWorld& world, Zividuz& parent)
+{
+    auto skill = std::make_unique<T>(world, parent);
+    T& made = *skill;
+    skills.push_back(std::move(skill));
+    return made;
+}
+
+} // namespace
+
 void MonsterClassSkills::InitializeForLoad(IMonsterWorld& world)
 {
     skills.clear();
     upgradeTypeToSkill.fill(nullptr);
     currentSkillProfile = nullptr;
-    auto make = [&]<class T>(T*) -> T& {
-        auto skill = std::make_unique<T>(world, *parent);
-        T& made = *skill;
-        skills.push_back(std::move(skill));
-        return made;
-    };
-    grabSkill = &make(static_cast<GrabSkill*>(nullptr));
-    impersonationSkill = &make(static_cast<ImpersonationSkill*>(nullptr));
-    echolocationSkill = &make(static_cast<EcholocationSkill*>(nullptr));
+    Zividuz& owner = *parent;
+    grabSkill = &Make<GrabSkill>(skills, world, owner);
+    impersonationSkill = &Make<ImpersonationSkill>(skills, world, owner);
+    echolocationSkill = &Make<EcholocationSkill>(skills, world, owner);
     for (SkillProfile* profile : {&infiltrator, &enforcer, &exterminator})
         profile->SetGrab(*grabSkill).SetImpersonation(*impersonationSkill).SetEcholocation(*echolocationSkill);
-    infiltrator.SetDefensive(make(static_cast<LightBendingSkill*>(nullptr)))
-        .SetOffensive(make(static_cast<CobwebShootingSkill*>(nullptr)));
-    enforcer.SetDefensive(make(static_cast<SpikeArmorSkill*>(nullptr))).SetOffensive(make(static_cast<DashSkill*>(nullptr)));
-    exterminator.SetDefensive(make(static_cast<KeratosisSkill*>(nullptr)))
-        .SetOffensive(make(static_cast<TentacleVortexSkill*>(nullptr)));
+    infiltrator.SetDefensive(Make<LightBendingSkill>(skills, world, owner))
+        .SetOffensive(Make<CobwebShootingSkill>(skills, world, owner));
+    enforcer.SetDefensive(Make<SpikeArmorSkill>(skills, world, owner)).SetOffensive(Make<DashSkill>(skills, world, owner));
+    exterminator.SetDefensive(Make<KeratosisSkill>(skills, world, owner))
+        .SetOffensive(Make<TentacleVortexSkill>(skills, world, owner));
     behemoth = &exterminator;
 }
 
