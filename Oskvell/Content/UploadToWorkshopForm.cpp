@@ -246,6 +246,8 @@ void UploadToWorkshopForm::Close()
 
 void UploadToWorkshopForm::Confirm()
 {
+    if (isReady)
+        return; // this form's upload runs already
     problems = CheckProject(uploadedProject);
     if (problems.empty() && parent.Owner().Coroutines().IsRunning())
         problems.emplace_back("Another upload is still running; try again once it has finished.");

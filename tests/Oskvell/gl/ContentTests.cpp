@@ -329,9 +329,12 @@ TEST_F(ContentFixture, ANewItemIsCreatedRecordedConfiguredAndSubmitted)
     EXPECT_EQ(UgcCalls(), (std::vector<std::string>{"CreateItem 480 0"}));
 
     // A second upload cannot start meanwhile.
-    EXPECT_FALSE(upload.IsReady() == false);
     upload.Confirm();
-    EXPECT_FALSE(upload.Problems().empty());
+    upload.Open(Library(), 0);
+    upload.Confirm();
+    EXPECT_TRUE(upload.Problems().empty());
+    Frames(2);
+    EXPECT_EQ(UgcCalls(), (std::vector<std::string>{"CreateItem 480 0"}));
 
     fake->CompleteCall(501, 3403, PlatformAPI::CreateItemResult{1, 4242, false});
     fake->Set("UpdateStatus", 3);
