@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Main.h"
 #include "OskvellGLTestGame.h"
+#include <stb_image_write.h>
 #include "ResourceLoader.h"
 #include "TestSupport.h"
 #include "UGC.h"
@@ -11,8 +12,14 @@
 #include "renderer/TexturePool.h"
 #include "steam/PlatformDesktopSteam.h"
 
+#include "Keyboard.h"
+#include "Mouse.h"
+#include "TextInput.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +71,37 @@ std::vector<std::string> WaitForLines(const std::filesystem::path& file, std::si
     return {};
 }
 
+void MouseTo(int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    Framework::Mouse::HandleEvent(e);
+}
+
+void MouseButton(bool down, int x, int y)
+{
+    SDL_Event e{};
+    e.button.x = x;
+    e.button.y = y;
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    Framework::Mouse::HandleEvent(e);
+}
+
+// A solid picture of the size.
+std::string SolidPng(int width, int height, Framework::Color colour)
+{
+    std::vector<Framework::Color> pixels(static_cast<std::size_t>(width) * height, colour);
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        &png, width, height, 4, pixels.data(), width * 4);
+    return png;
+}
+
 struct ContentFixture : ::testing::Test {
     TestSupport::TempDir temp;
     std::filesystem::path before = std::filesystem::current_path();
@@ -72,6 +110,7 @@ struct ContentFixture : ::testing::Test {
 
     ContentFixture()
     {
+        Framework::Mouse::Reset();
         std::filesystem::current_path(temp.Path());
         Log::Open(temp.Path() / "data");
         fake = std::make_unique<PlatformTests::FakeSteam>();
@@ -102,6 +141,52 @@ struct ContentFixture : ::testing::Test {
     }
 
     ContentForm& Library() { return main->Library(); }
+
+    // Clicks at a point: the pointer rests there a frame, then the button goes down and up.
+    void Click(int x, int y)
+    {
+        MouseTo(x, y);
+        Frames(1);
+        MouseButton(true, x, y);
+        Frames(1);
+        MouseButton(false, x, y);
+        Frames(1);
+    }
+
+    void Type(const char* text)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strcpy(e.text.text, text);
+        Framework::TextInput::HandleEvent(e);
+        Frames(1);
+    }
+
+    // The bounding box of the back buffer's pixels near that pure colour, as x, y, width, height.
+    std::array<int, 4> BoxOf(Framework::Color colour)
+    {
+        Frames(1);
+        const auto pixels = OskvellGL::ReadBackBuffer(main->GraphicsDevice());
+        const int width = main->GraphicsDevice().PresentationParameters().BackBufferWidth;
+        int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (std::abs(pixels[i].R - colour.R) < 40 && std::abs(pixels[i].G - colour.G) < 40 &&
+                std::abs(pixels[i].B - colour.B) < 40) {
+                const int x = static_cast<int>(i % width);
+                const int y = static_cast<int>(i / width);
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+        return {minX, minY, maxX - minX + 1, maxY - minY + 1};
+    }
+
+    static ImGuiWindow* PopupWindow(const char* name)
+    {
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        return window && window->WasActive ? window : nullptr;
+    }
 
     // A project folder with its record and, when asked, a workshop image.
     void MakeProject(const std::string& folder, const std::string& settings, bool image = true)
@@ -437,4 +522,154 @@ TEST_F(ContentFixture, UploadFailuresShowThePlatformsMessage)
     EXPECT_FALSE(main->Coroutines().IsRunning());
     Frames(1);
     OskvellGL::KeepScreenshot(main->GraphicsDevice(), "upload-error");
+}
+
+TEST_F(ContentFixture, TheEditFormShowsItsPreviewsAtTheWindowsSize)
+{
+    const Framework::Color red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    MakeProject("UserContent/p", R"({"title": "P"})", false);
+    WriteText(temp.Path() / "UserContent/p/image.png", SolidPng(512, 512, red));
+    WriteText(temp.Path() / "UserContent/p/logo.png", SolidPng(512, 96, green));
+    WriteText(temp.Path() / "UserContent/p/menu.png", SolidPng(640, 360, blue));
+    Start();
+    Library().EditForm().Open(Library(), 0);
+    // Some frames on: the modal's dimmed background is drawn by then, a command that Dear ImGui
+    // puts first in its list with its indices at the end.
+    Frames(4);
+    // 400 wide each; the columns' and the window's padding clip a few pixels on the right.
+    const auto image = BoxOf(red);
+    EXPECT_EQ(image[3], 400);
+    EXPECT_GE(image[2], 385);
+    EXPECT_LE(image[2], 400);
+    const auto logo = BoxOf(green);
+    EXPECT_EQ(logo[3], 75);
+    EXPECT_GE(logo[2], 385);
+    EXPECT_GE(logo[0], 400);
+    const auto menu = BoxOf(blue);
+    EXPECT_EQ(menu[3], 225);
+    EXPECT_GE(menu[2], 385);
+    EXPECT_GT(menu[1], logo[1] + 75);
+}
+
+TEST_F(ContentFixture, TheEditFormsWidgetsEditTheWorkingCopyUntilSaved)
+{
+    MakeProject("UserContent/p", R"({"title": "Before", "tags": ["one", "two", "three"]})");
+    Start();
+    const std::string file = ReadText(temp.Path() / "UserContent/p/settings.json");
+    auto& form = Library().EditForm();
+    form.Open(Library(), 0);
+    Frames(2);
+    ASSERT_NE(PopupWindow("Edit Project Info"), nullptr);
+    ProjectInfo& edited = form.EditedProject();
+
+    // Positions of the 800 x 900 layout: the "lower" rows start below the previews.
+    Click(160, 493); // "Public"
+    EXPECT_EQ(edited.visibility, PlatformAPI::ItemVisibility::Public);
+    Click(420, 493); // "Unlisted"
+    EXPECT_EQ(edited.visibility, PlatformAPI::ItemVisibility::Unlisted);
+
+    Click(300, 645); // the save folder prefix
+    for (int i = 0; i < 12; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_BACKSPACE;
+        e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+        e.key.state = SDL_PRESSED;
+        Framework::Keyboard::HandleEvent(e);
+        Framework::TextInput::HandleEvent(e);
+        Frames(1);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        Framework::Keyboard::HandleEvent(e);
+        Framework::TextInput::HandleEvent(e);
+        Frames(1);
+    }
+    Type("My Mod-Saves!");
+    EXPECT_EQ(edited.savePrefix, "MyModSaves");
+    EXPECT_STREQ(form.savePrefix.data(), "MyModSaves");
+
+    Click(135, 697); // the second tag's "x"
+    EXPECT_EQ(edited.tags, (std::vector<std::string>{"one", "three"}));
+
+    Click(300, 467); // the title
+    Type(" edited");
+    EXPECT_NE(edited.title.find("edited"), std::string::npos) << edited.title;
+    EXPECT_EQ(Library().Projects()[0].title, "Before");
+
+    // "Cancel" drops the working copy: the library and the file are as they were.
+    const ImGuiWindow* window = PopupWindow("Edit Project Info");
+    ASSERT_NE(window, nullptr);
+    Click(77, 773);
+    EXPECT_FALSE(form.IsOpen());
+    Frames(2);
+    EXPECT_EQ(PopupWindow("Edit Project Info"), nullptr);
+    EXPECT_EQ(Library().Projects()[0].title, "Before");
+    EXPECT_EQ(Library().Projects()[0].tags.size(), 3u);
+    EXPECT_EQ(ReadText(temp.Path() / "UserContent/p/settings.json"), file);
+}
+
+TEST_F(ContentFixture, TheEditFormListsAtMost256Tags)
+{
+    std::string tags;
+    for (int i = 0; i < 300; ++i)
+        tags += (i ? ",\"t" : "\"t") + std::to_string(i) + "\"";
+    MakeProject("UserContent/p", R"({"title": "Many", "tags": [)" + tags + "]}");
+    Start();
+    auto& form = Library().EditForm();
+    const auto contentHeight = [&](std::size_t count) {
+        form.EditedProject().tags.resize(count, "t");
+        Frames(2);
+        return PopupWindow("Edit Project Info")->ContentSize.y;
+    };
+    form.Open(Library(), 0);
+    Frames(2);
+    ASSERT_NE(PopupWindow("Edit Project Info"), nullptr);
+    const float all = contentHeight(300);
+    EXPECT_EQ(contentHeight(256), all);
+    EXPECT_LT(contentHeight(255), all);
+}
+
+TEST_F(ContentFixture, TheUploadPopupIsCentredAndTallerForTheChangeNote)
+{
+    MakeProject("UserContent/p", R"({"id": 5, "title": "P"})");
+    Start();
+    auto& upload = Library().UploadForm();
+    upload.Open(Library(), 0);
+    Frames(2);
+    const ImGuiWindow* window = PopupWindow("Upload Project");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size.x, 400.0f);
+    EXPECT_EQ(window->Size.y, 125.0f);
+    EXPECT_EQ(window->Pos.x, 200.0f);
+    EXPECT_NEAR(window->Pos.y, (900.0f - 125.0f) / 2.0f, 1.0f);
+    upload.Confirm();
+    Frames(2);
+    window = PopupWindow("Upload Project");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size.y, 180.0f);
+    EXPECT_NEAR(window->Pos.y, (900.0f - 180.0f) / 2.0f, 1.0f);
+    OskvellGL::KeepScreenshot(main->GraphicsDevice(), "changelog");
+}
+
+TEST_F(ContentFixture, AnEmptyLibraryOffersTheNewProjectRow)
+{
+    std::filesystem::create_directories(temp.Path() / "UserContent");
+    Start();
+    EXPECT_TRUE(Library().Projects().empty());
+    // Typing a name and pressing "New project" makes it and lists it from the next frame.
+    Click(300, 83);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_END;
+    e.key.keysym.scancode = SDL_SCANCODE_END;
+    Framework::Keyboard::HandleEvent(e);
+    Frames(1);
+    e.type = SDL_KEYUP;
+    Framework::Keyboard::HandleEvent(e);
+    Type("2");
+    OskvellGL::KeepScreenshot(main->GraphicsDevice(), "empty");
+    Click(728, 83);
+    Frames(2);
+    ASSERT_EQ(Library().Projects().size(), 1u);
+    EXPECT_EQ(Library().Projects()[0].directory, "UserContent/MyProject2");
 }
