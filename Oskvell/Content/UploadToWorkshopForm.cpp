@@ -44,7 +44,7 @@ public:
     {
         // Dropped in the middle (the tool closing): the update handle is still let go.
         if (configuring)
-            api.CleanUpModUpdate();
+            CleanUp();
         form.sequenceRunning = false;
     }
 
@@ -60,10 +60,8 @@ public:
                 status.error.code = PlatformAPI::UGCError::UPDATE_FAIL;
                 status.error.message = failure.what();
             }
-            if (configuring) {
-                configuring = false;
-                api.CleanUpModUpdate();
-            }
+            if (configuring)
+                CleanUp();
             step = Step::End;
             return true;
         }
@@ -71,6 +69,16 @@ public:
 
 private:
     enum class Step { Start, AfterCreate, WaitChangeLog, Watch, End };
+
+    // On a way out that is already a failure: a failing clean-up adds nothing to show.
+    void CleanUp() noexcept
+    {
+        configuring = false;
+        try {
+            api.CleanUpModUpdate();
+        } catch (const std::exception&) {
+        }
+    }
 
     bool Advance()
     {

@@ -673,3 +673,56 @@ TEST_F(ContentFixture, AnEmptyLibraryOffersTheNewProjectRow)
     ASSERT_EQ(Library().Projects().size(), 1u);
     EXPECT_EQ(Library().Projects()[0].directory, "UserContent/MyProject2");
 }
+
+TEST_F(ContentFixture, UploadToWorkshopFromTheEditFormSavesFirstAndOpensOnlyAfterAWrite)
+{
+    MakeProject("UserContent/p", R"({"title": "Before", "tags": ["one", "two", "three"]})");
+    Start();
+    auto& form = Library().EditForm();
+    form.Open(Library(), 0);
+    Frames(2);
+    form.EditedProject().title = "After";
+
+    std::filesystem::create_directories(temp.Path() / "UserContent/p/settings.json.tmp");
+    Click(340, 799); // "Upload to Workshop"
+    EXPECT_EQ(Library().UploadForm().Owner(), nullptr);
+    EXPECT_EQ(Library().Projects()[0].title, "Before");
+    ASSERT_TRUE(main->ShownError());
+    EXPECT_TRUE(form.IsOpen());
+    form.CurrentPopup()->Detach();
+    Frames(1);
+
+    std::filesystem::remove(temp.Path() / "UserContent/p/settings.json.tmp");
+    Click(340, 799);
+    EXPECT_EQ(Library().UploadForm().Owner(), &form);
+    EXPECT_EQ(Library().Projects()[0].title, "After");
+    EXPECT_EQ(Library().UploadForm().UploadedProject().title, "After");
+    EXPECT_NE(ReadText(temp.Path() / "UserContent/p/settings.json").find("\"After\""), std::string::npos);
+    Frames(1);
+    EXPECT_NE(PopupWindow("Upload Project"), nullptr);
+    EXPECT_TRUE(form.IsOpen()); // beneath the upload form
+}
+
+TEST_F(ContentFixture, APlatformCallThatThrowsEndsTheUploadWithItsMessage)
+{
+    MakeProject("UserContent/p", R"({"id": 5, "title": "P"})");
+    PlatformAPI::DesktopOptions options;
+    options.dataRoot = temp.Path() / "data";
+    options.storefronts = std::vector<PlatformAPI::StorefrontCandidate>{}; // no storefront: every call throws
+    main = std::make_unique<Oskvell::Main>(std::move(options));
+    main->SetIsFixedTimeStep(false);
+    Frames(8);
+    main->PopupRoot().CurrentPopup()->Detach(); // "Platform UGC is not implemented."
+    main->SetPlatformReady();
+    Library().ScheduleUpdate();
+    Frames(2);
+    ASSERT_EQ(Library().Projects().size(), 1u);
+    auto& upload = Library().UploadForm();
+    upload.Open(Library(), 0);
+    upload.Confirm();
+    upload.ProceedWithChangeLog();
+    Frames(4);
+    EXPECT_TRUE(upload.Status().error.IsError());
+    EXPECT_FALSE(upload.Status().error.message.empty());
+    EXPECT_FALSE(main->Coroutines().IsRunning());
+}
