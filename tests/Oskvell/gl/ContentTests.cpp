@@ -284,7 +284,8 @@ TEST_F(ContentFixture, ANewProjectIsTheTemplateByteForByteAndIsNotMadeTwice)
         EXPECT_EQ(ReadText(folder / path), std::string(bytes->begin(), bytes->end())) << path;
         ++files;
     }
-    EXPECT_GE(files, 7);
+    EXPECT_EQ(files, 104);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Templates/decoration/plants/seaweed.json"));
     Library().ScheduleUpdate();
     Frames(1);
     ASSERT_EQ(Library().Projects().size(), 1u);
