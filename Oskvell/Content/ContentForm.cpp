@@ -294,7 +294,7 @@ void ContentForm::BrowseFiles(PopupContext& popupOwner, const ProjectInfo& proje
     }
 }
 
-std::string ContentForm::VisibilityToString(PlatformAPI::ItemVisibility visibility)
+const char* ContentForm::VisibilityName(PlatformAPI::ItemVisibility visibility)
 {
     switch (visibility) {
     case PlatformAPI::ItemVisibility::Public:
@@ -307,6 +307,11 @@ std::string ContentForm::VisibilityToString(PlatformAPI::ItemVisibility visibili
         return "Unlisted";
     }
     return "Invalid";
+}
+
+std::string ContentForm::VisibilityToString(PlatformAPI::ItemVisibility visibility)
+{
+    return VisibilityName(visibility);
 }
 
 ContentForm::LibraryForm::LibraryForm(ContentForm& parent) : parent(parent)
@@ -344,8 +349,7 @@ void ContentForm::LibraryForm::Draw()
         ImGui::PopTextWrapPos();
         ImGui::TextUnformatted("Visibility: ");
         ImGui::SameLine();
-        const std::string visibility = VisibilityToString(project.visibility);
-        ImGui::TextUnformatted(visibility.c_str());
+        ImGui::TextUnformatted(VisibilityName(project.visibility));
         ImGui::PushStyleColor(ImGuiCol_Text, faintColour);
         ImGui::TextUnformatted("Tags: ");
         const float windowLeft = ImGui::GetWindowPos().x;

@@ -38,6 +38,8 @@ public:
     void Play(PopupContext& popupOwner, const ProjectInfo& project);
     void BrowseFiles(PopupContext& popupOwner, const ProjectInfo& project);
     static std::string VisibilityToString(PlatformAPI::ItemVisibility visibility);
+    // The same name without a string made for it, for the list drawn every frame.
+    static const char* VisibilityName(PlatformAPI::ItemVisibility visibility);
 
     // The record as "settings.json" in its folder, through a temporary file so that a failed
     // write keeps the old one; throws std::runtime_error with the system's message.

@@ -727,3 +727,15 @@ TEST_F(ContentFixture, APlatformCallThatThrowsEndsTheUploadWithItsMessage)
     EXPECT_FALSE(upload.Status().error.message.empty());
     EXPECT_FALSE(main->Coroutines().IsRunning());
 }
+
+TEST_F(ContentFixture, ANewProjectThatCannotBeWrittenShowsTheSystemsMessage)
+{
+    WriteText(temp.Path() / "UserContent", "a file where the folder should be");
+    Start();
+    Library().CreateNewProject("MyProject");
+    ASSERT_TRUE(main->ShownError());
+    EXPECT_FALSE(main->ShownErrorIsFatal());
+    EXPECT_NE(main->ShownError()->find("Not a directory"), std::string::npos) << *main->ShownError();
+    EXPECT_NE(main->ShownError()->find("UserContent"), std::string::npos) << *main->ShownError();
+    EXPECT_EQ(ReadText(temp.Path() / "UserContent"), "a file where the folder should be");
+}
