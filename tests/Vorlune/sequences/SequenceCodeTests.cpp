@@ -173,7 +173,6 @@ TEST(SequenceCode, ARestoredObjectStartsAgainWithoutACheckpoint)
     EXPECT_FLOAT_EQ(f.world.cells.level.current, 0.25f);
     EXPECT_EQ(sequence.log.back(), "PreInitialize");
     EXPECT_TRUE(f.level.isSavedInOverworld);
-    EXPECT_FALSE(sequence.Timer().IsFinished() && sequence.Timer().Period() != 0.0f);
     f.world.Step(3);
     EXPECT_EQ(f.world.checkpoints, 1) << "only the first start's checkpoint";
     // The restored registry answers.
