@@ -2,6 +2,7 @@
 // A sequence written in Lua: its own Lua state, five accessors and the five global functions
 // "create", "postLevelLoad", "update", "draw" and "drawUI", each optional.
 #include "gameplay/sequences/SequenceCode.h"
+#include "gameplay/sequences/SequenceData.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +37,14 @@ public:
     static std::filesystem::path Resolve(const Scene::Reader::LevelFiles& files, const std::string& scriptName);
     // The whole file as text; a missing, refused or oversized file fails naming it.
     static std::string ReadScript(const Scene::Reader::LevelFiles& files, const std::string& scriptName);
+
+    // The text is kept so that files stay compatible; a restore runs the file again.
+    struct Data : SequenceData<ScriptedSequence> {
+        std::string code;
+        std::string name;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<ScriptedSequence>& type);
 
 protected:
     void DisposeManaged() override;

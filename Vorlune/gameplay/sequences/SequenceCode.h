@@ -6,6 +6,8 @@
 #include "engine/objects/Owned.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/sequences/SequenceWorld.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
 #include "scene/ObjectSystem.h"
 
 #include <cstdint>
@@ -41,6 +43,12 @@ public:
     // The script file under the running mod's or the content's "Scripts" folder.
     SequenceCode& InitializeScripted(ISequenceWorld& world, const std::string& scriptFile);
     void InitializeForLoad(ISequenceWorld& world);
+    // The save binding's restore step, after the sequence's own.
+    void InitializeForLoad(Engine::GameSystem* world);
+    // The world a restore runs in: the override when set, else one over the game system.
+    ISequenceWorld& WorldForLoad(Engine::GameSystem* world);
+    // Restores without a running game system (tests, tools) use this world.
+    static inline ISequenceWorld* worldForRestore = nullptr;
     void PostInitialize();
 
     void PostLevelLoad();
@@ -71,6 +79,12 @@ public:
     // Joins two circuit nodes; the circuits' ConnectTo once they exist.
     static std::function<void(CircuitNode& from, CircuitNode& to)> connectNodes;
 
+    struct Data : Saves::DataModel<SequenceCode> {
+        Saves::Ref sequence;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<SequenceCode>& type);
+
 private:
     void Adopt(Engine::Owned<Sequence> made, ISequenceWorld& world);
 
@@ -98,6 +112,8 @@ public:
 
     Sequence& Initialize(ISequenceWorld& world, SequenceCode& owner);
     void InitializeForLoad(ISequenceWorld& world);
+    // The save binding's restore step: the world comes from the owner, restored first.
+    void InitializeForLoad(Engine::GameSystem* world);
 
     virtual void PreInitialize(ISequenceWorld& world) { (void)world; }
     virtual void PostLevelLoad() = 0;
@@ -117,6 +133,8 @@ public:
 
     // Initialize or InitializeForLoad has run: the registries, the timer and game exist.
     bool IsInitialized() const { return timer.has_value(); }
+
+    static void Describe(Reflection::TypeBuilder<Sequence>& type);
 
 private:
     void RequireInitialized(const char* operation, const std::string& name) const;
@@ -156,6 +174,13 @@ public:
     void DrawUI(BatchManager& batches) override;
     void PostLevelLoad() override;
     void InitializeForLoad(Engine::GameSystem&) override {}
+    void InitializeForLoad(Engine::GameSystem*) {}
+
+    struct Data : Saves::DataModel<SequenceCodeSystem> {
+        Saves::RefList entities;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<SequenceCodeSystem>& type);
 
 protected:
     void DisposeManaged() override;
