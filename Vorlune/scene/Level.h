@@ -167,7 +167,7 @@ public:
     void TryAddNamedObject(const std::string& objectName, Engine::GameObject* object);
     Engine::GameObject* FindObject(std::string_view objectName) const;
     // Only an object with a circuit node (CIRCUIT_OBJECT) answers.
-    Gameplay::CircuitNode* FindNode(std::string_view objectName) const;
+    Gameplay::Logic::CircuitNode* FindNode(std::string_view objectName) const;
     bool FindMarker(std::string_view markerName, Framework::Vector2& marker) const;
     // (0, 0) for an unknown name.
     Framework::Vector2 FindMarker(std::string_view markerName) const;

@@ -73,7 +73,7 @@ public:
     Physics::PhysicsSystem* Physics() override { return physics.get(); }
     Scene::Lighting* Lighting() override { return lighting.get(); }
     Engine::EngineRandom* Random() override { return random.get(); }
-    Gameplay::Circuit* Circuit() override { return nullptr; }
+    Gameplay::Logic::Circuit* Circuit() override { return nullptr; }
     Scene::Level* Level() override { return level.get(); }
     Gameplay::ParticleSystemSet* AllParticles() override { return allParticles.get(); }
     Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
