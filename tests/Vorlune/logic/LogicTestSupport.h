@@ -62,6 +62,23 @@ public:
     };
 };
 
+// Notes every achievement unlocked.
+struct RecordingAchievements : PlatformAPI::Achievements {
+    void RefreshAchievements() override {}
+    void ClearAchievements() override {}
+    void UnlockAchievement(PlatformAPI::PlatformAchievement achievement) override { unlocked.push_back(achievement); }
+    std::vector<PlatformAPI::PlatformAchievement> unlocked;
+};
+
+struct AchievementPlatform : HostTest::Platform {
+    AchievementPlatform(HostTest::Calls& calls, const std::filesystem::path& root, RecordingAchievements& achievements)
+        : Platform(calls, root, true), achievements(achievements)
+    {
+    }
+    PlatformAPI::Achievements& Achievements() override { return achievements; }
+    RecordingAchievements& achievements;
+};
+
 class CircuitFixture : public ::testing::Test {
 protected:
     CircuitFixture()
@@ -69,7 +86,7 @@ protected:
         Engine::EngineOptions options;
         options.dataRoot = dir.Path();
         options.createWindow = false;
-        options.createPlatform = [this] { return std::make_unique<HostTest::Platform>(calls, dir.Path(), true); };
+        options.createPlatform = [this] { return std::make_unique<AchievementPlatform>(calls, dir.Path(), achievements); };
         options.services.settings = std::make_unique<HostTest::Settings>(calls);
         engine = std::make_unique<Engine::EngineSystem>(std::move(options));
         world = std::make_unique<LogicWorld>(*engine, calls);
@@ -83,6 +100,7 @@ protected:
 
     TestSupport::TempDir dir;
     HostTest::Calls calls;
+    RecordingAchievements achievements;
     std::unique_ptr<Engine::EngineSystem> engine;
     std::unique_ptr<LogicWorld> world;
     Circuit circuit;
