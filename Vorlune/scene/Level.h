@@ -266,6 +266,8 @@ public:
     int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;
     bool isHUDLocallyEnabled = true, isSavedInOverworld = true;
     bool isAutoFirstTimeCheckpoint = false;
+    // The checkpoint activated last (borrowed from the level's objects), or none.
+    LevelCheckpoint* lastActivatedCheckpoint = nullptr;
 
     // The creators every object reader uses (a copy of the default table; tests set their own).
     ObjectCreators objectCreators = ObjectCreators::Default();
