@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/objects/Interface.h"
+#include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/ScriptedSequence.h"
 #include "scene/Level.h"
 #include "scene/LevelException.h"
@@ -12,8 +13,6 @@
 namespace Zividuz::Gameplay::Sequences {
 
 using Framework::Vector2;
-
-std::function<void(CircuitNode& from, CircuitNode& to)> SequenceCode::connectNodes;
 
 SequenceCode::SequenceCode() = default;
 SequenceCode::~SequenceCode() = default;
@@ -165,12 +164,10 @@ void SequenceCode::ConnectObjects(const NodeTransform& transform, std::span<cons
             if (!previous->Is(Engine::Interface::CIRCUIT_OBJECT) || !current->Is(Engine::Interface::CIRCUIT_OBJECT))
                 throw Engine::EngineException("The sequence can't connect " + name + ": an object of the chain has no circuit node.");
             CircuitNode* from = previous->get_CircuitNode();
-            CircuitNode* to = transform(name, current->get_CircuitNode());
-            if (!from || !to)
-                throw Engine::EngineException("The sequence can't connect " + name + ": a node of the chain is missing.");
-            if (!connectNodes)
-                throw Engine::EngineException("The sequence can't connect " + name + ": circuits are not available.");
-            connectNodes(*from, *to);
+            if (!from)
+                throw Engine::EngineException("The sequence can't connect " + name + ": the object before it has no node.");
+            // A transform that gives no node is logged by the node and connects nothing.
+            from->ConnectTo(transform(name, current->get_CircuitNode()), -1);
         }
         previous = current;
     }

@@ -22,6 +22,9 @@
 namespace Zividuz::Scene {
 struct SequenceCodeArguments;
 }
+namespace Zividuz::Gameplay::Logic {
+class CircuitNode;
+}
 
 namespace Zividuz::Gameplay::Sequences {
 
@@ -32,6 +35,7 @@ public:
     class Sequence;
     class ScriptedSequence;
     class DummyFollowable;
+    using CircuitNode = Logic::CircuitNode;
     // The node a chain link ends in, from the name and the object's own node.
     using NodeTransform = std::function<CircuitNode*(const std::string& name, CircuitNode* node)>;
 
@@ -75,9 +79,6 @@ public:
     static Engine::Owned<Engine::GameObject> Create(ISequenceWorld& world, const Scene::SequenceCodeArguments& arguments);
     // Keeps the world made for this object from a running game system.
     void OwnWorld(std::unique_ptr<ISequenceWorld> world) { ownWorld = std::move(world); }
-
-    // Joins two circuit nodes; the circuits' ConnectTo once they exist.
-    static std::function<void(CircuitNode& from, CircuitNode& to)> connectNodes;
 
     struct Data : Saves::DataModel<SequenceCode> {
         Saves::Ref sequence;

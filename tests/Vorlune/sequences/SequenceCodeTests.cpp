@@ -1,5 +1,6 @@
 #include "SequenceTestSupport.h"
 
+#include "gameplay/logic/Nodes.h"
 #include "scene/LevelException.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace SequenceTesting {
 namespace {
 
-using Zividuz::Gameplay::CircuitNode;
+using Zividuz::Gameplay::Logic::CircuitNode;
 
 // The message of what f throws, or "" when it throws nothing.
 template <class F>
@@ -237,41 +238,45 @@ TEST(SequenceCode, ASequenceNotYetInitialisedRefusesItsRegistryAndTimer)
 class CircuitObject : public Engine::GameObject {
 public:
     CircuitObject() : Engine::GameObject(Engine::Interface::CIRCUIT_OBJECT) {}
-    CircuitNode* get_CircuitNode() override { return reinterpret_cast<CircuitNode*>(&node); }
-    int node = 0;
+    CircuitNode* get_CircuitNode() override { return &node; }
+    Zividuz::Gameplay::Logic::Nodes::State node;
 };
 
 TEST(SequenceCode, ConnectObjectsChainsTheNamedObjectsNodes)
 {
     SequenceLevel f;
     ASSERT_TRUE(f.Load());
-    std::array<CircuitObject, 3> objects;
+    std::array<CircuitObject, 4> objects;
     const std::array<std::string, 3> names{"A", "B", "C"};
     for (std::size_t i = 0; i < 3; ++i)
         f.level.TryAddNamedObject(names[i], &objects[i]);
-    std::vector<std::pair<CircuitNode*, CircuitNode*>> links;
-    SequenceCode::connectNodes = [&](CircuitNode& from, CircuitNode& to) { links.emplace_back(&from, &to); };
     std::vector<std::string> transformed;
     const SequenceCode::NodeTransform identity = [&](const std::string& name, CircuitNode* node) {
         transformed.push_back(name);
         return node;
     };
+    const auto links = [&](std::size_t i) { return objects[i].node.Destinations(); };
 
     f.Code().ConnectObjects(identity, names);
-    EXPECT_EQ(links, (std::vector<std::pair<CircuitNode*, CircuitNode*>>{
-                         {objects[0].get_CircuitNode(), objects[1].get_CircuitNode()},
-                         {objects[1].get_CircuitNode(), objects[2].get_CircuitNode()}}));
+    EXPECT_EQ(links(0), std::vector<CircuitNode*>{&objects[1].node});
+    EXPECT_EQ(links(1), std::vector<CircuitNode*>{&objects[2].node});
+    EXPECT_TRUE(links(2).empty());
+    EXPECT_EQ(objects[2].node.Sources(), std::vector<CircuitNode*>{&objects[1].node});
     EXPECT_EQ(transformed, (std::vector<std::string>{"B", "C"}));
 
-    links.clear();
+    // The transform picks the node a link ends in.
+    const std::array<std::string, 2> pair{"C", "A"};
+    f.Code().ConnectObjects([&](const std::string&, CircuitNode*) -> CircuitNode* { return &objects[3].node; }, pair);
+    EXPECT_EQ(links(2), std::vector<CircuitNode*>{&objects[3].node});
+
     f.Code().ConnectObjects(identity, std::span(names).first(1));
     f.Code().ConnectObjects(identity, {});
-    EXPECT_TRUE(links.empty());
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_LE(links(i).size(), 1u);
     const std::array<std::string, 2> missing{"A", "D"};
     EXPECT_EQ(ErrorOf([&] { f.Code().ConnectObjects(identity, missing); }), "Object not found: D");
     const std::array<std::string, 2> nodeless{"A", "intro"};
     EXPECT_NE(ErrorOf([&] { f.Code().ConnectObjects(identity, nodeless); }).find("no circuit node"), std::string::npos);
-    SequenceCode::connectNodes = nullptr;
 }
 
 TEST(SequenceCode, TheSystemVisitsItsObjectsInOrderAndDisposesThem)
