@@ -71,9 +71,15 @@ void GameSequenceWorld::DisplayExternalScriptError(const std::string& message)
 
 const Scene::Reader::LevelFiles& GameSequenceWorld::Files()
 {
-    if (auto* levelWorld = dynamic_cast<Scene::ILevelWorld*>(game))
-        return levelWorld->Files();
-    return defaultFiles;
+    auto* levelWorld = dynamic_cast<Scene::ILevelWorld*>(game);
+    const Scene::Reader::LevelFiles& files = levelWorld ? levelWorld->Files() : defaultFiles;
+    const std::string& runMod = game->Engine().RunModPath();
+    if (files.modRoot || runMod.empty())
+        return files;
+    // Until the running mod reaches the world's files, the command line's mod folder does.
+    withRunMod = files;
+    withRunMod.modRoot = runMod;
+    return withRunMod;
 }
 
 std::unique_ptr<ILuaSequenceHost> GameSequenceWorld::CreateLuaHost() { return std::make_unique<UnavailableLuaHost>(*this); }

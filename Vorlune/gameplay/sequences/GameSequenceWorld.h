@@ -64,6 +64,7 @@ private:
     Engine::GameSystem* game;
     std::unique_ptr<EngineCells> cells;
     Scene::Reader::LevelFiles defaultFiles;
+    Scene::Reader::LevelFiles withRunMod;
 };
 
 } // namespace Zividuz::Gameplay::Sequences
