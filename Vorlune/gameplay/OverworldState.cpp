@@ -123,13 +123,8 @@ void OverworldState::Initialize(Engine::GameSystem* world)
 void OverworldState::InitializeForLoad(Engine::GameSystem* world)
 {
     engine = world ? &world->Engine() : nullptr;
-    for (int32_t position : freeLightSkills) {
-        int32_t& level = lightBiomassSkills->skillLevels[static_cast<size_t>(position)];
-        level = std::max(level, 1);
-        const MonsterClass upgrade = MonsterClassSkills::GetUpgradeClass(static_cast<SkillUpgradeType>(position));
-        if (static_cast<int32_t>(lightBiomassSkills->maxClass) < static_cast<int32_t>(upgrade))
-            lightBiomassSkills->maxClass = upgrade;
-    }
+    for (int32_t position : freeLightSkills)
+        lightBiomassSkills->EnsureSkillLevel(static_cast<SkillUpgradeType>(position), 1);
 }
 
 void OverworldState::SetWormsStored(int32_t value)

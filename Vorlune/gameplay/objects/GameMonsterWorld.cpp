@@ -8,6 +8,7 @@
 #include "engine/localization/FontLocalization.h"
 #include "engine/localization/Localization.h"
 #include "gameplay/music/MusicState.h"
+#include "gameplay/OverworldState.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
@@ -37,6 +38,18 @@ Engine::DutyCounter& GameMonsterWorld::MonsterStructureCheck() { return game->En
 Engine::EngineRandom& GameMonsterWorld::Random() { return Required(game->Random(), "random generator"); }
 
 Physics::PhysicsSystem& GameMonsterWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
+
+MonsterSkillState& GameMonsterWorld::LightBiomassSkills()
+{
+    OverworldState* overworld = game->Overworld();
+    return overworld ? overworld->LightBiomassSkills() : light;
+}
+
+MonsterSkillState& GameMonsterWorld::DarkBiomassSkills()
+{
+    OverworldState* overworld = game->Overworld();
+    return overworld ? overworld->DarkBiomassSkills() : dark;
+}
 
 bool GameMonsterWorld::IsControlsDisablingSweep()
 {

@@ -14,8 +14,8 @@ namespace Zividuz::Gameplay::Objects {
 
 class GameMonsterWorld final : public IMonsterWorld {
 public:
-    // The normal flavour starts as the overworld's set-up leaves it: grab, roar and one energy
-    // unit unlocked.
+    // Without an overworld the world's own normal flavour starts as the overworld's set-up
+    // leaves it: grab, roar and one energy unit unlocked.
     explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this)
     {
         for (SkillUpgradeType upgrade : {SkillUpgradeType::GRAB, SkillUpgradeType::ECHOLOCATION, SkillUpgradeType::ENERGY_UNITS})
@@ -39,8 +39,9 @@ public:
     Engine::AABB ChamberBounds() override;
     bool IsInsideForegroundCollision(Framework::Vector2 position) override;
     bool IsLevelCompleted() override;
-    MonsterSkillState& LightBiomassSkills() override { return light; }
-    MonsterSkillState& DarkBiomassSkills() override { return dark; }
+    // The overworld's, when the world has one.
+    MonsterSkillState& LightBiomassSkills() override;
+    MonsterSkillState& DarkBiomassSkills() override;
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
     bool IsControlsDisablingSweep() override;
