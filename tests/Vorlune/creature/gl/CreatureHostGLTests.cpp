@@ -6,6 +6,10 @@
 #include "ContentManager.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/input/Controller.h"
+#include "engine/input/VibrationCurves.h"
+#include "engine/localization/Localization.h"
+#include "gameplay/PlayerLocalization.h"
+#include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -146,4 +150,27 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
     ASSERT_NE(player.hurtSound, nullptr);
     EXPECT_NE(player.vocalInstance, nullptr);
     EXPECT_EQ(game.creatures.InitCamPosition(), game.level.initCamPosition);
+}
+
+TEST_F(CreatureHostGL, TheUpgradeMessageTakesItsTextsFontsAndWidthFromTheHost)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    CreatureGame game(*host, calls);
+    Objects::GameMonsterWorld& world = game.creatures;
+    // No overworld here: the world's own normal flavour, set up as the overworld would be.
+    EXPECT_EQ(world.LightBiomassSkills().GetSkillLevel(Objects::SkillUpgradeType::GRAB), 1);
+    EXPECT_EQ(world.LightBiomassSkills().GetSkillLevel(Objects::SkillUpgradeType::ENERGY_UNITS), 1);
+    EXPECT_EQ(world.RegularFont(), host->Localization()->DefaultFont());
+    ASSERT_NE(world.HeaderFont(), nullptr);
+    EXPECT_EQ(world.Translate(Zividuz::Gameplay::PlayerLocalization::SKILL_UPGRADE_NOTIFICATION()), "New ability");
+    EXPECT_EQ(world.InterfaceWidth(), host->PixelWidth());
+    EXPECT_FALSE(world.IsControlsDisablingSweep()) << "no camera";
+    world.NotifyUpgrade();
+    world.PlayVibration(Zividuz::Engine::VibrationCurves::upgrade, 1.0f);
+
+    ASSERT_TRUE(game.Load());
+    Creature& player = *(*game.players)[0];
+    EXPECT_EQ(&player.ClassSkills().GetSkillByType(Objects::SkillUpgradeType::GRAB)->LockedSprite(),
+              &(*host->Sprites())["Menu/skill_locked"]);
 }
