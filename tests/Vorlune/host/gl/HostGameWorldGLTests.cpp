@@ -160,6 +160,11 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     // The demo's player creature spawned at its start and the camera follows it.
     ASSERT_NE(world->Players(), nullptr);
     EXPECT_EQ(world->Players()->Count(), 1);
+    // The level's skill key reaches the overworld's normal flavour, beside its free skills.
+    ASSERT_NE(world->Overworld(), nullptr);
+    using Zividuz::Gameplay::Objects::SkillUpgradeType;
+    EXPECT_EQ(world->Overworld()->LightBiomassSkills().GetSkillLevel(SkillUpgradeType::GRAB), 3);
+    EXPECT_EQ(world->Overworld()->LightBiomassSkills().GetSkillLevel(SkillUpgradeType::ENERGY_UNITS), 1);
     ASSERT_NE(world->Camera()->Followed(), nullptr);
     const Framework::Vector2 followed = world->Camera()->Followed()->_Followable_Position(0);
     EXPECT_NEAR(followed.X, 120.0f, 2.0f);
