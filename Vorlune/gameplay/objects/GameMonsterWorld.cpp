@@ -10,6 +10,7 @@
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 
@@ -88,6 +89,27 @@ bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)
     const Scene::Level* level = game->Level();
     return level && level->Foreground() && level->Foreground()->IsInsideCollision(position);
 }
+
+bool GameMonsterWorld::HasCurrentChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->CurrentChamber();
+}
+
+bool GameMonsterWorld::IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal)
+{
+    const Engine::Camera* camera = game->Camera();
+    const auto* chamber = camera ? dynamic_cast<const Scene::Chamber*>(camera->CurrentChamber()) : nullptr;
+    return chamber && chamber->IsNearSide(point, normal);
+}
+
+Framework::Vector2 GameMonsterWorld::CameraCenter()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->CenterPosition() : Framework::Vector2();
+}
+
+int32_t GameMonsterWorld::PixelHeight() { return game->Engine().PixelHeight(); }
 
 bool GameMonsterWorld::IsLevelCompleted()
 {

@@ -32,6 +32,10 @@ public:
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;
     bool IsInsideForegroundCollision(Framework::Vector2 position) override;
+    bool HasCurrentChamber() override;
+    bool IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal) override;
+    Framework::Vector2 CameraCenter() override;
+    int32_t PixelHeight() override;
     bool IsLevelCompleted() override;
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }

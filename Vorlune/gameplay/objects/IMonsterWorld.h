@@ -64,6 +64,14 @@ public:
     // The camera's current chamber; unbounded without one.
     virtual Engine::AABB ChamberBounds() = 0;
     virtual bool IsInsideForegroundCollision(Framework::Vector2 position) = 0;
+    // The camera has a current chamber.
+    virtual bool HasCurrentChamber() = 0;
+    // The point lies within 16 px of a side of the camera's chamber; normal = that side's
+    // outward direction. False without a chamber.
+    virtual bool IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal) = 0;
+    // The camera's centre in the world, and the internal picture's height in pixels.
+    virtual Framework::Vector2 CameraCenter() = 0;
+    virtual int32_t PixelHeight() = 0;
     virtual bool IsLevelCompleted() = 0;
 
     virtual MonsterSkillState& LightBiomassSkills() = 0;

@@ -5,10 +5,13 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/Zividuz.h"
+#include "gameplay/sound/SoundSystem.h"
+#include "graphics/BatchManager.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -59,6 +62,12 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    nextPlayerTimeout.emplace(w.Clock(), [this](Engine::Handle<> old) {
+        ChooseClosestPlayer(static_cast<Zividuz*>(old.Value()));
+    });
+    switchCooldown.emplace(w.Clock(), 0.1f);
+    switchCooldown->Finish();
+    tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
 }
@@ -200,6 +209,110 @@ void PlayerManager::Update()
     }
     if (world->IsLevelCompleted())
         aliveCount = std::max(aliveCount, 1);
+    else if (nextPlayerTimeout->IsActive())
+        nextPlayerTimeout->Update();
+    // The HUD comes with the heads-up display.
+    if (player) {
+        if (Sounds::SoundSystem* sounds = world->SoundSystem()) {
+            const double half = std::nearbyint(static_cast<double>(player->NodeCount()) * 0.5);
+            sounds->SetUnderwater(player->underwaterCounter > static_cast<int32_t>(half));
+        }
+    }
+}
+
+void PlayerManager::PreUpdate()
+{
+    // The control layout switch and the possession's update come with possession.
+}
+
+void PlayerManager::ChooseNextPlayer(Zividuz* oldPlayer, int direction)
+{
+    if (!switchCooldown->IsFinished())
+        return;
+    switchCooldown->Set();
+    if (!oldPlayer || oldPlayer->IsDead()) {
+        if (monsterPool.Count() > 0)
+            SetPlayer(monsterPool[0]);
+        return;
+    }
+    tmpMonsters.clear();
+    int index = -1;
+    for (int i = 0; i < monsterPool.Count(); ++i) {
+        Zividuz* m = monsterPool[i];
+        if (m->IsDead() || !m->IsPlayable())
+            continue;
+        if (m == oldPlayer)
+            index = static_cast<int>(tmpMonsters.size());
+        tmpMonsters.push_back(m);
+    }
+    if (index >= 0) {
+        const int count = static_cast<int>(tmpMonsters.size());
+        Zividuz* next = tmpMonsters[static_cast<size_t>(((index + count + direction) % count + count) % count)];
+        SetPlayer(next);
+        next->SetAim(*oldPlayer);
+    }
+    tmpMonsters.clear();
+}
+
+void PlayerManager::ChooseClosestPlayer(Zividuz* oldPlayer)
+{
+    if (!oldPlayer)
+        return;
+    const Framework::Vector2 from = oldPlayer->FollowPosition(0);
+    Zividuz* best = nullptr;
+    float bestDistance = 0;
+    for (int i = 0; i < monsterPool.Count(); ++i) {
+        Zividuz* m = monsterPool[i];
+        if (m == oldPlayer || m->IsDead())
+            continue;
+        const float d = Framework::Vector2::DistanceSquared(m->FollowPosition(0), from);
+        if (!best || d < bestDistance) {
+            best = m;
+            bestDistance = d;
+        }
+    }
+    if (best) {
+        SetPlayer(best);
+        best->SetAim(*oldPlayer);
+    }
+}
+
+void PlayerManager::DelayChooseClosestPlayer()
+{
+    Zividuz* old = player;
+    SetPlayer(nullptr);
+    nextPlayerTimeout->Schedule(2.0, Engine::Handle<>(old));
+}
+
+bool PlayerManager::IsAble() const
+{
+    if (!player)
+        return false;
+    if (player->IsDead())
+        return true;
+    return player->ClassSkills().CanUseSkill() && !player->IsHurtCooldown();
+}
+
+bool PlayerManager::IsHurt() const { return player && player->IsHurt(); }
+
+void PlayerManager::Draw(Graphics::BatchManager& batches)
+{
+    // The birth effect, the worms, the tadpoles and the possession come with their parts.
+    batches.BeginFastSpritePixel();
+    for (int i = 0; i < monsterPool.Count(); ++i)
+        monsterPool[i]->Draw(batches, color);
+    batches.EndFastSpritePixel();
+}
+
+void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
+{
+    for (int i = 0; i < monsterPool.Count(); ++i)
+        monsterPool[i]->DrawAdditive(batches);
+}
+
+void PlayerManager::DrawUI(Graphics::BatchManager&)
+{
+    // The HUD comes with the heads-up display.
 }
 
 } // namespace Zividuz::Gameplay::Objects

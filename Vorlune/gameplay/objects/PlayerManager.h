@@ -2,7 +2,10 @@
 // Owns the level's creatures and its pool of free nodes, and knows which creature the player
 // steers.
 #include "engine/objects/GameObject.h"
+#include "engine/objects/Handle.h"
 #include "engine/objects/ObjectPool.h"
+#include "engine/time/Timeout.h"
+#include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "scene/LevelObjectSeams.h"
 
@@ -10,10 +13,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Zividuz::Engine {
 class Controller;
+}
+namespace Zividuz::Graphics {
+class BatchManager;
 }
 
 namespace Zividuz::Gameplay::Objects {
@@ -73,7 +80,25 @@ public:
     int32_t AliveCount() const { return aliveCount; }
     Zividuz* operator[](int i) const { return monsterPool[i]; }
 
+    void PreUpdate();
     void Update();
+    // The player's controls pass to the next playable creature (direction +1 or -1); at most
+    // once per 0.1 s.
+    void ChooseNextPlayer(Zividuz* oldPlayer, int direction);
+    // The closest other living creature becomes the player; none: the player stays unset.
+    void ChooseClosestPlayer(Zividuz* oldPlayer);
+    // Unsets the player and chooses the closest creature 2 s later.
+    void DelayChooseClosestPlayer();
+    // No player: false; a dead player: true; else its skills can be used and it is not hurt.
+    bool IsAble() const;
+    bool IsHurt() const;
+    // Possession of humans is not here yet: it never runs.
+    bool IsImpersonationRunning() const { return false; }
+
+    // The monster layer's sprite pass, the additive pass and the interface pass.
+    void Draw(Graphics::BatchManager& batches);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    void DrawUI(Graphics::BatchManager& batches);
     void SetInitialPosition(Framework::Vector2 position) { lastKnownPosition = position; }
     // Every live creature hears of the chamber the camera entered.
     void OnChamberActivate();
@@ -101,6 +126,9 @@ private:
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
+    std::optional<Engine::TimeTracker> switchCooldown;
+    std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
+    std::vector<Zividuz*> tmpMonsters;
 };
 
 // The player manager in the level's manager slot, where the object factory spawns monsters.
@@ -109,7 +137,11 @@ public:
     explicit PlayerManagerSlot(Engine::Owned<PlayerManager> manager) : manager(std::move(manager)) {}
     PlayerManager& Manager() const { return *manager; }
     int32_t AliveCount() const override { return manager->AliveCount(); }
+    void PreUpdate() override { manager->PreUpdate(); }
     void Update() override { manager->Update(); }
+    void Draw(Graphics::BatchManager& batches) override { manager->Draw(batches); }
+    void DrawAdditive(Graphics::BatchManager& batches) override { manager->DrawAdditive(batches); }
+    void DrawUI(Graphics::BatchManager& batches) override { manager->DrawUI(batches); }
     Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;
     Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;

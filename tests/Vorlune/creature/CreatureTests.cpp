@@ -192,7 +192,8 @@ TEST_F(CreatureRoom, UpdateRunsItsStepsInOrder)
     c.concussion = 1;
     world.Step();
     const std::vector<std::string> order{"aim.Update", "grabAim.Update", "ProcessBurning",
-                                         "heldPuzzleItem.UpdateInMonster", "Control", "ProcessSqueeze",
+                                         "heldPuzzleItem.UpdateInMonster", "Control", "grab.UpdateBowels",
+                                         "tmpRoot.Update", "ProcessSqueeze",
                                          "SplitByDamage"};
     EXPECT_EQ(recorder.steps, order);
 }

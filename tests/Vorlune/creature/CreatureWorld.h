@@ -24,6 +24,7 @@
 #include "graphics/SpritesheetFile.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
@@ -166,6 +167,14 @@ public:
     {
         return level->Foreground() && level->Foreground()->IsInsideCollision(position);
     }
+    bool HasCurrentChamber() override { return hasChamber; }
+    bool IsNearChamberSide(Vector2 point, Vector2& normal) override
+    {
+        const Scene::Chamber* chamber = hasChamber ? level->GetChamber(Vector2((chamberBounds.minX + chamberBounds.maxX) * 0.5f, (chamberBounds.minY + chamberBounds.maxY) * 0.5f)) : nullptr;
+        return chamber && chamber->IsNearSide(point, normal);
+    }
+    Vector2 CameraCenter() override { return cameraCenter; }
+    int32_t PixelHeight() override { return pixelHeight; }
     bool IsLevelCompleted() override { return completed; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
@@ -214,6 +223,9 @@ public:
     ScriptedController controller;
     bool recordMode = false, gamepad = false, completed = false, continuing = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
+    bool hasChamber = true;
+    Vector2 cameraCenter{256, 128};
+    int32_t pixelHeight = 360;
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<PlayedSound> played;
