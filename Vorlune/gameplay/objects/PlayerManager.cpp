@@ -67,6 +67,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     });
     switchCooldown.emplace(w.Clock(), 0.1f);
     switchCooldown->Finish();
+    wormSprites = &w.Sprites("Monsters/death_worm");
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;

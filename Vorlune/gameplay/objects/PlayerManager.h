@@ -21,7 +21,8 @@ class Controller;
 }
 namespace Zividuz::Graphics {
 class BatchManager;
-}
+class SpriteCollection;
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -113,6 +114,8 @@ public:
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }
     Framework::Color color;
+    // "Monsters/death_worm", the frames of the worms that run away.
+    Graphics::SpriteCollection* wormSprites = nullptr;
     Engine::Controller* playerController = nullptr;
     bool isInitialPosition = false;
 

@@ -170,7 +170,7 @@ public:
     bool HasCurrentChamber() override { return hasChamber; }
     bool IsNearChamberSide(Vector2 point, Vector2& normal) override
     {
-        const Scene::Chamber* chamber = hasChamber ? level->GetChamber(Vector2((chamberBounds.minX + chamberBounds.maxX) * 0.5f, (chamberBounds.minY + chamberBounds.maxY) * 0.5f)) : nullptr;
+        const Scene::Chamber* chamber = hasChamber ? level->GetChamber(Vector2(chamberBounds.minX + 1, chamberBounds.minY + 1)) : nullptr;
         return chamber && chamber->IsNearSide(point, normal);
     }
     Vector2 CameraCenter() override { return cameraCenter; }
