@@ -70,6 +70,12 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
+void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, speed, Framework::Vector2(), color, 1.0f, 1.0f);
+}
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
@@ -87,6 +93,12 @@ bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)
 {
     const Scene::Level* level = game->Level();
     return level && level->Foreground() && level->Foreground()->IsInsideCollision(position);
+}
+
+bool GameMonsterWorld::IsInsideBackgroundCollision(Framework::Vector2 position)
+{
+    const Scene::Level* level = game->Level();
+    return level && level->Background() && level->Background()->IsInsideCollision(position);
 }
 
 bool GameMonsterWorld::IsLevelCompleted()
