@@ -71,6 +71,12 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
+void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, speed, Framework::Vector2(), color, 1.0f, 1.0f);
+}
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
@@ -110,6 +116,12 @@ Framework::Vector2 GameMonsterWorld::CameraCenter()
 }
 
 int32_t GameMonsterWorld::PixelHeight() { return game->Engine().PixelHeight(); }
+
+bool GameMonsterWorld::IsInsideBackgroundCollision(Framework::Vector2 position)
+{
+    const Scene::Level* level = game->Level();
+    return level && level->Background() && level->Background()->IsInsideCollision(position);
+}
 
 bool GameMonsterWorld::IsLevelCompleted()
 {

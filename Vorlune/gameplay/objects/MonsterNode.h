@@ -116,6 +116,24 @@ public:
     // Starts the delayed class-look wave through the graph.
     void ReachDelaySwitchingClass(MonsterClass c, float delay);
 
+    // The driven walk from root: every node reached gets a drive toward target (scaled down
+    // along the graph), and nodes that cannot see the target are pulled toward the node that
+    // reached them. tentacleMultiplier below 0 is worked out at the walk's first node.
+    void ReachPropelling(MonsterNode& root, Vector2 target, float forceInput, float tentacleRange,
+                         bool canUseNormalMovement, bool isTouchingWalls, int32_t counter, float tentacleMultiplier);
+    // The passive walk: every node reached runs its own step only.
+    void Update(float tentacleRange, bool canUseNormalMovement);
+    // One node's step: water, growth, masks, tentacles, damping, worms, class look, adhesives.
+    void UpdateCore(Vector2 steer, float tentacleRange, bool canUseNormalMovement);
+    // The tentacle part of UpdateCore: throwing, the worm, holding and the operative limit.
+    void ProcessMovementTentacles(Vector2 steer, float tentacleRange, bool canUseNormalMovement);
+    // Marks this node and everything connected to it as reached.
+    void Reach();
+    // 1 when the dash's throw holds (or the node swims), else 0.
+    int32_t DashShoot(Vector2 direction);
+    // A short throw in a random direction that comes straight back.
+    void SqueezeShoot(float amount);
+
     void OnCollision(const Physics::BodyCollision& c);
     void OnWallCollision(Physics::Body& own, const Physics::WallCollision& w);
 

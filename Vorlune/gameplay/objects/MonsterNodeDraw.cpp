@@ -84,7 +84,8 @@ void MonsterNode::DrawBody(BatchManager& batches, Color color)
         (*underwaterWorms)[wormFrame].DrawRotated(displayPos, currentWormDirection, inner,
                                                  (1 - 1.1f * m) * 0.8f * scale, 0.8f * scale * (1 - m));
     }
-    // The swimming worm of the water form comes with the movement tentacles' drawing.
+    if (m > 0 && !movementTentacles.empty())
+        movementTentacles.front().DrawWorm(batches, Color::White(), m);
 }
 
 void MonsterNode::DrawConnections(BatchManager& batches, Color color)
@@ -209,21 +210,26 @@ void MonsterNode::DrawMouth(BatchManager& batches, Color, float mouthOpeness, bo
     mouthTeeth->DrawRotated(displayPos + off - dir * 13.0f * open, dir, white, t - u, u + t);
 }
 
-void MonsterNode::DrawTentacles(BatchManager&, Color)
+void MonsterNode::DrawTentacles(BatchManager& batches, Color color)
 {
     if (waterDepth > 0)
         return;
-    // The decoration tentacles draw themselves once their animation exists.
+    const float sc = scale * ((EngineMath::QuickSin(animationOffset + batches.time * 6.0) - 1.0f) * 0.05f + 1.0f);
+    const Vector2 at = center->Interpolate(batches.lerp);
+    for (DecorationTentacle& tentacle : tentacles)
+        tentacle.Draw(at, center->displayVelocity, batches, color, sc, 1);
 }
 
-void MonsterNode::DrawMovementTentaclesBackground(BatchManager&, Color)
+void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color)
 {
-    // The movement tentacles draw themselves once their rope exists.
+    for (MovementTentacle& tentacle : movementTentacles)
+        tentacle.Draw(batches, color);
 }
 
-void MonsterNode::DrawAdhesive(BatchManager&)
+void MonsterNode::DrawAdhesive(BatchManager& batches)
 {
-    // The adhesives draw themselves once adhesion exists.
+    for (const Adhesive& adhesive : adhesives)
+        adhesive.Draw(batches, *center);
 }
 
 void MonsterNode::DrawAdditive(BatchManager&)

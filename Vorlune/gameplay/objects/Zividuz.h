@@ -267,7 +267,16 @@ public:
     Engine::GameObject* hintInteractor = nullptr;
 
     // The parts of a step that later parts of the creature fill in; each only reports itself.
-    void ProcessSqueeze() { Note("ProcessSqueeze"); }
+    // Squeezing into a point (1) and unfolding from it (0).
+    void SqueezeTo(Vector2 position, float startSqueeze, float speed, bool resetSkills);
+    // Unfolds at the point it was squeezed into.
+    void Unsqueeze();
+    void Unsqueeze(Vector2 position, float speed);
+    // Unfolds at position after timeout steps of being completely squeezed.
+    void AutoUnsqueeze(Vector2 position, int32_t timeout);
+    void ProcessSqueeze();
+    float SqueezingProgress() const { return 1.0f - squeezing->current; }
+    bool IsCompletelySqueezed() const { return squeezing->current == 1.0f && squeezing->target == 1.0f; }
     void SplitByDamage() { Note("SplitByDamage"); }
     void ProcessBurning(int burningNodes)
     {

@@ -219,16 +219,16 @@ void Zividuz::PropelRoot(Vector2 target, float strength, float tentacleRange)
 {
     if (parts)
         parts->Propelled(target, strength, tentacleRange);
-    // The node's driven walk comes with node locomotion.
-    Note("tmpRoot.ReachPropelling");
+    if (tmpRoot)
+        tmpRoot->ReachPropelling(*tmpRoot, target, strength, tentacleRange, true, isTouchingWalls, 0, -1);
 }
 
 void Zividuz::WalkRoot(float tentacleRange, bool canUseNormalMovement)
 {
-    (void)tentacleRange;
-    (void)canUseNormalMovement;
-    if (tmpRoot)
+    if (tmpRoot) {
         Note("tmpRoot.Update");
+        tmpRoot->Update(tentacleRange, canUseNormalMovement);
+    }
 }
 
 MonsterNode* Zividuz::GetMovementNode(Vector2 aimPos, bool preferDirect)

@@ -75,6 +75,7 @@ struct BloodParticle {
     Vector2 position;
     float speed;
     Framework::Color color;
+    int32_t count = 1;
 };
 
 class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
@@ -113,6 +114,8 @@ public:
         // The camera's work: the first chamber's collision mask is made when it is shown.
         level->PrepareChamber(level->GetChamber(Vector2(16, 16)));
         level->Foreground()->GenerateCollisionMask();
+        if (level->Background())
+            level->Background()->GenerateCollisionMask();
         return true;
     }
 
@@ -141,6 +144,7 @@ public:
     Engine::DutyCounter& MonsterStructureCheck() override { return structureCheck; }
     Engine::EngineRandom& Random() override { return random; }
     Physics::PhysicsSystem& PhysicsWorld() override { return physics; }
+    std::vector<Physics::RaycastResult>& RaycastResults() override { return raycastResults; }
     bool IsRecordMode() override { return recordMode; }
     bool IsGamepadInput() override { return gamepad; }
     Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
@@ -160,6 +164,10 @@ public:
     {
         blood.push_back({position, speed, color});
     }
+    void BurstBlood(Vector2 position, int32_t count, float speed, Framework::Color color) override
+    {
+        blood.push_back({position, speed, color, count});
+    }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
     Engine::AABB ChamberBounds() override { return chamberBounds; }
@@ -175,6 +183,10 @@ public:
     }
     Vector2 CameraCenter() override { return cameraCenter; }
     int32_t PixelHeight() override { return pixelHeight; }
+    bool IsInsideBackgroundCollision(Vector2 position) override
+    {
+        return level->Background() && level->Background()->IsInsideCollision(position);
+    }
     bool IsLevelCompleted() override { return completed; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
@@ -230,6 +242,7 @@ public:
     int32_t worms = 0;
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
+    std::vector<Physics::RaycastResult> raycastResults;
     Scene::Reader::LevelFiles files;
     Engine::EngineThreadPool pool;
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
