@@ -116,6 +116,7 @@ void ExpectReachedTheEastRoom(const Played& played, const std::string& name)
     EXPECT_TRUE(unfolded) << Describe(seen);
     const Sighting* arrived = Arrival(seen);
     ASSERT_NE(arrived, nullptr) << Describe(seen);
+    testing::Test::RecordProperty("arrivalStep", static_cast<int>(arrived->step));
 
     // The frame of the arrival, kept beside the test program.
     const TestSupport::PlayedFrame& frame = played.result.Frame(arrived->step);
