@@ -1,6 +1,8 @@
 #include "gameplay/objects/PlayerManager.h"
 
 #include "engine/errors/EngineException.h"
+#include "engine/input/ControlsVariant.h"
+#include "engine/input/PlayerControls.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -71,6 +73,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
+    SwitchControlsLayout();
 }
 
 Zividuz& PlayerManager::GetNewMonster()
@@ -214,16 +217,28 @@ void PlayerManager::Update()
         nextPlayerTimeout->Update();
     // The HUD comes with the heads-up display.
     if (player) {
-        if (Sounds::SoundSystem* sounds = world->SoundSystem()) {
-            const double half = std::nearbyint(static_cast<double>(player->NodeCount()) * 0.5);
-            sounds->SetUnderwater(player->underwaterCounter > static_cast<int32_t>(half));
-        }
+        if (Sounds::SoundSystem* sounds = world->SoundSystem())
+            sounds->SetUnderwater(IsUnderwater(player->underwaterCounter, player->NodeCount()));
     }
+}
+
+bool PlayerManager::IsUnderwater(int32_t submergedNodes, int32_t nodeCount)
+{
+    // Half the count rounded half to even (the default rounding mode).
+    return submergedNodes > static_cast<int32_t>(std::nearbyint(static_cast<double>(nodeCount) * 0.5));
+}
+
+void PlayerManager::SwitchControlsLayout()
+{
+    // While a possession runs it picks the occupied brain's layout; it never runs yet.
+    if (auto* controls = dynamic_cast<Engine::PlayerControls*>(playerController))
+        controls->SwitchToVariant(Engine::ControlsVariant::MONSTER);
 }
 
 void PlayerManager::PreUpdate()
 {
-    // The control layout switch and the possession's update come with possession.
+    SwitchControlsLayout();
+    // The possession's update comes with possession.
 }
 
 void PlayerManager::ChooseNextPlayer(Zividuz* oldPlayer, int direction)

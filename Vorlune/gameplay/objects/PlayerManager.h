@@ -93,6 +93,8 @@ public:
     // No player: false; a dead player: true; else its skills can be used and it is not hurt.
     bool IsAble() const;
     bool IsHurt() const;
+    // The underwater sound: more than half the nodes submerged, half rounded half to even.
+    static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
     // Possession of humans is not here yet: it never runs.
     bool IsImpersonationRunning() const { return false; }
 
@@ -120,6 +122,9 @@ public:
     bool isInitialPosition = false;
 
 private:
+    // The player's controls take the creature's layout.
+    void SwitchControlsLayout();
+
     IMonsterWorld* world = nullptr;
     Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
     Zividuz* player = nullptr;

@@ -381,3 +381,14 @@ TEST_F(Steering, TheManagerIsAbleOnlyWithAPlayerThatIsDeadOrUnhurt)
     c.hurtFeedbackCooldown->Set();
     EXPECT_TRUE(Players().IsHurt());
 }
+
+TEST(PlayerManagerSound, TheUnderwaterSoundNeedsMoreThanHalfTheNodesSubmerged)
+{
+    const struct {
+        int32_t submerged, nodes;
+        bool underwater;
+    } cases[] = {{3, 5, true}, {2, 5, false}, {1, 1, true}, {0, 1, false}, {2, 4, false}, {3, 4, true}, {4, 7, false},
+                 {5, 7, true}, {0, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayerManager::IsUnderwater(c.submerged, c.nodes), c.underwater) << c.submerged << " of " << c.nodes;
+}
