@@ -25,7 +25,8 @@ using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
 namespace Objects = Zividuz::Gameplay::Objects;
 
-constexpr uint64_t gameSteps = 3600; // 60 s of game time
+// Well within the minute of game time a player may take: the creature arrives in about 3 s.
+constexpr uint64_t gameSteps = 1200;
 constexpr uint64_t every = 60;
 constexpr float eastRoomX = 512;
 
