@@ -2,6 +2,8 @@
 // world takes sprites, sounds, clock and duty counters from the host.
 #include "../../host/HostDoubles.h"
 
+#include "alloc/AllocationCounter.h"
+
 #include "CLIParser.h"
 #include "ContentManager.h"
 #include "engine/configuration/HostSettings.h"
@@ -287,4 +289,22 @@ TEST_F(CreatureDrawn, ADeadCreatureIsDrawnAsACocoonOfItsFirstVariant)
     EXPECT_EQ(colours.size(), lastQueued.size() / 4);
     for (const Objects::MonsterNode* node : player->allNodes)
         EXPECT_LT(node->biomassSprite, node->cocoonSpritesStride);
+}
+
+TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
+{
+    for (int i = 0; i < 30; ++i) {
+        Step(1);
+        game->players->Draw(*batches);
+        batches->BeginFastSpritePixel();
+        game->players->DrawAdditive(*batches);
+        batches->EndFastSpritePixel();
+    }
+    Step(1);
+    TestSupport::AllocationCounter counter;
+    game->players->Draw(*batches);
+    batches->BeginFastSpritePixel();
+    game->players->DrawAdditive(*batches);
+    batches->EndFastSpritePixel();
+    EXPECT_EQ(counter.Allocations(), 0);
 }
