@@ -2,6 +2,7 @@
 
 #include "engine/objects/Interface.h"
 #include "gameplay/sound/AISoundPropagation.h"
+#include "gameplay/sound/AISoundSystem.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>
@@ -464,4 +465,63 @@ TEST_F(Tentacles, TheWormLaysItsNinePointsAtTheNode)
         EXPECT_LT(Vector2::Distance(t.positions[j], t.positions[j - 1]), 12.0f) << j;
     ASSERT_TRUE(t.Shoot(Vector2(0, -1), 1, 1, false));
     EXPECT_FALSE(t.wormMode) << "a throw ends the worm";
+}
+
+namespace {
+
+struct NoRooms : Zividuz::Sounds::IAISoundRooms {
+    const Engine::ICameraChamber* CurrentChamber() const override { return nullptr; }
+    const Engine::ICameraChamber* GetNewOrCurrentChamber(Vector2) override { return nullptr; }
+};
+
+// Records what the tentacle asks of the AI sound system and passes it on.
+struct RecordingAISound : Zividuz::Sounds::IAISoundPropagation {
+    struct Call {
+        Vector2 position;
+        float volume, attenuation;
+        std::string path;
+        AISoundType type;
+        bool silent;
+    };
+    std::vector<Call> calls;
+    Zividuz::Sounds::IAISoundPropagation* next = nullptr;
+    void PlayOneShot(Vector2 position, Vector2 velocity, float volume, float aiAttenuation,
+                     Zividuz::Sounds::SoundDescription* sound, AISoundType type, bool silent,
+                     Zividuz::Sounds::IAISoundSieve* sieve) override
+    {
+        calls.push_back({position, volume, aiAttenuation, sound ? sound->Path() : "", type, silent});
+        next->PlayOneShot(position, velocity, volume, aiAttenuation, sound, type, silent, sieve);
+    }
+};
+
+} // namespace
+
+TEST_F(Tentacles, TheGripSoundReachesListenersAsAnEnvironmentSound)
+{
+    std::vector<Physics::Body*> scratch;
+    NoRooms rooms;
+    Zividuz::Sounds::AISoundSystem ai(scratch, world.sound.get(), world.physics, rooms);
+    RecordingAISound recording;
+    recording.next = &ai;
+    world.aiSound = &recording;
+
+    MonsterNode& n = Node(Vector2(250, 100));
+    Listener near(world.physics, Vector2(260, 200), Engine::Interface::CAN_HEAR_SOUNDS, CollisionMask::NONE);
+    MovementTentacle& t = n.movementTentacles[0];
+    ASSERT_TRUE(t.Shoot(Vector2(0, 1), 1, 1, false));
+    Advance(0.3);
+    t.Update({}, true, {}, false);
+    ASSERT_TRUE(t.IsGrabbed());
+    ASSERT_EQ(recording.calls.size(), 1u);
+    const RecordingAISound::Call& call = recording.calls[0];
+    EXPECT_EQ(call.path, "sounds/monster/tendril_grab");
+    EXPECT_EQ(call.type, AISoundType::ENVIRONMENT);
+    EXPECT_FALSE(call.silent);
+    EXPECT_EQ(call.attenuation, 0.07f);
+    EXPECT_FLOAT_EQ(call.volume, std::min(1.0f, 2 * 136.0f / 340));
+    EXPECT_EQ(Played("sounds/monster/tendril_grab"), 0u) << "not twice";
+    ai.Update();
+    ASSERT_EQ(near.heard.size(), 1u);
+    EXPECT_EQ(near.heard[0].type, AISoundType::ENVIRONMENT);
+    world.aiSound = nullptr;
 }
