@@ -195,6 +195,17 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     EXPECT_EQ(world->EternalFog()->eternalFogsRenderer, chamber->eternalFogsRenderer.get());
     EXPECT_NEAR(world->SecondsSinceStart(), 241.0 / 60.0, 0.02);
     EXPECT_FALSE(world->IsGameOver());
+    // Once faded in, the level shows through bloom, fog and light: most of the chamber's
+    // middle is lit, not black.
+    const Zividuz::Engine::Image picture = Zividuz::Engine::ReadLowResPicture(*host);
+    ASSERT_FALSE(picture.Empty());
+    int lit = 0, total = 0;
+    for (int y = picture.height * 2 / 5; y < picture.height * 3 / 5; ++y)
+        for (int x = picture.width / 3; x < picture.width * 2 / 3; ++x, ++total) {
+            const Framework::Color c = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+            lit += c.R + c.G + c.B > 30 ? 1 : 0;
+        }
+    EXPECT_GT(lit, total * 9 / 10);
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 
