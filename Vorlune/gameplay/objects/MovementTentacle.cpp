@@ -10,7 +10,6 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/AISoundPropagation.h"
-#include "graphics/BatchManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/Body.h"
@@ -439,7 +438,7 @@ void MovementTentacle::UpdateWorm(Vector2 position)
     }
 }
 
-void MovementTentacle::DrawTentaclePart(Graphics::BatchManager&, Vector2 from, Vector2 to, int index, Framework::Color colour)
+void MovementTentacle::DrawTentaclePart(const CreatureBatches&, Vector2 from, Vector2 to, int index, Framework::Color colour)
 {
     const Vector2 d = to - from;
     const float len = d.Length();
@@ -451,7 +450,7 @@ void MovementTentacle::DrawTentaclePart(Graphics::BatchManager&, Vector2 from, V
     frame.DrawRotated(from, d / len, colour, Vector2(len, thickness));
 }
 
-void MovementTentacle::Draw(Graphics::BatchManager& batches, Framework::Color colour)
+void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color colour)
 {
     if (!isActive)
         return;
@@ -491,7 +490,7 @@ void MovementTentacle::Draw(Graphics::BatchManager& batches, Framework::Color co
     }
 }
 
-void MovementTentacle::DrawWorm(Graphics::BatchManager& batches, Framework::Color colour, float amount)
+void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount)
 {
     const float lerp = batches.lerp;
     const int v = std::clamp(Framework::CheckedRoundHalfEven<int>(std::min(1.0f, amount) * maxWormPointIndex).value_or(0), 0,

@@ -20,6 +20,7 @@ class PhysicalPoint;
 } // namespace Zividuz::Physics
 namespace Zividuz::Graphics {
 class BatchManager;
+class PixelBatch;
 class SpriteCollection;
 } // namespace Zividuz::Graphics
 namespace Zividuz::Sounds {
@@ -31,6 +32,18 @@ namespace Zividuz::Gameplay::Objects {
 class IMonsterWorld;
 class MonsterNode;
 class Zividuz;
+
+// What the tentacles' and adhesives' drawing reads of the batch manager: the interpolation
+// between the last two steps, the frame's time and length, and the pixel batch for lines.
+// Segments go to the fast sprite batch through their frames' sheets.
+struct CreatureBatches {
+    float lerp = 0.0f;
+    double time = 0.0;
+    double deltaSeconds = 0.0;
+    Graphics::PixelBatch* pixels = nullptr;
+
+    static CreatureBatches Of(Graphics::BatchManager& batches);
+};
 
 class MovementTentacle {
 public:
@@ -80,9 +93,14 @@ public:
     float GetPullbackLerp(double time) const;
     // One step of the nine-point swimming worm.
     void UpdateWorm(Vector2 position);
-    void Draw(Graphics::BatchManager& batches, Framework::Color colour);
-    void DrawWorm(Graphics::BatchManager& batches, Framework::Color colour, float amount);
-    void DrawTentaclePart(Graphics::BatchManager& batches, Vector2 from, Vector2 to, int index, Framework::Color colour);
+    void Draw(const CreatureBatches& batches, Framework::Color colour);
+    void Draw(Graphics::BatchManager& batches, Framework::Color colour) { Draw(CreatureBatches::Of(batches), colour); }
+    void DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount);
+    void DrawWorm(Graphics::BatchManager& batches, Framework::Color colour, float amount)
+    {
+        DrawWorm(CreatureBatches::Of(batches), colour, amount);
+    }
+    void DrawTentaclePart(const CreatureBatches& batches, Vector2 from, Vector2 to, int index, Framework::Color colour);
     // Orders by shoot time, oldest first.
     static bool CompareTentacles(const MovementTentacle& a, const MovementTentacle& b) { return a.shootTime < b.shootTime; }
 
@@ -149,8 +167,13 @@ public:
     // One joint of the chain; dir carries the bend from joint to joint.
     static void Compute(double t, float scale, int index, Vector2& result, Vector2 from, Vector2& dir);
     // Advances the waving by the frame's time and draws the chain as pixel lines.
-    void Draw(Vector2 position, Vector2 velocity, Graphics::BatchManager& batches, Framework::Color colour, float scale,
+    void Draw(Vector2 position, Vector2 velocity, const CreatureBatches& batches, Framework::Color colour, float scale,
               float offsetScale);
+    void Draw(Vector2 position, Vector2 velocity, Graphics::BatchManager& batches, Framework::Color colour, float scale,
+              float offsetScale)
+    {
+        Draw(position, velocity, CreatureBatches::Of(batches), colour, scale, offsetScale);
+    }
 
     std::vector<float> colors;
     std::vector<Vector2> points;
@@ -176,7 +199,11 @@ struct Adhesive {
     static float ComputeMaxDistance(Engine::EngineRandom& random);
     // Pulls the centre toward the contact; false when the adhesion broke.
     bool Update(const Zividuz& creature, Physics::PhysicalPoint& centre, bool isPropelled) const;
-    void Draw(Graphics::BatchManager& batches, const Physics::PhysicalPoint& centre) const;
+    void Draw(const CreatureBatches& batches, const Physics::PhysicalPoint& centre) const;
+    void Draw(Graphics::BatchManager& batches, const Physics::PhysicalPoint& centre) const
+    {
+        Draw(CreatureBatches::Of(batches), centre);
+    }
 };
 
 } // namespace Zividuz::Gameplay::Objects

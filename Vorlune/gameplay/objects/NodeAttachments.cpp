@@ -6,6 +6,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "graphics/BatchManager.h"
+#include "graphics/PixelBatch.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 
@@ -42,10 +43,15 @@ void DecorationTentacle::Compute(double t, float scale, int index, Vector2& resu
     result = from + dir * (segmentLength * scale);
 }
 
-void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, Graphics::BatchManager& batches, Framework::Color colour,
+CreatureBatches CreatureBatches::Of(Graphics::BatchManager& batches)
+{
+    return {batches.lerp, batches.time, batches.deltaTime.TotalSeconds(), &batches.Pixels()};
+}
+
+void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, const CreatureBatches& batches, Framework::Color colour,
                               float scale, float offsetScale)
 {
-    const double dt = batches.deltaTime.TotalSeconds();
+    const double dt = batches.deltaSeconds;
     const Vector2 root = position + offset * offsetScale;
     oldVelocity += static_cast<float>(std::clamp(dt * 40.0, -1.0, 1.0)) * (velocity.Length() - oldVelocity);
     time += (oldVelocity * 14.0 + 0.5) * dt;
@@ -60,7 +66,7 @@ void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, Graphics::Batc
         const auto at = static_cast<size_t>(i);
         const Framework::Color ci = Shade(colour, colors[at]);
         Compute(time - i * 0.5 + count * 0.371, scale, i, points[at], points[at - 1], dir);
-        batches.Pixels().PutLine(from, points[at], previous, ci);
+        batches.pixels->PutLine(from, points[at], previous, ci);
         from = points[at];
         previous = ci;
     }
@@ -92,9 +98,9 @@ bool Adhesive::Update(const Zividuz& creature, Physics::PhysicalPoint& centre, b
     return true;
 }
 
-void Adhesive::Draw(Graphics::BatchManager& batches, const Physics::PhysicalPoint& centre) const
+void Adhesive::Draw(const CreatureBatches& batches, const Physics::PhysicalPoint& centre) const
 {
-    batches.Pixels().PutLine(centre.Interpolate(batches.lerp) + offset, targetPoint, Framework::Color(76, 0, 0, 255),
+    batches.pixels->PutLine(centre.Interpolate(batches.lerp) + offset, targetPoint, Framework::Color(76, 0, 0, 255),
                              Framework::Color(76, 76, 102, 255));
 }
 

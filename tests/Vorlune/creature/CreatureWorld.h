@@ -148,7 +148,7 @@ public:
     bool IsRecordMode() override { return recordMode; }
     bool IsGamepadInput() override { return gamepad; }
     Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
-    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return aiSound; }
     Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sprites[name]; }
     Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
     {
@@ -243,6 +243,8 @@ public:
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
     std::vector<Physics::RaycastResult> raycastResults;
+    // Nobody hears unless a test sets one.
+    Zividuz::Sounds::IAISoundPropagation* aiSound = nullptr;
     Scene::Reader::LevelFiles files;
     Engine::EngineThreadPool pool;
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using namespace CreatureTesting;
 using Physics::CollisionMask;
@@ -291,4 +292,56 @@ TEST_F(Locomotion, ADashThrowCountsOnlyWhenItHolds)
     MonsterNode& m = Node(Vector2(250, 60));
     world.chamberBounds = Engine::AABB(0, 0, 512, 256);
     EXPECT_EQ(m.DashShoot(Vector2(-1, 0) * 0.01f), 0) << "a short throw into the air misses";
+}
+
+namespace {
+
+// Steers the creature at its control point of the step, the way the controls do.
+struct Driver : Objects::ICreatureParts {
+    Creature* creature = nullptr;
+    Vector2 target;
+    float strength = 1.0f;
+    void Step(const char* member) override
+    {
+        if (std::string_view(member) != "Control" || !creature->tmpRoot || creature->IsSqueezing())
+            return;
+        const float range = std::min(1.0f, 1.0f / (0.07f * static_cast<float>(creature->NodeCount())));
+        creature->tmpRoot->ReachPropelling(*creature->tmpRoot, target, strength, range, true, creature->isTouchingWalls, 0,
+                                           -1);
+    }
+};
+
+} // namespace
+
+TEST(LocomotionLevel, ASpawnedCreatureUnfoldsAndCrawlsAcrossTheRoom)
+{
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& c = world.Players().SpawnMonster(5, Vector2(60, 225), false);
+    Driver driver;
+    driver.creature = &c;
+    driver.target = Vector2(380, 225);
+    c.parts = &driver;
+    world.Step(43);
+    world.Settle();
+    ASSERT_FALSE(c.IsSqueezing());
+    const float start = c.CurrentPosition().X;
+    int grips = 0, adhesions = 0;
+    for (int i = 0; i < 180; ++i) {
+        world.Step();
+        world.Settle();
+        for (MonsterNode* n : c.allNodes) {
+            grips += n->grabbedTentacles;
+            adhesions += static_cast<int>(n->adhesives.size());
+        }
+    }
+    EXPECT_LT(start, 70.0f);
+    EXPECT_LT(Vector2::Distance(c.CurrentPosition(), driver.target), 40.0f)
+        << c.CurrentPosition().X << "," << c.CurrentPosition().Y;
+    EXPECT_GT(grips, 0);
+    EXPECT_GT(adhesions, 0);
+    for (MonsterNode* n : c.allNodes) {
+        EXPECT_GT(n->Position().Y, 16.0f);
+        EXPECT_LT(n->Position().Y, 240.0f);
+    }
 }
