@@ -6,6 +6,7 @@
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameInput.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/music/MusicState.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -121,6 +122,12 @@ bool GameMonsterWorld::IsInsideBackgroundCollision(Framework::Vector2 position)
 {
     const Scene::Level* level = game->Level();
     return level && level->Background() && level->Background()->IsInsideCollision(position);
+}
+
+void GameMonsterWorld::NotifyKill()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyKill();
 }
 
 bool GameMonsterWorld::IsLevelCompleted()

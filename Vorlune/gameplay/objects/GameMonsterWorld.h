@@ -43,6 +43,7 @@ public:
     int32_t PixelHeight() override;
     bool IsInsideBackgroundCollision(Framework::Vector2 position) override;
     bool IsLevelCompleted() override;
+    void NotifyKill() override;
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }

@@ -80,6 +80,8 @@ public:
     virtual int32_t PixelHeight() = 0;
     virtual bool IsInsideBackgroundCollision(Framework::Vector2 position) = 0;
     virtual bool IsLevelCompleted() = 0;
+    // Restarts the music state's kill timer; nothing without a music state.
+    virtual void NotifyKill() = 0;
 
     virtual MonsterSkillState& LightBiomassSkills() = 0;
     virtual MonsterSkillState& DarkBiomassSkills() = 0;

@@ -309,6 +309,8 @@ bool PlayerManager::IsAble() const
     return player->ClassSkills().CanUseSkill() && !player->IsHurtCooldown();
 }
 
+void PlayerManager::NotifyKill(Framework::Vector2) { world->NotifyKill(); }
+
 bool PlayerManager::IsHurt() const { return player && player->IsHurt(); }
 
 void PlayerManager::Draw(Graphics::BatchManager& batches)

@@ -93,6 +93,8 @@ public:
     // No player: false; a dead player: true; else its skills can be used and it is not hurt.
     bool IsAble() const;
     bool IsHurt() const;
+    // A human died: the music hears of the kill.
+    void NotifyKill(Framework::Vector2 position);
     // The underwater sound: more than half the nodes submerged, half rounded half to even.
     static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
     // Possession of humans is not here yet: it never runs.

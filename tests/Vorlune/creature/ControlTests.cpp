@@ -380,6 +380,8 @@ TEST_F(Steering, TheManagerIsAbleOnlyWithAPlayerThatIsDeadOrUnhurt)
     EXPECT_FALSE(Players().IsHurt());
     c.hurtFeedbackCooldown->Set();
     EXPECT_TRUE(Players().IsHurt());
+    Players().NotifyKill(Vector2(10, 10));
+    EXPECT_EQ(world->kills, 1);
 }
 
 TEST(PlayerManagerSound, TheUnderwaterSoundNeedsMoreThanHalfTheNodesSubmerged)

@@ -188,6 +188,7 @@ public:
         return level->Background() && level->Background()->IsInsideCollision(position);
     }
     bool IsLevelCompleted() override { return completed; }
+    void NotifyKill() override { ++kills; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
@@ -236,6 +237,7 @@ public:
     bool recordMode = false, gamepad = false, completed = false, continuing = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     bool hasChamber = true;
+    int kills = 0;
     Vector2 cameraCenter{256, 128};
     int32_t pixelHeight = 360;
     MonsterSkillState light, dark;

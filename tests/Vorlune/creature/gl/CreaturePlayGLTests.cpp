@@ -39,6 +39,7 @@ struct Sighting {
     float squeeze = 1;
     float chamberMinX = -1;
     int nodesInWalls = 0;
+    Vector2 inWall;
 };
 
 std::string Describe(const std::vector<Sighting>& seen)
@@ -47,7 +48,7 @@ std::string Describe(const std::vector<Sighting>& seen)
     for (const Sighting& s : seen)
         out << "step " << s.step << ": " << (s.player ? "" : "no player ") << "(" << s.position.X << ", "
             << s.position.Y << ") nodes " << s.nodes << " squeeze " << s.squeeze << " chamber x " << s.chamberMinX
-            << " in walls " << s.nodesInWalls << "\n";
+            << " in walls " << s.nodesInWalls << " (" << s.inWall.X << ", " << s.inWall.Y << ")\n";
     return out.str();
 }
 
@@ -68,8 +69,10 @@ Sighting Look(EngineSystem& host, uint64_t step)
     s.nodes = player->NodeCount();
     s.squeeze = player->squeezing->current;
     for (const Objects::MonsterNode* node : player->allNodes)
-        if (level->Foreground() && level->Foreground()->IsInsideCollision(node->center->displayPosition))
+        if (level->Foreground() && level->Foreground()->IsInsideCollision(node->center->displayPosition)) {
             ++s.nodesInWalls;
+            s.inWall = node->center->displayPosition;
+        }
     return s;
 }
 
@@ -112,7 +115,7 @@ void ExpectReachedTheEastRoom(const Played& played, const std::string& name)
     bool unfolded = false;
     for (const Sighting& s : seen) {
         unfolded = unfolded || (s.player && s.squeeze == 0);
-        EXPECT_EQ(s.nodesInWalls, 0) << "step " << s.step;
+        EXPECT_EQ(s.nodesInWalls, 0) << "step " << s.step << " at (" << s.inWall.X << ", " << s.inWall.Y << ")";
     }
     EXPECT_TRUE(unfolded) << Describe(seen);
     const Sighting* arrived = Arrival(seen);
