@@ -105,6 +105,12 @@ TEST_F(Steering, InAChamberTheAimIsClippedAndNoticesAFreeSide)
     aim.UpdateAim(Vector2(400, 80), 2.0f, 0.0f, true);
     EXPECT_EQ(aim.worldPosition, Vector2(508, 80));
     EXPECT_FALSE(aim.nearChamber);
+    // The demo's walls are tiles no body may be in; its ladder in the east room is not.
+    const Scene::Layer& foreground = *world->level->Foreground();
+    EXPECT_TRUE(foreground.IsPhysicsIllegal(31, 5, Physics::CollisionMask::LEVEL_SOLID));
+    EXPECT_TRUE(foreground.IsPhysicsIllegal(10, 14, Physics::CollisionMask::LEVEL_SOLID));
+    EXPECT_FALSE(foreground.IsPhysicsIllegal(31, 10, Physics::CollisionMask::LEVEL_SOLID));
+    EXPECT_FALSE(foreground.IsPhysicsIllegal(44, 13, Physics::CollisionMask::LEVEL_SOLID));
 }
 
 TEST_F(Steering, TheTentacleRangeShrinksBeyondFourteenNodes)

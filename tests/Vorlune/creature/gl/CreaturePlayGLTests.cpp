@@ -10,12 +10,14 @@
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
+#include "physics/CollisionMask.h"
 #include "physics/PhysicalPoint.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -68,11 +70,17 @@ Sighting Look(EngineSystem& host, uint64_t step)
     s.position = player->Position(1);
     s.nodes = player->NodeCount();
     s.squeeze = player->squeezing->current;
-    for (const Objects::MonsterNode* node : player->allNodes)
-        if (level->Foreground() && level->Foreground()->IsInsideCollision(node->center->displayPosition)) {
+    // A tile a body may not be in (ladders and platforms let the creature through).
+    for (const Objects::MonsterNode* node : player->allNodes) {
+        const Vector2 at = node->center->displayPosition;
+        if (level->Foreground() &&
+            level->Foreground()->IsPhysicsIllegal(static_cast<int32_t>(std::floor(at.X / 16)),
+                                                  static_cast<int32_t>(std::floor(at.Y / 16)),
+                                                  Zividuz::Physics::CollisionMask::LEVEL_SOLID)) {
             ++s.nodesInWalls;
-            s.inWall = node->center->displayPosition;
+            s.inWall = at;
         }
+    }
     return s;
 }
 
