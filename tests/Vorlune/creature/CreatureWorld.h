@@ -156,7 +156,7 @@ public:
     }
     void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
     {
-        if (description)
+        if (description && recordSounds)
             played.push_back({description->Path(), position, volume});
         sound->PlayOneShot(position, volume, description);
     }
@@ -243,6 +243,8 @@ public:
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<PlayedSound> played;
+    // Off where a test counts allocations: a record copies the event's path.
+    bool recordSounds = true;
     std::vector<BloodParticle> blood;
     std::vector<Physics::RaycastResult> raycastResults;
     // Nobody hears unless a test sets one.

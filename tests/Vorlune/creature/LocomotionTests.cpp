@@ -1,5 +1,7 @@
 #include "CreatureWorld.h"
 
+#include "alloc/AllocationCounter.h"
+
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>
@@ -344,4 +346,37 @@ TEST(LocomotionLevel, ASpawnedCreatureUnfoldsAndCrawlsAcrossTheRoom)
         EXPECT_GT(n->Position().Y, 16.0f);
         EXPECT_LT(n->Position().Y, 240.0f);
     }
+}
+
+TEST(LocomotionLevel, ASteeredCreatureStepsWithoutAllocating)
+{
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& c = world.Players().SpawnMonster(20, Vector2(100, 200), false);
+    Driver driver;
+    driver.creature = &c;
+    c.parts = &driver;
+    // Back and forth across the room: every tentacle thrown, held, recycled and retracted.
+    auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            driver.target = (i / 90) % 2 == 0 ? Vector2(420, 200) : Vector2(80, 200);
+            world.Step();
+        }
+    };
+    run(360);
+    // Rerouting joints keeps adding a few for a long while; the pool is warmed past that, as a
+    // long game would have grown it.
+    std::vector<JointWrapper*> spare;
+    for (int i = 0; i < 40; ++i)
+        spare.push_back(world.jointPool.CreateJoint(c.allNodes[0], c.allNodes[1], 0.3f, 20.0f, CollisionMask::LEVEL_BLOCK));
+    for (JointWrapper* j : spare)
+        j->KillMe();
+    // The fixture's own records of sounds and blood.
+    world.recordSounds = false;
+    world.blood.clear();
+    world.blood.reserve(4096);
+    TestSupport::AllocationCounter counter;
+    run(360);
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_GT(world.blood.size(), 20u) << "tentacles took hold all along";
 }
