@@ -1,5 +1,7 @@
 #include "CreatureWorld.h"
 
+#include "physics/CollisionBucket.h"
+
 #include "alloc/AllocationCounter.h"
 
 #include "physics/bodies/SinglePointBody.h"
@@ -299,17 +301,19 @@ TEST_F(Locomotion, ADashThrowCountsOnlyWhenItHolds)
 namespace {
 
 // Steers the creature at its control point of the step, the way the controls do.
+// Steers the player creature through its controller: the pointer held on the target.
 struct Driver : Objects::ICreatureParts {
+    CreatureWorld* world = nullptr;
     Creature* creature = nullptr;
     Vector2 target;
-    float strength = 1.0f;
     void Step(const char* member) override
     {
-        if (std::string_view(member) != "Control" || !creature->tmpRoot || creature->IsSqueezing())
+        if (std::string_view(member) != "Control")
             return;
-        const float range = std::min(1.0f, 1.0f / (0.07f * static_cast<float>(creature->NodeCount())));
-        creature->tmpRoot->ReachPropelling(*creature->tmpRoot, target, strength, range, true, creature->isTouchingWalls, 0,
-                                           -1);
+        const Vector2 p = (target - world->cameraCenter) / 180.0f;
+        world->controller.x = world->controller.aimX = p.X;
+        world->controller.y = world->controller.aimY = p.Y;
+        world->controller.isMoving = true;
     }
 };
 
@@ -320,7 +324,9 @@ TEST(LocomotionLevel, ASpawnedCreatureUnfoldsAndCrawlsAcrossTheRoom)
     CreatureWorld world;
     ASSERT_TRUE(world.Load("creature_room"));
     Creature& c = world.Players().SpawnMonster(5, Vector2(60, 225), false);
+    world.Players().SetPlayer(&c);
     Driver driver;
+    driver.world = &world;
     driver.creature = &c;
     driver.target = Vector2(380, 225);
     c.parts = &driver;
@@ -353,7 +359,9 @@ TEST(LocomotionLevel, ASteeredCreatureStepsWithoutAllocating)
     CreatureWorld world;
     ASSERT_TRUE(world.Load("creature_room"));
     Creature& c = world.Players().SpawnMonster(20, Vector2(100, 200), false);
+    world.Players().SetPlayer(&c);
     Driver driver;
+    driver.world = &world;
     driver.creature = &c;
     c.parts = &driver;
     // Back and forth across the room: every tentacle thrown, held, recycled and retracted.
@@ -364,6 +372,11 @@ TEST(LocomotionLevel, ASteeredCreatureStepsWithoutAllocating)
         }
     };
     run(360);
+    // The steered route wanders; the physics buckets it reaches grow their body lists once, as a
+    // long game would have grown them.
+    Scene::Layer& layer = *world.level->Foreground();
+    for (int32_t i = 0; i < layer.BucketsW() * layer.BucketsH(); ++i)
+        layer.GetBucketByIndex(i)->objects.reserve(64);
     // Rerouting joints keeps adding a few for a long while; the pool is warmed past that, as a
     // long game would have grown it.
     std::vector<JointWrapper*> spare;
