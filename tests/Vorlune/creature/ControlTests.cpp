@@ -314,6 +314,16 @@ TEST_F(Steering, AnEmptyBodyHasNoGrabbingNode)
     c.allNodes.clear();
     EXPECT_EQ(c.GetGrabbingNode(Vector2(0, 0), true), nullptr);
     EXPECT_EQ(c.GetMovementNode(Vector2(0, 0), true), nullptr);
+    // Controlled, it updates its controller and then neither aims nor drives.
+    c.parts = &recorder;
+    c.tmpRoot = nullptr;
+    PointAt(Vector2(440, 60));
+    world->controller.isSwitching = true;
+    c.Control();
+    EXPECT_TRUE(recorder.drives.empty());
+    EXPECT_FALSE(recorder.Saw("profile.Update"));
+    EXPECT_EQ(c.aim->worldPosition, Vector2());
+    EXPECT_EQ(Players().Player(), &c);
     c.allNodes = nodes;
 }
 
