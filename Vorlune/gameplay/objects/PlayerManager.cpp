@@ -6,6 +6,7 @@
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/BatchManager.h"
@@ -64,6 +65,9 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    auto spare = Engine::MakeOwned<Tadpole>();
+    spare->InitializeForLoad(w);
+    tadpolePool.AddDead(std::move(spare));
     nextPlayerTimeout.emplace(w.Clock(), [this](Engine::Handle<> old) {
         ChooseClosestPlayer(static_cast<Zividuz*>(old.Value()));
     });
@@ -73,6 +77,9 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
+    // Free entries keep -1, so a stale kill of one does nothing.
+    for (int i = 0; i < tadpolePool.TotalCount(); ++i)
+        tadpolePool[i]->poolIndex = i < tadpolePool.Count() ? i : -1;
     SwitchControlsLayout();
 }
 
@@ -125,6 +132,39 @@ void PlayerManager::KillMonster(Zividuz& killed)
         return;
     Zividuz* takingPlace = nullptr;
     if (!monsterPool.ReturnToPool(killed.poolIndex, takingPlace))
+        throw Engine::EngineException(desynchronized);
+    killed.OnReturnToPool(takingPlace);
+}
+
+Tadpole& PlayerManager::GetNewTadpole()
+{
+    Tadpole* tadpole = nullptr;
+    int index = -1;
+    if (tadpolePool.GetFree(tadpole, index)) {
+        tadpole->OnRevive();
+    } else {
+        auto made = Engine::MakeOwned<Tadpole>();
+        made->InitializeForLoad(*world);
+        index = tadpolePool.Count();
+        tadpole = tadpolePool.Add(std::move(made));
+    }
+    tadpole->poolIndex = index;
+    return *tadpole;
+}
+
+Tadpole& PlayerManager::SpawnTadpole(Zividuz& parent, Framework::Vector2 aim)
+{
+    Tadpole& tadpole = GetNewTadpole();
+    tadpole.Setup(parent, aim);
+    return tadpole;
+}
+
+void PlayerManager::KillTadpole(Tadpole& killed)
+{
+    if (killed.poolIndex == -1)
+        return;
+    Tadpole* takingPlace = nullptr;
+    if (!tadpolePool.ReturnToPool(killed.poolIndex, takingPlace))
         throw Engine::EngineException(desynchronized);
     killed.OnReturnToPool(takingPlace);
 }
@@ -201,6 +241,13 @@ void PlayerManager::OnChamberActivate()
 
 void PlayerManager::Update()
 {
+    // A tadpole that returned itself moved the pool's last one into its slot: visit it again.
+    for (int i = 0; i < tadpolePool.Count();) {
+        Tadpole* t = tadpolePool[i];
+        t->Update();
+        if (i < tadpolePool.Count() && tadpolePool[i] == t)
+            ++i;
+    }
     aliveCount = 0;
     for (int i = 0; i < monsterPool.Count();) {
         Zividuz* m = monsterPool[i];
@@ -319,6 +366,8 @@ void PlayerManager::Draw(Graphics::BatchManager& batches)
     batches.BeginFastSpritePixel();
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->Draw(batches, color);
+    for (int i = 0; i < tadpolePool.Count(); ++i)
+        tadpolePool[i]->Draw(batches);
     batches.EndFastSpritePixel();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/time/Timeout.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/Tadpole.h"
 #include "scene/LevelObjectSeams.h"
 
 #include "Color.h"
@@ -69,6 +70,13 @@ public:
     Zividuz& SpawnMonster(const std::vector<MonsterNode*>& nodes);
     Zividuz& SpawnCocoon(Framework::Vector2 startPosition);
     void KillMonster(Zividuz& killed);
+    Tadpole& GetNewTadpole();
+    Tadpole& SpawnTadpole(Zividuz& parent, Framework::Vector2 aim);
+    // Nothing for a free tadpole; a slot the pool does not hold raises the desync error.
+    void KillTadpole(Tadpole& killed);
+    int TadpoleCount() const { return tadpolePool.Count(); }
+    int TadpolesAllocated() const { return tadpolePool.TotalCount(); }
+    Tadpole* TadpoleAt(int i) const { return tadpolePool[i]; }
 
     MonsterSkillState& GetSkillLevels(MonsterClass flavor) const;
     Zividuz* Player() const { return player; }
@@ -129,6 +137,7 @@ private:
 
     IMonsterWorld* world = nullptr;
     Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
+    Engine::ObjectPool<Tadpole> tadpolePool{2};
     Zividuz* player = nullptr;
     int32_t aliveCount = 0;
     Framework::Vector2 lastKnownPosition;

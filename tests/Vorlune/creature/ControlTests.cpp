@@ -1,6 +1,8 @@
 #include "CreatureWorld.h"
 
+#include "engine/errors/EngineException.h"
 #include "engine/input/ControllerAimMode.h"
+#include "gameplay/objects/Tadpole.h"
 
 #include <gtest/gtest.h>
 
@@ -409,4 +411,58 @@ TEST(PlayerManagerSound, TheUnderwaterSoundNeedsMoreThanHalfTheNodesSubmerged)
                  {5, 7, true}, {0, 0, false}};
     for (const auto& c : cases)
         EXPECT_EQ(PlayerManager::IsUnderwater(c.submerged, c.nodes), c.underwater) << c.submerged << " of " << c.nodes;
+}
+
+TEST_F(Steering, TheTadpolePoolHandsOutItsSpareAndTakesItBack)
+{
+    Creature& c = Spawn(3, Vector2(100, 200));
+    ASSERT_EQ(Players().TadpolesAllocated(), 1);
+    EXPECT_EQ(Players().TadpoleCount(), 0);
+    Objects::Tadpole& t = Players().SpawnTadpole(c, Vector2(0, -1));
+    EXPECT_EQ(Players().TadpolesAllocated(), 1);
+    EXPECT_EQ(t.poolIndex, 0);
+    EXPECT_EQ(t.parent, &c);
+    Objects::Tadpole& second = Players().SpawnTadpole(c, Vector2(1, 0));
+    EXPECT_EQ(second.poolIndex, 1);
+    world->Step();
+    Players().KillTadpole(t);
+    EXPECT_EQ(Players().TadpoleCount(), 1);
+    EXPECT_EQ(second.poolIndex, 0);
+    EXPECT_EQ(t.poolIndex, -1);
+    Players().KillTadpole(t);
+    EXPECT_EQ(Players().TadpoleCount(), 1);
+    // A tadpole claiming a slot the pool does not hold.
+    t.poolIndex = 5;
+    try {
+        Players().KillTadpole(t);
+        ADD_FAILURE() << "no error";
+    } catch (const Engine::EngineException& e) {
+        EXPECT_STREQ(e.what(), "Something desynchronized in the MonsterManager.");
+    }
+}
+
+TEST_F(Steering, ReloadingNumbersOnlyTheLiveEntriesAndFreeOnesStayFree)
+{
+    Creature& kept = Spawn(3, Vector2(100, 200));
+    Creature& killed = Spawn(3, Vector2(300, 200), false);
+    killed.KillMe(false);
+    kept.KillMe(false);
+    Creature& live = Spawn(3, Vector2(200, 200));
+    ASSERT_EQ(Players().Count(), 1);
+    ASSERT_EQ(Players().Allocated(), 2);
+    Creature* free = Players()[1];
+    // The load's order: live creature entries first, then the free one.
+    live.KillMe(false);
+    Players().InitializeForLoad(*world);
+    EXPECT_EQ(free->poolIndex, -1);
+    EXPECT_EQ(live.poolIndex, -1);
+    ASSERT_EQ(Players().TadpolesAllocated(), 2);
+    for (int i = 0; i < Players().TadpolesAllocated(); ++i)
+        EXPECT_EQ(Players().TadpoleAt(i)->poolIndex, -1);
+    EXPECT_NO_THROW(Players().KillMonster(*free));
+    EXPECT_NO_THROW(Players().KillTadpole(*Players().TadpoleAt(0)));
+    EXPECT_EQ(Players().Count(), 0);
+    EXPECT_EQ(Players().TadpoleCount(), 0);
+    Creature& again = Spawn(3, Vector2(200, 200));
+    EXPECT_EQ(again.poolIndex, 0);
 }
