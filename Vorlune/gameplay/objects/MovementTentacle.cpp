@@ -140,8 +140,10 @@ void MovementTentacle::InitPullBackPoints()
     const Vector2 ownerPosition = owner ? owner->Position() : point->Position();
     const Vector2 ownerVelocity = point->Velocity();
     const Vector2 b = GetTarget(0) - normal * 4.0f;
+    const float spread = 0.7f - 0.3f * static_cast<float>((owner ? owner->animationOffset : 0.0) * 0.001);
     for (int i = 0; i <= maxPointIndex; ++i) {
         const auto at = static_cast<size_t>(i);
+        ropeWave[at] = Engine::EngineMath::QuickCos(static_cast<double>(spread * static_cast<float>(i)));
         const float g = static_cast<float>(i) / maxPointIndex;
         const Vector2 o = angles[at] * (g * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
@@ -385,7 +387,6 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     const float l = static_cast<float>(count) / 25.0f;
     const Vector2 n = VorluneVector2Extensions::SafeNormalize(d);
     const double phase = t0 + now * (10.4 - 3.1 * t0 + (1.0 - l) * 10.0);
-    const float spread = 0.7f - 0.3f * t0;
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
     Vector2 prev = ownerPosition;
     for (int i = 0; i <= count; ++i) {
@@ -400,7 +401,7 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
             velocities[at] -= c * 0.1f;
             positions[at] -= c;
         }
-        const float wave = Engine::EngineMath::QuickSin(Engine::EngineMath::QuickCos(static_cast<double>(spread * i)) + phase);
+        const float wave = Engine::EngineMath::QuickSin(ropeWave[at] + phase);
         velocities[at] += (Physics::PhysicsSystem::gravity + Vector2(-u.Y, u.X) * (wave * 0.5f * Sign(Vector2::Dot(u, n)))) * l;
         velocities[at] *= 0.99f;
         velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;

@@ -134,6 +134,9 @@ public:
     bool mustShootOnPullBack = false;
     bool slowHide = false;
     Vector2 wormOffset;
+    // The rope's wave along its points, QuickCos(spread × i): fixed for an owner, so worked out
+    // once per retraction.
+    std::array<float, maxPointIndex + 1> ropeWave{};
     // The owner node, resolved at every use.
     Engine::Handle<> parent;
     MonsterNode* Parent() const;

@@ -393,3 +393,26 @@ TEST(LocomotionLevel, ASteeredCreatureStepsWithoutAllocating)
     EXPECT_EQ(counter.Allocations(), 0);
     EXPECT_GT(world.blood.size(), 20u) << "tentacles took hold all along";
 }
+
+TEST_F(Locomotion, TheDriveWeakensPastTheFirstNodesInsideTheChamber)
+{
+    // Five in a row, 30 px apart: n = 5 / 4 = 1, so the third node on is driven at a third.
+    std::vector<MonsterNode*> chain;
+    for (int i = 0; i < 5; ++i) {
+        chain.push_back(&Node(Vector2(150.0f + 30 * i, 60)));
+        if (i > 0)
+            chain[static_cast<size_t>(i - 1)]->Connect(*chain.back());
+    }
+    chain[0]->ReachPropelling(*chain[0], Vector2(450, 60), 1.0f, 1.0f, true, false, 0, -1);
+    const float mass = chain[0]->center->mass;
+    const float expected[] = {1.5f, 1.5f, 0.5f, 0.5f, 0.5f};
+    for (size_t i = 0; i < chain.size(); ++i)
+        EXPECT_NEAR(chain[i]->wannaGoForce.Length(), expected[i] * mass, 1e-5f) << i;
+
+    // Outside the chamber nobody counts.
+    ClearMarks();
+    world.chamberBounds = Engine::AABB(0, 0, 100, 100);
+    chain[0]->ReachPropelling(*chain[0], Vector2(450, 60), 1.0f, 1.0f, true, false, 0, -1);
+    for (MonsterNode* n : chain)
+        EXPECT_NEAR(n->wannaGoForce.Length(), 1.5f * mass, 1e-5f);
+}

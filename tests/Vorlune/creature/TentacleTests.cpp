@@ -525,3 +525,28 @@ TEST_F(Tentacles, TheGripSoundReachesListenersAsAnEnvironmentSound)
     EXPECT_EQ(near.heard[0].type, AISoundType::ENVIRONMENT);
     world.aiSound = nullptr;
 }
+
+TEST_F(Tentacles, GrabFactorUngrabAndANewChamber)
+{
+    MonsterNode& n = Node(Vector2(250, 200));
+    MovementTentacle& t = Holding(n);
+    EXPECT_NEAR(t.GetGrabFactor(Vector2(0, 1)), 36.0f, 1e-3f);
+    EXPECT_NEAR(t.GetGrabFactor(Vector2(1, 0)), 0.0f, 1e-3f);
+    n.OnChamberActivate();
+    EXPECT_TRUE(t.IsGrabbed()) << "its tip lies in the new chamber";
+    world.chamberBounds = Engine::AABB(0, 0, 512, 200);
+    n.OnChamberActivate();
+    EXPECT_FALSE(t.IsActive());
+
+    world.chamberBounds = Engine::AABB(0, 0, 512, 256);
+    Listener box(world.physics, Vector2(300, 200), 0, CollisionMask::DYNAMIC_OBSTACLE);
+    MovementTentacle& u = n.movementTentacles[1];
+    ASSERT_TRUE(u.Shoot(Vector2(1, 0), 1, 1, false));
+    Advance(0.3);
+    u.Update({}, true, {}, false);
+    ASSERT_TRUE(u.IsGrabbed());
+    n.UngrabWithUserData(&n);
+    EXPECT_TRUE(u.IsGrabbed()) << "another object";
+    creature->UngrabWithUserData(&box);
+    EXPECT_TRUE(u.IsPullingBack());
+}
