@@ -663,3 +663,36 @@ TEST_F(HostGameWorldGL, ACompletedLevelGoesToItsNextLevelWithTheOverworldOrToThe
     EXPECT_EQ(dynamic_cast<GameWorld*>(host->CurrentSystem()), nullptr);
     EXPECT_EQ(Log().find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
 }
+
+TEST_F(HostGameWorldGL, TheEditingViewReloadsOnceASecondAfterTheLastChangeOfItsFiles)
+{
+    Load(true);
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->Mode(), GameMode::FREE_FLOAT);
+    // The content has a Levels folder and no Scripts folder.
+    EXPECT_EQ(world->WatcherCount(), 1u);
+    const std::string levels = std::filesystem::absolute(host->Content().RootDirectory() / std::filesystem::path("Levels")).string();
+    EXPECT_NE(Log().find("Watched file pattern: " + levels + "/demo.*"), std::string::npos) << Log();
+    EXPECT_NE(host->CurrentLevelHotReload(), nullptr);
+
+    // Two saves half a second apart, reported on another thread as the watchers do.
+    std::thread([world] { world->FreeFloatLevelChanged("demo.json", "Changed"); }).join();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_TRUE(world->NeedsToReload());
+    std::thread([world] { world->FreeFloatLevelChanged("demo.json", "Changed"); }).join();
+    const int steps = StepsUntilSwitch(*host, world, 200);
+    EXPECT_GE(steps, 60);
+    EXPECT_LE(steps, 64);
+    auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Mode(), GameMode::FREE_FLOAT);
+    EXPECT_EQ(reloaded->Level()->Name(), "demo");
+    for (int i = 0; i < 90; ++i)
+        Frame();
+    EXPECT_EQ(host->CurrentSystem(), reloaded);
+    const std::string log = Log();
+    EXPECT_NE(log.find("demo.json Changed"), std::string::npos);
+    EXPECT_EQ(log.find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
+}
