@@ -3,7 +3,10 @@
 #include "gameplay/OverworldState.h"
 #include "gameplay/objects/MonsterClass.h"
 
+#include "CLIParser.h"
 #include "JsonSerializer.h"
+
+#include <fstream>
 
 namespace LogicTesting {
 namespace {
@@ -124,6 +127,30 @@ TEST_F(Overworld, AchievementsByLevelGateAndSecretCount)
               (std::vector<PlatformAchievement>{PlatformAchievement::FIND_FIRST_SECRET, PlatformAchievement::FIND_3_SECRETS,
                                                 PlatformAchievement::FIND_6_SECRETS,
                                                 PlatformAchievement::FIND_ALL_SECRETS}));
+}
+
+TEST_F(Overworld, NoAchievementWhileAModRuns)
+{
+    const std::filesystem::path mod = dir.Path() / "mod";
+    std::filesystem::create_directories(mod);
+    std::ofstream(mod / "settings.json") << "{}";
+    const std::vector<std::string> args{"-runmod", mod.string()};
+    Zividuz::CLIParser::Parse(args);
+    Engine::EngineOptions options;
+    options.dataRoot = dir.Path() / "modded";
+    options.createWindow = false;
+    options.createPlatform = [this] { return std::make_unique<AchievementPlatform>(calls, dir.Path(), achievements); };
+    options.services.settings = std::make_unique<HostTest::Settings>(calls);
+    Engine::EngineSystem modded(std::move(options));
+    Zividuz::CLIParser::Parse({});
+    ASSERT_EQ(modded.RunModPath(), mod.string());
+    LogicWorld moddedWorld(modded, calls);
+    OverworldState inMod;
+    inMod.Initialize(&moddedWorld);
+    inMod.SetCurrentLevelBeaten("lab", 1, 0, -1);
+    inMod.UnlockSecret(1);
+    EXPECT_TRUE(achievements.unlocked.empty());
+    EXPECT_TRUE(inMod.IsLevelCompleted("lab"));
 }
 
 TEST_F(Overworld, AreasEntrancesAndKeptLevels)
