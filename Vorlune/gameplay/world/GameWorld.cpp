@@ -555,13 +555,19 @@ void GameWorld::UpdateLevelExit()
 
 void GameWorld::EnterCheckpoint()
 {
-    if (!overworld || !level)
+    if (overworld && level)
+        EnterCheckpoint(*level, *overworld);
+}
+
+void GameWorld::EnterCheckpoint(Scene::Level& entered, const OverworldState& progress)
+{
+    Scene::LevelCheckpoint* checkpoint = entered.lastActivatedCheckpoint;
+    if (checkpoint == nullptr)
         return;
-    Scene::LevelCheckpoint* checkpoint = level->lastActivatedCheckpoint;
-    if (!overworld->IsContinuingFromPreviousLevel() || overworld->LastMonsterSize == -1) {
-        if (level->isAutoFirstTimeCheckpoint && checkpoint)
+    if (!progress.IsContinuingFromPreviousLevel() || progress.LastMonsterSize == -1) {
+        if (entered.isAutoFirstTimeCheckpoint)
             checkpoint->StartFromMe();
-    } else if (checkpoint) {
+    } else {
         checkpoint->ContinueFromMe();
     }
 }

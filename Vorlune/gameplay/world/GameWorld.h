@@ -135,6 +135,9 @@ public:
     // The editing view's watchers of the level's files (FREE_FLOAT only).
     size_t WatcherCount() const { return watchers.size(); }
     bool NeedsToReload() const { return needsToReload; }
+    // A first start (nothing carried over) starts from the level's auto-activated checkpoint;
+    // arriving with a creature continues through the last activated checkpoint.
+    static void EnterCheckpoint(Scene::Level& level, const OverworldState& overworld);
     // The watchers' change handler (any thread): the next step restarts the quiet time.
     void FreeFloatLevelChanged(const std::string& fileName, const std::string& change);
     std::vector<std::string> scriptErrors;
