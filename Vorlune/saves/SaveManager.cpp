@@ -12,6 +12,8 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/logic/Circuit.h"
+#include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
 
 #include "DataReader.h"
@@ -38,6 +40,8 @@ void OneTimeSetUp()
     std::call_once(once, [] {
         try {
             Scene::RegisterSavedTypes();
+            Gameplay::Sequences::RegisterSavedTypes();
+            Gameplay::Logic::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());
