@@ -684,10 +684,11 @@ TEST_F(HostGameWorldGL, TheEditingViewReloadsOnceASecondAfterTheLastChangeOfItsF
     GameWorld* world = StartDemo(true);
     ASSERT_NE(world, nullptr);
     ASSERT_EQ(world->Mode(), GameMode::FREE_FLOAT);
-    // The content has a Levels folder and no Scripts folder.
-    EXPECT_EQ(world->WatcherCount(), 1u);
-    const std::string levels = std::filesystem::absolute(host->Content().RootDirectory() / std::filesystem::path("Levels")).string();
-    EXPECT_NE(Log().find("Watched file pattern: " + levels + "/demo.*"), std::string::npos) << Log();
+    EXPECT_EQ(world->WatcherCount(), 2u);
+    for (const char* folder : {"Levels", "Scripts"}) {
+        const std::string path = std::filesystem::absolute(host->Content().RootDirectory() / std::filesystem::path(folder)).string();
+        EXPECT_NE(Log().find("Watched file pattern: " + path + "/demo.*"), std::string::npos) << folder;
+    }
     EXPECT_NE(host->CurrentLevelHotReload(), nullptr);
 
     // Two saves half a second apart, reported on another thread as the watchers do.
