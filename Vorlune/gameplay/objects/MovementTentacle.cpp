@@ -286,8 +286,11 @@ void MovementTentacle::UngrabWithUserData(const Engine::GameObject* o)
 
 void MovementTentacle::Update(Vector2 wannaGo, bool canMove, Vector2, bool quiet)
 {
+    // Most tentacles are idle: no owner to resolve for them.
+    if (!isActive)
+        return;
     MonsterNode* owner = Parent();
-    if (!owner || !isActive)
+    if (!owner)
         return;
     Zividuz* creature = owner->parent;
     const Vector2 ownerPosition = owner->Position();
