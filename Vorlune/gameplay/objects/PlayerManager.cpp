@@ -379,8 +379,9 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
         monsterPool[i]->DrawAdditive(batches);
 }
 
-void PlayerManager::DrawUI(Graphics::BatchManager&)
+void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 {
+    DrawUpgradeMessage(batches);
     // The HUD comes with the heads-up display.
 }
 

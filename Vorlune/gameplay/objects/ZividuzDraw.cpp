@@ -75,7 +75,9 @@ void Zividuz::DrawBody(BatchManager& batches, Color color)
             }
         }
     }
-    // The grab's bowels and the profile's skills draw here once they exist.
+    classSkills->DrawBowels(batches);
+    if (MonsterClassSkills::SkillProfile* profile = classSkills->CurrentSkillProfile())
+        profile->Draw(controller, batches);
 }
 
 void Zividuz::DrawCocoon(BatchManager& batches, Color color)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -711,4 +712,20 @@ TEST(SkillLevelKeys, TheDemoGivesTheGrabThreeSlots)
     CreatureWorld world(1234, true);
     ASSERT_TRUE(world.Load("demo"));
     EXPECT_EQ(world.light.GetSkillLevel(U::GRAB), 3);
+}
+
+TEST_F(SkillRoom, TheCreaturesStepRunsItsProfileWithThePlayersButtons)
+{
+    std::vector<std::string> log;
+    Recording<MonsterSkill> cobweb(log, "off", world, *creature, U::COBWEB_SHOOTING, false);
+    Skills().Infiltrator().SetOffensive(cobweb);
+    world.Players().SetPlayer(creature);
+    creature->squeezing->current = creature->squeezing->target = 0;
+    world.controller.offensiveAction = true;
+    world.Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "off.Update c10"), 1);
+    creature->squeezing->current = creature->squeezing->target = 1;
+    log.clear();
+    world.Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "off.Update c10"), 0) << "a squeezed creature uses no skill";
 }
