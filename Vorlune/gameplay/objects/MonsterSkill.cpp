@@ -1,9 +1,12 @@
 #include "gameplay/objects/MonsterSkill.h"
 
+#include "engine/input/Controller.h"
 #include "engine/time/IEngineTime.h"
 #include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/Zividuz.h"
+#include "physics/PhysicalPoint.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -109,6 +112,37 @@ bool MonsterSkill::IsCameraSweep()
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The aim stick moves relative to the creature and the grab is not held.
+bool IsNodeAim(const Engine::Controller* controller)
+{
+    return !controller || (!controller->interaction && controller->IsAimMode(Engine::ControllerAimMode::ATTACHED_AIM));
+}
+
+} // namespace
+
+Framework::Vector2 MonsterSkill::GetStandardAim(Zividuz& parent, const Engine::Controller* controller, float lerp)
+{
+    if (IsNodeAim(controller)) {
+        const Physics::PhysicalPoint* centre = parent.tmpRoot ? parent.tmpRoot->center.get() : nullptr;
+        if (lerp >= 0) {
+            const Framework::Vector2 origin = centre ? centre->Interpolate(lerp) : parent.currentPosition;
+            return origin + parent.aim->LerpPosition(lerp) * 600.0f;
+        }
+        return (centre ? centre->Position() : parent.currentPosition) + parent.aim->position * 600.0f;
+    }
+    return lerp >= 0 ? parent.grabAim->LerpWorldPosition(lerp) : parent.grabAim->worldPosition;
+}
+
+Engine::Handle<MonsterNode> MonsterSkill::GetAimingNode(Zividuz& parent, const Engine::Controller* controller)
+{
+    if (IsNodeAim(controller))
+        return Engine::Handle<MonsterNode>(parent.tmpRoot);
+    const bool raycast = !controller->IsAimMode(Engine::ControllerAimMode::ATTACHED_AIM);
+    return Engine::Handle<MonsterNode>(parent.GetGrabbingNode(parent.grabAim->worldPosition, raycast));
 }
 
 double MonsterSkill::SecondsSinceLastUse() const { return Now() - lastUsed; }

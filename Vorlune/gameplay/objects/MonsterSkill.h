@@ -1,8 +1,11 @@
 #pragma once
 // The base of every skill of the creature: use bookkeeping, the energy operations on the
 // flavour's charge, and what the class profiles, the HUD and the player manager read.
+#include "engine/objects/Handle.h"
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/SkillUpgradeType.h"
+
+#include "Vector2.h"
 
 #include <cstdint>
 
@@ -25,6 +28,7 @@ class SoundDescription;
 namespace Zividuz::Gameplay::Objects {
 
 class IMonsterWorld;
+class MonsterNode;
 class Zividuz;
 
 class MonsterSkill {
@@ -94,6 +98,13 @@ public:
     // True during a camera sweep that takes the controls away and in the first call after it;
     // held skills call it once per step and then keep their previous button state.
     bool IsCameraSweep();
+
+    // The world point an aimed skill aims at: lerp < 0 in the step (current positions), the
+    // draw's interpolation factor when drawing. Without a root the creature's position stands
+    // for the root's centre.
+    static Framework::Vector2 GetStandardAim(Zividuz& parent, const Engine::Controller* controller, float lerp);
+    // The node an aimed skill acts from; null when there is none.
+    static Engine::Handle<MonsterNode> GetAimingNode(Zividuz& parent, const Engine::Controller* controller);
 
     SkillUpgradeType UpgradeType() const { return upgradeType; }
     bool IsUpgraded() const { return isUpgraded; }

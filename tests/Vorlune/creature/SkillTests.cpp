@@ -729,3 +729,30 @@ TEST_F(SkillRoom, TheCreaturesStepRunsItsProfileWithThePlayersButtons)
     world.Step();
     EXPECT_EQ(std::count(log.begin(), log.end(), "off.Update c10"), 0) << "a squeezed creature uses no skill";
 }
+
+TEST_F(SkillRoom, TheStandardAimFollowsTheRootOrTheGrabAim)
+{
+    using Engine::ControllerAimMode;
+    creature->aim->oldPosition = Vector2(0, 0);
+    creature->aim->position = Vector2(0.5f, 0);
+    creature->grabAim->oldWorldPosition = Vector2(100, 50);
+    creature->grabAim->worldPosition = Vector2(300, 50);
+    const Vector2 root = creature->tmpRoot->center->Position();
+    ScriptedController c;
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, nullptr, -1), root + Vector2(300, 0));
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, nullptr, 0.5f),
+              creature->tmpRoot->center->Interpolate(0.5f) + Vector2(150, 0));
+    c.aimMode = ControllerAimMode::ATTACHED_AIM;
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, &c, -1), root + Vector2(300, 0));
+    EXPECT_EQ(MonsterSkill::GetAimingNode(*creature, &c).Value(), creature->tmpRoot);
+    c.interaction = true;
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, &c, -1), Vector2(300, 50)) << "even when attached";
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, &c, 0.5f), Vector2(200, 50));
+    c.interaction = false;
+    c.aimMode = ControllerAimMode::NONE;
+    EXPECT_EQ(MonsterSkill::GetStandardAim(*creature, &c, -1), Vector2(300, 50));
+    EXPECT_EQ(MonsterSkill::GetAimingNode(*creature, &c).Value(),
+              creature->GetGrabbingNode(Vector2(300, 50), true));
+    creature->tmpRoot = nullptr;
+    EXPECT_FALSE(MonsterSkill::GetAimingNode(*creature, nullptr).IsValid());
+}
