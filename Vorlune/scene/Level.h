@@ -284,6 +284,7 @@ private:
     void ReadTileLayerProperties(std::vector<Reader::TiledTileLayer>& layers, TileData2D& data, GeneratorConfig& config,
                                  Framework::Rectangle& size);
     void HandOverToPhysics();
+    void CreatePathfinder();
     void ReloadContainersLocale();
     void MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber);
     void DisposeChambers();
