@@ -2,6 +2,7 @@
 
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
+#include "scene/AmbientSound.h"
 
 #include "VorluneModule.h"
 
@@ -70,6 +71,7 @@ void LevelGeneratorConfig::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("LevelGeneratorConfig", Reflection::TypeOf<LevelGeneratorConfig::Data>());
+    Saves::SavedTypes::Add("AmbientSound", Reflection::TypeOf<AmbientSound::Data>());
 }
 
 } // namespace Zividuz::Scene

@@ -2,6 +2,7 @@
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
+#include "scene/AmbientSound.h"
 #include "scene/LookGenerator.h"
 
 #include "JsonSerializer.h"
@@ -85,6 +86,31 @@ TEST_F(Registered, AGeneratorAreaComesBackWithItsFadeMargin)
         // The restore step rebuilt the faded box from the saved area.
         EXPECT_EQ(loaded->aabb.minX, 2.0f);
         EXPECT_EQ(loaded->aabb.maxY, 228.0f);
+    }
+}
+
+TEST_F(Registered, AnAmbientSoundComesBackWithItsSixMembers)
+{
+    Scene::AmbientSound sound;
+    sound.Initialize(nullptr, "cave_drip", {120.5f, -40.0f, 3.0f}, 0.75f, 300.0f, 0.25f, 0.5f, 1500);
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&sound);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::AmbientSound>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->soundPath, "cave_drip");
+        EXPECT_EQ(loaded->position, Framework::Vector3(120.5f, -40.0f, 3.0f));
+        EXPECT_EQ(loaded->volume, 0.75f);
+        EXPECT_EQ(loaded->radius, 300.0f);
+        EXPECT_EQ(loaded->minDistanceRatio, 0.25f);
+        EXPECT_EQ(loaded->timeline, 1500);
+        EXPECT_EQ(loaded->occlusion, 0.0f); // not saved: the chamber's lights set it again
+        EXPECT_EQ(loaded->soundDescription, nullptr);
     }
 }
 
