@@ -914,6 +914,33 @@ TEST_F(Host, TheRealSaveManagerSavesAndLoadsThroughTheHostsHandlers)
     EXPECT_EQ(started, 9);
 }
 
+// Record mode turns saving off, whether set before the save manager is made or after.
+TEST_F(Host, RecordModeTurnsSavingOff)
+{
+    SaveTesting::TestSaveRoot::Register();
+    realSaves = true;
+    MakeLoaded();
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsSavingEnabled());
+    host->SetRecordMode(false);
+    EXPECT_TRUE(manager->IsSavingEnabled());
+    host->SetRecordMode(true);
+    EXPECT_FALSE(manager->IsSavingEnabled());
+    SavedWorld world;
+    EXPECT_FALSE(manager->SaveCheckpoint(&world, false));
+    EXPECT_FALSE(manager->SaveExists(Zividuz::Saves::SaveStateType::CHECKPOINT, 0));
+
+    host->UnloadContent();
+    host.reset();
+    Make();
+    host->SetRecordMode(true);
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->SaveGames(), nullptr);
+    EXPECT_FALSE(host->SaveGames()->IsSavingEnabled());
+}
+
 // Either indicator icon missing from the menu sheet stops the start at the save manager,
 // naming the icon.
 TEST_F(Host, AMenuSheetWithoutASaveIconStopsTheStartNamingIt)
