@@ -1,3 +1,4 @@
+#include "engine/camera/CameraSweep.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -38,6 +39,7 @@ struct SaveSerializers {
 struct Registered : ::testing::Test {
     Registered()
     {
+        Engine::RegisterSavedTypes();
         Scene::RegisterSavedTypes();
         cache.Initialize(SavedTypes::Types());
     }
