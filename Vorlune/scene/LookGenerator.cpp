@@ -3,6 +3,7 @@
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
 #include "scene/AmbientSound.h"
+#include "scene/Lighting.h"
 
 #include "VorluneModule.h"
 
@@ -71,6 +72,7 @@ void LevelGeneratorConfig::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("LevelGeneratorConfig", Reflection::TypeOf<LevelGeneratorConfig::Data>());
+    Saves::SavedTypes::Add("Lighting::Light", Reflection::TypeOf<Lighting::Light::Data>());
     Saves::SavedTypes::Add("AmbientSound", Reflection::TypeOf<AmbientSound::Data>());
 }
 

@@ -4,6 +4,7 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/AmbientSound.h"
+#include "scene/Lighting.h"
 #include "scene/LookGenerator.h"
 
 #include "JsonSerializer.h"
@@ -113,6 +114,31 @@ TEST_F(Registered, AnAmbientSoundComesBackWithItsSixMembers)
         EXPECT_EQ(loaded->timeline, 1500);
         EXPECT_EQ(loaded->occlusion, 0.0f); // not saved: the chamber's lights set it again
         EXPECT_EQ(loaded->soundDescription, nullptr);
+    }
+}
+
+TEST_F(Registered, AStaticLightComesBackWithoutItsCone)
+{
+    Scene::Lighting::Light light(nullptr, nullptr, {40.5f, 96.0f}, 120.0f, 12.0f, Framework::Color(200, 150, 100, 255),
+                                 false, 3.5f, 8, Scene::LightCreateMode::DONT_UPDATE_MESH_ON_INIT);
+    light.SetPie({0, 1}, {0.5f, 0.8660254f});
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&light);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::Lighting::Light>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Position(), Framework::Vector2(40.5f, 96.0f));
+        EXPECT_EQ(loaded->color, Framework::Color(200, 150, 100, 255));
+        EXPECT_EQ(loaded->intensity, 3.5f);
+        EXPECT_EQ(loaded->radius, 120.0f);
+        EXPECT_EQ(loaded->bleeding, 12.0f);
+        EXPECT_FALSE(loaded->IsCastingShadows());
+        EXPECT_EQ(loaded->PieAngle(), 0.0f); // a full light again
     }
 }
 
