@@ -5,6 +5,7 @@
 #include "saves/SavedTypes.h"
 #include "scene/AmbientSound.h"
 #include "scene/Lighting.h"
+#include "scene/ParallaxLayer.h"
 #include "scene/LookGenerator.h"
 
 #include "JsonSerializer.h"
@@ -139,6 +140,46 @@ TEST_F(Registered, AStaticLightComesBackWithoutItsCone)
         EXPECT_EQ(loaded->bleeding, 12.0f);
         EXPECT_FALSE(loaded->IsCastingShadows());
         EXPECT_EQ(loaded->PieAngle(), 0.0f); // a full light again
+    }
+}
+
+TEST_F(Registered, AParallaxLayerComesBackAtRest)
+{
+    Scene::ParallaxLayer layer;
+    layer.Initialize(nullptr, "hills\nhills_2", 0.25f, {0, 10, 320, 90}, {7, -3}, 0.0f, 1.5f, true,
+                     Scene::ParallaxType::REPEAT_X, 1, Framework::Color(10, 20, 30, 255), Framework::Color(90, 80, 70, 128),
+                     {4.0f, -2.0f}, true, {0.5f, 0.25f});
+    layer.rotation = 0.75f;
+    layer.SetTransition(0.5f); // mid-transition when saved
+    ASSERT_NE(layer.displayColor, layer.color);
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&layer);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::ParallaxLayer>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->sprite, "hills\nhills_2");
+        EXPECT_EQ(loaded->depth, 0.25f);
+        EXPECT_EQ(loaded->rotation, 0.75f);
+        EXPECT_EQ(loaded->rect, Framework::Rectangle(0, 10, 320, 90));
+        EXPECT_EQ(loaded->type, Scene::ParallaxType::REPEAT_X);
+        EXPECT_EQ(loaded->spriteEffects, 1);
+        EXPECT_TRUE(loaded->fitSize);
+        EXPECT_EQ(loaded->transColor, Framework::Color(90, 80, 70, 128));
+        EXPECT_EQ(loaded->transMovement, Framework::Vector2(4.0f, -2.0f));
+        EXPECT_TRUE(loaded->hasTransition);
+        EXPECT_EQ(loaded->animation, layer.animation);
+        EXPECT_EQ(loaded->duration, 1.5f);
+        EXPECT_EQ(loaded->offset, Framework::Point(7, -3));
+        // The restore step ran: frames named again, the layer shown at rest.
+        EXPECT_EQ(loaded->FrameCount(), 2);
+        EXPECT_EQ(loaded->textureName, "Textures/Parallaxes/hills_2");
+        EXPECT_EQ(loaded->displayPosition, Framework::Point(7, -3));
+        EXPECT_EQ(loaded->displayColor, Framework::Color(10, 20, 30, 255));
     }
 }
 
