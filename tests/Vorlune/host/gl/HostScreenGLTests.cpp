@@ -87,6 +87,9 @@ TEST_F(HostScreenGL, ScreenDisplayModesAndPoolsAreMadeAtTheirSteps)
     EXPECT_EQ(host->RenderTargets(), nullptr);
     ASSERT_TRUE(RunUntilLoaded(*host));
     EXPECT_NE(host->RenderTargets(), nullptr);
+    // The picture is drawn in render targets with their own depth: the back buffer has none.
+    EXPECT_EQ(host->GraphicsDevice().PresentationParameters().DepthStencilFormat, Framework::DepthFormat::None);
+    EXPECT_TRUE(host->Window().AllowUserResizing());
 
     host->UnloadContent();
     EXPECT_EQ(host->LowRes(), nullptr);
