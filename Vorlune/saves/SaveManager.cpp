@@ -13,6 +13,7 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
 
 #include "DataReader.h"
@@ -40,6 +41,7 @@ void OneTimeSetUp()
         try {
             Engine::RegisterSavedTypes();
             Scene::RegisterSavedTypes();
+            Gameplay::Sequences::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

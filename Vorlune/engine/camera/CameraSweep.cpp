@@ -304,11 +304,6 @@ void CameraSweep::Data::Describe(Reflection::TypeBuilder<Data>& type)
     type.Field("currentIndex", &Data::currentIndex);
 }
 
-void CameraSweep::Describe(Reflection::TypeBuilder<CameraSweep>& type)
-{
-    type.Name("Zividuz.Engine.CameraSweep", vorluneModule);
-}
-
 namespace {
 const Reflection::Registration<CameraSweep::Data> sweepDataRegistration;
 const Reflection::Registration<CameraSweepEvent::Data> sweepEventDataRegistration;
