@@ -339,7 +339,8 @@ public:
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
-    void SetRecordMode(bool value) { isRecordMode = value; }
+    // Recording a run also turns saving off for good (the real save manager's, now or when made).
+    void SetRecordMode(bool value);
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
