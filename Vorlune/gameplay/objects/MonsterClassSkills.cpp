@@ -1,13 +1,174 @@
 #include "gameplay/objects/MonsterClassSkills.h"
 
+#include "engine/input/Controller.h"
+#include "gameplay/objects/CobwebShootingSkill.h"
+#include "gameplay/objects/DashSkill.h"
+#include "gameplay/objects/EcholocationSkill.h"
+#include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/ImpersonationSkill.h"
+#include "gameplay/objects/KeratosisSkill.h"
+#include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/SpikeArmorSkill.h"
+#include "gameplay/objects/TentacleVortexSkill.h"
 #include "gameplay/objects/Zividuz.h"
 
 namespace Zividuz::Gameplay::Objects {
 
+MonsterClassSkills::SkillProfile& MonsterClassSkills::SkillProfile::SetGrab(GrabSkill& skill)
+{
+    grab = &skill;
+    AddSkill(skill);
+    return *this;
+}
+
+MonsterClassSkills::SkillProfile& MonsterClassSkills::SkillProfile::SetDefensive(MonsterSkill& skill)
+{
+    defensive = &skill;
+    AddSkill(skill);
+    return *this;
+}
+
+MonsterClassSkills::SkillProfile& MonsterClassSkills::SkillProfile::SetOffensive(MonsterSkill& skill)
+{
+    offensive = &skill;
+    AddSkill(skill);
+    return *this;
+}
+
+MonsterClassSkills::SkillProfile& MonsterClassSkills::SkillProfile::SetImpersonation(ImpersonationSkill& skill)
+{
+    impersonation = &skill;
+    AddSkill(skill);
+    return *this;
+}
+
+MonsterClassSkills::SkillProfile& MonsterClassSkills::SkillProfile::SetEcholocation(EcholocationSkill& skill)
+{
+    echolocation = &skill;
+    AddSkill(skill);
+    return *this;
+}
+
+void MonsterClassSkills::SkillProfile::AddSkill(MonsterSkill& skill)
+{
+    MonsterSkill*& entry = parentSkills->upgradeTypeToSkill[MonsterSkillState::Index(skill.upgradeType, "AddSkill")];
+    if (!entry)
+        entry = &skill;
+}
+
+// Grab, offensive, defensive, impersonation, echolocation: the order of every pass.
+template <class F>
+void MonsterClassSkills::SkillProfile::ForEach(F&& f)
+{
+    for (MonsterSkill* skill : {static_cast<MonsterSkill*>(grab), offensive, defensive,
+                                static_cast<MonsterSkill*>(impersonation), static_cast<MonsterSkill*>(echolocation)})
+        if (skill)
+            f(*skill);
+}
+
+void MonsterClassSkills::SkillProfile::Update(Engine::Controller* controller)
+{
+    const bool interaction = controller && controller->interaction;
+    const bool interactionTrigger = controller && controller->interactionTrigger;
+    const bool offensiveAction = controller && controller->offensiveAction;
+    const bool defensiveAction = controller && controller->defensiveAction;
+    const bool impersonationAction = controller && controller->impersonation;
+    const bool utilityAction = controller && controller->utilityAction;
+    if (grab)
+        grab->Update(controller, interaction, interactionTrigger);
+    if (offensive)
+        offensive->Update(controller, offensiveAction, false);
+    if (defensive)
+        defensive->Update(controller, defensiveAction, false);
+    if (impersonation)
+        impersonation->Update(controller, impersonationAction, false);
+    if (echolocation)
+        echolocation->Update(controller, utilityAction, false);
+}
+
+void MonsterClassSkills::SkillProfile::Draw(Engine::Controller* controller, Graphics::BatchManager& batches)
+{
+    ForEach([&](MonsterSkill& skill) { skill.Draw(controller, batches); });
+}
+
+void MonsterClassSkills::SkillProfile::DrawUI(Engine::Controller* controller, Graphics::BatchManager& batches)
+{
+    ForEach([&](MonsterSkill& skill) { skill.DrawUI(controller, batches); });
+}
+
+void MonsterClassSkills::SkillProfile::Reset()
+{
+    ForEach([](MonsterSkill& skill) { skill.Reset(); });
+}
+
+void MonsterClassSkills::SkillProfile::ChangeClass(MonsterClass newClass)
+{
+    for (MonsterSkill* skill : {static_cast<MonsterSkill*>(grab), offensive, defensive})
+        if (skill)
+            skill->ChangeClass(newClass);
+}
+
+void MonsterClassSkills::SkillProfile::OnBodyCollision(Physics::Body& a, Physics::Body& b)
+{
+    if (offensive)
+        offensive->OnBodyCollision(a, b);
+    if (defensive)
+        defensive->OnBodyCollision(a, b);
+}
+
+void MonsterClassSkills::SkillProfile::OnWallCollision(Physics::Body& nodeBody, const Physics::WallCollision& wc)
+{
+    if (offensive)
+        offensive->OnWallCollision(nodeBody, wc);
+    if (defensive)
+        defensive->OnWallCollision(nodeBody, wc);
+}
+
+void MonsterClassSkills::SkillProfile::OnHurt()
+{
+    if (offensive)
+        offensive->OnHurt();
+    if (defensive)
+        defensive->OnHurt();
+}
+
+// The | operators below are deliberate: every skill is asked, as the game does.
+bool MonsterClassSkills::SkillProfile::MustPreventSizeReduction() const
+{
+    const bool g = grab && grab->MustPreventSizeReduction();
+    const bool o = offensive && offensive->MustPreventSizeReduction();
+    const bool d = defensive && defensive->MustPreventSizeReduction();
+    return g | o | d;
+}
+
+bool MonsterClassSkills::SkillProfile::IsSkillDamaging() const
+{
+    const bool o = offensive && offensive->IsDamaging();
+    const bool d = defensive && defensive->IsDamaging();
+    return o | d;
+}
+
 bool MonsterClassSkills::SkillProfile::CanUseSkill() const
 {
-    const Zividuz* creature = parentSkills->Parent();
-    return creature && creature->CanBeAssimilated() && !creature->IsDead();
+    const bool o = offensive && offensive->CanUseSkill();
+    const bool d = defensive && defensive->CanUseSkill();
+    return o | d;
+}
+
+bool MonsterClassSkills::SkillProfile::CanUseNormalMovement() const
+{
+    const bool o = offensive && offensive->CanUseNormalMovement();
+    const bool d = defensive && defensive->CanUseNormalMovement();
+    return o | d;
+}
+
+bool MonsterClassSkills::SkillProfile::IsBodyManipulatedBySkill(const Physics::Body& b) const
+{
+    const bool g = grab && grab->IsBodyManipulatedBySkill(b);
+    const bool o = offensive && offensive->IsBodyManipulatedBySkill(b);
+    const bool d = defensive && defensive->IsBodyManipulatedBySkill(b);
+    return g | o | d;
 }
 
 MonsterClass MonsterClassSkills::GetUpgradeClass(SkillUpgradeType upgrade)
@@ -88,8 +249,37 @@ MonsterClassSkills& MonsterClassSkills::Initialize(IMonsterWorld& world, Zividuz
     return *this;
 }
 
-// The profiles hold no skills yet, so there is nothing to build.
-void MonsterClassSkills::InitializeForLoad(IMonsterWorld&) {}
+MonsterClassSkills::MonsterClassSkills() = default;
+MonsterClassSkills::~MonsterClassSkills() = default;
+
+void MonsterClassSkills::InitializeForLoad(IMonsterWorld& world)
+{
+    skills.clear();
+    upgradeTypeToSkill.fill(nullptr);
+    currentSkillProfile = nullptr;
+    auto make = [&]<class T>(T*) -> T& {
+        auto skill = std::make_unique<T>(world, *parent);
+        T& made = *skill;
+        skills.push_back(std::move(skill));
+        return made;
+    };
+    grabSkill = &make(static_cast<GrabSkill*>(nullptr));
+    impersonationSkill = &make(static_cast<ImpersonationSkill*>(nullptr));
+    echolocationSkill = &make(static_cast<EcholocationSkill*>(nullptr));
+    for (SkillProfile* profile : {&infiltrator, &enforcer, &exterminator})
+        profile->SetGrab(*grabSkill).SetImpersonation(*impersonationSkill).SetEcholocation(*echolocationSkill);
+    infiltrator.SetDefensive(make(static_cast<LightBendingSkill*>(nullptr)))
+        .SetOffensive(make(static_cast<CobwebShootingSkill*>(nullptr)));
+    enforcer.SetDefensive(make(static_cast<SpikeArmorSkill*>(nullptr))).SetOffensive(make(static_cast<DashSkill*>(nullptr)));
+    exterminator.SetDefensive(make(static_cast<KeratosisSkill*>(nullptr)))
+        .SetOffensive(make(static_cast<TentacleVortexSkill*>(nullptr)));
+    behemoth = &exterminator;
+}
+
+MonsterSkill* MonsterClassSkills::GetSkillByType(SkillUpgradeType type) const
+{
+    return upgradeTypeToSkill[MonsterSkillState::Index(type, "GetSkillByType")];
+}
 
 void MonsterClassSkills::UpdateFlavor(MonsterClass flavor)
 {
@@ -138,6 +328,24 @@ void MonsterClassSkills::SwitchSkillProfileToClass(MonsterSizeChangeMode changeM
     profile->ChangeClass(currentClass);
 }
 
+void MonsterClassSkills::Update(Engine::Controller* controller)
+{
+    if (currentSkillProfile)
+        currentSkillProfile->Update(controller);
+}
+
+void MonsterClassSkills::Draw(Engine::Controller* controller, Graphics::BatchManager& batches)
+{
+    if (currentSkillProfile)
+        currentSkillProfile->Draw(controller, batches);
+}
+
+void MonsterClassSkills::DrawUI(Engine::Controller* controller, Graphics::BatchManager& batches)
+{
+    if (currentSkillProfile)
+        currentSkillProfile->DrawUI(controller, batches);
+}
+
 void MonsterClassSkills::OnBodyCollision(Physics::Body& a, Physics::Body& b)
 {
     if (currentSkillProfile)
@@ -173,6 +381,37 @@ bool MonsterClassSkills::CanUseSkill() const { return currentSkillProfile && cur
 bool MonsterClassSkills::CanUseNormalMovement() const
 {
     return currentSkillProfile && currentSkillProfile->CanUseNormalMovement();
+}
+
+bool MonsterClassSkills::IsHeld(const Engine::GameObject* userData) const
+{
+    return grabSkill && grabSkill->IsHeld(userData);
+}
+
+void MonsterClassSkills::RemoveBowelAttachments()
+{
+    if (grabSkill)
+        grabSkill->RemoveAllBowels();
+}
+
+void MonsterClassSkills::UpdateBowelAttachments()
+{
+    if (grabSkill)
+        grabSkill->UpdateBowels();
+}
+
+void MonsterClassSkills::DrawBowels(Graphics::BatchManager& batches)
+{
+    if (grabSkill)
+        grabSkill->DrawBowels(batches);
+}
+
+MonsterNode* MonsterClassSkills::GetEatingNode(MonsterNode* root) const
+{
+    if (grabSkill)
+        if (MonsterNode* eating = grabSkill->eatingNode.Value())
+            return eating;
+    return root;
 }
 
 } // namespace Zividuz::Gameplay::Objects

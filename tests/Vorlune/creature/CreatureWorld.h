@@ -91,9 +91,13 @@ public:
         sound = std::make_unique<Zividuz::Sounds::SoundSystem>(std::move(options));
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
-        const auto file = Zividuz::Graphics::SpritesheetFile::Load(
-            (TestSupport::SourceDir() / "Content/Textures/Monsters.sprites").string());
-        sprites.AddSpritesheet("Monsters", Zividuz::Graphics::Spritesheet::Create(nullptr, *file, "Textures/Monsters"));
+        // The skills' icons are in "Menu".
+        for (const char* sheet : {"Monsters", "Menu"}) {
+            const auto file = Zividuz::Graphics::SpritesheetFile::Load(
+                (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
+            sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
+                                                                                  std::string("Textures/") + sheet));
+        }
         files.contentRoot = TestSupport::SourceDir() / (gameContent ? "Content" : "tests/fixtures/content");
     }
     ~CreatureWorld() override
