@@ -70,6 +70,27 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
+void GameMonsterWorld::BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, spread, velocity, Framework::Color::White(), 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::PlayVibration(const Engine::VibrationSetting& curve)
+{
+    if (Engine::GameInput* input = game->Engine().Input())
+        input->PlayVibration(curve, 0, 0, 1);
+}
+
+Framework::Vector2 GameMonsterWorld::WorldMousePosition()
+{
+    const Engine::GameInput* input = game->Engine().Input();
+    const Engine::Camera* camera = game->Camera();
+    return input && camera ? input->GetWorldMousePosition(camera->CenterPosition()) : Framework::Vector2();
+}
+
+bool GameMonsterWorld::IsDrawing() { return game->Engine().IsDrawing(); }
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();

@@ -28,6 +28,10 @@ public:
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
+    void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) override;
+    void PlayVibration(const Engine::VibrationSetting& curve) override;
+    Framework::Vector2 WorldMousePosition() override;
+    bool IsDrawing() override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;

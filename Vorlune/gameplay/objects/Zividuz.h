@@ -98,6 +98,13 @@ public:
     // Stand-ins until damage and absorption land.
     bool CanBeAssimilated() const { return true; }
     void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
+    // The creature's answer to a hurt that pushes it; a stand-in until damage lands.
+    void NotifyHurt(float damage, Vector2 push)
+    {
+        (void)damage;
+        (void)push;
+        Note("NotifyHurt");
+    }
 
     Vector2 RootPartPosition() const;
     void DetectHotSpring() { ++hotSpringCounter; }

@@ -70,6 +70,13 @@ struct PlayedSound {
     float volume;
 };
 
+struct BloodBurstRecord {
+    Vector2 position;
+    int32_t count;
+    float spread;
+    Vector2 velocity;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -163,6 +170,13 @@ public:
     {
         blood.push_back({position, speed, color});
     }
+    void BloodBurst(Vector2 position, int32_t count, float spread, Vector2 velocity) override
+    {
+        bursts.push_back({position, count, spread, velocity});
+    }
+    void PlayVibration(const Engine::VibrationSetting& curve) override { vibrations.push_back(&curve); }
+    Vector2 WorldMousePosition() override { return mouse; }
+    bool IsDrawing() override { return drawing; }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
     Engine::AABB ChamberBounds() override { return chamberBounds; }
@@ -222,6 +236,10 @@ public:
     int32_t worms = 0;
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
+    std::vector<BloodBurstRecord> bursts;
+    std::vector<const Engine::VibrationSetting*> vibrations;
+    Vector2 mouse;
+    bool drawing = false;
     Scene::Reader::LevelFiles files;
     Engine::EngineThreadPool pool;
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
