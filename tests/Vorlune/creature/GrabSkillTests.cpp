@@ -654,3 +654,135 @@ TEST_F(Grab, AThinWallIsNoReasonToDrop)
     grab->eatingNode = Engine::Handle<MonsterNode>();
     EXPECT_FALSE(grab->IsGrabbedThroughWall(&below.body));
 }
+
+TEST_F(Grab, TheTendrilBendsAroundOneCorner)
+{
+    // The node above the platform's left end (x 288..400, y 128..144), the aim below it.
+    grab->eatingNode = Engine::Handle<MonsterNode>(c->tmpRoot);
+    c->tmpRoot->SetPosition(Vector2(270, 110));
+    c->tmpRoot->Body().UpdateAABB();
+    const auto near = [](Vector2 a, Vector2 b) { return Vector2::Distance(a, b) < 1e-3f; };
+    Vector2 dir, base;
+    Aim(Vector2(300, 165));
+    grab->BendTentacle(dir, base);
+    ASSERT_TRUE(grab->isBendingAroundCorner);
+    EXPECT_TRUE(near(grab->bendPoint, Vector2(287, 145))) << grab->bendPoint.X << " " << grab->bendPoint.Y;
+    EXPECT_TRUE(near(grab->bendNormal, Vector2(-0.70710678f, 0.70710678f)));
+    EXPECT_EQ(std::abs(grab->bendClockwiseness), 1.0f);
+    EXPECT_EQ(grab->target, Vector2(300, 165));
+    EXPECT_EQ(grab->probeTarget, grab->target);
+    EXPECT_TRUE(near(dir, Vector2::Normalize(Vector2(300, 165) - grab->bendPoint)));
+    EXPECT_TRUE(near(base, grab->bendPoint + grab->bendNormal * 16 - dir * 14));
+
+    // Past the corner at most 48 pixels.
+    Aim(Vector2(330, 180));
+    grab->BendTentacle(dir, base);
+    ASSERT_TRUE(grab->isBendingAroundCorner);
+    EXPECT_NEAR(Vector2::Distance(grab->target, grab->bendPoint), 48.0f, 1e-3f);
+
+    // Swinging to the other side of the corner drops the bend; the way is free there.
+    Aim(Vector2(260, 160));
+    grab->BendTentacle(dir, base);
+    EXPECT_FALSE(grab->isBendingAroundCorner);
+    EXPECT_EQ(grab->target, Vector2(260, 160));
+
+    // Holding something: no bend; the tendril stops at the wall.
+    Aim(Vector2(300, 165));
+    grab->BendTentacle(dir, base);
+    ASSERT_TRUE(grab->isBendingAroundCorner);
+    Thing held(world, 0, Vector2(200, 60));
+    grab->GrabNew(Vector2(1, 0), held.body);
+    grab->BendTentacle(dir, base);
+    EXPECT_FALSE(grab->isBendingAroundCorner);
+    EXPECT_LT(grab->target.Y, 145.0f);
+}
+
+TEST_F(Grab, ReachIsCappedAndKeptInsideTheChamber)
+{
+    grab->eatingNode = Engine::Handle<MonsterNode>(c->tmpRoot);
+    c->tmpRoot->SetPosition(Vector2(100, 60));
+    Vector2 dir, base;
+    // Mouse: 150 pixels away, capped at 100.
+    Aim(Vector2(100, 210));
+    grab->BendTentacle(dir, base);
+    EXPECT_EQ(dir, Vector2(0, 1));
+    EXPECT_EQ(grab->probeTarget, Vector2(100, 160));
+    EXPECT_EQ(base, Vector2(100, 46));
+    // Stick: |aim| x 100 along the aim.
+    grab->aim.position = Vector2(-0.6f, 0);
+    world.controller.aimMode = Engine::ControllerAimMode::ATTACHED_AIM;
+    grab->Update(&world.controller, false, false);
+    grab->BendTentacle(dir, base);
+    EXPECT_EQ(dir, Vector2(-1, 0));
+    // 60 pixels left would be x 40; 20 pixels inside the chamber side is x 50.
+    world.chamberBounds = Engine::AABB(30, 0, 512, 256);
+    grab->BendTentacle(dir, base);
+    EXPECT_EQ(grab->probeTarget, Vector2(50, 60));
+}
+
+TEST_F(Grab, PointingFeedbackForThePlayer)
+{
+    world.Players().SetPlayer(c);
+    const Vector2 spot = Node() + Vector2(60, -40);
+    Thing thing(world, 0, spot);
+    Aim(spot);
+    world.mouse = spot;
+    const auto point = [&] {
+        grab->Update(&world.controller, false, false);
+        return grab->IsPointingAtGrabbable;
+    };
+    EXPECT_TRUE(point());
+    EXPECT_EQ(grab->unobscuredTarget.target, spot);
+    thing.body.grabImportance = GrabPriority::CANT_GRAB;
+    EXPECT_FALSE(point());
+    thing.body.grabImportance = GrabPriority::BACKGROUND;
+    thing.affiliation = static_cast<uint32_t>(Zividuz::Gameplay::AffiliationType::MONSTERS);
+    EXPECT_FALSE(point());
+    thing.affiliation = 0;
+    // With the mouse an automatic portal answers both, and the cursor points against its way.
+    kinds.portal = &thing;
+    kinds.automatic = true;
+    kinds.direction = Vector2(0, 1);
+    EXPECT_TRUE(point());
+    EXPECT_TRUE(grab->IsPointingAtPortal);
+    EXPECT_EQ(grab->PortalDirection, Vector2(0, -1));
+    kinds.automatic = false;
+    EXPECT_FALSE(point());
+    EXPECT_FALSE(grab->IsPointingAtPortal);
+    // With the stick, only while the tendril control is held; a portal is never grabbable.
+    world.controller.aimMode = Engine::ControllerAimMode::ATTACHED_AIM;
+    kinds.automatic = true;
+    EXPECT_FALSE(point());
+    EXPECT_FALSE(grab->IsPointingAtPortal);
+    kinds.portal = nullptr;
+    EXPECT_FALSE(point());
+    // Not the player: no feedback.
+    world.controller.aimMode = Engine::ControllerAimMode::NONE;
+    world.Players().SetPlayer(nullptr);
+    EXPECT_FALSE(point());
+}
+
+TEST_F(Grab, HurtFeedbackAndSqueezingIgnoreTheControls)
+{
+    Aim(Node() + Vector2(60, 0));
+    grab->hurtFeedback.Set();
+    Use(1, true, true);
+    EXPECT_FALSE(grab->IsTendrilVisible());
+    Use(15, true, true);
+    EXPECT_TRUE(grab->IsTendrilVisible());
+    Use(1, false, false);
+    Use(16, false, false);
+    c->squeezing->current = 0.5f;
+    grab->Update(&world.controller, true, true);
+    EXPECT_FALSE(grab->IsTendrilVisible());
+    c->squeezing->current = 0;
+
+    // After a swallowed item the control must be let go before the tendril shows again.
+    grab->lockGrabbing = true;
+    Use(2, true, true);
+    EXPECT_FALSE(grab->IsTendrilVisible());
+    Use(1, false, false);
+    EXPECT_FALSE(grab->lockGrabbing);
+    Use(1, true, true);
+    EXPECT_TRUE(grab->IsTendrilVisible());
+}
