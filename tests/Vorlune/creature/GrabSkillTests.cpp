@@ -786,3 +786,78 @@ TEST_F(Grab, HurtFeedbackAndSqueezingIgnoreTheControls)
     Use(1, true, true);
     EXPECT_TRUE(grab->IsTendrilVisible());
 }
+
+// The two flavours as the affiliation table leaves them (neither may damage the other), and as
+// hostile; the table is restored afterwards.
+struct GrabDemo : ::testing::TestWithParam<bool> {
+    using A = Zividuz::Gameplay::AffiliationType;
+    using Affiliations = Zividuz::Gameplay::Affiliations;
+    void SetUp() override
+    {
+        saved = Affiliations::Entry(A::MONSTERS, A::DARK_MONSTERS);
+        if (GetParam())
+            Affiliations::SetMutualRelationship(A::MONSTERS, A::DARK_MONSTERS,
+                                                Affiliations::aggressive | Affiliations::canInflictDamage);
+    }
+    void TearDown() override { Affiliations::SetMutualRelationship(A::MONSTERS, A::DARK_MONSTERS, saved); }
+    uint8_t saved = 0;
+};
+
+TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
+{
+    CreatureWorld world(1234, true);
+    world.light.skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
+    ASSERT_TRUE(world.Load("demo"));
+    PlayerManager& players = world.Players();
+    ASSERT_EQ(players.Count(), 2);
+    Creature& player = *players[0];
+    Creature& dark = *players[1];
+    // Spawned creatures unfold from a squeeze, which keeps the controls away meanwhile.
+    player.squeezing->current = player.squeezing->target = 0;
+    world.Step(60);
+    world.Settle();
+    GrabSkill& grab = *player.ClassSkills().GetGrabSkill();
+    const int darkNodes = dark.NodeCount();
+    // The mouse on the dark creature's nearest node; the tentacle control held.
+    MonsterNode* aimed = dark.allNodes[0];
+    for (MonsterNode* n : dark.allNodes)
+        if (n->Position().X < aimed->Position().X)
+            aimed = n;
+    const auto aimAt = [&](Vector2 p) {
+        grab.aim.oldWorldPosition = grab.aim.worldPosition;
+        grab.aim.worldPosition = p;
+        const Vector2 rel = (p - player.tmpRoot->Position()) / 135.0f;
+        grab.aim.position = rel.Length() > 1 ? rel / rel.Length() : rel;
+    };
+    bool taken = false;
+    for (int i = 0; i < 30 && !taken; ++i) {
+        aimAt(aimed->Position());
+        world.Step();
+        world.Settle();
+        grab.Update(&world.controller, true, true);
+        taken = grab.GrabbingTentaclesInUse() > 0;
+    }
+    EXPECT_TRUE(grab.IsTendrilVisible());
+    if (!GetParam()) {
+        EXPECT_FALSE(taken);
+        return;
+    }
+    ASSERT_TRUE(taken);
+    MonsterNode* held = grab.eatenObjects[0]->GetMonsterNode();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->parent, &dark);
+    EXPECT_EQ(world.bursts.size(), 2u);
+    // Pulling: the aim swings above the creature; the held node follows toward the pull point.
+    const Vector2 before = held->Position();
+    for (int i = 0; i < 60; ++i) {
+        aimAt(player.tmpRoot->Position() + Vector2(40, -60 + (i % 2) * 4.0f));
+        world.Step();
+        world.Settle();
+        grab.Update(&world.controller, true, true);
+    }
+    EXPECT_GT(grab.grabProgress, 0.0f);
+    EXPECT_LT(held->Position().Y, before.Y - 4.0f);
+    EXPECT_EQ(dark.NodeCount(), darkNodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, GrabDemo, ::testing::Bool());
