@@ -3,6 +3,7 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
+#include "gameplay/world/GameWorldParticleWorld.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
@@ -217,19 +218,6 @@ const Framework::KeyboardState& GameWorld::Keyboard() const
     const Engine::GameInput* input = engineSystem.Input();
     return input ? input->KeyboardSnapshot() : none;
 }
-
-// Lights, decals, materials and bullet impacts come with the lighting, the layers' decals and
-// the materials: until then a particle's light is none and its decal and impact do nothing.
-struct GameWorld::ParticleWorld final : GameParticleSetWorld {
-    using GameParticleSetWorld::GameParticleSetWorld;
-    void PlayBulletImpactSound(Vector2, Scene::MaterialType) override {}
-    void SpawnBulletImpactParticles(Vector2, Vector2, Scene::MaterialType) override {}
-    void DrawDecal(const Graphics::Sprite&, Vector2) override {}
-    int32_t CreateLight(const ParticleLightSetup&) override { return -1; }
-    void ShineLight(int32_t, Vector2, Color) override {}
-    void SetLightShape(int32_t, float, float) override {}
-    void StampSprite(ParticleLayer, const Graphics::Sprite&, Vector2, Color, LayerStampMode) override {}
-};
 
 // ---------------------------------------------------------------- services
 

@@ -24,7 +24,10 @@
 #include "postprocessing/HealthFeedback.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "gameplay/ParticleSystemSet.h"
 #include "scene/EternalFogEffect.h"
+#include "scene/Layer.h"
+#include "scene/Lighting.h"
 #include "scene/Level.h"
 
 #include "InputEvents.h"
@@ -195,6 +198,17 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     EXPECT_EQ(world->EternalFog()->eternalFogsRenderer, chamber->eternalFogsRenderer.get());
     EXPECT_NEAR(world->SecondsSinceStart(), 241.0 / 60.0, 0.02);
     EXPECT_FALSE(world->IsGameOver());
+    // Once faded in, the level shows through bloom, fog and light: most of the chamber's
+    // middle is lit, not black.
+    const Zividuz::Engine::Image picture = Zividuz::Engine::ReadLowResPicture(*host);
+    ASSERT_FALSE(picture.Empty());
+    int lit = 0, total = 0;
+    for (int y = picture.height * 2 / 5; y < picture.height * 3 / 5; ++y)
+        for (int x = picture.width / 3; x < picture.width * 2 / 3; ++x, ++total) {
+            const Framework::Color c = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+            lit += c.R + c.G + c.B > 30 ? 1 : 0;
+        }
+    EXPECT_GT(lit, total * 9 / 10);
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 
@@ -601,4 +615,44 @@ TEST_F(HostGameWorldGL, TheDefaultFontCarriesThePolishLettersOfTheSandboxLine)
     ASSERT_NE(font, nullptr);
     for (const char32_t c : std::u32string(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"))
         EXPECT_TRUE(font->HasCharacter(c)) << static_cast<uint32_t>(c);
+}
+
+TEST_F(HostGameWorldGL, ParticlesShineTheirLightsAndLeaveCasingsOnTheFloor)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Gameplay::ParticleSystemSet& particles = *world->AllParticles();
+    Zividuz::Physics::PhysicsSystem& physics = *world->Physics();
+    // The floor beside the creature's start.
+    Zividuz::Physics::RaycastResult hit;
+    ASSERT_TRUE(physics.Raycast(Zividuz::Engine::Segment(Framework::Vector2(200, 150), Framework::Vector2(200, 400)),
+                                Zividuz::Physics::CollisionMask::LEVEL_ALL, hit));
+    const Framework::Vector2 floor = hit.point;
+    // Past the start's chamber transition.
+    for (int i = 0; i < 600 && (i < 60 || !world->CanDrawAndSimulate() || world->Camera()->IsTransition()); ++i)
+        Frame();
+    ASSERT_TRUE(world->CanDrawAndSimulate());
+
+    // A flame pilot shines its slot's light at the particle as it is drawn; the lighting
+    // takes it in the next frame's pass.
+    const Framework::Vector2 flame(floor.X + 20.0f, floor.Y - 40.0f);
+    particles.FlamePilots().AddParticle(flame, Framework::Vector2(), 0.0f, nullptr, 1.0f);
+    Frame();
+    const auto& queued = world->Lighting()->QueuedLights();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_NEAR(queued[0]->Position().X, flame.X, 4.0f);
+    EXPECT_NEAR(queued[0]->Position().Y, flame.Y, 4.0f);
+    EXPECT_GT(queued[0]->LightVertexCount(), 0) << "its mesh was built";
+
+    // A casing that ends its life on the floor is painted into the foreground layer.
+    Zividuz::Scene::Layer& foreground = *world->Level()->Foreground();
+    particles.Casings().AddParticle(floor - Framework::Vector2(0, 1), Framework::Vector2(), 0.0f, nullptr, 0.01f);
+    bool painted = false;
+    for (int i = 0; i < 10 && !painted; ++i) {
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        painted = !foreground.PendingSprites().empty();
+        host->Draw(HostTest::Frame(EngineSystem::stepTicks));
+    }
+    EXPECT_TRUE(painted);
 }

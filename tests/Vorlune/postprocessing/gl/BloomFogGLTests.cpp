@@ -49,8 +49,14 @@ TEST_F(Bloom, TheCompositionReadsEachInputFromItsSlotAndLeavesTheSourceUnbound)
 {
     host.width = 8;
     host.height = 4;
-    auto light = Filled(device, 8, 4, Color(255, 128, 0, 255));
-    auto fog = Filled(device, 8, 4, Color(0, 0, 64, 64)); // premultiplied: a quarter of blue
+    // A half-float light map: red lit at twice full, green at full, blue at half.
+    auto light = std::make_unique<RenderTarget2D>(device, 8, 4, false, Framework::SurfaceFormat::HalfVector4,
+                                                  Framework::DepthFormat::Depth16, 0,
+                                                  Framework::RenderTargetUsage::PreserveContents);
+    device.SetRenderTarget(light.get());
+    device.Clear(Framework::ClearOptions::Target, Framework::Vector4(2.0f, 1.0f, 0.5f, 1.0f), 1.0f, 0);
+    device.SetRenderTarget(nullptr);
+    auto fog = Filled(device, 8, 4, Color(0, 0, 64, 64));
     host.light = light.get();
     host.fog = fog.get();
     auto source = Target(device, 8, 4);
@@ -60,13 +66,12 @@ TEST_F(Bloom, TheCompositionReadsEachInputFromItsSlotAndLeavesTheSourceUnbound)
     host.camera = &camera;
     bloom.Render(device, batch, {0, 0, 8, 4}, *source, *destination);
 
-    // The picture times the light, under a quarter of blue fog; nothing is bright enough to bloom.
+    // The picture comes already lit: only light above full brightens it again (red doubles,
+    // green and blue stay). The fog adds its colour and its alpha hides nothing. Nothing is
+    // bright enough to bloom.
     std::vector<Color> expected;
-    for (Color c : Picture(8, 4)) {
-        auto lit = [](int v, int l) { return v * l / 255.0; };
-        auto fogged = [](double v, double f) { return static_cast<uint8_t>(std::lround(v * (1 - 64 / 255.0) + f)); };
-        expected.emplace_back(fogged(lit(c.R, 255), 0), fogged(lit(c.G, 128), 0), fogged(lit(c.B, 0), 64), 255);
-    }
+    for (Color c : Picture(8, 4))
+        expected.emplace_back(static_cast<uint8_t>(c.R * 2), c.G, static_cast<uint8_t>(c.B + 64), 255);
     EXPECT_TRUE(Within(Graphics::GLTesting::Read(*destination), expected, 1));
     EXPECT_EQ(bloom.BloomPost().Asset().Parameters()["ScreenTexture"]->GetValueTexture2D(), nullptr);
     EXPECT_EQ(device.Textures()[3], nullptr);
