@@ -47,6 +47,12 @@ float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 float Cross(Vector2 a, Vector2 b) { return a.X * b.Y - a.Y * b.X; }
 
+template <class T>
+bool Contains(const std::vector<const T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
 constexpr int cantGrab = static_cast<int>(GrabPriority::CANT_GRAB);
 constexpr int cantGrabShielded = static_cast<int>(GrabPriority::CANT_GRAB_SHIELDED);
 constexpr int cantGrabHurt = static_cast<int>(GrabPriority::CANT_GRAB_HURT);
@@ -157,7 +163,7 @@ GrabSkill::GrabSkill(IMonsterWorld& world, Zividuz& parent)
         slot = std::make_unique<GrabObjectHandle>(world.Clock());
     tmpBodies.reserve(64);
     tmpTargets.reserve(3);
-    eatenGameObjectsHash.reserve(8);
+    eatenGameObjectsHash.reserve(16);
     processedBodiesHash.reserve(128);
     bowelSprites = &world.Sprites("Monsters/corpse_bowel");
     tentacleCenter = std::make_unique<Physics::PhysicalPoint>(Vector2(), Vector2(), 1.0f, 1.0f, 1.0f);
@@ -348,8 +354,9 @@ void GrabSkill::PickObjectToGrab(Vector2 base, Vector2, CollisionMask mask)
     processedBodiesHash.clear();
     for (int i = static_cast<int>(tmpBodies.size()) - 1; i >= 0; --i) {
         Body* b = tmpBodies[i];
-        bool drop = !processedBodiesHash.insert(b).second;
+        bool drop = Contains(processedBodiesHash, b);
         if (!drop) {
+            processedBodiesHash.push_back(b);
             const int p = Priority(*b);
             drop = (usedObjectsSlots > 0 &&
                     (p >= backgroundStatic || (static_cast<int>(b->grabImportance) & 256) != 0)) ||
@@ -358,7 +365,7 @@ void GrabSkill::PickObjectToGrab(Vector2 base, Vector2, CollisionMask mask)
                 Physics::RaycastResult hit;
                 drop = Raycast(base, BodyCentre(*b), false, hit) && hit.body != b;
             }
-            drop = drop || (b->userData && eatenGameObjectsHash.contains(b->userData));
+            drop = drop || (b->userData && Contains(eatenGameObjectsHash, b->userData));
         }
         if (drop)
             tmpBodies.erase(tmpBodies.begin() + i);
@@ -433,7 +440,8 @@ bool GrabSkill::SwitchToNewBody(GrabObjectHandle& h, Body* b)
         h.Release();
         return false;
     }
-    eatenGameObjectsHash.insert(b->userData);
+    if (!Contains(eatenGameObjectsHash, b->userData))
+        eatenGameObjectsHash.push_back(b->userData);
     h.Set(b);
     parent->UngrabWithUserData(b->userData);
     if (h.IsInteractive())
@@ -759,7 +767,8 @@ void GrabSkill::Update(Engine::Controller* c, bool interaction, bool trigger)
                 FreeSlot(i);
     bool tasted = false;
     for (int i = usedObjectsSlots - 1; i >= 0; --i) {
-        eatenGameObjectsHash.insert(eatenObjects[i]->Object());
+        if (!Contains(eatenGameObjectsHash, eatenObjects[i]->Object()))
+            eatenGameObjectsHash.push_back(eatenObjects[i]->Object());
         tasted = TryTasting(eatenObjects[i]->body) || tasted;
     }
     // 5. Jaws.

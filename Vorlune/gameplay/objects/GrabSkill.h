@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace Zividuz::Physics {
@@ -243,8 +242,9 @@ public:
     std::unique_ptr<TentacleBodyUserData> tentacleUserData;
     Engine::Handle<MonsterNode> eatingNode;
     std::array<std::unique_ptr<GrabObjectHandle>, neverExceedMaxEatenObjects> eatenObjects;
-    std::unordered_set<const Engine::GameObject*> eatenGameObjectsHash;
-    std::unordered_set<const Body*> processedBodiesHash;
+    // Small sets kept as reserved lists, so a step allocates nothing.
+    std::vector<const Engine::GameObject*> eatenGameObjectsHash;
+    std::vector<const Body*> processedBodiesHash;
     Engine::TimeTracker eatingCooldown;
     bool isBendingAroundCorner = false;
     float bendClockwiseness = 0;

@@ -1,5 +1,7 @@
 #include "CreatureWorld.h"
 
+#include "alloc/AllocationCounter.h"
+
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/input/VibrationCurves.h"
 #include "engine/output/IConsoleDisplay.h"
@@ -785,6 +787,25 @@ TEST_F(Grab, HurtFeedbackAndSqueezingIgnoreTheControls)
     EXPECT_FALSE(grab->lockGrabbing);
     Use(1, true, true);
     EXPECT_TRUE(grab->IsTendrilVisible());
+}
+
+TEST_F(Grab, GrabbingAndHoldingAllocateNothing)
+{
+    world.light.skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 3;
+    Aim(Node() + Vector2(60, 0));
+    Use(2, true, true);
+    Thing a(world, Interface::INTERACTIVE, grab->probeTarget), b(world, 0, grab->probeTarget + Vector2(4, 4));
+    a.calls.reserve(256);
+    a.forces.reserve(256);
+    world.bursts.reserve(16);
+    world.vibrations.reserve(16);
+    Use(1, true, true);
+    ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 20; ++i)
+        grab->Update(&world.controller, true, true);
+    EXPECT_EQ(grab->GrabbingTentaclesInUse(), 2);
+    EXPECT_EQ(counter.Allocations(), 0);
 }
 
 // The two flavours as the affiliation table leaves them (neither may damage the other), and as
