@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Content/ContentForm.h"
 #include "FrameLimit.h"
 #include "GraphicsDevice.h"
 #include "Log.h"
@@ -44,6 +45,9 @@ Main::~Main()
 {
     // Popups may still be nested in one another; none outlives this window.
     errorPopup.Detach();
+    // A running upload refers to the library and the platform; it goes first.
+    coroutines.Clear();
+    contentForm.reset();
     textures.reset();
     guiRenderer.reset();
 }
@@ -69,6 +73,7 @@ void Main::Initialize()
 {
     guiRenderer = std::make_unique<Glue::ImGuiRenderer>(this);
     textures = std::make_unique<Glue::TexturePool>(*guiRenderer, GraphicsDevice());
+    contentForm = std::make_unique<Content::ContentForm>(*this, *textures);
     Glue::FontLoader::LoadFonts(*guiRenderer);
     coroutines.Run(InitializePlatformAPICoroutine());
     Game::Initialize();
@@ -76,6 +81,7 @@ void Main::Initialize()
 
 void Main::LoadContent()
 {
+    contentForm->ReloadProjects();
 }
 
 void Main::UnloadContent()
@@ -115,6 +121,8 @@ void Main::Layout()
         if (!isAPIReady) {
             const std::string waiting = "Initializing " + api->Name() + " API...";
             ImGui::TextUnformatted(waiting.c_str());
+        } else {
+            contentForm->Draw();
         }
     }
     // Dear ImGui wants End whether or not Begin reported the window visible.

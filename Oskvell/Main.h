@@ -23,6 +23,10 @@ class TexturePool;
 
 namespace Oskvell {
 
+namespace Content {
+class ContentForm;
+}
+
 // The tool's one window: platform start-up, the Dear ImGui frame and the error popup.
 class Main : public Framework::Game {
 public:
@@ -44,6 +48,7 @@ public:
     Glue::TexturePool& Textures() { return *textures; }
     Glue::ImGuiRenderer& GuiRenderer() { return *guiRenderer; }
     RootPopupContext& PopupRoot() { return popupContext; }
+    Content::ContentForm& Library() { return *contentForm; }
     bool IsAPIReady() const { return isAPIReady; }
     // What the error popup shows (or is about to), when it is nested somewhere.
     std::optional<std::string> ShownError() const;
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<Glue::ImGuiRenderer> guiRenderer;
     // Declared after the renderer: it unbinds its textures from it on the way out.
     std::unique_ptr<Glue::TexturePool> textures;
+    std::unique_ptr<Content::ContentForm> contentForm;
     bool isAPIReady = false;
     ErrorPopup errorPopup;
     std::optional<std::int64_t> frameLimit;

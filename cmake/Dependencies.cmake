@@ -10,3 +10,6 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+
+# ICU: Unicode general categories for the upload tool's tag check.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)

@@ -36,6 +36,7 @@ PresentationParameters GraphicsDeviceManager::CurrentParameters() const
     p.IsFullScreen = fullScreen;
     p.HardwareModeSwitch = hardwareModeSwitch;
     p.SynchronizeWithVerticalRetrace = vsync;
+    p.DepthStencilFormat = createdDepthFormat;
     return p;
 }
 
@@ -56,8 +57,12 @@ void GraphicsDeviceManager::CreateDevice()
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const int depthBits = depthFormat == DepthFormat::None      ? 0
+                          : depthFormat == DepthFormat::Depth16 ? 16
+                                                                : 24;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthFormat == DepthFormat::Depth24Stencil8 ? 8 : 0);
+    createdDepthFormat = depthFormat;
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (game.window.AllowUserResizing())
         flags |= SDL_WINDOW_RESIZABLE;
@@ -76,6 +81,8 @@ void GraphicsDeviceManager::ApplyChanges()
         throw GraphicsException("The back buffer needs a size of at least 1x1.");
     if (!device)
         CreateDevice();
+    else if (depthFormat != createdDepthFormat)
+        throw GraphicsException("The back buffer's depth format is fixed once the window is made.");
     if (fullScreen && hardwareModeSwitch) {
         // Switch the display to the mode closest to the wanted size.
         SDL_DisplayMode wanted{};

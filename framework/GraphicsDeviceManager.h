@@ -36,6 +36,10 @@ public:
     void SetHardwareModeSwitch(bool value) { hardwareModeSwitch = value; }
     bool SynchronizeWithVerticalRetrace() const { return vsync; }
     void SetSynchronizeWithVerticalRetrace(bool value) { vsync = value; }
+    // The back buffer's depth and stencil; fixed when the window is made (the first
+    // ApplyChanges), so a later change is refused there.
+    DepthFormat PreferredDepthStencilFormat() const { return depthFormat; }
+    void SetPreferredDepthStencilFormat(DepthFormat value) { depthFormat = value; }
     Framework::GraphicsProfile GraphicsProfile() const { return profile; }
     void SetGraphicsProfile(Framework::GraphicsProfile value) { profile = value; }
 
@@ -59,6 +63,8 @@ private:
     bool hardwareModeSwitch = true;
     bool vsync = true;
     Framework::GraphicsProfile profile = Framework::GraphicsProfile::HiDef;
+    DepthFormat depthFormat = DepthFormat::Depth24Stencil8;
+    DepthFormat createdDepthFormat = DepthFormat::Depth24Stencil8;
     SDL_Window* window = nullptr;
     std::unique_ptr<Framework::GraphicsDevice> device;
     Point lastClientSize;

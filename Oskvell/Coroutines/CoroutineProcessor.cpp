@@ -11,6 +11,13 @@ void CoroutineProcessor::Run(std::unique_ptr<CoroutineStage> newStage)
     stage = root.get();
 }
 
+void CoroutineProcessor::Clear()
+{
+    coroutine.clear();
+    stage = nullptr;
+    root.reset();
+}
+
 bool CoroutineProcessor::Update()
 {
     if (!stage)

@@ -16,6 +16,8 @@ public:
     // False when nothing ran or the last enumerator has just finished.
     bool Update();
     bool IsRunning() const { return stage != nullptr; }
+    // Drops the running coroutine, if any, without stepping it again.
+    void Clear();
 
 private:
     // Suspended parents, innermost last. The running stage is owned by its parent (yielded

@@ -275,11 +275,13 @@ void ImGuiRenderer::RenderCommandLists(ImDrawData& drawData)
     Framework::GraphicsDevice& device = *graphicsDevice;
     device.SetVertexBuffer(vertexBuffer.get());
     device.SetIndexBuffer(indexBuffer.get());
-    int vertexOffset = 0;
-    int indexOffset = 0;
+    // Each command names its own place in its list (IdxOffset, VtxOffset): Dear ImGui moves the
+    // dimmed background of a modal to the front of a list with the indices still at its end, so
+    // a running offset would draw every command of that list with its neighbour's indices.
+    int listVertexBase = 0;
+    int listIndexBase = 0;
     for (int n = 0; n < drawData.CmdListsCount; ++n) {
         const ImDrawList& list = *drawData.CmdLists[n];
-        int listIndex = 0;
         for (int c = 0; c < list.CmdBuffer.Size; ++c) {
             const ImDrawCmd& command = list.CmdBuffer[c];
             const std::intptr_t id = FromTextureId(command.TextureId);
@@ -289,13 +291,16 @@ void ImGuiRenderer::RenderCommandLists(ImDrawData& drawData)
                                          "', please check your bindings");
             // The framework cannot check indices in a device buffer; here the CPU copy is at hand.
             const int count = static_cast<int>(command.ElemCount);
-            if (listIndex + count > list.IdxBuffer.Size)
+            const int first = static_cast<int>(command.IdxOffset);
+            const int vertexBase = static_cast<int>(command.VtxOffset);
+            if (first + count > list.IdxBuffer.Size)
                 throw std::runtime_error("A Dear ImGui draw command reads past its list's " +
                                          std::to_string(list.IdxBuffer.Size) + " indices.");
-            for (int i = listIndex; i < listIndex + count; ++i) {
-                if (list.IdxBuffer[i] >= list.VtxBuffer.Size)
-                    throw std::runtime_error("A Dear ImGui draw command names vertex " + std::to_string(list.IdxBuffer[i]) +
-                                             " of a list of " + std::to_string(list.VtxBuffer.Size) + " vertices.");
+            for (int i = first; i < first + count; ++i) {
+                if (list.IdxBuffer[i] + vertexBase >= list.VtxBuffer.Size)
+                    throw std::runtime_error("A Dear ImGui draw command names vertex " +
+                                             std::to_string(list.IdxBuffer[i] + vertexBase) + " of a list of " +
+                                             std::to_string(list.VtxBuffer.Size) + " vertices.");
             }
             const ImVec4& clip = command.ClipRect;
             device.SetScissorRectangle(Framework::Rectangle(static_cast<int>(clip.x), static_cast<int>(clip.y),
@@ -309,16 +314,15 @@ void ImGuiRenderer::RenderCommandLists(ImDrawData& drawData)
             if (count >= 3) {
                 for (Framework::EffectPass& pass : basic.CurrentTechnique().Passes()) {
                     pass.Apply();
-                    device.DrawIndexedPrimitives(Framework::PrimitiveType::TriangleList, vertexOffset, indexOffset,
-                                                 count / 3);
+                    device.DrawIndexedPrimitives(Framework::PrimitiveType::TriangleList, listVertexBase + vertexBase,
+                                                 listIndexBase + first, count / 3);
                 }
             }
             if (record.isPixelArt)
                 device.SamplerStates()[0] = Framework::SamplerState::LinearClamp();
-            indexOffset += count;
-            listIndex += count;
         }
-        vertexOffset += list.VtxBuffer.Size;
+        listVertexBase += list.VtxBuffer.Size;
+        listIndexBase += list.IdxBuffer.Size;
     }
 }
 

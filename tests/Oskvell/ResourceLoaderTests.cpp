@@ -47,13 +47,14 @@ TEST(ResourceLoader, FindsTheTemplateFilesInTheirOrder)
     std::vector<std::string> names;
     for (std::string_view name : ResourceLoader::FindResourceFiles("Template."))
         names.emplace_back(name);
-    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.size(), 104u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     for (const std::string& name : names)
         EXPECT_TRUE(name.starts_with("Template.")) << name;
     for (const char* expected : {"Template.image.png", "Template.logo.png", "Template.menu.png",
                                  "Template.Levels.my_level.json", "Template.Scripts.my_level.vgs",
-                                 "Template.TileSets.tiles.json", "Template.TileSets.tiles-editor.png"})
+                                 "Template.TileSets.tiles.json", "Template.TileSets.tiles-editor.png",
+                                 "Template.Templates.flow.door.json", "Template.Templates.decoration.plants.vine.json"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     EXPECT_EQ(std::find(names.begin(), names.end(), "Icon.bmp"), names.end());
 

@@ -47,3 +47,19 @@ TEST(ToolResources, PicturesHaveTheirSizes)
         }
     }
 }
+
+TEST(ToolResources, ObjectTemplatesAreTiledTemplatesOfTheirName)
+{
+    EXPECT_EQ(ContentGenerator::ObjectTemplateCount(), 97u);
+    std::size_t templates = 0;
+    for (const ContentGenerator::GeneratedFile& file : ContentGenerator::ToolFiles()) {
+        if (!file.path.starts_with("Template/Templates/"))
+            continue;
+        ++templates;
+        const std::string text(file.bytes.begin(), file.bytes.end());
+        const std::string name = std::filesystem::path(file.path).stem().string();
+        EXPECT_NE(text.find("\"name\": \"" + name + "\""), std::string::npos) << file.path;
+        EXPECT_NE(text.find("\"type\": \"template\""), std::string::npos) << file.path;
+    }
+    EXPECT_EQ(templates, 97u);
+}

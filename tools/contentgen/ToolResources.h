@@ -9,7 +9,9 @@ namespace ContentGenerator {
 
 // "Icon.bmp", "Template/image.png" (512 x 512), "Template/logo.png" (512 x 96),
 // "Template/menu.png" (640 x 360), and the game's tile set as the template's
-// "Template/TileSets/tiles-editor.png" with its "Template/TileSets/tiles.json".
+// "Template/TileSets/tiles-editor.png" with its "Template/TileSets/tiles.json", and the
+// object templates under "Template/Templates".
 std::vector<GeneratedFile> ToolFiles();
+std::size_t ObjectTemplateCount();
 
 } // namespace ContentGenerator

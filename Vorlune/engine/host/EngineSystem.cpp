@@ -148,6 +148,9 @@ void EngineSystem::Construct()
     graphics->SetIsFullScreen(true);
     graphics->SetGraphicsProfile(Framework::GraphicsProfile::Reach);
     graphics->SetHardwareModeSwitch(settings && settings->VideoIsFullscreenHw());
+    // Everything is drawn into render targets with their own depth; the window's format is
+    // fixed when it is made, so this is set here rather than at loading step 1.
+    graphics->SetPreferredDepthStencilFormat(Framework::DepthFormat::None);
 
     SetIsFixedTimeStep(false);
     SetTargetElapsedTime(Framework::TimeSpan::FromSeconds(static_cast<float>(1.0 / 60.0)));

@@ -324,7 +324,8 @@ void EngineSystem::LoadStep0()
     }
 }
 
-// The script environment (not built yet); the window becomes resizable.
+// The script environment (not built yet); the window becomes resizable (its back buffer was
+// made without a depth buffer when the window was made).
 void EngineSystem::LoadStep1()
 {
     if (options.createWindow)
@@ -660,16 +661,9 @@ void EngineSystem::LoadListedSpritesheet(const std::string& name)
     LoadSpritesheet(*sprites, name);
 }
 
-// A content tree without one of the suites (a mod's, a test's) skips it with a console line;
-// one that is present but cannot be read fails the start.
+// Every listed suite is in the content: one that is missing or unreadable fails the start.
 void EngineSystem::LoadListedAnimationSuite(const std::string& name)
 {
-    const auto file = contentManager->AssetFile<Graphics::AnimationSuite>("Animations/" + name);
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        Out::Log("Animation suite not in the content, skipped:", name);
-        return;
-    }
     LoadAnimationSuite(*sprites, name);
 }
 

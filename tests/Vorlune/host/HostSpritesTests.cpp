@@ -96,27 +96,25 @@ TEST_F(HostSprites, LoadingTakesEveryListedSheetAndSuite)
     EXPECT_EQ(log.find("MenuXmas"), std::string::npos);
 }
 
-TEST_F(HostSprites, ASuiteTheContentLacksIsSkippedWithALogLine)
+TEST_F(HostSprites, AListedSuiteTheContentLacksFailsTheStartNamingIt)
 {
     const auto root = dir.Path() / "Content";
     std::filesystem::create_directories(root);
     std::filesystem::copy(TestSupport::SourceDir() / "Content" / "Textures", root / "Textures",
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(root / "Animations");
-    std::filesystem::copy_file(TestSupport::SourceDir() / "Content" / "Animations" / "SWATHuman.suite",
-                               root / "Animations" / "SWATHuman.suite");
+    for (const char* suite : {"RegularMale", "RegularFemale", "ParkaHuman"})
+        std::filesystem::copy_file(TestSupport::SourceDir() / "Content" / "Animations" / (std::string(suite) + ".suite"),
+                                   root / "Animations" / (std::string(suite) + ".suite"));
     host->Content().SetRootDirectory(root.string());
-    ASSERT_TRUE(RunUntilLoaded(*host));
-    Zividuz::Graphics::Spritesheet* found = nullptr;
-    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("SWATHuman", found));
-    const std::string log = LogText();
-    for (const char* suite : {"RegularMale", "RegularFemale", "ParkaHuman"}) {
-        EXPECT_FALSE(host->Sprites()->TryGetSpritesheet(suite, found)) << suite;
-        EXPECT_NE(log.find(std::string("Animation suite not in the content, skipped: ") + suite + "\r\n"),
-                  std::string::npos)
-            << suite;
+    try {
+        RunUntilLoaded(*host);
+        ADD_FAILURE();
+    } catch (const Framework::ContentLoadException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Animations/SWATHuman"), std::string::npos) << failure.what();
     }
-    EXPECT_EQ(log.find("skipped: SWATHuman"), std::string::npos);
+    Zividuz::Graphics::Spritesheet* found = nullptr;
+    EXPECT_TRUE(host->Sprites()->TryGetSpritesheet("RegularFemale", found)) << "those before it loaded";
 }
 
 TEST_F(HostSprites, AListedSuiteThatIsPresentButDamagedFailsTheStart)
@@ -213,6 +211,8 @@ TEST_F(HostSprites, DamagedGeneratorTexturesFailTheStartNamingTheAsset)
     for (const auto& file : std::filesystem::directory_iterator(TestSupport::SourceDir() / "Content" / "Textures"))
         if (file.path().extension() == ".sprites" && !std::filesystem::exists(root / "Textures" / file.path().filename()))
             std::filesystem::copy_file(file.path(), root / "Textures" / file.path().filename());
+    std::filesystem::copy(TestSupport::SourceDir() / "Content" / "Animations", root / "Animations",
+                          std::filesystem::copy_options::recursive);
     std::ofstream(root / "Textures" / "LevelTextures.lvltex", std::ios::binary) << "\x01\x00\x00\x00\x05";
     host->Content().SetRootDirectory(root.string());
     try {

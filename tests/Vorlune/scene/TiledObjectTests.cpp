@@ -180,3 +180,20 @@ TEST(TiledObjects, AModLoadsItsOwnTemplatesFirstAndOnlyFromTheTemplatesFolder)
     EXPECT_EQ(assets.templates.LoadTemplate("../Templates/nested.json")->name, "nested_door"); // the game's
     EXPECT_EQ(assets.templates.LoadTemplate("../Templates/nested.json")->templateObject->name, "mod_door");
 }
+
+TEST(TiledTemplates, EveryObjectTemplateOfTheUploadToolsNewProjectLoads)
+{
+    Assets assets(TestSupport::SourceDir() / "Oskvell" / "Resources" / "Template");
+    const std::filesystem::path root = TestSupport::SourceDir() / "Oskvell" / "Resources" / "Template" / "Templates";
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+        const auto loaded = assets.templates.LoadTemplate("../Templates/" + relative);
+        ASSERT_NE(loaded, nullptr) << relative;
+        EXPECT_EQ(loaded->name, entry.path().stem().string()) << relative;
+        ++count;
+    }
+    EXPECT_EQ(count, 97);
+}

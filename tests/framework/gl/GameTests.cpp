@@ -3,6 +3,7 @@
 #include "GraphicsException.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 using namespace GLTest;
 
@@ -87,6 +88,30 @@ TEST(GraphicsDeviceManager, WindowSizeAndEventsFollowTheSettings)
     EXPECT_EQ(changes, 1);
     game.graphics.SetPreferredBackBufferWidth(0);
     EXPECT_THROW(game.graphics.ApplyChanges(), GraphicsException);
+}
+
+TEST(GraphicsDeviceManager, TheBackBufferCanGoWithoutDepthAndKeepsWhatItWasMadeWith)
+{
+    struct Bare : Game {
+        Framework::GraphicsDeviceManager graphics{*this};
+    } game;
+    game.graphics.SetPreferredBackBufferWidth(8);
+    game.graphics.SetPreferredBackBufferHeight(8);
+    game.graphics.SetPreferredDepthStencilFormat(DepthFormat::None);
+    game.graphics.ApplyChanges();
+    const auto attached = [](GLenum what) {
+        GLint type = -1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, what, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        return type;
+    };
+    EXPECT_EQ(attached(GL_DEPTH), GL_NONE);
+    EXPECT_EQ(attached(GL_STENCIL), GL_NONE);
+    EXPECT_EQ(attached(GL_BACK_LEFT), GL_FRAMEBUFFER_DEFAULT);
+    EXPECT_EQ(game.GraphicsDevice().PresentationParameters().DepthStencilFormat, DepthFormat::None);
+    game.graphics.SetPreferredDepthStencilFormat(DepthFormat::Depth24);
+    EXPECT_THROW(game.graphics.ApplyChanges(), GraphicsException);
+    EXPECT_EQ(game.GraphicsDevice().PresentationParameters().DepthStencilFormat, DepthFormat::None);
 }
 
 TEST(GraphicsAdapter, DescribesTheRendererAndTheDesktop)

@@ -128,22 +128,22 @@ protected:
     }
 
     // A copy of the game's content, but for a "RegularFemale" suite of the test's own (or none).
-    void LoadWith(bool suite)
+    void LoadWith(bool variants)
     {
         const auto source = TestSupport::SourceDir() / "Content";
         const auto root = dir.Path() / "Content";
         std::filesystem::copy(source, root, std::filesystem::copy_options::recursive);
         std::filesystem::remove(root / "Animations" / "RegularFemale.suite");
-        if (suite) {
-            const std::vector<uint8_t> bytes = TinySuite();
-            std::ofstream(root / "Animations" / "RegularFemale.suite", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        const std::vector<uint8_t> bytes = TinySuite();
+        std::ofstream(root / "Animations" / "RegularFemale.suite", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         GameModes::create3DAnimationsConverter = Model3DToSpriteConverterWorld::Make;
         host->Initialize();
         host->Content().SetRootDirectory(root.string());
         host->HotReload()->Content().SetRootDirectory(root.string());
         ASSERT_TRUE(RunUntilLoaded(*host));
+        if (!variants) // read when the mode starts
+            std::filesystem::remove(root / "Textures" / "Humans" / "MultichannelVariants.png");
         Key(SDLK_a, false);
         Key(SDLK_d, false);
         Key(SDLK_SPACE, false);
@@ -204,19 +204,17 @@ TEST_F(HostConverterGL, TheModeStartsWithTheInterfaceShownAndNoFade)
     host->Draw(Frame(166'666));
 }
 
-TEST_F(HostConverterGL, WithoutTheSuiteTheModeFailsAndTheMenuIsRequested)
+TEST_F(HostConverterGL, WithoutItsContentTheModeFailsAndTheMenuIsRequested)
 {
     LoadWith(false);
     EXPECT_EQ(StartConverter(), nullptr);
     EXPECT_TRUE(host->IsNewGameModeScheduled());
     ASSERT_NE(host->Interface(), nullptr);
     EXPECT_TRUE(host->Interface()->IsModalShown());
-    EXPECT_TRUE(host->Interface()->ModalPopup().Label().DisplayedCaption().starts_with(
-        "Game mode failed to start: The sprite sheet \"RegularFemale\" is not loaded"))
-        << host->Interface()->ModalPopup().Label().DisplayedCaption();
-    EXPECT_NE(LogText().find("ERROR: Game mode failed to start: The sprite sheet \"RegularFemale\" is not loaded"),
-              std::string::npos)
-        << LogText();
+    const std::string caption = host->Interface()->ModalPopup().Label().DisplayedCaption();
+    EXPECT_TRUE(caption.starts_with("Game mode failed to start: ")) << caption;
+    EXPECT_NE(caption.find("Textures/Humans/MultichannelVariants"), std::string::npos) << caption;
+    EXPECT_NE(LogText().find("ERROR: Game mode failed to start: "), std::string::npos) << LogText();
 }
 
 TEST_F(HostConverterGL, OnlyAChangeOfTheKeysActs)
