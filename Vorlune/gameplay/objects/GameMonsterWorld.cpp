@@ -5,6 +5,9 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameInput.h"
+#include "engine/localization/FontLocalization.h"
+#include "engine/localization/Localization.h"
+#include "gameplay/music/MusicState.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
@@ -34,6 +37,45 @@ Engine::DutyCounter& GameMonsterWorld::MonsterStructureCheck() { return game->En
 Engine::EngineRandom& GameMonsterWorld::Random() { return Required(game->Random(), "random generator"); }
 
 Physics::PhysicsSystem& GameMonsterWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
+
+bool GameMonsterWorld::IsControlsDisablingSweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(static_cast<int32_t>(Engine::CameraSweepFlag::CONTROLS_DISABLED));
+}
+
+void GameMonsterWorld::PlayVibration(const Engine::VibrationSetting& curve, float strength)
+{
+    if (Engine::GameInput* input = game->Engine().Input())
+        input->PlayVibration(curve, 0.0f, 0.0f, strength);
+}
+
+void GameMonsterWorld::NotifyUpgrade()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyUpgrade(0);
+}
+
+const Framework::SpriteFont* GameMonsterWorld::RegularFont()
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->DefaultFont() : nullptr;
+}
+
+// The large menu font serves as the header font.
+const Framework::SpriteFont* GameMonsterWorld::HeaderFont()
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->GetFont(Engine::FontLocalization::FONT_MENU_LARGE()) : nullptr;
+}
+
+std::string_view GameMonsterWorld::Translate(const Engine::LocToken& token)
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->Translate(token) : std::string_view(token.token);
+}
+
+int32_t GameMonsterWorld::InterfaceWidth() { return game->Engine().PixelWidth(); }
 
 bool GameMonsterWorld::IsRecordMode() { return game->Engine().IsRecordMode(); }
 

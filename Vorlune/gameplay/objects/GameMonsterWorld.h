@@ -14,7 +14,13 @@ namespace Zividuz::Gameplay::Objects {
 
 class GameMonsterWorld final : public IMonsterWorld {
 public:
-    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) {}
+    // The normal flavour starts as the overworld's set-up leaves it: grab, roar and one energy
+    // unit unlocked.
+    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this)
+    {
+        for (SkillUpgradeType upgrade : {SkillUpgradeType::GRAB, SkillUpgradeType::ECHOLOCATION, SkillUpgradeType::ENERGY_UNITS})
+            light.EnsureSkillLevel(upgrade, 1);
+    }
 
     const Engine::IEngineTime& Clock() override;
     Engine::DutyCounter& MonsterStructureCheck() override;
@@ -41,6 +47,13 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override;
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override;
+    void NotifyUpgrade() override;
+    const Framework::SpriteFont* RegularFont() override;
+    const Framework::SpriteFont* HeaderFont() override;
+    std::string_view Translate(const Engine::LocToken& token) override;
+    int32_t InterfaceWidth() override;
 
 private:
     Engine::GameSystem* game;

@@ -9,8 +9,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+namespace Framework {
+class SpriteFont;
+}
 namespace Zividuz::Engine {
+struct LocToken;
+struct VibrationSetting;
 class IEngineTime;
 class DutyCounter;
 class EngineRandom;
@@ -79,6 +85,18 @@ public:
     virtual MonsterSkillState& DarkBiomassSkills() = 0;
     virtual int32_t WormsStored() = 0;
     virtual void SetWormsStored(int32_t value) = 0;
+    // The camera plays a sweep that takes the controls away (CameraSweepFlag::CONTROLS_DISABLED).
+    virtual bool IsControlsDisablingSweep() = 0;
+    // A gamepad vibration without jitter; nothing without input.
+    virtual void PlayVibration(const Engine::VibrationSetting& curve, float strength) = 0;
+    // Restarts the music state's upgrade timer; nothing without one.
+    virtual void NotifyUpgrade() = 0;
+    // The interface pass's text: the regular and header fonts (null before a locale is active),
+    // a token's text in the active language (its key without one), the interface width.
+    virtual const Framework::SpriteFont* RegularFont() = 0;
+    virtual const Framework::SpriteFont* HeaderFont() = 0;
+    virtual std::string_view Translate(const Engine::LocToken& token) = 0;
+    virtual int32_t InterfaceWidth() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -1,6 +1,7 @@
 #include "gameplay/objects/MonsterClassSkills.h"
 
 #include "engine/input/Controller.h"
+#include "engine/text/EnumPref.h"
 #include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/EcholocationSkill.h"
@@ -8,10 +9,13 @@
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/KeratosisSkill.h"
 #include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/MonsterSkillDisplayedTexts.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/TentacleVortexSkill.h"
 #include "gameplay/objects/Zividuz.h"
+#include "scene/reader/TiledProperties.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -242,6 +246,76 @@ Framework::Color MonsterClassSkills::GetMonsterLightColor(MonsterClass monsterCl
     return {76, 204, 76};
 }
 
+const std::array<SkillUpgradeType, MonsterClassSkills::skillTypeCount>& MonsterClassSkills::SkillIndexToValue()
+{
+    static const auto values = [] {
+        std::array<SkillUpgradeType, skillTypeCount> v{};
+        for (int i = 0; i < skillTypeCount; ++i)
+            v[static_cast<size_t>(i)] = static_cast<SkillUpgradeType>(i);
+        return v;
+    }();
+    return values;
+}
+
+const std::array<std::string, MonsterClassSkills::skillTypeCount>& MonsterClassSkills::SkillTypeNames()
+{
+    static const auto names = [] {
+        std::array<std::string, skillTypeCount> n;
+        for (int i = 0; i < skillTypeCount; ++i)
+            n[static_cast<size_t>(i)] = Engine::EnumPref::ToPreferredString(SkillIndexToValue()[static_cast<size_t>(i)]);
+        return n;
+    }();
+    return names;
+}
+
+std::array<std::string, 2 * MonsterClassSkills::skillTypeCount> MonsterClassSkills::GenerateConfigNames(
+    std::string_view prefix)
+{
+    std::array<std::string, 2 * skillTypeCount> names;
+    for (size_t i = 0; i < skillTypeCount; ++i) {
+        names[i] = std::string(prefix) + "skill_" + SkillTypeNames()[i];
+        names[skillTypeCount + i] = std::string(prefix) + "dark_skill_" + SkillTypeNames()[i];
+    }
+    return names;
+}
+
+const std::array<std::string, 2 * MonsterClassSkills::skillTypeCount>& MonsterClassSkills::BothWorldsSkillConfigNames()
+{
+    static const auto names = GenerateConfigNames("");
+    return names;
+}
+
+const std::array<std::string, 2 * MonsterClassSkills::skillTypeCount>& MonsterClassSkills::LightWorldSkillConfigNames()
+{
+    static const auto names = GenerateConfigNames("_LW_");
+    return names;
+}
+
+const std::string& MonsterClassSkills::GetSkillTypeName(int32_t i)
+{
+    return SkillTypeNames()[static_cast<size_t>(
+        MonsterSkillState::Index(static_cast<SkillUpgradeType>(i), "GetSkillTypeName"))];
+}
+
+void MonsterClassSkills::ReadLevelSkills(PlayerManager& manager, const Scene::Reader::TiledPropertyHolder& level)
+{
+    MonsterSkillState& normal = manager.GetSkillLevels(MonsterClass::NONE);
+    MonsterSkillState& dark = manager.GetSkillLevels(MonsterClass::DARK);
+    Scene::Reader::TiledObjectProperty property;
+    for (size_t i = 0; i < skillTypeCount; ++i) {
+        const SkillUpgradeType u = SkillIndexToValue()[i];
+        const std::pair<const std::string*, MonsterSkillState*> keys[] = {
+            {&BothWorldsSkillConfigNames()[i], &normal},
+            {&BothWorldsSkillConfigNames()[skillTypeCount + i], &dark},
+            {&LightWorldSkillConfigNames()[i], &normal},
+            {&LightWorldSkillConfigNames()[skillTypeCount + i], &dark},
+        };
+        for (const auto& [key, state] : keys)
+            if (level.TryGetProperty(*key, property))
+                state->SetSkillLevel(u, property.intValue);
+    }
+}
+
 MonsterClassSkills& MonsterClassSkills::Initialize(IMonsterWorld& world, Zividuz& owner)
 {
     parent = &owner;
@@ -252,27 +326,35 @@ MonsterClassSkills& MonsterClassSkills::Initialize(IMonsterWorld& world, Zividuz
 MonsterClassSkills::MonsterClassSkills() = default;
 MonsterClassSkills::~MonsterClassSkills() = default;
 
+namespace {
+
+template <class T>
+T& Make(std::vector<std::unique_ptr<MonsterSkill>>& skills, IMonsterWorld& world, Zividuz& parent)
+{
+    auto skill = std::make_unique<T>(world, parent);
+    T& made = *skill;
+    skills.push_back(std::move(skill));
+    return made;
+}
+
+} // namespace
+
 void MonsterClassSkills::InitializeForLoad(IMonsterWorld& world)
 {
     skills.clear();
     upgradeTypeToSkill.fill(nullptr);
     currentSkillProfile = nullptr;
-    auto make = [&]<class T>(T*) -> T& {
-        auto skill = std::make_unique<T>(world, *parent);
-        T& made = *skill;
-        skills.push_back(std::move(skill));
-        return made;
-    };
-    grabSkill = &make(static_cast<GrabSkill*>(nullptr));
-    impersonationSkill = &make(static_cast<ImpersonationSkill*>(nullptr));
-    echolocationSkill = &make(static_cast<EcholocationSkill*>(nullptr));
+    Zividuz& owner = *parent;
+    grabSkill = &Make<GrabSkill>(skills, world, owner);
+    impersonationSkill = &Make<ImpersonationSkill>(skills, world, owner);
+    echolocationSkill = &Make<EcholocationSkill>(skills, world, owner);
     for (SkillProfile* profile : {&infiltrator, &enforcer, &exterminator})
         profile->SetGrab(*grabSkill).SetImpersonation(*impersonationSkill).SetEcholocation(*echolocationSkill);
-    infiltrator.SetDefensive(make(static_cast<LightBendingSkill*>(nullptr)))
-        .SetOffensive(make(static_cast<CobwebShootingSkill*>(nullptr)));
-    enforcer.SetDefensive(make(static_cast<SpikeArmorSkill*>(nullptr))).SetOffensive(make(static_cast<DashSkill*>(nullptr)));
-    exterminator.SetDefensive(make(static_cast<KeratosisSkill*>(nullptr)))
-        .SetOffensive(make(static_cast<TentacleVortexSkill*>(nullptr)));
+    infiltrator.SetDefensive(Make<LightBendingSkill>(skills, world, owner))
+        .SetOffensive(Make<CobwebShootingSkill>(skills, world, owner));
+    enforcer.SetDefensive(Make<SpikeArmorSkill>(skills, world, owner)).SetOffensive(Make<DashSkill>(skills, world, owner));
+    exterminator.SetDefensive(Make<KeratosisSkill>(skills, world, owner))
+        .SetOffensive(Make<TentacleVortexSkill>(skills, world, owner));
     behemoth = &exterminator;
 }
 
@@ -326,6 +408,15 @@ void MonsterClassSkills::SwitchSkillProfileToClass(MonsterSizeChangeMode changeM
     if (previous)
         previous->Reset();
     profile->ChangeClass(currentClass);
+    currentClassName = MonsterSkillDisplayedTexts::GetClassName(currentClass);
+}
+
+void MonsterClassSkills::DetectClassChange(MonsterSizeChangeMode changeMode, MonsterNodeResource resource)
+{
+    bool needs = false;
+    SwitchSkillProfileToClass(changeMode, needs);
+    if (needs)
+        parent->ChangeSizeToClass(currentClass, resource, 0, Zividuz::MonsterSizeChange::DEFAULT);
 }
 
 void MonsterClassSkills::Update(Engine::Controller* controller)

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -19,6 +20,9 @@ class GameObject;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
 class BatchManager;
+}
+namespace Zividuz::Scene::Reader {
+class TiledPropertyHolder;
 }
 namespace Zividuz::Physics {
 class Body;
@@ -31,6 +35,8 @@ namespace Zividuz::Gameplay::Objects {
 class Zividuz;
 class IMonsterWorld;
 class MonsterNode;
+class PlayerManager;
+enum class MonsterNodeResource : int32_t;
 class MonsterSkill;
 class GrabSkill;
 class ImpersonationSkill;
@@ -100,6 +106,20 @@ public:
     static Framework::Color GetMonsterClassColor(MonsterClass monsterClass);
     static Framework::Color GetMonsterLightColor(MonsterClass monsterClass);
 
+    // The preferred name of each upgrade value 0 to 13 ("SPIKE_ARMOR").
+    static const std::array<std::string, skillTypeCount>& SkillTypeNames();
+    static const std::array<SkillUpgradeType, skillTypeCount>& SkillIndexToValue();
+    // The level keys: entry i is prefix + "skill_" + name i, entry 14 + i prefix + "dark_skill_" +
+    // name i; both worlds have no prefix, the light world "_LW_".
+    static const std::array<std::string, 2 * skillTypeCount>& BothWorldsSkillConfigNames();
+    static const std::array<std::string, 2 * skillTypeCount>& LightWorldSkillConfigNames();
+    static std::array<std::string, 2 * skillTypeCount> GenerateConfigNames(std::string_view prefix);
+    // A value outside 0 to 13 raises Engine::ArgumentOutOfRangeException.
+    static const std::string& GetSkillTypeName(int32_t i);
+    // Sets the two flavours' levels from the level's skill keys, each key found in the order
+    // plain then "_LW_", so a light-world key wins.
+    static void ReadLevelSkills(PlayerManager& manager, const Scene::Reader::TiledPropertyHolder& level);
+
     MonsterClassSkills();
     ~MonsterClassSkills();
     MonsterClassSkills(const MonsterClassSkills&) = delete;
@@ -113,9 +133,14 @@ public:
     void UpdateFlavor(MonsterClass flavor);
     void SwitchSkillProfileToClass(MonsterSizeChangeMode changeMode, bool& needsSizeUpdate);
     void SwitchSkillProfileToClass(MonsterSizeChangeMode changeMode);
+    // The switch, and the size change to the new class's default when the count is between
+    // classes.
+    void DetectClassChange(MonsterSizeChangeMode changeMode, MonsterNodeResource resource);
 
     MonsterClass CurrentClass() const { return currentClass; }
     void SetCurrentClass(MonsterClass value) { currentClass = value; }
+    const Engine::LocToken& CurrentClassName() const { return currentClassName; }
+    void SetCurrentClassName(const Engine::LocToken& value) { currentClassName = value; }
     SkillProfile* CurrentSkillProfile() const { return currentSkillProfile; }
     void SetCurrentSkillProfile(SkillProfile* value) { currentSkillProfile = value; }
     Zividuz* Parent() const { return parent; }
@@ -167,6 +192,7 @@ private:
     SkillProfile exterminator{*this, MonsterClass::EXTERMINATOR};
     SkillProfile* behemoth = &exterminator;
     MonsterClass currentClass = MonsterClass::NONE;
+    Engine::LocToken currentClassName;
     SkillProfile* currentSkillProfile = nullptr;
     // Every skill built here, whether or not its upgrade type's entry took it.
     std::vector<std::unique_ptr<MonsterSkill>> skills;

@@ -61,6 +61,16 @@ void MonsterSkill::Upgrade()
     isUpgraded = true;
 }
 
+namespace {
+
+// Scripts may ask for any count, so the charge wraps rather than overflowing.
+int32_t Less(int32_t charge, int32_t units)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(charge) - static_cast<uint32_t>(units));
+}
+
+} // namespace
+
 bool MonsterSkill::IsAnyChargeLeft() const { return parent->skillLevels->charge > 0; }
 
 bool MonsterSkill::RequestCharge(int32_t units)
@@ -76,7 +86,7 @@ bool MonsterSkill::TryUsingCharge(int32_t units)
 {
     if (!RequestCharge(units))
         return false;
-    parent->skillLevels->charge -= units;
+    parent->skillLevels->charge = Less(parent->skillLevels->charge, units);
     return true;
 }
 
@@ -86,8 +96,19 @@ bool MonsterSkill::UseCharge(int32_t units)
         parent->skillLevels->charge = 0;
         return false;
     }
-    parent->skillLevels->charge -= units;
+    parent->skillLevels->charge = Less(parent->skillLevels->charge, units);
     return true;
+}
+
+bool MonsterSkill::IsCameraSweep()
+{
+    if (world->IsControlsDisablingSweep())
+        sweepFrames = 2;
+    if (sweepFrames > 0) {
+        --sweepFrames;
+        return true;
+    }
+    return false;
 }
 
 double MonsterSkill::SecondsSinceLastUse() const { return Now() - lastUsed; }

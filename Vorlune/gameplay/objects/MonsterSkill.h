@@ -91,6 +91,10 @@ public:
     // Like TryUsingCharge, but a refusal consumes what was left.
     bool UseCharge(int32_t units);
 
+    // True during a camera sweep that takes the controls away and in the first call after it;
+    // held skills call it once per step and then keep their previous button state.
+    bool IsCameraSweep();
+
     SkillUpgradeType UpgradeType() const { return upgradeType; }
     bool IsUpgraded() const { return isUpgraded; }
     bool IsBeingUsed() const { return isBeingUsed; }

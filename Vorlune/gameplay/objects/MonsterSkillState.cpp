@@ -1,6 +1,9 @@
 #include "gameplay/objects/MonsterSkillState.h"
 
 #include "engine/errors/ArgumentException.h"
+#include "engine/output/ConColor.h"
+#include "engine/output/Out.h"
+#include "engine/text/EnumPref.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 
 #include <string>
@@ -62,6 +65,16 @@ void MonsterSkillState::DowngradeSkill(SkillUpgradeType upgrade)
 int32_t MonsterSkillState::GetMaxUnlockedAmountOfNodes() const
 {
     return MonsterClassSkills::GetMaxNumberOfNodesForClass(maxClass);
+}
+
+void MonsterSkillState::DebugPrint(int32_t color) const
+{
+    const std::string c = Engine::ConColor::FromCode(static_cast<uint8_t>(16 * color));
+    for (int i = 0; i < skillCount; ++i)
+        if (skillLevels[static_cast<size_t>(i)] > 0)
+            Engine::Out::Log(c + MonsterClassSkills::GetSkillTypeName(i), "=", skillLevels[static_cast<size_t>(i)]);
+    Engine::Out::Log();
+    Engine::Out::Log(c + "Max. class:", Engine::EnumPref::ToPreferredString(maxClass));
 }
 
 int32_t MonsterSkillState::MaxCharge() const

@@ -30,6 +30,8 @@ public:
     // Not below 0.
     void DowngradeSkill(SkillUpgradeType upgrade);
     int32_t GetMaxUnlockedAmountOfNodes() const;
+    // Writes each unlocked level and maxClass to the console in a console colour (0 to 15).
+    void DebugPrint(int32_t color) const;
 
     // 180 + 60 per ENERGY_UNITS level, in 32-bit arithmetic.
     int32_t MaxCharge() const;

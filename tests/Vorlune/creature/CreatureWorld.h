@@ -30,6 +30,8 @@
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
+#include "SpriteFont.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +191,31 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override { return controlsSweep; }
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override
+    {
+        vibrations.push_back({&curve, strength});
+    }
+    void NotifyUpgrade() override { ++upgradeNotices; }
+    const Framework::SpriteFont* RegularFont() override { return &regularFont; }
+    const Framework::SpriteFont* HeaderFont() override { return &headerFont; }
+    // Without a locale a token's text is its key.
+    std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
+    int32_t InterfaceWidth() override { return 640; }
+
+    // A monospaced font of the printable ASCII characters, `width` pixels a character.
+    static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
+    {
+        std::vector<Framework::Glyph> glyphs;
+        for (char32_t c = 32; c < 127; ++c) {
+            Framework::Glyph g;
+            g.Character = c;
+            g.Width = static_cast<float>(width);
+            g.Cropping = Framework::Rectangle(0, 0, width, lineSpacing);
+            glyphs.push_back(g);
+        }
+        return Framework::SpriteFont(nullptr, std::move(glyphs), lineSpacing, 0.0f, U'?');
+    }
 
     // ILevelWorld
     Engine::GameSystem* Game() override { return nullptr; }
@@ -208,7 +235,11 @@ public:
         manager->Initialize(*this, &controller, Framework::Color(255, 255, 255));
         return Engine::MakeOwned<PlayerManagerSlot>(std::move(manager));
     }
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override
+    {
+        if (auto* slot = dynamic_cast<PlayerManagerSlot*>(players))
+            MonsterClassSkills::ReadLevelSkills(slot->Manager(), reader);
+    }
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
@@ -230,10 +261,14 @@ public:
     Engine::DutyCounter structureCheck{host.frame, 4};
     Engine::EngineRandom random;
     ScriptedController controller;
-    bool recordMode = false, gamepad = false, completed = false, continuing = false;
+    bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     MonsterSkillState light, dark;
     int32_t worms = 0;
+    std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
+    int upgradeNotices = 0;
+    Framework::SpriteFont regularFont = MonospacedFont(5, 10);
+    Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
     std::vector<BloodBurstRecord> bursts;
