@@ -118,12 +118,6 @@ void GameMonsterWorld::BloodBurst(Framework::Vector2 position, int32_t count, fl
         particles->Blood().Explode(position, count, spread, velocity, Framework::Color::White(), 1.0f, 1.0f);
 }
 
-void GameMonsterWorld::PlayVibration(const Engine::VibrationSetting& curve)
-{
-    if (Engine::GameInput* input = game->Engine().Input())
-        input->PlayVibration(curve, 0, 0, 1);
-}
-
 Framework::Vector2 GameMonsterWorld::WorldMousePosition()
 {
     const Engine::GameInput* input = game->Engine().Input();

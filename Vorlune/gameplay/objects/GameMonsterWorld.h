@@ -35,7 +35,6 @@ public:
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
     void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) override;
-    void PlayVibration(const Engine::VibrationSetting& curve) override;
     Framework::Vector2 WorldMousePosition() override;
     bool IsDrawing() override;
     MonsterJointPool& JointPool() override { return jointPool; }

@@ -421,7 +421,7 @@ void GrabSkill::GrabNew(Vector2 direction, Body& b)
     h.Release();
     if (!SwitchToNewBody(h, &b))
         return;
-    world->PlayVibration(Engine::VibrationCurves::grab);
+    world->PlayVibration(Engine::VibrationCurves::grab, 1.0f);
     for (Engine::SweepFloat* s : {&tentacleScale, &tentacleScale2, &tentacleScale3})
         s->current = s->target = 1;
     world->BloodBurst(BodyCentre(b), 10, 2.0f, direction * 3.0f);

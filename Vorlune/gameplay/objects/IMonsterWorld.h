@@ -21,7 +21,6 @@ class IEngineTime;
 class DutyCounter;
 class EngineRandom;
 class Controller;
-class VibrationSetting;
 } // namespace Zividuz::Engine
 namespace Zividuz::Physics {
 class PhysicsSystem;
@@ -67,8 +66,6 @@ public:
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
     // count white particles of the blood system with that spread and base velocity.
     virtual void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) = 0;
-    // A rumble of the player's pad.
-    virtual void PlayVibration(const Engine::VibrationSetting& curve) = 0;
     // The mouse pointer in the world, through the camera.
     virtual Framework::Vector2 WorldMousePosition() = 0;
     // True inside the host's draw pass.

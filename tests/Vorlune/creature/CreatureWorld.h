@@ -176,7 +176,6 @@ public:
     {
         bursts.push_back({position, count, spread, velocity});
     }
-    void PlayVibration(const Engine::VibrationSetting& curve) override { vibrations.push_back(&curve); }
     Vector2 WorldMousePosition() override { return mouse; }
     bool IsDrawing() override { return drawing; }
     MonsterJointPool& JointPool() override { return jointPool; }
@@ -272,7 +271,6 @@ public:
     std::vector<PlayedSound> played;
     std::vector<BloodParticle> blood;
     std::vector<BloodBurstRecord> bursts;
-    std::vector<const Engine::VibrationSetting*> vibrations;
     Vector2 mouse;
     bool drawing = false;
     Scene::Reader::LevelFiles files;

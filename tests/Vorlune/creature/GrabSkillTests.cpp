@@ -449,7 +449,8 @@ TEST_F(Grab, ANewGrabBleedsRumblesAndHurtsEverythingHeld)
         EXPECT_EQ(b.spread, 2.0f);
         EXPECT_EQ(b.velocity, Vector2(0, 3));
     }
-    EXPECT_EQ(world.vibrations, std::vector<const Engine::VibrationSetting*>{&Engine::VibrationCurves::grab});
+    ASSERT_EQ(world.vibrations.size(), 1u);
+    EXPECT_EQ(world.vibrations[0].first, &Engine::VibrationCurves::grab);
     EXPECT_EQ(grab->LastTimeGrabbed, 7.5);
     EXPECT_EQ(grab->tentacleScale.current, 1.0f);
     ASSERT_EQ(first.hurts.size(), 1u);
