@@ -13,6 +13,7 @@
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 
@@ -127,6 +128,12 @@ Framework::Vector2 GameMonsterWorld::WorldMousePosition()
 
 bool GameMonsterWorld::IsDrawing() { return game->Engine().IsDrawing(); }
 
+void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, speed, Framework::Vector2(), color, 1.0f, 1.0f);
+}
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
@@ -144,6 +151,39 @@ bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)
 {
     const Scene::Level* level = game->Level();
     return level && level->Foreground() && level->Foreground()->IsInsideCollision(position);
+}
+
+bool GameMonsterWorld::HasCurrentChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->CurrentChamber();
+}
+
+bool GameMonsterWorld::IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal)
+{
+    const Engine::Camera* camera = game->Camera();
+    const auto* chamber = camera ? dynamic_cast<const Scene::Chamber*>(camera->CurrentChamber()) : nullptr;
+    return chamber && chamber->IsNearSide(point, normal);
+}
+
+Framework::Vector2 GameMonsterWorld::CameraCenter()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->CenterPosition() : Framework::Vector2();
+}
+
+int32_t GameMonsterWorld::PixelHeight() { return game->Engine().PixelHeight(); }
+
+bool GameMonsterWorld::IsInsideBackgroundCollision(Framework::Vector2 position)
+{
+    const Scene::Level* level = game->Level();
+    return level && level->Background() && level->Background()->IsInsideCollision(position);
+}
+
+void GameMonsterWorld::NotifyKill()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyKill();
 }
 
 bool GameMonsterWorld::IsLevelCompleted()

@@ -24,6 +24,7 @@
 #include "graphics/SpritesheetFile.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
@@ -83,6 +84,7 @@ struct BloodParticle {
     Vector2 position;
     float speed;
     Framework::Color color;
+    int32_t count = 1;
 };
 
 class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
@@ -125,6 +127,8 @@ public:
         // The camera's work: the first chamber's collision mask is made when it is shown.
         level->PrepareChamber(level->GetChamber(Vector2(16, 16)));
         level->Foreground()->GenerateCollisionMask();
+        if (level->Background())
+            level->Background()->GenerateCollisionMask();
         return true;
     }
 
@@ -153,10 +157,11 @@ public:
     Engine::DutyCounter& MonsterStructureCheck() override { return structureCheck; }
     Engine::EngineRandom& Random() override { return random; }
     Physics::PhysicsSystem& PhysicsWorld() override { return physics; }
+    std::vector<Physics::RaycastResult>& RaycastResults() override { return raycastResults; }
     bool IsRecordMode() override { return recordMode; }
     bool IsGamepadInput() override { return gamepad; }
     Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
-    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return aiSound; }
     Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sprites[name]; }
     Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
     {
@@ -164,7 +169,7 @@ public:
     }
     void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
     {
-        if (description)
+        if (description && recordSounds)
             played.push_back({description->Path(), position, volume});
         sound->PlayOneShot(position, volume, description);
     }
@@ -178,6 +183,10 @@ public:
     }
     Vector2 WorldMousePosition() override { return mouse; }
     bool IsDrawing() override { return drawing; }
+    void BurstBlood(Vector2 position, int32_t count, float speed, Framework::Color color) override
+    {
+        blood.push_back({position, speed, color, count});
+    }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
     Engine::AABB ChamberBounds() override { return chamberBounds; }
@@ -185,7 +194,20 @@ public:
     {
         return level->Foreground() && level->Foreground()->IsInsideCollision(position);
     }
+    bool HasCurrentChamber() override { return hasChamber; }
+    bool IsNearChamberSide(Vector2 point, Vector2& normal) override
+    {
+        const Scene::Chamber* chamber = hasChamber ? level->GetChamber(Vector2(chamberBounds.minX + 1, chamberBounds.minY + 1)) : nullptr;
+        return chamber && chamber->IsNearSide(point, normal);
+    }
+    Vector2 CameraCenter() override { return cameraCenter; }
+    int32_t PixelHeight() override { return pixelHeight; }
+    bool IsInsideBackgroundCollision(Vector2 position) override
+    {
+        return level->Background() && level->Background()->IsInsideCollision(position);
+    }
     bool IsLevelCompleted() override { return completed; }
+    void NotifyKill() override { ++kills; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
@@ -262,6 +284,10 @@ public:
     ScriptedController controller;
     bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
+    bool hasChamber = true;
+    int kills = 0;
+    Vector2 cameraCenter{256, 128};
+    int32_t pixelHeight = 360;
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
@@ -269,10 +295,15 @@ public:
     Framework::SpriteFont regularFont = MonospacedFont(5, 10);
     Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
+    // Off where a test counts allocations: a record copies the event's path.
+    bool recordSounds = true;
     std::vector<BloodParticle> blood;
     std::vector<BloodBurstRecord> bursts;
     Vector2 mouse;
     bool drawing = false;
+    std::vector<Physics::RaycastResult> raycastResults;
+    // Nobody hears unless a test sets one.
+    Zividuz::Sounds::IAISoundPropagation* aiSound = nullptr;
     Scene::Reader::LevelFiles files;
     Engine::EngineThreadPool pool;
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
