@@ -2,6 +2,7 @@
 #include "ContentReader.h"
 #include "FontBaker.h"
 #include "CreatureArt.h"
+#include "GrabArt.h"
 #include "PlaceholderSheets.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
@@ -96,9 +97,11 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
-            // "Monsters" also holds the creature.
+            // "Monsters" also holds the creature and its grab.
             std::vector<std::string> expected{"Monsters_placeholder"};
             for (const Animation& a : CreatureAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : GrabAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

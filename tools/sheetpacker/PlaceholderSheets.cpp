@@ -1,6 +1,7 @@
 #include "PlaceholderSheets.h"
 
 #include "CreatureArt.h"
+#include "GrabArt.h"
 #include "ParticleArt.h"
 #include "TitleContent.h"
 
@@ -216,6 +217,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         particles.push_back(std::move(animation));
     auto& monsters = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Monsters"; })->second;
     for (Animation& animation : CreatureAnimations())
+        monsters.push_back(std::move(animation));
+    for (Animation& animation : GrabAnimations())
         monsters.push_back(std::move(animation));
     return all;
 }

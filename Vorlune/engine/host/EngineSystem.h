@@ -334,6 +334,9 @@ public:
     Framework::ContentManager& Content() { return *contentManager; }
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
+    // True inside the frame's draw pass; gameplay that must not move bodies while drawing asks.
+    bool IsDrawing() const { return isDrawing; }
+    void SetDrawing(bool value) { isDrawing = value; }
     bool IsEditor() const { return isEditor; }
     bool IsRecordMode() const override { return isRecordMode; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.

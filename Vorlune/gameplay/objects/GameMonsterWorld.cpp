@@ -10,7 +10,6 @@
 #include "gameplay/music/MusicState.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/ParticleSystemSet.h"
-#include "gameplay/music/MusicState.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -126,6 +125,21 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
     if (ParticleSystemSet* particles = game->AllParticles())
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
+
+void GameMonsterWorld::BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, spread, velocity, Framework::Color::White(), 1.0f, 1.0f);
+}
+
+Framework::Vector2 GameMonsterWorld::WorldMousePosition()
+{
+    const Engine::GameInput* input = game->Engine().Input();
+    const Engine::Camera* camera = game->Camera();
+    return input && camera ? input->GetWorldMousePosition(camera->CenterPosition()) : Framework::Vector2();
+}
+
+bool GameMonsterWorld::IsDrawing() { return game->Engine().IsDrawing(); }
 
 void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
 {

@@ -39,6 +39,9 @@ public:
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
+    void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) override;
+    Framework::Vector2 WorldMousePosition() override;
+    bool IsDrawing() override;
     void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;

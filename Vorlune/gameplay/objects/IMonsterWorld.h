@@ -68,6 +68,12 @@ public:
     virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
     // One particle of the blood system, no base velocity.
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
+    // count white particles of the blood system with that spread and base velocity.
+    virtual void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) = 0;
+    // The mouse pointer in the world, through the camera.
+    virtual Framework::Vector2 WorldMousePosition() = 0;
+    // True inside the host's draw pass.
+    virtual bool IsDrawing() = 0;
     // count particles of the blood system in one burst, no base velocity.
     virtual void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) = 0;
 

@@ -66,6 +66,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
     spare->InitializeForLoad(w);
     tadpolePool.AddDead(std::move(spare));
@@ -76,7 +77,6 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     switchCooldown->Finish();
     wormSprites = &w.Sprites("Monsters/death_worm");
     tmpMonsters.reserve(monsterPoolCapacity);
-    passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
     // Free entries keep -1, so a stale kill of one does nothing.

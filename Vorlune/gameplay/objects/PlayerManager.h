@@ -22,7 +22,6 @@
 
 namespace Zividuz::Engine {
 class Controller;
-class Controller;
 class IBatches;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {

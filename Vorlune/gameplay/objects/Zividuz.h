@@ -133,6 +133,13 @@ public:
     // Stand-ins until damage and absorption land.
     bool CanBeAssimilated() const { return true; }
     void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
+    // The creature's answer to a hurt that pushes it; a stand-in until damage lands.
+    void NotifyHurt(float damage, Vector2 push)
+    {
+        (void)damage;
+        (void)push;
+        Note("NotifyHurt");
+    }
     // How a size change to a class picks its count.
     enum class MonsterSizeChange : int32_t { DEFAULT = 0, MAX_OUT = 1, MAINTAIN_HEALTH = 2 };
     // Stand-in until growth and shrinking land: reports itself (with the parts' answer) and

@@ -73,6 +73,13 @@ struct PlayedSound {
     float volume;
 };
 
+struct BloodBurstRecord {
+    Vector2 position;
+    int32_t count;
+    float spread;
+    Vector2 velocity;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -170,6 +177,12 @@ public:
     {
         blood.push_back({position, speed, color});
     }
+    void BloodBurst(Vector2 position, int32_t count, float spread, Vector2 velocity) override
+    {
+        bursts.push_back({position, count, spread, velocity});
+    }
+    Vector2 WorldMousePosition() override { return mouse; }
+    bool IsDrawing() override { return drawing; }
     void BurstBlood(Vector2 position, int32_t count, float speed, Framework::Color color) override
     {
         blood.push_back({position, speed, color, count});
@@ -285,6 +298,9 @@ public:
     // Off where a test counts allocations: a record copies the event's path.
     bool recordSounds = true;
     std::vector<BloodParticle> blood;
+    std::vector<BloodBurstRecord> bursts;
+    Vector2 mouse;
+    bool drawing = false;
     std::vector<Physics::RaycastResult> raycastResults;
     // Nobody hears unless a test sets one.
     Zividuz::Sounds::IAISoundPropagation* aiSound = nullptr;

@@ -621,6 +621,28 @@ TEST_F(Host, DrawOrder)
     EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.UpdateRenderData"), Calls{"screen.Schedule lut"});
 }
 
+TEST_F(Host, TheDrawingFlagIsOnOnlyInsideTheDrawPass)
+{
+    struct FlagWorld : World {
+        using World::World;
+        void Update() override { Note(std::string("update drawing ") + (Engine().IsDrawing() ? "1" : "0")); }
+        void Draw(float, float) override { Note(std::string("draw drawing ") + (Engine().IsDrawing() ? "1" : "0")); }
+    };
+    GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> { return MakeOwned<FlagWorld>(*host, calls, "menu"); };
+    MakeLoaded();
+    host->Update(Frame(400'000));
+    host->Draw(Frame(166'666));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "update drawing 0"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "update drawing 1"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "draw drawing 1"), calls.end());
+    EXPECT_FALSE(host->IsDrawing());
+    // Scripts may set it; the next frame sets and clears it again.
+    host->SetDrawing(true);
+    EXPECT_TRUE(host->IsDrawing());
+    host->Draw(Frame(166'666));
+    EXPECT_FALSE(host->IsDrawing());
+}
+
 TEST_F(Host, DebugOverlayTexts)
 {
     MakeLoaded();
