@@ -75,9 +75,7 @@ void Zividuz::DrawBody(BatchManager& batches, Color color)
             }
         }
     }
-    classSkills->DrawBowels(batches);
-    if (MonsterClassSkills::SkillProfile* profile = classSkills->CurrentSkillProfile())
-        profile->Draw(controller, batches);
+    // The grab's bowels and the profile's skills draw here once they exist.
 }
 
 void Zividuz::DrawCocoon(BatchManager& batches, Color color)

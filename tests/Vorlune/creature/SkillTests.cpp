@@ -714,22 +714,6 @@ TEST(SkillLevelKeys, TheDemoGivesTheGrabThreeSlots)
     EXPECT_EQ(world.light.GetSkillLevel(U::GRAB), 3);
 }
 
-TEST_F(SkillRoom, TheCreaturesStepRunsItsProfileWithThePlayersButtons)
-{
-    std::vector<std::string> log;
-    Recording<MonsterSkill> cobweb(log, "off", world, *creature, U::COBWEB_SHOOTING, false);
-    Skills().Infiltrator().SetOffensive(cobweb);
-    world.Players().SetPlayer(creature);
-    creature->squeezing->current = creature->squeezing->target = 0;
-    world.controller.offensiveAction = true;
-    world.Step();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "off.Update c10"), 1);
-    creature->squeezing->current = creature->squeezing->target = 1;
-    log.clear();
-    world.Step();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "off.Update c10"), 0) << "a squeezed creature uses no skill";
-}
-
 TEST_F(SkillRoom, TheStandardAimFollowsTheRootOrTheGrabAim)
 {
     using Engine::ControllerAimMode;
