@@ -130,8 +130,15 @@ void ExpectReachedTheEastRoom(const Played& played, const std::string& name)
     ASSERT_NE(arrived, nullptr) << Describe(seen);
     testing::Test::RecordProperty("arrivalStep", static_cast<int>(arrived->step));
 
-    // The frame of the arrival, kept beside the test program.
-    const TestSupport::PlayedFrame& frame = played.result.Frame(arrived->step);
+    // A frame a second after the arrival, kept beside the test program (at the arrival itself
+    // the camera may still be crossing into the room).
+    uint64_t shown = seen.back().step;
+    for (const Sighting& s : seen)
+        if (s.step >= arrived->step + 60) {
+            shown = s.step;
+            break;
+        }
+    const TestSupport::PlayedFrame& frame = played.result.Frame(shown);
     const std::filesystem::path folder = TestSupport::TestOutputDir();
     std::filesystem::create_directories(folder);
     Zividuz::Engine::WritePng(folder / ("CreaturePlayGL_" + name + "_east_room.png"), frame.backBuffer);
