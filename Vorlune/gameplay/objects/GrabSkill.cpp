@@ -243,6 +243,13 @@ void GrabSkill::SetTentacleBodyActive(bool active)
 void GrabSkill::ReadAim()
 {
     aim.attached = controller && controller->IsAimMode(Engine::ControllerAimMode::ATTACHED_AIM);
+    if (!aimFromCreature || !parent || !parent->grabAim)
+        return;
+    const Zividuz::ControllerAim& from = *parent->grabAim;
+    aim.position = from.position;
+    aim.worldPosition = from.worldPosition;
+    aim.oldWorldPosition = from.oldWorldPosition;
+    aim.nearChamber = from.nearChamber;
 }
 
 // The node aim's root; the grab aim's own choice of node comes with the creature's aiming.

@@ -235,6 +235,8 @@ public:
 
     Engine::Controller* controller = nullptr;
     Aim aim;
+    // Off: the aim is set from outside (tests) instead of copied from the creature's grab aim.
+    bool aimFromCreature = true;
     int32_t maxEatenObjects = 0;
     int32_t usedObjectsSlots = 0;
     std::unique_ptr<Physics::PhysicalPoint> tentacleCenter;

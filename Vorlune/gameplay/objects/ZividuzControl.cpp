@@ -107,8 +107,10 @@ void Zividuz::Control()
             controller->Update();
             if (controller->isSwitching)
                 manager->ChooseNextPlayer(this, controller->utilityAction ? -1 : 1);
-            if (profile)
+            if (profile) {
                 Note("profile.Update");
+                profile->Update(controller);
+            }
         }
         return;
     }
@@ -150,9 +152,11 @@ void Zividuz::ControlSteering(float tentacleRange, bool canUseNormalMovement, bo
     aim->UpdateAim(origin, controller->x, controller->y,
                    controller->IsAimMode(Engine::ControllerAimMode::ATTACHED_MOVEMENT));
 
-    // The skills read their buttons here once they exist.
-    if (!squeezingNow && profile)
+    // The skills read their buttons (the grab its aim, copied from grabAim) here.
+    if (!squeezingNow && profile) {
         Note("profile.Update");
+        profile->Update(controller);
+    }
 
     float strength = controller->isMoving && !squeezingNow ? aim->position.Length() : 0.0f;
 

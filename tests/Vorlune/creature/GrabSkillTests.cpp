@@ -134,6 +134,7 @@ struct Grab : ::testing::Test {
         c->parts = &recorder;
         grab = c->ClassSkills().GetGrabSkill();
         ASSERT_NE(grab, nullptr);
+        grab->aimFromCreature = false;
         GrabSkill::kinds = &kinds;
         // The nodes take their class look and the spawn's reset cooldown runs out.
         world.Step(20);
@@ -839,6 +840,7 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
     world.Step(60);
     world.Settle();
     GrabSkill& grab = *player.ClassSkills().GetGrabSkill();
+    grab.aimFromCreature = false;
     const int darkNodes = dark.NodeCount();
     // The mouse on the dark creature's nearest node; the tentacle control held.
     MonsterNode* aimed = dark.allNodes[0];
@@ -851,12 +853,13 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
         const Vector2 rel = (p - player.tmpRoot->Position()) / 135.0f;
         grab.aim.position = rel.Length() > 1 ? rel / rel.Length() : rel;
     };
+    // The player's own control runs the grab each step with the tentacle control held.
+    world.controller.interaction = world.controller.interactionTrigger = true;
     bool taken = false;
     for (int i = 0; i < 30 && !taken; ++i) {
         aimAt(aimed->Position());
         world.Step();
         world.Settle();
-        grab.Update(&world.controller, true, true);
         taken = grab.GrabbingTentaclesInUse() > 0;
     }
     EXPECT_TRUE(grab.IsTendrilVisible());
@@ -875,7 +878,6 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
         aimAt(player.tmpRoot->Position() + Vector2(40, -60 + (i % 2) * 4.0f));
         world.Step();
         world.Settle();
-        grab.Update(&world.controller, true, true);
     }
     EXPECT_GT(grab.grabProgress, 0.0f);
     EXPECT_LT(held->Position().Y, before.Y - 4.0f);

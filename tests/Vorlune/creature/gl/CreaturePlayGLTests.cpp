@@ -6,6 +6,8 @@
 #include "engine/camera/ICameraLevel.h"
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameKeyCode.h"
+#include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
@@ -176,4 +178,34 @@ TEST(CreaturePlayGL, TheMoveBindingReboundToAKeySteersItToo)
 TEST(CreaturePlayGL, TheLeftStickSteersItToo)
 {
     ExpectReachedTheEastRoom(PlayDemo("wait 60\npad axis LeftX 1\npad axis LeftY -0.1\n", nullptr), "pad");
+}
+
+TEST(CreaturePlayGL, TheGrabKeyThrowsTheTendrilTowardThePointer)
+{
+    // The grab rebound to a key; the pointer ahead of the creature once it has unfolded.
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "demo"};
+    run.worldModes = true;
+    run.configure = [](Zividuz::Engine::ConfigurationFile& file) {
+        file.controlsKbMonsterGrabTentacle.SetValue(Zividuz::Engine::GameKeyCode::E);
+    };
+    run.script = std::string("wait 120\n") + pointerAhead + "key down E\n";
+    std::vector<std::pair<uint64_t, bool>> tendril;
+    for (uint64_t step = 100; step <= 240; step += 20)
+        run.capture.push_back(step);
+    run.inspect = [&tendril](EngineSystem& host, uint64_t step) {
+        Zividuz::Scene::Level* level = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+        auto* players = level ? dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(level->Players()) : nullptr;
+        Objects::Zividuz* player = players ? players->Manager().Player() : nullptr;
+        const Objects::GrabSkill* grab = player ? player->ClassSkills().GetGrabSkill() : nullptr;
+        tendril.emplace_back(step, grab && grab->IsTendrilVisible());
+    };
+    const TestSupport::PlayResult result = run.Play(240);
+    ASSERT_FALSE(tendril.empty());
+    EXPECT_FALSE(tendril.front().second) << "not before the key";
+    bool out = false;
+    for (const auto& [step, visible] : tendril)
+        out = out || (step > 140 && visible);
+    EXPECT_TRUE(out);
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
 }
