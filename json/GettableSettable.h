@@ -23,12 +23,15 @@ public:
     // The member a text read last found after this one: documents of one type list their members
     // in the same order, so the next name is usually this one's and needs no look-up.
     GettableSettable* readAfter = nullptr;
+    // What a reader may store straight into the field (Reflection::Member::DirectField).
+    const Reflection::DirectStorage directStorage;
 
     bool IsField() const { return member.IsField(); }
     Reflection::Value GetValue(const void* target) const { return member.Get(target); }
     void SetValue(void* target, Reflection::Value&& value) const { member.Set(target, std::move(value)); }
     // See Reflection::Member::ResetForRead.
     void* ResetForRead(void* target) const { return member.ResetForRead(target); }
+    void* DirectField(void* target) const { return member.DirectField(target); }
 
 private:
     const Reflection::Member& member;
