@@ -62,7 +62,7 @@ public:
     Physics::PhysicsSystem* Physics() override { return nullptr; }
     Scene::Lighting* Lighting() override { return nullptr; }
     Engine::EngineRandom* Random() override { return &random; }
-    Gameplay::Circuit* Circuit() override { return nullptr; }
+    Gameplay::Logic::Circuit* Circuit() override { return nullptr; }
     Scene::Level* Level() override { return nullptr; }
     Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
     Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }

@@ -74,6 +74,17 @@ public:
     {
         return Load<T>(ref.i);
     }
+    // The object at the index as T, created but perhaps not restored yet; none for an index
+    // out of range. For references that only need the address: a graph of such references
+    // then never nests restores as deep as its longest path.
+    template <class T>
+    T* Peek(int32_t index) const
+    {
+        if (index <= 0 || index > static_cast<int32_t>(instances.size()))
+            return nullptr;
+        return static_cast<T*>(CheckedCast(instances[static_cast<size_t>(index - 1)], Reflection::TypeOf<T>(),
+                                           "DataInstances.Peek"));
+    }
     // The restored object handed to an owning member: the table gives up its ownership. An
     // object that two members would own fails as a corrupted save.
     Reflection::Value TakeOwnership(int32_t index, const std::string& where);

@@ -12,6 +12,7 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
 
 #include "DataReader.h"
@@ -38,6 +39,7 @@ void OneTimeSetUp()
     std::call_once(once, [] {
         try {
             Scene::RegisterSavedTypes();
+            Gameplay::Sequences::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

@@ -654,7 +654,7 @@ Engine::GameObject* Level::FindObject(std::string_view objectName) const
     return it != namedObjects.end() ? it->second : nullptr;
 }
 
-Gameplay::CircuitNode* Level::FindNode(std::string_view objectName) const
+Gameplay::Logic::CircuitNode* Level::FindNode(std::string_view objectName) const
 {
     Engine::GameObject* object = FindObject(objectName);
     return object && object->Is(Engine::Interface::CIRCUIT_OBJECT) ? object->get_CircuitNode() : nullptr;

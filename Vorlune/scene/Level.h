@@ -167,7 +167,7 @@ public:
     void TryAddNamedObject(const std::string& objectName, Engine::GameObject* object);
     Engine::GameObject* FindObject(std::string_view objectName) const;
     // Only an object with a circuit node (CIRCUIT_OBJECT) answers.
-    Gameplay::CircuitNode* FindNode(std::string_view objectName) const;
+    Gameplay::Logic::CircuitNode* FindNode(std::string_view objectName) const;
     bool FindMarker(std::string_view markerName, Framework::Vector2& marker) const;
     // (0, 0) for an unknown name.
     Framework::Vector2 FindMarker(std::string_view markerName) const;
@@ -266,6 +266,8 @@ public:
     int32_t activatedCheckpoints = 0, shownActivatedCheckpoints = 0;
     bool isHUDLocallyEnabled = true, isSavedInOverworld = true;
     bool isAutoFirstTimeCheckpoint = false;
+    // The checkpoint activated last (borrowed from the level's objects), or none.
+    LevelCheckpoint* lastActivatedCheckpoint = nullptr;
 
     // The creators every object reader uses (a copy of the default table; tests set their own).
     ObjectCreators objectCreators = ObjectCreators::Default();

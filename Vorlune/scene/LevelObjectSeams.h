@@ -67,6 +67,15 @@ public:
     virtual void ConnectTo(const std::string& portalName) = 0;
 };
 
+// A checkpoint as the game world enters it when a level starts: from it (a first start), or
+// continuing through it with the creature carried over from the previous level.
+class LevelCheckpoint {
+public:
+    virtual ~LevelCheckpoint() = default;
+    virtual void StartFromMe() = 0;
+    virtual void ContinueFromMe() = 0;
+};
+
 // What the level's checkpoint count and the hive place's chamber reach of a hive place.
 class LevelHivePlace {
 public:

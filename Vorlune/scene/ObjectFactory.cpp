@@ -481,7 +481,11 @@ void ObjectLayerReader::CreateSequenceCode(const TiledObject& o)
             throw LevelException("The Lua source of " + Describe(o) + " is refused: " + error.what());
         }
     }
-    GlobalAndName(o, arguments);
+    try {
+        GlobalAndName(o, arguments);
+    } catch (const std::exception& error) {
+        throw LevelException("The sequence of " + Describe(o) + " can't start: " + error.what());
+    }
 }
 
 void ObjectLayerReader::CreateMonster(const TiledObject& o)

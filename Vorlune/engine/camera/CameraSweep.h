@@ -113,6 +113,12 @@ public:
 
     int32_t flags = static_cast<int32_t>(CameraSweepFlag::DEFAULT);
 
+    // Its name only: circuit nodes refer to sweeps through a save's instance table.
+    static void Describe(Reflection::TypeBuilder<CameraSweep>& type)
+    {
+        type.Name("Zividuz.Engine.CameraSweep", vorluneModule);
+    }
+
 private:
     static Framework::Vector2 PositionOf(const SweepPoint& point, const Camera& camera, float lerp);
     TimeTracker& PlayingTimer();

@@ -12,8 +12,10 @@ class Lighting;
 class Level;
 class Chamber;
 } // namespace Zividuz::Scene
-namespace Zividuz::Gameplay {
+namespace Zividuz::Gameplay::Logic {
 class Circuit;
+}
+namespace Zividuz::Gameplay {
 class ParticleSystemSet;
 class VariantEnemy;
 class MusicState;
@@ -42,7 +44,7 @@ public:
     virtual Physics::PhysicsSystem* Physics() = 0;
     virtual Scene::Lighting* Lighting() = 0;
     virtual EngineRandom* Random() = 0;
-    virtual Gameplay::Circuit* Circuit() = 0;
+    virtual Gameplay::Logic::Circuit* Circuit() = 0;
     virtual Scene::Level* Level() = 0;
     virtual Gameplay::ParticleSystemSet* AllParticles() = 0;
     virtual Gameplay::VariantEnemy* VariantEnemy() = 0;

@@ -3,9 +3,13 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/host/LoadingScreen.h"
 #include "engine/input/GameInput.h"
+#include "engine/localization/Localization.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "engine/ui/UILocalization.h"
+#include "graphics/BatchManagerDrawing.h"
+#include "graphics/GlyphedString.h"
+#include "graphics/GlyphedStringTranslationContext.h"
 #include "graphics/ISpriteBatch.h"
 #include "BlendState.h"
 #include "GraphicsDevice.h"
@@ -121,6 +125,10 @@ ModSelector::ModSelector(Host h, const std::vector<ModPath>& paths)
     }
     if (host.keyCombinations)
         controls = std::make_unique<Controls>(*host.keyCombinations);
+    if (host.engine) {
+        prompt = std::make_unique<GlyphedString>(*host.engine, 16);
+        promptContext = std::make_unique<GlyphedStringTranslationContext>(*prompt);
+    }
     AddMod(ModConfig::BaseGame());
     LoadModData(paths);
     buttonDelay.Restart();
@@ -256,18 +264,14 @@ void ModSelector::Draw(const Framework::GameTime& gameTime)
         const Framework::SpriteFont* font = localization ? localization->DefaultFont() : nullptr;
         if (font) {
             static const LocToken baseGame = LocToken::Create("ugc_base_game");
-            static const LocToken prompt = LocToken::Create("ugc_navigate_and_select");
-            const std::string_view title = shown.isLoaded ? std::string_view(shown.title) : engine->Text(baseGame);
+                const std::string_view title = shown.isLoaded ? std::string_view(shown.title) : engine->Text(baseGame);
             const Framework::Vector2 titleSize = font->MeasureString(title);
             batch.DrawString(*font, title, VorluneVector2Extensions::ReturnFloor(centre + Framework::Vector2(-titleSize.X / 2, 48 - titleSize.Y / 2)),
                              Framework::Color::White(), 0);
-            // The prompt as text; its button glyphs come with the glyph table.
-            const std::string_view line = engine->Text(prompt);
-            const Framework::Vector2 lineSize = font->MeasureString(line);
-            batch.DrawString(*font, line, VorluneVector2Extensions::ReturnFloor(centre - Framework::Vector2(lineSize.X / 2, 48 + lineSize.Y / 2)),
-                             Framework::Color::White(), 0);
         }
         batch.End();
+        if (font)
+            DrawPrompt(centre, *font);
     }
     if (screen) {
         screen->RenderPreUIPostprocessing();
@@ -276,8 +280,41 @@ void ModSelector::Draw(const Framework::GameTime& gameTime)
     }
 }
 
+// The prompt with the glyphs of the chooser's own keys, on the interface layer over the logos.
+void ModSelector::DrawPrompt(Framework::Vector2 centre, const Framework::SpriteFont& font)
+{
+    Graphics::BatchManager* batches = host.engine->Batches();
+    Localization* localization = host.engine->Localization();
+    if (!prompt || !controls || !batches || !localization)
+        return;
+    static const LocToken text = LocToken::Create("ugc_navigate_and_select");
+    promptContext->isGamepad = host.input && host.input->IsInputType(InputType::GAMEPAD);
+    promptContext->font = &font;
+    promptContext->Clear().AddParameter(controls->up1).AddParameter(controls->down1).AddParameter(controls->select1);
+    localization->FeedTranslationToContext(text, *promptContext);
+
+    const Framework::Rectangle pixels(0, 0, host.engine->PixelWidth(), host.engine->PixelHeight());
+    batches->CleanUp();
+    batches->UpdateRenderData(pixels.Location(), 1.0f, host.engine->Time(), Framework::TimeSpan());
+    batches->SetViewport(pixels);
+    batches->UpdateRenderTargetMatrix();
+    batches->BeginLayer(promptLayer);
+    batches->BeginFastSpritePixel();
+    batches->BeginText();
+    const Framework::Vector2 size = prompt->Measurement();
+    Graphics::BatchManagerDrawing drawing(*batches);
+    prompt->Draw(drawing, VorluneVector2Extensions::ReturnFloor(centre - Framework::Vector2(size.X / 2, 48 + size.Y / 2)),
+                 Framework::Color::White());
+    batches->EndText();
+    batches->EndFastSpritePixel();
+    batches->EndLayer();
+    batches->ValidateFrameEnd();
+}
+
 void ModSelector::DisposeManaged()
 {
+    prompt.reset();
+    promptContext.reset();
     host.spriteBatch.reset();
     logos.clear();
     controls.reset();

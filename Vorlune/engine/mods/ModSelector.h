@@ -7,6 +7,8 @@
 #include "engine/objects/DisposableResource.h"
 #include "engine/threads/Stopwatch.h"
 
+#include "Vector2.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 
 namespace Framework {
 class GraphicsDevice;
+class SpriteFont;
 class Texture2D;
 } // namespace Framework
 
@@ -27,6 +30,9 @@ class ISpriteBatch;
 } // namespace Zividuz::Graphics
 
 namespace Zividuz::Engine {
+
+class GlyphedString;
+class GlyphedStringTranslationContext;
 
 class EngineSystem;
 class GameInput;
@@ -63,6 +69,8 @@ public:
         std::unique_ptr<Graphics::ISpriteBatch> spriteBatch;
     };
     static constexpr int cellSpacing = 96;
+    // The interface layer the prompt is drawn on (the batch layer UI_1).
+    static constexpr int promptLayer = 13;
     static constexpr float scrollSpeed = 4.0f;
     static constexpr float fadeSpeed = 0.5f;
 
@@ -83,6 +91,8 @@ public:
     void Update() override;
     void Draw(const Framework::GameTime& gameTime) override;
     float Offset() const { return offset; }
+    // The prompt line as last drawn (null without an engine).
+    const GlyphedString* Prompt() const { return prompt.get(); }
     float Fade() const { return fade; }
 
 protected:
@@ -91,8 +101,11 @@ protected:
 
 private:
     class Controls;
+    void DrawPrompt(Framework::Vector2 centre, const Framework::SpriteFont& font);
 
     Host host;
+    std::unique_ptr<GlyphedString> prompt;
+    std::unique_ptr<GlyphedStringTranslationContext> promptContext;
     std::optional<ModConfig> selected;
     std::vector<ModConfig> mods;
     std::vector<std::unique_ptr<Framework::Texture2D>> logos;

@@ -38,7 +38,7 @@ Framework::Texture2D* GameObject::get__Character_VariantTexture() { throw NotImp
 Framework::Color GameObject::get__Character_Variant() { throw NotImplementedException(); }
 void GameObject::_Character_GetInVehicle(Gameplay::Objects::Vehicle*) { throw NotImplementedException(); }
 void GameObject::_Character_GetOutOfVehicle() { throw NotImplementedException(); }
-Gameplay::CircuitNode* GameObject::get_CircuitNode() { throw NotImplementedException(); }
+Gameplay::Logic::CircuitNode* GameObject::get_CircuitNode() { throw NotImplementedException(); }
 void GameObject::_CustomInteractionUI_String(GlyphedString&) {}
 void GameObject::_Droppable_BeforeStore() { throw NotImplementedException(); }
 void GameObject::_Droppable_BeforeDrop(Vector2) { throw NotImplementedException(); }

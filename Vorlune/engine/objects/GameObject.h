@@ -26,8 +26,10 @@ enum class MaterialType : int32_t;
 namespace Zividuz::Sounds {
 enum class AISoundType : int32_t;
 }
-namespace Zividuz::Gameplay {
+namespace Zividuz::Gameplay::Logic {
 class CircuitNode;
+}
+namespace Zividuz::Gameplay {
 enum class InteractionAnimationType : int32_t;
 }
 namespace Zividuz::Gameplay::Objects {
@@ -92,7 +94,7 @@ public:
     virtual Framework::Color get__Character_Variant();
     virtual void _Character_GetInVehicle(Gameplay::Objects::Vehicle* vehicle);
     virtual void _Character_GetOutOfVehicle();
-    virtual Gameplay::CircuitNode* get_CircuitNode();
+    virtual Gameplay::Logic::CircuitNode* get_CircuitNode();
     virtual void _CustomInteractionUI_String(GlyphedString& str);
     virtual void _Droppable_BeforeStore();
     virtual void _Droppable_BeforeDrop(Vector2 dropPosition);

@@ -28,4 +28,10 @@ void CreaturePlayers::set_Player(Engine::GameObject* monster)
     manager->SetPlayer(dynamic_cast<Objects::Zividuz*>(monster));
 }
 
+int32_t CreaturePlayers::PlayerNodeCount() const
+{
+    const Objects::Zividuz* player = manager->Player();
+    return player ? player->NodeCount() : -1;
+}
+
 } // namespace Zividuz::Gameplay

@@ -29,6 +29,7 @@ public:
     void SetLastKnownPosition(Framework::Vector2 position) override { manager->SetInitialPosition(position); }
     void SetTitleDisplayed(bool displayed) override { titleDisplayed = displayed; }
     void OnChamberActivate() override { manager->OnChamberActivate(); }
+    int32_t PlayerNodeCount() const override;
 
     bool titleDisplayed = false;
 

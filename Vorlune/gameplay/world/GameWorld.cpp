@@ -36,6 +36,7 @@
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"
 #include "scene/EternalFogEffect.h"
+#include "saves/SaveManager.h"
 #include "scene/Level.h"
 
 #include "ContentManager.h"
@@ -106,6 +107,16 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     // 3: the title art needs the loaded sheets.
     if (engineSystem.Sprites())
         gameLogo = std::make_unique<GameLogo>(engineSystem);
+    // 4
+    if (!isLoadingFromSave) {
+        overworld = parameters.overworld;
+        if (overworld)
+            overworld->InitializeForLoad(this);
+        else {
+            overworld = std::make_shared<OverworldState>();
+            overworld->Initialize(this);
+        }
+    }
     // 5: weather, camera, (lighting once it exists,) random generator
     weather = std::make_unique<Gameplay::Weather>(engineSystem);
     camera = std::make_unique<Engine::Camera>(engineSystem);
@@ -129,9 +140,11 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
                                                             mainThreadBuffers.bodies, files.contentRoot);
     }
     // The variant enemy waits for its shader "Effects/Enemies/MultichannelVariant" in the content.
-    // 8
+    // 8: the level's objects make their circuit nodes while it loads.
     level = Engine::MakeOwned<Scene::Level>();
     level->Initialize(*this, false);
+    circuit = std::make_unique<Logic::Circuit>();
+    circuit->Initialize(this);
     if (!level->Load(parameters.levelName, nullptr))
         throw Engine::EngineException("Unable to load level.");
     isLevelReady = true;
@@ -179,8 +192,14 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     // 13
     inGameMenu = std::make_unique<StandInInGameMenu>(engineSystem);
     // 14
-    if (!isLoadingFromSave)
-        levelScript = engineSystem.LoadLevelScript(*this, parameters.levelName, {"RELEASE", "LIGHT_WORLD"});
+    if (!isLoadingFromSave) {
+        std::vector<std::string> symbols{"RELEASE", "LIGHT_WORLD"};
+        if (overworld)
+            overworld->GenerateScriptSymbols(symbols);
+        levelScript = engineSystem.LoadLevelScript(*this, parameters.levelName, symbols);
+    }
+    // 15
+    EnterCheckpoint();
     // 16
     startTime.Set();
     // 17
@@ -248,9 +267,9 @@ Framework::Texture2D* GameWorld::LoadTexture(std::string_view name)
     return &engineSystem.Content().Load<Framework::Texture2D>(std::string(name));
 }
 
-Scene::OverworldLevelInfo GameWorld::GetLevelInfo(const std::string&)
+Scene::OverworldLevelInfo GameWorld::GetLevelInfo(const std::string& levelName)
 {
-    return {};
+    return overworld ? overworld->GetLevelInfo(levelName) : Scene::OverworldLevelInfo{};
 }
 
 Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager::Kind kind, Scene::Level& forLevel)
@@ -375,6 +394,8 @@ void GameWorld::Update()
             sounds->SetGameSoundVolume(std::min(1.0f, (1.0f - camera->FadeLevel()) * 2.0f));
         if (Scene::LevelManager* humans = level->Humans())
             humans->PostPhysicsUpdate();
+        if (circuit)
+            circuit->Update();
         if (!camera->IsTransition()) {
             level->UpdateObjects();
             if (allParticles)
@@ -418,8 +439,10 @@ void GameWorld::Update()
     camera->PostUpdate();
     UpdateTitle();
 
-    if (isGameOver)
+    if (isGameOver) {
         gameOverProgress = gameOverTime.Progress();
+        UpdateLevelExit();
+    }
     if (meter)
         meter->gameplayTime = meter->SubElapsedSeconds();
 }
@@ -461,6 +484,67 @@ void GameWorld::UpdateGameOver()
     if (over && !isGameOver)
         gameOverTime.Set();
     isGameOver = over;
+}
+
+void GameWorld::UpdateLevelExit()
+{
+    if (gameMode != Engine::GameMode::NORMAL || !gameOverTime.IsFinished())
+        return;
+    // Blocked transitions are tried again every step until one starts.
+    Saves::SaveManager* saves = engineSystem.SaveGames();
+    if ((saves && saves->IsProcessing()) || engineSystem.IsNewGameModeScheduled() || engineSystem.IsInterfaceOpen())
+        return;
+    if (!level->IsCompleted) {
+        if (saves)
+            saves->LoadCheckpointIfExists();
+        else if (Engine::ISaveManager* standIn = engineSystem.Save())
+            standIn->LoadCheckpointIfExistsSync();
+        return;
+    }
+    if (level->NextLevel.empty()) {
+        engineSystem.LoadMenu();
+        return;
+    }
+    if (level->isSavedInOverworld && overworld)
+        overworld->SetLevelInfo(level->Name(), level->OverworldInfo());
+    engineSystem.LoadLevel(level->NextLevel, overworld);
+}
+
+void GameWorld::EnterCheckpoint()
+{
+    if (!overworld || !level)
+        return;
+    Scene::LevelCheckpoint* checkpoint = level->lastActivatedCheckpoint;
+    if (!overworld->IsContinuingFromPreviousLevel() || overworld->LastMonsterSize == -1) {
+        if (level->isAutoFirstTimeCheckpoint && checkpoint)
+            checkpoint->StartFromMe();
+    } else if (checkpoint) {
+        checkpoint->ContinueFromMe();
+    }
+}
+
+int32_t GameWorld::CarriedCreatureSize(bool transferMonster) const
+{
+    const WorldPlayers* players = Players();
+    return transferMonster && players ? players->PlayerNodeCount() : -1;
+}
+
+bool GameWorld::IsContinuingFromPreviousLevel()
+{
+    return overworld && overworld->IsContinuingFromPreviousLevel();
+}
+
+void GameWorld::SetLastLevel(Scene::Level& left, uint32_t gateIndex, bool transferMonster)
+{
+    if (overworld)
+        overworld->SetLastLevel(left.Name(), gateIndex, CarriedCreatureSize(transferMonster));
+}
+
+void GameWorld::SetCurrentLevelBeaten(Scene::Level& beaten, uint32_t gateIndex, bool transferMonster)
+{
+    if (overworld)
+        overworld->SetCurrentLevelBeaten(beaten.Name(), beaten.GoalsOpened(), gateIndex,
+                                         CarriedCreatureSize(transferMonster));
 }
 
 void GameWorld::UpdateTitle()

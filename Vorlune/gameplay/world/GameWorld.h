@@ -11,6 +11,8 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/FreeFloater.h"
 #include "gameplay/GameLogo.h"
+#include "gameplay/OverworldState.h"
+#include "gameplay/logic/Circuit.h"
 #include "gameplay/ParticleSetAdapters.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/VariantEnemy.h"
@@ -73,13 +75,13 @@ public:
     Physics::PhysicsSystem* Physics() override { return physics.get(); }
     Scene::Lighting* Lighting() override { return lighting.get(); }
     Engine::EngineRandom* Random() override { return random.get(); }
-    Gameplay::Circuit* Circuit() override { return nullptr; }
+    Gameplay::Logic::Circuit* Circuit() override { return circuit.get(); }
     Scene::Level* Level() override { return level.get(); }
     Gameplay::ParticleSystemSet* AllParticles() override { return allParticles.get(); }
     Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
     Gameplay::MusicState* MusicState() override { return musicState.get(); }
     Gameplay::Weather* Weather() override { return weather.get(); }
-    Gameplay::OverworldState* Overworld() override { return nullptr; }
+    Gameplay::OverworldState* Overworld() override { return overworld.get(); }
     void SetPixelResolution(int pixelWidth, int pixelHeight) override;
     IInGameMenu* InGameMenu() override { return inGameMenu.get(); }
     Sounds::AISoundSystem* AISoundSystem() override { return aiSoundSystem.get(); }
@@ -140,11 +142,11 @@ public:
     Engine::EngineThreadPool& ThreadPool() override;
     Framework::Texture2D* LoadTexture(std::string_view name) override;
     Scene::OverworldLevelInfo GetLevelInfo(const std::string& levelName) override;
-    // Until the overworld state exists no play continues from a previous level, and a level's
-    // end is kept by the level alone (IsCompleted, IsBeaten, NextLevel).
-    bool IsContinuingFromPreviousLevel() override { return false; }
-    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
-    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
+    bool IsContinuingFromPreviousLevel() override;
+    // The creature carried to the next level is the player creature's node count when its size
+    // is kept.
+    void SetLastLevel(Scene::Level& left, uint32_t gateIndex, bool transferMonster) override;
+    void SetCurrentLevelBeaten(Scene::Level& beaten, uint32_t gateIndex, bool transferMonster) override;
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
@@ -174,6 +176,10 @@ private:
     void UpdateFreezeState();
     void UpdatePauseMenu();
     void UpdateGameOver();
+    // After the game-over time: the checkpoint, the menu or the next level, once nothing blocks.
+    void UpdateLevelExit();
+    void EnterCheckpoint();
+    int32_t CarriedCreatureSize(bool transferMonster) const;
     void UpdateTitle();
     // False when a key ended the step early.
     bool DebugHotkeys();
@@ -195,6 +201,9 @@ private:
     std::unique_ptr<MusicWorld> musicWorld;
     std::unique_ptr<Gameplay::MusicState> musicState;
     Engine::Owned<Scene::Level> level;
+    std::unique_ptr<Logic::Circuit> circuit;
+    // Shared with the game mode that hands it on to the next level.
+    std::shared_ptr<OverworldState> overworld;
     std::unique_ptr<ParticleWorld> particleWorld;
     std::unique_ptr<ParticleSystemSet> allParticles;
     std::unique_ptr<BatchManagerParticleBatches> particleBatches;

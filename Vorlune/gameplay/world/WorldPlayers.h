@@ -23,6 +23,8 @@ public:
     virtual void SetTitleDisplayed(bool displayed) = 0;
     // Every monster of the pool hears of the newly active chamber.
     virtual void OnChamberActivate() = 0;
+    // The player creature's node count; −1 without one.
+    virtual int32_t PlayerNodeCount() const { return -1; }
 };
 
 // For worlds without creatures: one living creature standing at the level's marker

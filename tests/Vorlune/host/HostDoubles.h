@@ -371,7 +371,7 @@ struct World : GameSystem, Recording {
     Zividuz::Physics::PhysicsSystem* Physics() override { return nullptr; }
     Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
     EngineRandom* Random() override { return nullptr; }
-    Zividuz::Gameplay::Circuit* Circuit() override { return nullptr; }
+    Zividuz::Gameplay::Logic::Circuit* Circuit() override { return nullptr; }
     Zividuz::Scene::Level* Level() override { return nullptr; }
     Zividuz::Gameplay::ParticleSystemSet* AllParticles() override { return nullptr; }
     Zividuz::Gameplay::VariantEnemy* VariantEnemy() override { return nullptr; }

@@ -353,9 +353,9 @@ TEST(Chamber, LoadActivationAndHandOver)
 
 namespace {
 struct Wired : GameObject {
-    Zividuz::Gameplay::CircuitNode* node;
-    Wired(uint32_t interfaces, Zividuz::Gameplay::CircuitNode* node) : GameObject(interfaces), node(node) {}
-    Zividuz::Gameplay::CircuitNode* get_CircuitNode() override { return node; }
+    Zividuz::Gameplay::Logic::CircuitNode* node;
+    Wired(uint32_t interfaces, Zividuz::Gameplay::Logic::CircuitNode* node) : GameObject(interfaces), node(node) {}
+    Zividuz::Gameplay::Logic::CircuitNode* get_CircuitNode() override { return node; }
 };
 } // namespace
 
@@ -364,7 +364,7 @@ TEST(LevelNames, ObjectsNodesMarkersAndPolygons)
     ChamberLevel rooms({});
     Level& level = rooms.level;
     int anchor = 0;
-    auto* node = reinterpret_cast<Zividuz::Gameplay::CircuitNode*>(&anchor); // only compared
+    auto* node = reinterpret_cast<Zividuz::Gameplay::Logic::CircuitNode*>(&anchor); // only compared
     Wired door(Zividuz::Engine::Interface::CIRCUIT_OBJECT, node), crate(0, node), other(0, nullptr);
 
     level.TryAddNamedObject("", &crate);

@@ -17,6 +17,7 @@
 #include "gameplay/sound/Sound.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "System.h"
+#include "gameplay/logic/Nodes.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
@@ -615,6 +616,66 @@ TEST_F(HostGameWorldGL, TheDefaultFontCarriesThePolishLettersOfTheSandboxLine)
     ASSERT_NE(font, nullptr);
     for (const char32_t c : std::u32string(U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"))
         EXPECT_TRUE(font->HasCharacter(c)) << static_cast<uint32_t>(c);
+}
+
+namespace {
+
+// Steps until the host runs another game system than `from`; the number of steps taken, or -1.
+int StepsUntilSwitch(EngineSystem& host, GameSystem* from, int most)
+{
+    for (int i = 0; i < most; ++i) {
+        host.Update(HostTest::Frame(EngineSystem::stepTicks));
+        host.Draw(HostTest::Frame(EngineSystem::stepTicks));
+        if (host.CurrentSystem() != from)
+            return i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(HostGameWorldGL, ACompletedLevelGoesToItsNextLevelWithTheOverworldOrToTheMenu)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->Circuit(), nullptr);
+    ASSERT_NE(world->Overworld(), nullptr);
+    Zividuz::Gameplay::OverworldState* overworld = world->Overworld();
+    EXPECT_EQ(world->Circuit()->Game(), world);
+    // The carried creature is the player creature's node count, kept only when asked.
+    const int32_t nodes = world->Players()->PlayerNodeCount();
+    ASSERT_GT(nodes, 0);
+    world->SetLastLevel(*world->Level(), 3, true);
+    EXPECT_EQ(overworld->LastMonsterSize, nodes);
+    EXPECT_EQ(overworld->GateIndex, 3u);
+    world->SetLastLevel(*world->Level(), 3, false);
+    EXPECT_EQ(overworld->LastMonsterSize, -1);
+
+    // A graph script's NEXT_LEVEL node beats the level through the circuit.
+    auto* exit = world->Circuit()->BeatLevel("demo");
+    auto* trigger = world->Circuit()->State(0.0f);
+    trigger->ConnectTo(exit);
+    trigger->SetState(1.0f);
+    ASSERT_TRUE(world->Level()->IsBeaten);
+    EXPECT_EQ(overworld->LastLevel, "demo");
+    EXPECT_TRUE(overworld->LevelsBeaten().contains("demo"));
+    const int steps = StepsUntilSwitch(*host, world, 400);
+    EXPECT_GE(steps, 180);
+    EXPECT_LE(steps, 240);
+    auto* next = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Overworld(), overworld);
+    EXPECT_TRUE(next->IsContinuingFromPreviousLevel());
+
+    // Completed with no next level: the menu after the game-over time.
+    next->Level()->IsCompleted = true;
+    next->Level()->NextLevel.clear();
+    const int toMenu = StepsUntilSwitch(*host, next, 400);
+    EXPECT_GE(toMenu, 180);
+    EXPECT_LE(toMenu, 240);
+    EXPECT_EQ(dynamic_cast<GameWorld*>(host->CurrentSystem()), nullptr);
+    EXPECT_EQ(Log().find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
 }
 
 TEST_F(HostGameWorldGL, ParticlesShineTheirLightsAndLeaveCasingsOnTheFloor)

@@ -6,6 +6,8 @@
 #include "Texture2D.h"
 #include "engine/headless/FrameCapture.h"
 #include "engine/host/LoadingScreen.h"
+#include "engine/mods/ModSelector.h"
+#include "graphics/GlyphedString.h"
 #include "GraphicsDevice.h"
 #include "engine/display/DisplayModes.h"
 #include "engine/content/HotReloadManager.h"
@@ -259,3 +261,44 @@ TEST_F(HostScreenGL, TheLoadingScreenShowsTheSplashAtTheCentreOfThePicture)
 }
 
 } // namespace
+
+TEST_F(HostScreenGL, TheModChooserPromptsWithTheGlyphsOfItsKeys)
+{
+    // A host whose program folder holds one mod, so loading stops at the chooser.
+    const auto program = dir.Path() / "program";
+    std::filesystem::create_directories(program / "UserContent/snow");
+    std::ofstream(program / "UserContent/snow/settings.json") << R"({"title": "Snow", "savePrefix": "snow"})";
+    host->UnloadContent();
+    host.reset();
+    EngineOptions o;
+    o.dataRoot = dir.Path();
+    o.programDirectory = program;
+    o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+    o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+        return HostSettings::ForPlatform(p);
+    };
+    host = std::make_unique<EngineSystem>(std::move(o));
+    host->Settings()->File()->videoFullscreen.SetValue(false);
+    host->Settings()->File()->videoResolution.SetValue({400, 180});
+    host->Settings()->File()->Apply();
+    host->Initialize();
+    for (int frame = 0; frame < 2000 && host->IsLoading() && !host->Chooser(); ++frame)
+        host->Update(Frame(166'666));
+    ASSERT_NE(host->Chooser(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        host->Draw(Frame(166'666));
+
+    // "{0} {1} Navigate    {2} Select": up, down and select as key glyphs between the words.
+    const Zividuz::Engine::GlyphedString* prompt = host->Chooser()->Prompt();
+    ASSERT_NE(prompt, nullptr);
+    int glyphs = 0;
+    std::string words;
+    for (const auto& part : prompt->Parts()) {
+        glyphs += part.isText ? 0 : 1;
+        words += part.isText ? part.text : std::string("#");
+    }
+    EXPECT_EQ(glyphs, 3) << words;
+    EXPECT_NE(words.find("Navigate"), std::string::npos) << words;
+    EXPECT_NE(words.find("Select"), std::string::npos) << words;
+    EXPECT_EQ(words.find("{"), std::string::npos) << words;
+}

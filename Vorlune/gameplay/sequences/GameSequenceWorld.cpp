@@ -1,0 +1,101 @@
+#include "gameplay/sequences/GameSequenceWorld.h"
+
+#include "engine/errors/EngineException.h"
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "gameplay/sequences/SequenceCode.h"
+#include "postprocessing/CellsEffect.h"
+#include "saves/SaveManager.h"
+#include "scene/ILevelWorld.h"
+#include "scene/ObjectCreationArguments.h"
+#include "scene/ObjectCreators.h"
+
+namespace Zividuz::Gameplay::Sequences {
+
+void EngineCells::SetLevel(float value) { cells->SetLevel(value); }
+void EngineCells::FadeTo(float target, float speed) { cells->FadeTo(target, speed); }
+void EngineCells::SetAnimation(float current) { cells->SetAnimation(current); }
+void EngineCells::AnimateCells(float target, float speed) { cells->AnimateCells(target, speed); }
+void EngineCells::RandomizeCells(Engine::EngineRandom& random) { cells->RandomizeCells(random); }
+void EngineCells::RandomizeTargets(Engine::EngineRandom& random) { cells->RandomizeTargets(random); }
+
+bool UnavailableLuaHost::Init(const std::string&, const std::string& chunkName)
+{
+    if (!isFatalError)
+        world->DisplayExternalScriptError("Lua scripts are not available in this build: " + chunkName);
+    isFatalError = true;
+    return false;
+}
+
+GameSequenceWorld::GameSequenceWorld(Engine::GameSystem& game) : game(&game)
+{
+    if (Postprocessing::CellsEffect* effect = game.Engine().CellsEffect())
+        cells = std::make_unique<EngineCells>(*effect);
+    defaultFiles.contentRoot = game.Engine().Content().RootDirectory();
+}
+
+GameSequenceWorld::~GameSequenceWorld() = default;
+
+Scene::Level* GameSequenceWorld::Level() { return game->Level(); }
+
+const Engine::IEngineTime& GameSequenceWorld::Clock() { return game->Engine(); }
+
+double GameSequenceWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
+
+bool GameSequenceWorld::IsLoadingFromSave() { return game->IsLoadingFromSave(); }
+
+Engine::EngineRandom& GameSequenceWorld::Random()
+{
+    Engine::EngineRandom* random = game->Random();
+    if (!random)
+        throw Engine::EngineException("The sequence needs the running world's random generator.");
+    return *random;
+}
+
+Physics::PhysicsSystem* GameSequenceWorld::Physics() { return game->Physics(); }
+
+ISequenceCells* GameSequenceWorld::Cells() { return cells.get(); }
+
+bool GameSequenceWorld::SaveCheckpoint()
+{
+    Saves::SaveManager* saves = game->Engine().SaveGames();
+    // The world saves once it is a record source; until then nothing is written.
+    auto* source = dynamic_cast<Saves::ISaveRootSource*>(game);
+    return saves && source && saves->SaveCheckpoint(source, true);
+}
+
+void GameSequenceWorld::DisplayExternalScriptError(const std::string& message)
+{
+    game->Engine().DisplayExternalScriptError(message);
+}
+
+const Scene::Reader::LevelFiles& GameSequenceWorld::Files()
+{
+    auto* levelWorld = dynamic_cast<Scene::ILevelWorld*>(game);
+    const Scene::Reader::LevelFiles& files = levelWorld ? levelWorld->Files() : defaultFiles;
+    const std::string& runMod = game->Engine().RunModPath();
+    if (files.modRoot || runMod.empty())
+        return files;
+    // Until the running mod reaches the world's files, the command line's mod folder does.
+    withRunMod = files;
+    withRunMod.modRoot = runMod;
+    return withRunMod;
+}
+
+std::unique_ptr<ILuaSequenceHost> GameSequenceWorld::CreateLuaHost() { return std::make_unique<UnavailableLuaHost>(*this); }
+
+namespace {
+
+const Scene::ObjectCreatorRegistration<Scene::SequenceCodeArguments> creator(
+    [](Engine::GameSystem* game, const Scene::SequenceCodeArguments& arguments) {
+        if (!game)
+            throw Engine::EngineException("A sequence-code object needs a running game world.");
+        auto world = std::make_unique<GameSequenceWorld>(*game);
+        Engine::Owned<Engine::GameObject> made = SequenceCode::Create(*world, arguments);
+        static_cast<SequenceCode&>(*made).OwnWorld(std::move(world));
+        return made;
+    });
+
+} // namespace
+
+} // namespace Zividuz::Gameplay::Sequences

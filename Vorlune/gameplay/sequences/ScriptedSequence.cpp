@@ -1,0 +1,165 @@
+#include "gameplay/sequences/ScriptedSequence.h"
+
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/Zividuz.h"
+#include "scene/Level.h"
+#include "scene/LevelException.h"
+
+#include "PathInside.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace Zividuz::Gameplay::Sequences {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The script's folder under a root, when the name stays inside it; nothing when the file is
+// not there. A name that leaves the folder is refused.
+std::optional<fs::path> Candidate(const fs::path& root, const std::string& scriptName)
+{
+    const fs::path folder = (root / "Scripts").lexically_normal();
+    const fs::path relative(scriptName);
+    const auto refuse = [&] {
+        return Scene::LevelException("The Lua source \"" + scriptName + "\" must stay inside " + folder.generic_string() + ".");
+    };
+    if (scriptName.empty() || scriptName.find('\0') != std::string::npos || relative.has_root_path())
+        throw refuse();
+    const fs::path path = (folder / relative).lexically_normal();
+    if (!Framework::IsInsideFolder(path, folder))
+        throw refuse();
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt;
+    // Links are followed: the file itself must be inside the folder too.
+    const fs::path real = fs::weakly_canonical(path, error);
+    const fs::path realFolder = fs::weakly_canonical(folder, error);
+    if (error || !Framework::IsInsideFolder(real, realFolder))
+        throw refuse();
+    return path;
+}
+
+} // namespace
+
+fs::path SequenceCode::ScriptedSequence::Resolve(const Scene::Reader::LevelFiles& files, const std::string& scriptName)
+{
+    if (files.modRoot)
+        if (auto found = Candidate(*files.modRoot, scriptName))
+            return *found;
+    if (auto found = Candidate(files.contentRoot, scriptName))
+        return *found;
+    throw Scene::LevelException("The Lua source \"" + scriptName + "\" was not found in " +
+                                (files.contentRoot / "Scripts").generic_string() + ".");
+}
+
+std::string SequenceCode::ScriptedSequence::ReadScript(const Scene::Reader::LevelFiles& files, const std::string& scriptName)
+{
+    const fs::path path = Resolve(files, scriptName);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error)
+        throw Scene::LevelException("The Lua source " + path.generic_string() + " can't be read: " + error.message());
+    if (size > maxScriptBytes)
+        throw Scene::LevelException("The Lua source " + path.generic_string() + " is larger than " +
+                                    std::to_string(maxScriptBytes) + " bytes.");
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        throw Scene::LevelException("The Lua source " + path.generic_string() + " can't be read.");
+    return text;
+}
+
+void SequenceCode::ScriptedSequence::LoadScript(std::string newCode, std::string newName)
+{
+    code = std::move(newCode);
+    name = std::move(newName);
+}
+
+bool SequenceCode::ScriptedSequence::ReloadFromFile(ISequenceWorld& world)
+{
+    try {
+        code = ReadScript(world.Files(), name);
+        return true;
+    } catch (const std::exception& failure) {
+        world.DisplayExternalScriptError(failure.what());
+        return false;
+    }
+}
+
+void SequenceCode::ScriptedSequence::PreInitialize(ISequenceWorld& world)
+{
+    if (luaApi)
+        luaApi->Close();
+    luaApi.reset();
+    postLevelLoadFunc = updateFunc = drawFunc = drawUIFunc = ILuaSequenceHost::noReference;
+    if (isLoadingFromSave && !ReloadFromFile(world))
+        return;
+    luaApi = world.CreateLuaHost();
+    if (!luaApi)
+        return;
+    Engine::GameSystem* system = world.Game();
+    luaApi->AddObjAccessor("Zividuz.Engine.EngineSystem", "get_Engine", system ? &system->Engine() : nullptr);
+    luaApi->AddObjAccessor("Zividuz.Gameplay.Sequences.SequenceCode+ScriptedSequence", "get_Sequence", this);
+    if (!luaApi->Init(code, name))
+        return;
+    updateFunc = luaApi->GetGlobalReference("update");
+    drawFunc = luaApi->GetGlobalReference("draw");
+    drawUIFunc = luaApi->GetGlobalReference("drawUI");
+    postLevelLoadFunc = luaApi->GetGlobalReference("postLevelLoad");
+    luaApi->Call("create");
+}
+
+void SequenceCode::ScriptedSequence::PostLevelLoad()
+{
+    if (!luaApi)
+        return;
+    Scene::Level* level = game ? game->Level() : nullptr;
+    Objects::PlayerManager* players = nullptr;
+    if (level)
+        if (auto* slot = dynamic_cast<Objects::PlayerManagerSlot*>(level->Players()))
+            players = &slot->Manager();
+    luaApi->AddObjAccessor("Zividuz.Gameplay.GameWorld", "get_Game", game ? game->Game() : nullptr);
+    luaApi->AddObjAccessor("Zividuz.Scene.Level", "get_Level", level);
+    luaApi->AddObjAccessor("Zividuz.Gameplay.Objects.PlayerManager", "get_PlayerManager", players);
+    if (postLevelLoadFunc != ILuaSequenceHost::noReference) {
+        const std::array<LuaValue, 1> arguments{LuaValue::Create(isLoadingFromSave)};
+        luaApi->CallRef(postLevelLoadFunc, arguments);
+    }
+}
+
+void SequenceCode::ScriptedSequence::Update()
+{
+    if (!luaApi)
+        return;
+    luaApi->GC();
+    luaApi->CallRef(updateFunc, {});
+}
+
+void SequenceCode::ScriptedSequence::Draw(BatchManager*)
+{
+    if (luaApi)
+        luaApi->CallRef(drawFunc, {});
+}
+
+void SequenceCode::ScriptedSequence::DrawUI(BatchManager*)
+{
+    if (luaApi)
+        luaApi->CallRef(drawUIFunc, {});
+}
+
+void SequenceCode::ScriptedSequence::DisposeManaged()
+{
+    if (luaApi)
+        luaApi->Close();
+    luaApi.reset();
+}
+
+} // namespace Zividuz::Gameplay::Sequences
