@@ -328,10 +328,13 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
         Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
         if (!key)
             throw JsonException(&reader, "A dictionary key is null");
-        const std::string shown = key.IsText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
+        // Viewed text outlives the move into the dictionary; owned text is copied for the message.
+        const std::string_view viewed = key.IsText() && !key.IsOwnedText() ? key.TextValue() : std::string_view();
+        const std::string shown = key.IsOwnedText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
         Value value = ReadType(kind->elementType2, reader);
         if (!adapter->Add(dictionary, std::move(key), std::move(value)))
-            throw JsonException(&reader, "An item with the same key has already been added. Key: " + shown);
+            throw JsonException(&reader, "An item with the same key has already been added. Key: " +
+                                             (viewed.empty() ? shown : Framework::TextExcerpt(viewed)));
     } while (reader.NextObjectValue());
     reader.EndObject();
 }
@@ -381,7 +384,7 @@ void ObjectGenerator::ReadMember(const CachedType* owner, void* object, Gettable
     switch (member.directStorage) {
     case Reflection::DirectStorage::Scalar:
         if (!kind->isNullable && !kind->isObject) {
-            void* field = member.DirectField(object);
+            void* field = member.ScalarField(object);
             if (reader.TryReadNumberInto(kind, field))
                 return;
             Value read = reader.ReadValue(kind, cache);
@@ -393,7 +396,7 @@ void ObjectGenerator::ReadMember(const CachedType* owner, void* object, Gettable
     case Reflection::DirectStorage::Text:
         if (!kind->isNullable && kind->typeCode == Reflection::TypeCode::String) {
             Value read = reader.ReadValue(kind, cache);
-            if (!StoreText(member.DirectField(object), read))
+            if (!StoreText(member.ScalarField(object), read))
                 member.SetValue(object, std::move(read));
             return;
         }
