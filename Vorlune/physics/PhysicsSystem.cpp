@@ -526,6 +526,8 @@ bool PhysicsSystem::ProcessRaycast(const Engine::Segment& ray, CollisionMask mas
                                    std::vector<RaycastResult>& results, bool stopImmediately)
 {
     ++raycasts;
+    if (castLog)
+        castLog->push_back({ray, mask, mode, stopImmediately});
     if (isInThread)
         throw PhysicsError(PhysicsMessages::raycastInThread);
     // A miss leaves nothing behind from an earlier ray in the list.

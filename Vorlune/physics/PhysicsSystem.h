@@ -162,6 +162,16 @@ public:
     bool ProcessRaycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode,
                         std::vector<RaycastResult>& results, bool stopImmediately);
 
+    // One ray cast as ProcessRaycast received it.
+    struct CastRecord {
+        Engine::Segment ray;
+        CollisionMask mask;
+        RaycastMode mode;
+        bool stopImmediately;
+    };
+    // Null in the game; a benchmark sets it to collect the casts of a step and replay them bare.
+    std::vector<CastRecord>* castLog = nullptr;
+
     // Pushes the bodies around point within radius that no solid level wall shields, by a
     // strength falling from force at the centre, clamped to [4, 10]; explosionCallback may veto
     // each push.

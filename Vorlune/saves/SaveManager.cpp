@@ -12,6 +12,7 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
 
@@ -40,6 +41,7 @@ void OneTimeSetUp()
         try {
             Scene::RegisterSavedTypes();
             Gameplay::Sequences::RegisterSavedTypes();
+            Gameplay::Logic::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

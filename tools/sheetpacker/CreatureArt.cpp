@@ -128,6 +128,25 @@ Image Veins(int size)
     return image;
 }
 
+// A thin worm whose body bends further along the strip, frame by frame.
+Animation Worm(const std::string& name, int count, int w, int h, Rgb c)
+{
+    Animation a;
+    a.name = name;
+    for (int i = 0; i < count; ++i) {
+        Image image(w, h);
+        for (int x = 0; x < w; ++x) {
+            const float bend = std::sin(x * 0.9f + static_cast<float>(i) * 1.6f) * (h - 2) * 0.5f;
+            const int y = std::clamp(static_cast<int>(std::lround(h * 0.5f - 0.5f + bend)), 0, h - 1);
+            Put(image, x, y, Shade(c, x == w - 1 ? 0.6f : 1.0f));
+        }
+        a.frames.push_back(std::move(image));
+    }
+    a.pivotX = w * 0.5f;
+    a.pivotY = h * 0.5f;
+    return a;
+}
+
 } // namespace
 
 std::vector<Animation> CreatureAnimations()
@@ -152,6 +171,7 @@ std::vector<Animation> CreatureAnimations()
     // Two variants of four frames each.
     all.push_back(Frames("monster_cocoon", 8, 24, cocoon, 3.0f));
     all.push_back(Frames("monster_cocoon_connection", 2, 10, Shade(cocoon, 0.8f), 1.0f));
+    all.push_back(Worm("death_worm", 4, 10, 4, {200, 90, 95}));
     const struct {
         const char* suffix;
         Rgb colour;

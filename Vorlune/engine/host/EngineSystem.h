@@ -16,6 +16,7 @@
 #include "engine/host/IEngineHost.h"
 #include "engine/host/IHeadlessRun.h"
 #include "engine/host/ILevelScript.h"
+#include "engine/content/IHotReloadable.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
 #include "Platform.h"
@@ -217,6 +218,30 @@ public:
     void EditLevel(const std::string& name);
     // The save manager's finish-loading event; null data only closes the console.
     void StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data);
+
+    // Restarts the level being edited with the camera kept. The file manager watches nothing:
+    // the editing view's own watchers ask for the reload.
+    class LevelHotReload final : public DisposableResource, public IHotReloadable {
+    public:
+        LevelHotReload(EngineSystem& parent, HotReloadManager* manager, std::string levelName);
+        std::string GetAssetFileName() const override { return assetName; }
+        void Reload() override { Reload(parent, levelName); }
+        // Schedules the level in FREE_FLOAT, marked as a reload, with the running camera's
+        // position clipped into its chamber (margin 1). Nothing while another game mode is
+        // scheduled already; true when scheduled.
+        static bool Reload(EngineSystem& host, const std::string& levelName);
+
+    protected:
+        void DisposeManaged() override {}
+
+    private:
+        HotReloadManager* reloadManager;
+        EngineSystem& parent;
+        std::string levelName, assetName;
+    };
+    void InitLevelHotReload(const std::string& levelName);
+    void DisposeLevelHotReload();
+    LevelHotReload* CurrentLevelHotReload() const { return levelHotReload.get(); }
     void OnStartSaving() { clock.lowFPSFrames = 2; }
     void OnFinishSaving() { scheduledGCCollect = true; }
     void OnSaveException(const std::string& message, const std::string& stackTrace);
@@ -495,6 +520,7 @@ private:
     LowResScreen* lowResScreen = nullptr;
     std::unique_ptr<ReloadableContentManager> reloadableContent;
     std::unique_ptr<HotReloadManager> contentHotReload;
+    std::unique_ptr<LevelHotReload> levelHotReload;
     // The pages of the sheets, by asset path: one wrapper per page, so a displayed page keeps
     // one queue in the fast sprite batch however many sheets share it.
     std::unordered_map<std::string, std::unique_ptr<HotReloadTexture>> sheetPages;

@@ -6,10 +6,12 @@
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameInput.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/music/MusicState.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 
@@ -70,6 +72,12 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
+void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, speed, Framework::Vector2(), color, 1.0f, 1.0f);
+}
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
@@ -87,6 +95,39 @@ bool GameMonsterWorld::IsInsideForegroundCollision(Framework::Vector2 position)
 {
     const Scene::Level* level = game->Level();
     return level && level->Foreground() && level->Foreground()->IsInsideCollision(position);
+}
+
+bool GameMonsterWorld::HasCurrentChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->CurrentChamber();
+}
+
+bool GameMonsterWorld::IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal)
+{
+    const Engine::Camera* camera = game->Camera();
+    const auto* chamber = camera ? dynamic_cast<const Scene::Chamber*>(camera->CurrentChamber()) : nullptr;
+    return chamber && chamber->IsNearSide(point, normal);
+}
+
+Framework::Vector2 GameMonsterWorld::CameraCenter()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->CenterPosition() : Framework::Vector2();
+}
+
+int32_t GameMonsterWorld::PixelHeight() { return game->Engine().PixelHeight(); }
+
+bool GameMonsterWorld::IsInsideBackgroundCollision(Framework::Vector2 position)
+{
+    const Scene::Level* level = game->Level();
+    return level && level->Background() && level->Background()->IsInsideCollision(position);
+}
+
+void GameMonsterWorld::NotifyKill()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyKill();
 }
 
 bool GameMonsterWorld::IsLevelCompleted()

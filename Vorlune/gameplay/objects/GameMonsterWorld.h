@@ -5,6 +5,9 @@
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "physics/RaycastResult.h"
+
+#include <vector>
 
 namespace Zividuz::Engine {
 class GameSystem;
@@ -14,12 +17,13 @@ namespace Zividuz::Gameplay::Objects {
 
 class GameMonsterWorld final : public IMonsterWorld {
 public:
-    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) {}
+    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) { raycastResults.reserve(1024); }
 
     const Engine::IEngineTime& Clock() override;
     Engine::DutyCounter& MonsterStructureCheck() override;
     Engine::EngineRandom& Random() override;
     Physics::PhysicsSystem& PhysicsWorld() override;
+    std::vector<Physics::RaycastResult>& RaycastResults() override { return raycastResults; }
     bool IsRecordMode() override;
     bool IsGamepadInput() override;
     Graphics::SpriteCollection& Sprites(const std::string& name) override;
@@ -28,11 +32,18 @@ public:
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
+    void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;
     bool IsInsideForegroundCollision(Framework::Vector2 position) override;
+    bool HasCurrentChamber() override;
+    bool IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal) override;
+    Framework::Vector2 CameraCenter() override;
+    int32_t PixelHeight() override;
+    bool IsInsideBackgroundCollision(Framework::Vector2 position) override;
     bool IsLevelCompleted() override;
+    void NotifyKill() override;
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
@@ -43,6 +54,7 @@ private:
     MonsterJointPool jointPool;
     MonsterSkillState light, dark;
     int32_t worms = 0;
+    std::vector<Physics::RaycastResult> raycastResults;
 };
 
 } // namespace Zividuz::Gameplay::Objects

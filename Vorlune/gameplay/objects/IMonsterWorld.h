@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Engine {
 class IEngineTime;
@@ -18,7 +19,8 @@ class Controller;
 } // namespace Zividuz::Engine
 namespace Zividuz::Physics {
 class PhysicsSystem;
-}
+struct RaycastResult;
+} // namespace Zividuz::Physics
 namespace Zividuz::Graphics {
 class SpriteCollection;
 }
@@ -41,6 +43,8 @@ public:
     virtual Engine::DutyCounter& MonsterStructureCheck() = 0;
     virtual Engine::EngineRandom& Random() = 0;
     virtual Physics::PhysicsSystem& PhysicsWorld() = 0;
+    // The world's shared list for ray casts with every hit; read it before the next query.
+    virtual std::vector<Physics::RaycastResult>& RaycastResults() = 0;
     virtual bool IsRecordMode() = 0;
     // The last input came from a gamepad.
     virtual bool IsGamepadInput() = 0;
@@ -58,13 +62,26 @@ public:
     virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
     // One particle of the blood system, no base velocity.
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
+    // count particles of the blood system in one burst, no base velocity.
+    virtual void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) = 0;
 
     virtual MonsterJointPool& JointPool() = 0;
     virtual Framework::Vector2 InitCamPosition() = 0;
     // The camera's current chamber; unbounded without one.
     virtual Engine::AABB ChamberBounds() = 0;
     virtual bool IsInsideForegroundCollision(Framework::Vector2 position) = 0;
+    // The camera has a current chamber.
+    virtual bool HasCurrentChamber() = 0;
+    // The point lies within 16 px of a side of the camera's chamber; normal = that side's
+    // outward direction. False without a chamber.
+    virtual bool IsNearChamberSide(Framework::Vector2 point, Framework::Vector2& normal) = 0;
+    // The camera's centre in the world, and the internal picture's height in pixels.
+    virtual Framework::Vector2 CameraCenter() = 0;
+    virtual int32_t PixelHeight() = 0;
+    virtual bool IsInsideBackgroundCollision(Framework::Vector2 position) = 0;
     virtual bool IsLevelCompleted() = 0;
+    // Restarts the music state's kill timer; nothing without a music state.
+    virtual void NotifyKill() = 0;
 
     virtual MonsterSkillState& LightBiomassSkills() = 0;
     virtual MonsterSkillState& DarkBiomassSkills() = 0;

@@ -26,6 +26,7 @@ namespace Zividuz::Sounds {
 class SoundDescription;
 }
 namespace Zividuz::Graphics {
+class BatchManager;
 class Sprite;
 class SpriteCollection;
 } // namespace Zividuz::Graphics
@@ -115,8 +116,47 @@ public:
     // Starts the delayed class-look wave through the graph.
     void ReachDelaySwitchingClass(MonsterClass c, float delay);
 
+    // The driven walk from root: every node reached gets a drive toward target (scaled down
+    // along the graph), and nodes that cannot see the target are pulled toward the node that
+    // reached them. tentacleMultiplier below 0 is worked out at the walk's first node.
+    void ReachPropelling(MonsterNode& root, Vector2 target, float forceInput, float tentacleRange,
+                         bool canUseNormalMovement, bool isTouchingWalls, int32_t counter, float tentacleMultiplier);
+    // The passive walk: every node reached runs its own step only.
+    void Update(float tentacleRange, bool canUseNormalMovement);
+    // One node's step: water, growth, masks, tentacles, damping, worms, class look, adhesives.
+    void UpdateCore(Vector2 steer, float tentacleRange, bool canUseNormalMovement);
+    // The tentacle part of UpdateCore: throwing, the worm, holding and the operative limit.
+    void ProcessMovementTentacles(Vector2 steer, float tentacleRange, bool canUseNormalMovement);
+    // Marks this node and everything connected to it as reached.
+    void Reach();
+    // 1 when the dash's throw holds (or the node swims), else 0.
+    int32_t DashShoot(Vector2 direction);
+    // A short throw in a random direction that comes straight back.
+    void SqueezeShoot(float amount);
+
     void OnCollision(const Physics::BodyCollision& c);
     void OnWallCollision(Physics::Body& own, const Physics::WallCollision& w);
+
+    // Drawing (MonsterNodeDraw.cpp), at positions interpolated by the batches' lerp; it reads
+    // display positions only, so it runs while the collision pass holds the bodies.
+    void DrawBody(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawConnections(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawConnection(const JointWrapper& joint, Graphics::BatchManager& batches, Framework::Color color, int j);
+    void DrawConnectionBody(Vector2 start, Vector2 end, Graphics::BatchManager& batches, Framework::Color color, int j,
+                            float alpha);
+    // A wavy band grown along the curve e-f-g by progress; returns its tip.
+    static Vector2 DrawLerpConnectionBody(const Graphics::SpriteCollection& sprites, Vector2 e, Vector2 f, Vector2 g,
+                                          Graphics::BatchManager& batches, Framework::Color color, float phase,
+                                          float frequency, float amplitude, float progress);
+    void DrawCocoonBody(Graphics::BatchManager& batches, Framework::Color color, float progress);
+    void DrawMouth(Graphics::BatchManager& batches, Framework::Color color, float mouthOpeness, bool grabbing);
+    void DrawTentacles(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawMovementTentaclesBackground(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawAdhesive(Graphics::BatchManager& batches);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    void DrawClassChangeFeedback(Graphics::BatchManager& batches, Framework::Color color);
+    // The hurt squash factor (1 - p)^2 while the creature's hurt cooldown runs, else none.
+    std::optional<float> HurtSquash() const;
 
     uint32_t get_Affiliation() override;
     bool get__BombTarget_IsTeleporting() override;

@@ -1,16 +1,54 @@
 #include "gameplay/objects/MovementTentacle.h"
 
+#include "engine/math/EngineMath.h"
 #include "engine/math/EngineRandom.h"
+#include "engine/math/RandomExtensions.h"
+#include "engine/math/Segment.h"
+#include "engine/math/VorluneVector2Extensions.h"
+#include "engine/objects/Interface.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/sound/AISoundPropagation.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
 #include "physics/Body.h"
 #include "physics/PhysicalPoint.h"
+#include "physics/PhysicsSystem.h"
+#include "physics/RaycastResult.h"
+
+#include "NumericCast.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Zividuz::Gameplay::Objects {
+
+using Engine::VorluneVector2Extensions;
+using Physics::CollisionMask;
+
+namespace {
+bool Inside(const Engine::AABB& b, Framework::Vector2 p)
+{
+    return p.X >= b.minX && p.X <= b.maxX && p.Y >= b.minY && p.Y <= b.maxY;
+}
+
+float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
+
+// Stable and in place: the library's stable sort takes a temporary buffer on every call.
+void SortNearestFirst(std::vector<Physics::RaycastResult>& hits)
+{
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const Physics::RaycastResult h = hits[i];
+        size_t j = i;
+        for (; j > 0 && Physics::RaycastResult::comparison(h, hits[j - 1]); --j)
+            hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
+}
+} // namespace
 
 MovementTentacle::MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask)
     : point(&point), mask(mask), world(&world)
@@ -91,19 +129,395 @@ void MovementTentacle::PullBack(bool fast)
     }
     isPullingBack = true;
     isActive = true;
+    InitPullBackPoints();
+    ResetTime(slowHide ? 2.0 : 1.2);
+}
+
+void MovementTentacle::InitPullBackPoints()
+{
     // The rope starts on the shape the tentacle was last drawn in.
     const MonsterNode* owner = Parent();
     const Vector2 ownerPosition = owner ? owner->Position() : point->Position();
     const Vector2 ownerVelocity = point->Velocity();
     const Vector2 b = GetTarget(0) - normal * 4.0f;
+    const float spread = 0.7f - 0.3f * static_cast<float>((owner ? owner->animationOffset : 0.0) * 0.001);
+    for (int i = 0; i <= maxPointIndex; ++i) {
+        const auto at = static_cast<size_t>(i);
+        ropeWave[at] = Engine::EngineMath::QuickCos(static_cast<double>(spread * static_cast<float>(i)));
+        const float g = static_cast<float>(i) / maxPointIndex;
+        const Vector2 o = angles[at] * (g * random * 16.0f);
+        const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
+        positions[at] = oldPositions[at] = ownerPosition * (1 - g) + (o2 + b) * g;
+        velocities[at] = ownerVelocity * (1 - 0.8f * g);
+    }
+}
+
+float MovementTentacle::GetPullbackLerp(double time) const
+{
+    return static_cast<float>(std::clamp((time - shootEndTime + pullBackInterpolationTime) / pullBackInterpolationTime, 0.0, 1.0));
+}
+
+bool MovementTentacle::Shoot(Vector2 dir, float lengthMultiplier, float forceMult, bool quiet)
+{
+    MonsterNode* owner = Parent();
+    if (!owner || owner->IsMorphingInWater())
+        return false;
+    if (isActive && !isPullingBack)
+        return false;
+    maxLengthMultiplier = lengthMultiplier;
+    forceMultiplier = forceMult;
+    const float len = dir.Length();
+    if (len == 0)
+        return false;
+    direction = dir / len;
+    if (isPullingBack) {
+        mustShootOnPullBack = true;
+        return false;
+    }
+    wormMode = false;
+    slowHide = true;
+    bodyTarget = nullptr;
+    const Vector2 origin = owner->Position();
+    target = origin + direction * (std::min(1.0f, len * 4.0f) * length * lengthMultiplier);
+    if (target == origin || std::isnan(target.X) || std::isnan(target.Y))
+        return false;
+
+    Engine::EngineRandom& rng = world->Random();
+    const double angle = rng.Sample() * 0.25 - 0.125;
+    const auto c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+    const Vector2 r(direction.X * c - direction.Y * s, direction.X * s + direction.Y * c);
+    randomColor = static_cast<float>(rng.Sample() * 0.3 + 0.7);
+
+    Zividuz* creature = owner->parent;
+    Physics::RaycastResult hit;
+    bool hasHit = false;
+    if (creature && creature->squeezing->current == 0) {
+        Physics::PhysicsSystem& physics = world->PhysicsWorld();
+        const Engine::Segment ray(origin, target);
+        if (quiet) {
+            hasHit = physics.Raycast(ray, MonsterNode::movementTentaclesSolidCollisionMask, hit);
+        } else {
+            std::vector<Physics::RaycastResult>& hits = world->RaycastResults();
+            physics.Raycast(ray, MonsterNode::movementTentaclesCollisionMask, hits, false);
+            SortNearestFirst(hits);
+            // A listener may make its own queries, so the list is read by index.
+            for (size_t i = 0; i < hits.size(); ++i) {
+                const Physics::RaycastResult h = hits[i];
+                Engine::GameObject* user = h.body ? h.body->userData : nullptr;
+                if (user && user->Is(Engine::Interface::CAN_HEAR_SOUNDS)) {
+                    user->_Hearing_HearSound(h.point - r * 20.0f, 1.0f, Sounds::AISoundType::TERRIFYING_TENTACLE);
+                    continue;
+                }
+                if (!h.body || Physics::Meets(h.body->collisionFlags, MonsterNode::movementTentaclesSolidCollisionMask)) {
+                    hit = h;
+                    hasHit = true;
+                    break;
+                }
+            }
+        }
+    }
+    // Never onto biomass of its own kind.
+    if (hasHit && hit.body && Physics::Meets(hit.body->collisionFlags, owner->biomassMask))
+        return false;
+    if (hasHit && hit.body && creature && creature->IsBodyManipulatedBySkill(*hit.body))
+        hasHit = false;
+    const Engine::AABB bounds = world->ChamberBounds();
+    if (hasHit && Inside(bounds, hit.point)) {
+        if (hit.body && Physics::Meets(hit.body->collisionFlags, CollisionMask::DAMAGING_BLADE)) {
+            normal = -VorluneVector2Extensions::SafeNormalize(target - origin);
+            target = hit.point;
+            mustPullBackOnContact = true;
+        } else {
+            Catch(hit.point, hit.normal, hit.body);
+        }
+        isChamberGrab = false;
+    } else if (target.X < bounds.minX - 240 || target.X > bounds.maxX + 240 || target.Y < bounds.minY - 240 ||
+               target.Y > bounds.maxY + 240) {
+        // Far outside the chamber: hold on thin air, so the creature can pull itself out.
+        Catch(target, r, nullptr);
+        isChamberGrab = true;
+    } else {
+        normal = -VorluneVector2Extensions::SafeNormalize(target - origin);
+        mustPullBackOnContact = true;
+        playSoundOnContact = false;
+    }
+    world->PlayOneShot(GetTarget(), quiet ? 0.2f : std::min(1.0f, len * 2.0f), tendrilThrowSound);
+    random = static_cast<float>(rng.Sample() + 0.5);
+    if (rng.Sample() > 0.5)
+        random = -random;
+    isActive = true;
+    ResetTime(std::clamp((quiet ? 4.0 : 1.0) * 2.5 / (static_cast<double>(len) * 8.0), 0.0, 1.0));
+    return true;
+}
+
+void MovementTentacle::Catch(Vector2 at, Vector2 surfaceNormal, Physics::Body* body)
+{
+    target = at + surfaceNormal * 4.0f;
+    normal = surfaceNormal;
+    bodyTarget = body;
+    if (body)
+        target -= body->center->Position();
+    mustPullBackOnContact = false;
+    playSoundOnContact = true;
+}
+
+void MovementTentacle::AddForce(Vector2 f, bool quiet)
+{
+    if (quiet)
+        f *= std::max(0.0f, 3.0f - point->Velocity().Length());
+    point->SetForce(point->Force() + f);
+}
+
+float MovementTentacle::GetGrabFactor(Vector2 dir) const
+{
+    if (!isActive)
+        return -std::numeric_limits<float>::infinity();
+    if (isPullingBack)
+        return 0;
+    const MonsterNode* owner = Parent();
+    return Vector2::Dot(dir, GetTarget() - (owner ? owner->Position() : point->Position()));
+}
+
+void MovementTentacle::UngrabWithUserData(const Engine::GameObject* o)
+{
+    if (bodyTarget && bodyTarget->userData == o)
+        PullBack(false);
+}
+
+void MovementTentacle::Update(Vector2 wannaGo, bool canMove, Vector2, bool quiet)
+{
+    // Most tentacles are idle: no owner to resolve for them.
+    if (!isActive)
+        return;
+    MonsterNode* owner = Parent();
+    if (!owner)
+        return;
+    Zividuz* creature = owner->parent;
+    const Vector2 ownerPosition = owner->Position();
+    const Vector2 tip = GetTarget();
+    const Vector2 d = tip - ownerPosition;
+    const float along = Vector2::Dot(wannaGo, d);
+    const float dist = d.Length();
+    const float maxLen = (along < 0 ? rearMaxLength : maxLength) * maxLengthMultiplier;
+    const MonsterClassSkills::SkillProfile* profile = creature ? creature->ClassSkills().CurrentSkillProfile() : nullptr;
+    const bool free = !profile || !bodyTarget || !profile->IsBodyManipulatedBySkill(*bodyTarget);
+
+    bool release = false;
+    if (isChamberGrab) {
+        release = Inside(world->ChamberBounds(), tip);
+    } else if (dist > 0 && !isPullingBack) {
+        Physics::RaycastResult hit;
+        const CollisionMask sight = owner->invSubmergedMask & CollisionMask::LEVEL_SOLID;
+        if (world->PhysicsWorld().Raycast(Engine::Segment(ownerPosition, tip), sight, hit) || !free)
+            release = true;
+        // Bodies the grab holds come with the grab skill.
+        else if (bodyTarget && !bodyTarget->IsActive())
+            release = true;
+    }
+    const float speed = owner->center->Velocity().Length();
+    if (dist > maxLen || owner->IsMorphingInWater() ||
+        (speed > 2 && Vector2::Dot(owner->wannaGoForce, wannaGo) < -0.5f * speed))
+        release = true;
+    if (release)
+        PullBack(false);
+
+    isFat = false;
+    if (isPullingBack)
+        UpdateRope(*owner, dist, d);
+
+    const double now = world->Clock().Time();
+    if (now >= shootEndTime) {
+        if (isPullingBack) {
+            isActive = isPullingBack = mustPullBackOnContact = false;
+            bodyTarget = nullptr;
+            if (mustShootOnPullBack) {
+                mustShootOnPullBack = false;
+                Shoot(direction, 1, 1, quiet);
+            }
+        } else if (mustPullBackOnContact) {
+            PullBack(false);
+        } else {
+            isGrabbed = true;
+            if (playSoundOnContact) {
+                playSoundOnContact = false;
+                OnGrip(*owner, tip, d, dist, quiet);
+            }
+        }
+    }
+
+    if (isGrabbed && canMove && dist > 0 && forceMultiplier > 0 && !isPullingBack && !mustPullBackOnContact &&
+        (!owner->isPropelled || along > 0)) {
+        Vector2 f = d * 0.1f;
+        if (f.Length() > 1)
+            f = VorluneVector2Extensions::SafeNormalize(f);
+        if (!bodyTarget || !bodyTarget->IsDynamic()) {
+            AddForce(f * forceMultiplier * 0.07f, quiet);
+        } else if (free) {
+            Vector2 p = f * forceMultiplier * 0.05f;
+            if (quiet)
+                p *= std::max(0.0f, 3.0f - speed);
+            point->SetForce(point->Force() + p);
+            bodyTarget->AddForce(-p);
+        }
+    }
+}
+
+void MovementTentacle::OnGrip(MonsterNode& owner, Vector2 tip, Vector2 d, float dist, bool quiet)
+{
+    const Vector2 ownerPosition = owner.Position();
+    const Zividuz* creature = owner.parent;
+    if (!world->IsInsideForegroundCollision(ownerPosition) && !(creature && creature->invisibility->current > 0.7f))
+        world->BurstBlood(ownerPosition, 2, 1.2f, Framework::Color(255, 255, 255, 255));
+    const Vector2 at = tip - d * 0.1f;
+    Sounds::IAISoundPropagation* ai = world->AISound();
+    if (quiet || !ai) {
+        world->PlayOneShot(at, quiet ? 0.2f : std::max(0.2f, std::min(1.0f, 2.0f * dist / maxLength)), tendrilGrabSound);
+        return;
+    }
+    ai->PlayOneShot(at, {}, std::max(0.2f, std::min(1.0f, 2.0f * dist / maxLength)), 0.07f, tendrilGrabSound,
+                    Sounds::AISoundType::ENVIRONMENT, false, nullptr);
+}
+
+void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
+{
+    const double now = world->Clock().Time();
+    const Vector2 ownerPosition = owner.Position();
+    const Vector2 ownerVelocity = owner.center->Velocity();
+    const float k = 1.0f - GetPullbackLerp(now);
+    const float h = k * dist / 25.0f;
+    const auto t0 = static_cast<float>(owner.animationOffset * 0.001);
+    const int count = std::clamp(Framework::CheckedRoundHalfEven<int>(k * 24.0).value_or(0), 0, maxPointIndex);
+    const float l = static_cast<float>(count) / 25.0f;
+    const Vector2 n = VorluneVector2Extensions::SafeNormalize(d);
+    const double phase = t0 + now * (10.4 - 3.1 * t0 + (1.0 - l) * 10.0);
+    Physics::PhysicsSystem& physics = world->PhysicsWorld();
+    Vector2 prev = ownerPosition;
+    for (int i = 0; i <= count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        oldPositions[at] = positions[at];
+        const Vector2 s = positions[at] - prev;
+        prev = positions[at];
+        const float L = s.Length();
+        const Vector2 u = L > 1e-20f ? s / L : Vector2(1, 0);
+        if (L > h) {
+            const Vector2 c = u * (L - h);
+            velocities[at] -= c * 0.1f;
+            positions[at] -= c;
+        }
+        const float wave = Engine::EngineMath::QuickSin(ropeWave[at] + phase);
+        velocities[at] += (Physics::PhysicsSystem::gravity + Vector2(-u.Y, u.X) * (wave * 0.5f * Sign(Vector2::Dot(u, n)))) * l;
+        velocities[at] *= 0.99f;
+        velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;
+        positions[at] += velocities[at];
+        if (i % 2 == 0 && L > 0 && L < 6 * h) {
+            Physics::RaycastResult hit;
+            if (physics.Raycast(Engine::Segment(oldPositions[at], positions[at]), MonsterNode::collisionMask, hit)) {
+                positions[at] = hit.point + hit.normal;
+                velocities[at] -= hit.normal * Vector2::Dot(velocities[at], hit.normal);
+            }
+        }
+    }
+    // The rope came home early.
+    if ((ownerPosition - positions[maxPointIndex]).Length() * 1.2f < dist)
+        SetTimeToPullBack();
+}
+
+void MovementTentacle::UpdateWorm(Vector2 position)
+{
+    const double t = world->Clock().Time();
+    constexpr double twoPi = 2.0 * std::numbers::pi;
+    const Vector2 w(Engine::EngineMath::QuickCos(std::fmod(2.0 * t, twoPi) + twoPi * random + position.X) * 0.1f,
+                    Engine::EngineMath::QuickSin(std::fmod(1.17 * t, twoPi) + twoPi * random + position.Y) * 0.1f);
+    if (!wormMode) {
+        wormOffset = Engine::RandomExtensions::InsideUnitCircle(world->Random()) * 12.0f;
+        for (int j = 0; j <= maxWormPointIndex; ++j) {
+            positions[static_cast<size_t>(j)] = position;
+            velocities[static_cast<size_t>(j)] = {};
+        }
+        wormMode = true;
+    }
+    velocities[0] = {};
+    oldPositions[0] = positions[0];
+    positions[0] = position;
+    Vector2 off = wormOffset;
+    for (size_t j = 1; j <= maxWormPointIndex; ++j) {
+        const Vector2 diff = positions[j - 1] + off - positions[j];
+        const float L = diff.Length();
+        off *= 0.5f;
+        if (L > 4)
+            velocities[j] += VorluneVector2Extensions::SafeNormalize(diff) * (L - 4) * 0.05f;
+        velocities[j] += w;
+    }
+    for (size_t j = 1; j <= maxWormPointIndex; ++j) {
+        velocities[j] *= 0.8f;
+        oldPositions[j] = positions[j];
+        positions[j] += velocities[j];
+    }
+}
+
+void MovementTentacle::DrawTentaclePart(const CreatureBatches&, Vector2 from, Vector2 to, int index, Framework::Color colour)
+{
+    const Vector2 d = to - from;
+    const float len = d.Length();
+    if (len == 0)
+        return;
+    const Graphics::Sprite& frame = index < 3 ? tentacleLargeSprite->operator[](tentacleLargeSprite->Count() - 1)
+                                              : tentacleSprites->operator[](index % tentacleSprites->Count());
+    const float thickness = frame.Height() * ((isFat ? 1.2f : 1.0f) - static_cast<float>(index) / maxPointIndex * 0.5f);
+    frame.DrawRotated(from, d / len, colour, Vector2(len, thickness));
+}
+
+void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color colour)
+{
+    if (!isActive)
+        return;
+    const float lerp = batches.lerp;
+    const double time = batches.time;
+    const Vector2 start = point->Interpolate(lerp);
+    auto d = static_cast<float>((time - shootTime) / (shootEndTime - shootTime));
+    if (isPullingBack)
+        d = 1 - d;
+    const float dc = std::clamp(d, 0.0f, 1.0f);
+    const Framework::Color tint(static_cast<int>(static_cast<float>(colour.R) * randomColor),
+                                static_cast<int>(static_cast<float>(colour.G) * randomColor),
+                                static_cast<int>(static_cast<float>(colour.B) * randomColor), static_cast<int>(colour.A));
+    Vector2 prev = start;
+    if (isPullingBack) {
+        const int g = std::clamp(Framework::CheckedRoundHalfEven<int>((1.0f - GetPullbackLerp(time)) * 24.0).value_or(0), 0,
+                                 maxPointIndex);
+        for (int i = 0; i <= g; ++i) {
+            const auto at = static_cast<size_t>(i);
+            const Vector2 p = oldPositions[at] + (positions[at] - oldPositions[at]) * lerp;
+            DrawTentaclePart(batches, prev, p, i, tint);
+            prev = p;
+        }
+        return;
+    }
+    const Vector2 anchor = GetTarget(lerp) - normal * 4.0f;
+    if (mustPullBackOnContact)
+        d = std::min(d, 1.0f);
     for (int i = 0; i <= maxPointIndex; ++i) {
         const float g = static_cast<float>(i) / maxPointIndex;
-        const Vector2 o = angles[static_cast<size_t>(i)] * (g * random * 16.0f);
+        const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
-        positions[static_cast<size_t>(i)] = oldPositions[static_cast<size_t>(i)] = ownerPosition * (1 - g) + (o2 + b) * g;
-        velocities[static_cast<size_t>(i)] = ownerVelocity * (1 - 0.8f * g);
+        const float t = std::clamp((0.99f * g + 0.01f) * d, 0.0f, 1.0f);
+        const Vector2 p = start * (1 - t) + (anchor + o2) * t;
+        DrawTentaclePart(batches, prev, p, i, tint);
+        prev = p;
     }
-    ResetTime(slowHide ? 2.0 : 1.2);
+}
+
+void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount)
+{
+    const float lerp = batches.lerp;
+    const int v = std::clamp(Framework::CheckedRoundHalfEven<int>(std::min(1.0f, amount) * maxWormPointIndex).value_or(0), 0,
+                             maxWormPointIndex);
+    for (int i = 1; i <= v; ++i) {
+        const auto a = static_cast<size_t>(i - 1), b = static_cast<size_t>(i);
+        const Vector2 from = oldPositions[a] + (positions[a] - oldPositions[a]) * lerp;
+        const Vector2 to = oldPositions[b] + (positions[b] - oldPositions[b]) * lerp;
+        DrawTentaclePart(batches, from, to, i, colour);
+    }
 }
 
 void MovementTentacle::OnChamberActivate()
@@ -123,22 +537,6 @@ Framework::Vector2 MovementTentacle::GetTarget() const
 Framework::Vector2 MovementTentacle::GetTarget(float lerp) const
 {
     return bodyTarget ? bodyTarget->center->Interpolate(lerp) + target : target;
-}
-
-DecorationTentacle::DecorationTentacle(int count, Vector2 position, Vector2 dir)
-    : colors(static_cast<size_t>(count)), points(static_cast<size_t>(count)), offset(dir * 4.0f)
-{
-    direction = dir;
-    direction.Normalize();
-    for (int i = 0; i < count; ++i) {
-        points[static_cast<size_t>(i)] = offset + position + dir * (static_cast<float>(i + 1) * 4.0f);
-        colors[static_cast<size_t>(i)] = static_cast<float>(i % 2) * 0.3f + 0.7f;
-    }
-}
-
-float Adhesive::ComputeMaxDistance(Engine::EngineRandom& random)
-{
-    return static_cast<float>(random.Sample() * 16.0 + 30.0);
 }
 
 } // namespace Zividuz::Gameplay::Objects

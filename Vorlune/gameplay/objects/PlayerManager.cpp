@@ -1,14 +1,20 @@
 #include "gameplay/objects/PlayerManager.h"
 
 #include "engine/errors/EngineException.h"
+#include "engine/input/ControlsVariant.h"
+#include "engine/input/PlayerControls.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
+#include "gameplay/sound/SoundSystem.h"
+#include "graphics/BatchManager.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -59,8 +65,22 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    auto spare = Engine::MakeOwned<Tadpole>();
+    spare->InitializeForLoad(w);
+    tadpolePool.AddDead(std::move(spare));
+    nextPlayerTimeout.emplace(w.Clock(), [this](Engine::Handle<> old) {
+        ChooseClosestPlayer(static_cast<Zividuz*>(old.Value()));
+    });
+    switchCooldown.emplace(w.Clock(), 0.1f);
+    switchCooldown->Finish();
+    wormSprites = &w.Sprites("Monsters/death_worm");
+    tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
+    // Free entries keep -1, so a stale kill of one does nothing.
+    for (int i = 0; i < tadpolePool.TotalCount(); ++i)
+        tadpolePool[i]->poolIndex = i < tadpolePool.Count() ? i : -1;
+    SwitchControlsLayout();
 }
 
 Zividuz& PlayerManager::GetNewMonster()
@@ -112,6 +132,39 @@ void PlayerManager::KillMonster(Zividuz& killed)
         return;
     Zividuz* takingPlace = nullptr;
     if (!monsterPool.ReturnToPool(killed.poolIndex, takingPlace))
+        throw Engine::EngineException(desynchronized);
+    killed.OnReturnToPool(takingPlace);
+}
+
+Tadpole& PlayerManager::GetNewTadpole()
+{
+    Tadpole* tadpole = nullptr;
+    int index = -1;
+    if (tadpolePool.GetFree(tadpole, index)) {
+        tadpole->OnRevive();
+    } else {
+        auto made = Engine::MakeOwned<Tadpole>();
+        made->InitializeForLoad(*world);
+        index = tadpolePool.Count();
+        tadpole = tadpolePool.Add(std::move(made));
+    }
+    tadpole->poolIndex = index;
+    return *tadpole;
+}
+
+Tadpole& PlayerManager::SpawnTadpole(Zividuz& parent, Framework::Vector2 aim)
+{
+    Tadpole& tadpole = GetNewTadpole();
+    tadpole.Setup(parent, aim);
+    return tadpole;
+}
+
+void PlayerManager::KillTadpole(Tadpole& killed)
+{
+    if (killed.poolIndex == -1)
+        return;
+    Tadpole* takingPlace = nullptr;
+    if (!tadpolePool.ReturnToPool(killed.poolIndex, takingPlace))
         throw Engine::EngineException(desynchronized);
     killed.OnReturnToPool(takingPlace);
 }
@@ -188,6 +241,13 @@ void PlayerManager::OnChamberActivate()
 
 void PlayerManager::Update()
 {
+    // A tadpole that returned itself moved the pool's last one into its slot: visit it again.
+    for (int i = 0; i < tadpolePool.Count();) {
+        Tadpole* t = tadpolePool[i];
+        t->Update();
+        if (i < tadpolePool.Count() && tadpolePool[i] == t)
+            ++i;
+    }
     aliveCount = 0;
     for (int i = 0; i < monsterPool.Count();) {
         Zividuz* m = monsterPool[i];
@@ -200,6 +260,126 @@ void PlayerManager::Update()
     }
     if (world->IsLevelCompleted())
         aliveCount = std::max(aliveCount, 1);
+    else if (nextPlayerTimeout->IsActive())
+        nextPlayerTimeout->Update();
+    // The HUD comes with the heads-up display.
+    if (player) {
+        if (Sounds::SoundSystem* sounds = world->SoundSystem())
+            sounds->SetUnderwater(IsUnderwater(player->underwaterCounter, player->NodeCount()));
+    }
+}
+
+bool PlayerManager::IsUnderwater(int32_t submergedNodes, int32_t nodeCount)
+{
+    // Half the count rounded half to even (the default rounding mode).
+    return submergedNodes > static_cast<int32_t>(std::nearbyint(static_cast<double>(nodeCount) * 0.5));
+}
+
+void PlayerManager::SwitchControlsLayout()
+{
+    // While a possession runs it picks the occupied brain's layout; it never runs yet.
+    if (auto* controls = dynamic_cast<Engine::PlayerControls*>(playerController))
+        controls->SwitchToVariant(Engine::ControlsVariant::MONSTER);
+}
+
+void PlayerManager::PreUpdate()
+{
+    SwitchControlsLayout();
+    // The possession's update comes with possession.
+}
+
+void PlayerManager::ChooseNextPlayer(Zividuz* oldPlayer, int direction)
+{
+    if (!switchCooldown->IsFinished())
+        return;
+    switchCooldown->Set();
+    if (!oldPlayer || oldPlayer->IsDead()) {
+        if (monsterPool.Count() > 0)
+            SetPlayer(monsterPool[0]);
+        return;
+    }
+    tmpMonsters.clear();
+    int index = -1;
+    for (int i = 0; i < monsterPool.Count(); ++i) {
+        Zividuz* m = monsterPool[i];
+        if (m->IsDead() || !m->IsPlayable())
+            continue;
+        if (m == oldPlayer)
+            index = static_cast<int>(tmpMonsters.size());
+        tmpMonsters.push_back(m);
+    }
+    if (index >= 0) {
+        const int count = static_cast<int>(tmpMonsters.size());
+        Zividuz* next = tmpMonsters[static_cast<size_t>(((index + count + direction) % count + count) % count)];
+        SetPlayer(next);
+        next->SetAim(*oldPlayer);
+    }
+    tmpMonsters.clear();
+}
+
+void PlayerManager::ChooseClosestPlayer(Zividuz* oldPlayer)
+{
+    if (!oldPlayer)
+        return;
+    const Framework::Vector2 from = oldPlayer->FollowPosition(0);
+    Zividuz* best = nullptr;
+    float bestDistance = 0;
+    for (int i = 0; i < monsterPool.Count(); ++i) {
+        Zividuz* m = monsterPool[i];
+        if (m == oldPlayer || m->IsDead())
+            continue;
+        const float d = Framework::Vector2::DistanceSquared(m->FollowPosition(0), from);
+        if (!best || d < bestDistance) {
+            best = m;
+            bestDistance = d;
+        }
+    }
+    if (best) {
+        SetPlayer(best);
+        best->SetAim(*oldPlayer);
+    }
+}
+
+void PlayerManager::DelayChooseClosestPlayer()
+{
+    Zividuz* old = player;
+    SetPlayer(nullptr);
+    nextPlayerTimeout->Schedule(2.0, Engine::Handle<>(old));
+}
+
+bool PlayerManager::IsAble() const
+{
+    if (!player)
+        return false;
+    if (player->IsDead())
+        return true;
+    return player->ClassSkills().CanUseSkill() && !player->IsHurtCooldown();
+}
+
+void PlayerManager::NotifyKill(Framework::Vector2) { world->NotifyKill(); }
+
+bool PlayerManager::IsHurt() const { return player && player->IsHurt(); }
+
+void PlayerManager::Draw(Graphics::BatchManager& batches)
+{
+    // The birth effect, the worms, the tadpoles and the possession come with their parts.
+    batches.BeginFastSpritePixel();
+    for (int i = 0; i < monsterPool.Count(); ++i)
+        monsterPool[i]->Draw(batches, color);
+    for (int i = 0; i < tadpolePool.Count(); ++i)
+        tadpolePool[i]->Draw(batches);
+    batches.EndFastSpritePixel();
+}
+
+void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
+{
+    for (int i = 0; i < monsterPool.Count(); ++i)
+        monsterPool[i]->DrawAdditive(batches);
+}
+
+void PlayerManager::DrawUI(Graphics::BatchManager&)
+{
+    // The HUD comes with the heads-up display.
 }
 
 } // namespace Zividuz::Gameplay::Objects

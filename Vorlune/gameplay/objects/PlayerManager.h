@@ -2,19 +2,28 @@
 // Owns the level's creatures and its pool of free nodes, and knows which creature the player
 // steers.
 #include "engine/objects/GameObject.h"
+#include "engine/objects/Handle.h"
 #include "engine/objects/ObjectPool.h"
+#include "engine/time/Timeout.h"
+#include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/Tadpole.h"
 #include "scene/LevelObjectSeams.h"
 
 #include "Color.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Zividuz::Engine {
 class Controller;
 }
+namespace Zividuz::Graphics {
+class BatchManager;
+class SpriteCollection;
+} // namespace Zividuz::Graphics
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -61,6 +70,13 @@ public:
     Zividuz& SpawnMonster(const std::vector<MonsterNode*>& nodes);
     Zividuz& SpawnCocoon(Framework::Vector2 startPosition);
     void KillMonster(Zividuz& killed);
+    Tadpole& GetNewTadpole();
+    Tadpole& SpawnTadpole(Zividuz& parent, Framework::Vector2 aim);
+    // Nothing for a free tadpole; a slot the pool does not hold raises the desync error.
+    void KillTadpole(Tadpole& killed);
+    int TadpoleCount() const { return tadpolePool.Count(); }
+    int TadpolesAllocated() const { return tadpolePool.TotalCount(); }
+    Tadpole* TadpoleAt(int i) const { return tadpolePool[i]; }
 
     MonsterSkillState& GetSkillLevels(MonsterClass flavor) const;
     Zividuz* Player() const { return player; }
@@ -73,7 +89,29 @@ public:
     int32_t AliveCount() const { return aliveCount; }
     Zividuz* operator[](int i) const { return monsterPool[i]; }
 
+    void PreUpdate();
     void Update();
+    // The player's controls pass to the next playable creature (direction +1 or -1); at most
+    // once per 0.1 s.
+    void ChooseNextPlayer(Zividuz* oldPlayer, int direction);
+    // The closest other living creature becomes the player; none: the player stays unset.
+    void ChooseClosestPlayer(Zividuz* oldPlayer);
+    // Unsets the player and chooses the closest creature 2 s later.
+    void DelayChooseClosestPlayer();
+    // No player: false; a dead player: true; else its skills can be used and it is not hurt.
+    bool IsAble() const;
+    bool IsHurt() const;
+    // A human died: the music hears of the kill.
+    void NotifyKill(Framework::Vector2 position);
+    // The underwater sound: more than half the nodes submerged, half rounded half to even.
+    static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
+    // Possession of humans is not here yet: it never runs.
+    bool IsImpersonationRunning() const { return false; }
+
+    // The monster layer's sprite pass, the additive pass and the interface pass.
+    void Draw(Graphics::BatchManager& batches);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    void DrawUI(Graphics::BatchManager& batches);
     void SetInitialPosition(Framework::Vector2 position) { lastKnownPosition = position; }
     // Every live creature hears of the chamber the camera entered.
     void OnChamberActivate();
@@ -88,12 +126,18 @@ public:
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }
     Framework::Color color;
+    // "Monsters/death_worm", the frames of the worms that run away.
+    Graphics::SpriteCollection* wormSprites = nullptr;
     Engine::Controller* playerController = nullptr;
     bool isInitialPosition = false;
 
 private:
+    // The player's controls take the creature's layout.
+    void SwitchControlsLayout();
+
     IMonsterWorld* world = nullptr;
     Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
+    Engine::ObjectPool<Tadpole> tadpolePool{2};
     Zividuz* player = nullptr;
     int32_t aliveCount = 0;
     Framework::Vector2 lastKnownPosition;
@@ -101,6 +145,9 @@ private:
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
+    std::optional<Engine::TimeTracker> switchCooldown;
+    std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
+    std::vector<Zividuz*> tmpMonsters;
 };
 
 // The player manager in the level's manager slot, where the object factory spawns monsters.
@@ -109,7 +156,11 @@ public:
     explicit PlayerManagerSlot(Engine::Owned<PlayerManager> manager) : manager(std::move(manager)) {}
     PlayerManager& Manager() const { return *manager; }
     int32_t AliveCount() const override { return manager->AliveCount(); }
+    void PreUpdate() override { manager->PreUpdate(); }
     void Update() override { manager->Update(); }
+    void Draw(Graphics::BatchManager& batches) override { manager->Draw(batches); }
+    void DrawAdditive(Graphics::BatchManager& batches) override { manager->DrawAdditive(batches); }
+    void DrawUI(Graphics::BatchManager& batches) override { manager->DrawUI(batches); }
     Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;
     Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;

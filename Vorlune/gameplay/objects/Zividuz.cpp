@@ -72,6 +72,8 @@ void Zividuz::InitializeForLoad(IMonsterWorld& w)
     armorBreakInvulnerability.emplace(clock, 0.1f);
     invisibilityBypass.emplace(clock, 1.5f);
     cameraOffset.emplace(clock, Vector2(), 50000.0f);
+    aim.emplace(w);
+    grabAim.emplace(w);
 
     electricShock = w.FindSoundDescription("sounds/weapons/electric_shock");
     swimSound = w.FindSoundDescription("sounds/water/water_swim");
@@ -292,7 +294,9 @@ void Zividuz::Update()
         concussion = std::max(0.0f, concussion - GameplayConstants::concussionFadeSpeed);
     canMorphInWater = !isDead && skillLevels->skillLevels[static_cast<size_t>(SkillUpgradeType::MORPHING_IN_WATER)] > 0;
     Note("aim.Update");
+    aim->Update();
     Note("grabAim.Update");
+    grabAim->Update();
     UpdateFollowVelocity();
 
     isTouchingWalls = false;

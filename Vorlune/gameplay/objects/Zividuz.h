@@ -26,8 +26,9 @@ class Body;
 struct WallCollision;
 } // namespace Zividuz::Physics
 namespace Zividuz::Graphics {
+class BatchManager;
 class SpriteCollection;
-}
+} // namespace Zividuz::Graphics
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSource;
@@ -47,6 +48,8 @@ class ICreatureParts {
 public:
     virtual ~ICreatureParts() = default;
     virtual void Step(const char* member) = 0;
+    // The drive Control hands the root node: target, strength and tentacle range.
+    virtual void Propelled(Framework::Vector2, float, float) {}
 };
 
 class Zividuz : public Engine::GameObject {
@@ -68,6 +71,30 @@ public:
         explicit BurnerParticleDamager(Zividuz& parent) : parent(&parent) {}
         uint32_t get_Affiliation() override { return parent->get_Affiliation(); }
         Zividuz* parent;
+    };
+
+    // Where the player points: relative to an origin on the creature (length at most 1, in
+    // units of half the picture height) and in the world.
+    class ControllerAim {
+    public:
+        explicit ControllerAim(IMonsterWorld& world) : system(&world) {}
+        // Start of a step: the current aim becomes the old one; no chamber side yet.
+        void Update();
+        void UpdateAim(Vector2 relativePosition, float x, float y, bool isAttached);
+        // Both positions and their old values, so switching creatures does not jump.
+        void SetAim(const ControllerAim& other);
+        Vector2 Delta() const { return position - oldPosition; }
+        Vector2 WorldDelta() const { return worldPosition - oldWorldPosition; }
+        Vector2 LerpPosition(float t) const { return oldPosition + (position - oldPosition) * t; }
+        Vector2 LerpWorldPosition(float t) const { return oldWorldPosition + (worldPosition - oldWorldPosition) * t; }
+
+        Vector2 position;
+        Vector2 oldPosition;
+        Vector2 worldPosition;
+        Vector2 oldWorldPosition;
+        bool nearChamber = false;
+        Vector2 chamberNormal;
+        IMonsterWorld* system;
     };
 
     Zividuz();
@@ -100,6 +127,28 @@ public:
     void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
 
     Vector2 RootPartPosition() const;
+
+    // Steering (ZividuzControl.cpp).
+    void Control();
+    void SetAim(const Zividuz& previous);
+    MonsterNode* GetMovementNode(Vector2 aimPos, bool preferDirect);
+    MonsterNode* GetGrabbingNode(Vector2 aimPos, bool performRaycast);
+    void ChangeTmpRoot();
+    void ChangeTmpRoot(Vector2 aimPos);
+    // Asked every step by an object that offers an interaction while the creature touches it.
+    bool WantsToPerformExternalInteraction(const char* token, Engine::GameObject* interactor);
+    Vector2 GetPropelDirection() const;
+    static float TentacleRange(int nodeCount);
+
+    // Drawing (ZividuzDraw.cpp).
+    void Draw(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawBody(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawCocoon(Graphics::BatchManager& batches, Framework::Color color);
+    void DrawAdditive(Graphics::BatchManager& batches);
+    // The hurt cooldown or the armour-break invulnerability still runs.
+    bool IsHurtCooldown() const { return !hurtCooldown->IsFinished() || !armorBreakInvulnerability->IsFinished(); }
+    float HurtCooldownProgress() const;
+    bool IsHurt() const { return !hurtFeedbackCooldown->IsFinished(); }
     void DetectHotSpring() { ++hotSpringCounter; }
     void OnChamberActivate();
     // Every node lets go of that object; nothing for null.
@@ -211,9 +260,23 @@ public:
     // Null in the game; see ICreatureParts.
     ICreatureParts* parts = nullptr;
 
+    std::optional<ControllerAim> aim, grabAim;
+    // What the HUD shows of an offered interaction while hintTimeout runs (the HUD itself is
+    // not here yet).
+    const char* hintToken = nullptr;
+    Engine::GameObject* hintInteractor = nullptr;
+
     // The parts of a step that later parts of the creature fill in; each only reports itself.
-    void Control() { Note("Control"); }
-    void ProcessSqueeze() { Note("ProcessSqueeze"); }
+    // Squeezing into a point (1) and unfolding from it (0).
+    void SqueezeTo(Vector2 position, float startSqueeze, float speed, bool resetSkills);
+    // Unfolds at the point it was squeezed into.
+    void Unsqueeze();
+    void Unsqueeze(Vector2 position, float speed);
+    // Unfolds at position after timeout steps of being completely squeezed.
+    void AutoUnsqueeze(Vector2 position, int32_t timeout);
+    void ProcessSqueeze();
+    float SqueezingProgress() const { return 1.0f - squeezing->current; }
+    bool IsCompletelySqueezed() const { return squeezing->current == 1.0f && squeezing->target == 1.0f; }
     void SplitByDamage() { Note("SplitByDamage"); }
     void ProcessBurning(int burningNodes)
     {
@@ -222,6 +285,10 @@ public:
     }
 
 private:
+    // The root's walks: the drive toward the target, and the passive walk.
+    void PropelRoot(Vector2 target, float strength, float tentacleRange);
+    void WalkRoot(float tentacleRange, bool canUseNormalMovement);
+    void ControlSteering(float tentacleRange, bool canUseNormalMovement, bool squeezingNow);
     void CreateClassHalf(Vector2 seed, float& angle, MonsterNode* root, int count);
     void Note(const char* member)
     {

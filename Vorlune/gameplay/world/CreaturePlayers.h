@@ -23,7 +23,11 @@ public:
     int32_t AliveCount() const override { return manager->AliveCount(); }
     int32_t Count() const override { return manager->Count(); }
     int32_t Allocated() const override { return manager->Allocated(); }
+    void PreUpdate() override { manager->PreUpdate(); }
     void Update() override { manager->Update(); }
+    void Draw(Graphics::BatchManager& batches) override { manager->Draw(batches); }
+    void DrawAdditive(Graphics::BatchManager& batches) override { manager->DrawAdditive(batches); }
+    void DrawUI(Graphics::BatchManager& batches) override { manager->DrawUI(batches); }
 
     Engine::GameObject& Followable() override { return *manager; }
     void SetLastKnownPosition(Framework::Vector2 position) override { manager->SetInitialPosition(position); }

@@ -7,6 +7,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
+#include "engine/content/FileWatcher.h"
+#include "engine/output/Out.h"
 #include "engine/display/DisplayModes.h"
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/display/LowResScreen.h"
@@ -74,8 +76,8 @@ struct GameWorld::MusicWorld final : IMusicStateWorld {
 
 
 GameWorld::GameWorld(Engine::EngineSystem& engine, Engine::GameModeParams& parameters)
-    : GameSystem(engine), gameOverTime(engine, 3.0f), startTime(engine, 4.0f), pauseTime(engine, 0.5f),
-      transitionPauseTime(engine, 0.1f), titleFadeTimer(engine, 3.0f)
+    : GameSystem(engine), freeFloatReloadTimer(engine, 1.0f), gameOverTime(engine, 3.0f), startTime(engine, 4.0f),
+      pauseTime(engine, 0.5f), transitionPauseTime(engine, 0.1f), titleFadeTimer(engine, 3.0f)
 {
     try {
         Construct(parameters);
@@ -159,6 +161,8 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     if (gameMode == Engine::GameMode::FREE_FLOAT) {
         if (input)
             input->SetCaptureMode(Engine::MouseCaptureMode::REAL_POSITION);
+        engineSystem.InitLevelHotReload(parameters.levelName);
+        CreateWatchers(parameters.levelName);
         freeFloater = std::make_unique<FreeFloater>(Keyboard());
         freeFloater->SetPosition(startPosition);
         camera->SetFollowed(freeFloater.get());
@@ -386,6 +390,7 @@ void GameWorld::Update()
         meter->SubStartMeasuring();
     physics->SynchronizeWithMainThread();
     camera->Update();
+    UpdateFreeFloatReload();
 
     Sounds::SoundSystem* sounds = engineSystem.GameSounds();
     const bool menuActive = inGameMenu->IsActive();
@@ -486,6 +491,44 @@ void GameWorld::UpdateGameOver()
     isGameOver = over;
 }
 
+void GameWorld::CreateWatchers(const std::string& levelName)
+{
+    const std::filesystem::path root =
+        engineSystem.RunModPath().empty() ? std::filesystem::path(files.contentRoot) : std::filesystem::path(engineSystem.RunModPath());
+    for (const char* sub : {"Levels", "Scripts"}) {
+        const std::filesystem::path folder = std::filesystem::absolute(root / sub);
+        const std::string pattern = levelName + ".*";
+        try {
+            watchers.push_back(std::make_unique<Engine::FileWatcher>(
+                folder, pattern, [this](const std::string& file, const std::string& change) { FreeFloatLevelChanged(file, change); }));
+            Engine::Out::Log("Watched file pattern: " + (folder / pattern).string());
+        } catch (const std::exception& failure) {
+            // A mod without scripts has no Scripts folder: the other watcher still works.
+            Engine::Out::Log(failure.what());
+        }
+    }
+}
+
+void GameWorld::FreeFloatLevelChanged(const std::string& fileName, const std::string& change)
+{
+    Engine::Out::Log(fileName + " " + change);
+    levelFilesChanged.store(true, std::memory_order_release);
+}
+
+void GameWorld::UpdateFreeFloatReload()
+{
+    if (gameMode != Engine::GameMode::FREE_FLOAT)
+        return;
+    if (levelFilesChanged.exchange(false, std::memory_order_acq_rel)) {
+        needsToReload = true;
+        freeFloatReloadTimer.Set();
+    }
+    // Started once, and only when no other game mode is on its way.
+    if (needsToReload && freeFloatReloadTimer.IsFinished() &&
+        Engine::EngineSystem::LevelHotReload::Reload(engineSystem, level->Name()))
+        needsToReload = false;
+}
+
 void GameWorld::UpdateLevelExit()
 {
     if (gameMode != Engine::GameMode::NORMAL || !gameOverTime.IsFinished())
@@ -512,13 +555,19 @@ void GameWorld::UpdateLevelExit()
 
 void GameWorld::EnterCheckpoint()
 {
-    if (!overworld || !level)
+    if (overworld && level)
+        EnterCheckpoint(*level, *overworld);
+}
+
+void GameWorld::EnterCheckpoint(Scene::Level& entered, const OverworldState& progress)
+{
+    Scene::LevelCheckpoint* checkpoint = entered.lastActivatedCheckpoint;
+    if (checkpoint == nullptr)
         return;
-    Scene::LevelCheckpoint* checkpoint = level->lastActivatedCheckpoint;
-    if (!overworld->IsContinuingFromPreviousLevel() || overworld->LastMonsterSize == -1) {
-        if (level->isAutoFirstTimeCheckpoint && checkpoint)
+    if (!progress.IsContinuingFromPreviousLevel() || progress.LastMonsterSize == -1) {
+        if (entered.isAutoFirstTimeCheckpoint)
             checkpoint->StartFromMe();
-    } else if (checkpoint) {
+    } else {
         checkpoint->ContinueFromMe();
     }
 }
@@ -858,6 +907,10 @@ void GameWorld::DrawMusicLines(Engine::IBatches& batches)
 
 void GameWorld::DisposeManaged()
 {
+    // The watcher threads call into this world: they stop first.
+    watchers.clear();
+    if (gameMode == Engine::GameMode::FREE_FLOAT)
+        engineSystem.DisposeLevelHotReload();
     // The collision thread goes first: it reads the level's walls.
     if (physics)
         physics->Dispose();

@@ -33,12 +33,14 @@
 #include "Vector2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Zividuz::Engine {
 class Camera;
+class FileWatcher;
 class GameModeParams;
 class IBatches;
 class ILevelScript;
@@ -130,6 +132,14 @@ public:
     const Engine::TimeTracker& PauseTime() const { return pauseTime; }
     const Engine::TimeTracker& TransitionPauseTime() const { return transitionPauseTime; }
     const Engine::TimeTracker& TitleFadeTimer() const { return titleFadeTimer; }
+    // The editing view's watchers of the level's files (FREE_FLOAT only).
+    size_t WatcherCount() const { return watchers.size(); }
+    bool NeedsToReload() const { return needsToReload; }
+    // A first start (nothing carried over) starts from the level's auto-activated checkpoint;
+    // arriving with a creature continues through the last activated checkpoint.
+    static void EnterCheckpoint(Scene::Level& level, const OverworldState& overworld);
+    // The watchers' change handler (any thread): the next step restarts the quiet time.
+    void FreeFloatLevelChanged(const std::string& fileName, const std::string& change);
     std::vector<std::string> scriptErrors;
 
     // Physics::IPhysicsHost
@@ -179,6 +189,8 @@ private:
     // After the game-over time: the checkpoint, the menu or the next level, once nothing blocks.
     void UpdateLevelExit();
     void EnterCheckpoint();
+    void CreateWatchers(const std::string& levelName);
+    void UpdateFreeFloatReload();
     int32_t CarriedCreatureSize(bool transferMonster) const;
     void UpdateTitle();
     // False when a key ended the step early.
@@ -221,6 +233,11 @@ private:
 
     Framework::Vector2 startPosition;
     bool canReload = true;
+    std::vector<std::unique_ptr<Engine::FileWatcher>> watchers;
+    // Set by the watcher threads, taken by the main thread's step.
+    std::atomic<bool> levelFilesChanged{false};
+    bool needsToReload = false;
+    Engine::TimeTracker freeFloatReloadTimer;
     bool inGameMenuPendingActivate = false;
     float gameOverProgress = 0.0f;
     bool isGameOver = false;

@@ -1,7 +1,6 @@
 #include "gameplay/world/WorldModes.h"
 
 #include "engine/host/EngineSystem.h"
-#include "gameplay/logic/Circuit.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 
@@ -9,8 +8,6 @@ namespace Zividuz::Gameplay {
 
 void InstallWorldModes(Engine::EngineSystem& engine)
 {
-    // Before the save manager's set-up builds the record cache.
-    Logic::RegisterSavedTypes();
     Engine::GameModes::createGame = [&engine](Engine::GameModeParams& parameters) -> Engine::Owned<Engine::GameSystem> {
         return Engine::MakeOwned<GameWorld>(engine, parameters);
     };

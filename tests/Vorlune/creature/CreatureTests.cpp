@@ -192,7 +192,8 @@ TEST_F(CreatureRoom, UpdateRunsItsStepsInOrder)
     c.concussion = 1;
     world.Step();
     const std::vector<std::string> order{"aim.Update", "grabAim.Update", "ProcessBurning",
-                                         "heldPuzzleItem.UpdateInMonster", "Control", "ProcessSqueeze",
+                                         "heldPuzzleItem.UpdateInMonster", "Control", "grab.UpdateBowels",
+                                         "tmpRoot.Update", "ProcessSqueeze",
                                          "SplitByDamage"};
     EXPECT_EQ(recorder.steps, order);
 }
@@ -299,6 +300,8 @@ TEST_F(CreatureRoom, TheGridShocksByTheGeneratorsSample)
     Creature& c = Players().SpawnMonster(3, Vector2(200, 100), false);
     world.Step();
     world.Settle();
+    // Unfolding throws tentacles with the same generator.
+    c.squeezing->Set(0);
     for (int i = 0; i < 20; ++i) {
         Engine::EngineRandom copy = world.random;
         copy.Next(0, 3);
@@ -466,7 +469,9 @@ TEST_F(CreatureRoom, StepsAllocateNothingOnceTheBodiesExist)
     for (int i = 0; i < 3; ++i)
         Players().SpawnMonster(MonsterClass::ENFORCER, Vector2(100.0f + 120 * i, 100), false);
     Players().SetPlayer(Players()[0]);
-    world.Step(120); // unfolded, joints rerouted, scratch lists grown
+    // Unfolded, settled on the floor, joints rerouted (the joint pool at its high-water mark),
+    // scratch lists grown.
+    world.Step(480);
     TestSupport::AllocationCounter counter;
     world.Step(120);
     EXPECT_EQ(counter.Allocations(), 0);

@@ -24,6 +24,7 @@
 #include "graphics/SpritesheetFile.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
@@ -74,6 +75,7 @@ struct BloodParticle {
     Vector2 position;
     float speed;
     Framework::Color color;
+    int32_t count = 1;
 };
 
 class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
@@ -112,6 +114,8 @@ public:
         // The camera's work: the first chamber's collision mask is made when it is shown.
         level->PrepareChamber(level->GetChamber(Vector2(16, 16)));
         level->Foreground()->GenerateCollisionMask();
+        if (level->Background())
+            level->Background()->GenerateCollisionMask();
         return true;
     }
 
@@ -140,10 +144,11 @@ public:
     Engine::DutyCounter& MonsterStructureCheck() override { return structureCheck; }
     Engine::EngineRandom& Random() override { return random; }
     Physics::PhysicsSystem& PhysicsWorld() override { return physics; }
+    std::vector<Physics::RaycastResult>& RaycastResults() override { return raycastResults; }
     bool IsRecordMode() override { return recordMode; }
     bool IsGamepadInput() override { return gamepad; }
     Zividuz::Sounds::SoundSystem* SoundSystem() override { return sound.get(); }
-    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return aiSound; }
     Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sprites[name]; }
     Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
     {
@@ -151,13 +156,17 @@ public:
     }
     void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
     {
-        if (description)
+        if (description && recordSounds)
             played.push_back({description->Path(), position, volume});
         sound->PlayOneShot(position, volume, description);
     }
     void SpawnBlood(Vector2 position, float speed, Framework::Color color) override
     {
         blood.push_back({position, speed, color});
+    }
+    void BurstBlood(Vector2 position, int32_t count, float speed, Framework::Color color) override
+    {
+        blood.push_back({position, speed, color, count});
     }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
@@ -166,7 +175,20 @@ public:
     {
         return level->Foreground() && level->Foreground()->IsInsideCollision(position);
     }
+    bool HasCurrentChamber() override { return hasChamber; }
+    bool IsNearChamberSide(Vector2 point, Vector2& normal) override
+    {
+        const Scene::Chamber* chamber = hasChamber ? level->GetChamber(Vector2(chamberBounds.minX + 1, chamberBounds.minY + 1)) : nullptr;
+        return chamber && chamber->IsNearSide(point, normal);
+    }
+    Vector2 CameraCenter() override { return cameraCenter; }
+    int32_t PixelHeight() override { return pixelHeight; }
+    bool IsInsideBackgroundCollision(Vector2 position) override
+    {
+        return level->Background() && level->Background()->IsInsideCollision(position);
+    }
     bool IsLevelCompleted() override { return completed; }
+    void NotifyKill() override { ++kills; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
@@ -214,10 +236,19 @@ public:
     ScriptedController controller;
     bool recordMode = false, gamepad = false, completed = false, continuing = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
+    bool hasChamber = true;
+    int kills = 0;
+    Vector2 cameraCenter{256, 128};
+    int32_t pixelHeight = 360;
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<PlayedSound> played;
+    // Off where a test counts allocations: a record copies the event's path.
+    bool recordSounds = true;
     std::vector<BloodParticle> blood;
+    std::vector<Physics::RaycastResult> raycastResults;
+    // Nobody hears unless a test sets one.
+    Zividuz::Sounds::IAISoundPropagation* aiSound = nullptr;
     Scene::Reader::LevelFiles files;
     Engine::EngineThreadPool pool;
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;

@@ -20,6 +20,7 @@
 #include "materials/MaterialSystem.h"
 #include "play/TestSaveRoot.h"
 #include "saves/SaveManager.h"
+#include "scene/Level.h"
 
 #include <chrono>
 #include <thread>
@@ -1256,4 +1257,64 @@ TEST_F(Host, LoadingMakesTheMaterialsOnceOverTheSoundSystemAndTheMenuSpawnsNothi
     // The menu world has no particle set: nothing to spawn into, nothing fails.
     materials->SpawnContactParticles(Zividuz::Scene::MaterialType::BLOOD, {0, 0}, {0, -1}, 3.0f);
     materials->SpawnBulletImpactParticles({0, 0}, {0, -1}, Zividuz::Scene::MaterialType::METAL);
+}
+
+TEST_F(Host, LevelHotReloadSchedulesTheEditingViewInsideTheCamerasChamberOnce)
+{
+    MakeLoaded();
+    TestSupport::CameraTestHost cameraHost;
+    Zividuz::Engine::Camera camera(cameraHost);
+    camera.SetFrustum({0, 0, 640, 360});
+    TestSupport::TestLevel chambers;
+    chambers.Add("A", {0, 0, 1000, 600});
+    camera.SetLevel(&chambers);
+    TestSupport::FollowedObject followed;
+    followed.MoveTo({500, 300});
+    camera.SetFollowed(&followed);
+    for (int i = 0; i < 100 && !camera.CurrentChamber(); ++i) {
+        cameraHost.clock.time += Zividuz::Engine::IEngineTime::fixedStepSeconds;
+        camera.Update();
+        camera.PostUpdate();
+        camera.UpdateInDraw(0.0f, 166666);
+    }
+    ASSERT_NE(camera.CurrentChamber(), nullptr);
+
+    int made = 0;
+    GameModeParams seen(nullptr);
+    GameModes::createGame = [&](GameModeParams& p) -> Owned<GameSystem> {
+        ++made;
+        seen.levelName = p.levelName;
+        seen.gameMode = p.gameMode;
+        seen.cameraPosition = p.cameraPosition;
+        seen.isReloading = p.isReloading;
+        auto world = MakeOwned<World>(*host, calls, "game");
+        world->camera = &camera;
+        return world;
+    };
+    host->LoadLevel("demo", nullptr);
+    host->Update(Frame(0));
+    ASSERT_EQ(made, 1);
+    EXPECT_FALSE(seen.isReloading);
+
+    camera.SetWorldPosition({1500, -40});
+    const Framework::Vector2 expected = camera.CurrentChamber()->Bounds().ClipVector(camera.WorldPosition(), 1.0f);
+    EXPECT_TRUE(EngineSystem::LevelHotReload::Reload(*host, "demo"));
+    // A second request while the first is scheduled is not started.
+    EXPECT_FALSE(EngineSystem::LevelHotReload::Reload(*host, "demo"));
+    host->Update(Frame(0));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(seen.levelName, "demo");
+    EXPECT_EQ(seen.gameMode, GameMode::FREE_FLOAT);
+    EXPECT_TRUE(seen.isReloading);
+    ASSERT_TRUE(seen.cameraPosition.has_value());
+    EXPECT_EQ(*seen.cameraPosition, expected);
+    EXPECT_TRUE(Zividuz::Engine::AABB(1, 1, 999, 599).Contains(*seen.cameraPosition));
+
+    host->InitLevelHotReload("demo");
+    ASSERT_NE(host->CurrentLevelHotReload(), nullptr);
+    EXPECT_EQ(host->CurrentLevelHotReload()->GetAssetFileName(), Zividuz::Scene::Level::GetLevelAssetName("demo"));
+    host->DisposeLevelHotReload();
+    EXPECT_EQ(host->CurrentLevelHotReload(), nullptr);
+    host.reset();
+    EXPECT_EQ(LogText().find("Tried to start a new game mode"), std::string::npos);
 }

@@ -1,9 +1,14 @@
 #include "LogicTestSupport.h"
 
 #include "gameplay/OverworldState.h"
+#include "gameplay/world/GameWorld.h"
+#include "scene/Level.h"
 #include "gameplay/objects/MonsterClass.h"
 
+#include "CLIParser.h"
 #include "JsonSerializer.h"
+
+#include <fstream>
 
 namespace LogicTesting {
 namespace {
@@ -126,6 +131,30 @@ TEST_F(Overworld, AchievementsByLevelGateAndSecretCount)
                                                 PlatformAchievement::FIND_ALL_SECRETS}));
 }
 
+TEST_F(Overworld, NoAchievementWhileAModRuns)
+{
+    const std::filesystem::path mod = dir.Path() / "mod";
+    std::filesystem::create_directories(mod);
+    std::ofstream(mod / "settings.json") << "{}";
+    const std::vector<std::string> args{"-runmod", mod.string()};
+    Zividuz::CLIParser::Parse(args);
+    Engine::EngineOptions options;
+    options.dataRoot = dir.Path() / "modded";
+    options.createWindow = false;
+    options.createPlatform = [this] { return std::make_unique<AchievementPlatform>(calls, dir.Path(), achievements); };
+    options.services.settings = std::make_unique<HostTest::Settings>(calls);
+    Engine::EngineSystem modded(std::move(options));
+    Zividuz::CLIParser::Parse({});
+    ASSERT_EQ(modded.RunModPath(), mod.string());
+    LogicWorld moddedWorld(modded, calls);
+    OverworldState inMod;
+    inMod.Initialize(&moddedWorld);
+    inMod.SetCurrentLevelBeaten("lab", 1, 0, -1);
+    inMod.UnlockSecret(1);
+    EXPECT_TRUE(achievements.unlocked.empty());
+    EXPECT_TRUE(inMod.IsLevelCompleted("lab"));
+}
+
 TEST_F(Overworld, AreasEntrancesAndKeptLevels)
 {
     state.ReachEntrance("mines", 7);
@@ -193,6 +222,52 @@ TEST_F(Overworld, TheRecordCarriesEverythingThroughTheBinaryForm)
     OverworldState fromBare;
     bare.OnLoad(fromBare, world.get());
     EXPECT_EQ(fromBare.LightBiomassSkills().skillLevels[5], 1);
+}
+
+} // namespace
+} // namespace LogicTesting
+
+namespace LogicTesting {
+namespace {
+
+struct RecordingCheckpoint : Scene::LevelCheckpoint {
+    std::vector<std::string> calls;
+    void StartFromMe() override { calls.push_back("start"); }
+    void ContinueFromMe() override { calls.push_back("continue"); }
+};
+
+TEST(OverworldCheckpoint, AFirstStartStartsFromTheAutoCheckpointAndACarriedCreatureContinues)
+{
+    struct Case {
+        std::string lastLevel;
+        int32_t lastSize;
+        bool autoFirst;
+        bool hasCheckpoint;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", -1, true, true, {"start"}},
+        {"", -1, false, true, {}},
+        {"", -1, true, false, {}},
+        {"mines", -1, true, true, {"start"}},
+        {"mines", 11, true, true, {"continue"}},
+        {"mines", 11, false, true, {"continue"}},
+        {"mines", 11, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLevel + " " + std::to_string(c.lastSize) + (c.autoFirst ? " auto" : "") +
+                     (c.hasCheckpoint ? " checkpoint" : ""));
+        Gameplay::OverworldState progress;
+        progress.Initialize(nullptr);
+        if (!c.lastLevel.empty())
+            progress.SetLastLevel(c.lastLevel, 0, c.lastSize);
+        Scene::Level level;
+        RecordingCheckpoint checkpoint;
+        level.isAutoFirstTimeCheckpoint = c.autoFirst;
+        level.lastActivatedCheckpoint = c.hasCheckpoint ? &checkpoint : nullptr;
+        Gameplay::GameWorld::EnterCheckpoint(level, progress);
+        EXPECT_EQ(checkpoint.calls, c.expected);
+    }
 }
 
 } // namespace

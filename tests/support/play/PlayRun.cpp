@@ -8,11 +8,14 @@
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/headless/HeadlessRun.h"
+#include "gameplay/world/WorldModes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -63,7 +66,14 @@ private:
 // The game's own first mode comes back whatever happens.
 struct FirstModeSwap {
     GameModes::GameModeMaker saved = GameModes::createMenu;
-    ~FirstModeSwap() { GameModes::createMenu = saved; }
+    GameModes::GameModeMaker savedGame = GameModes::createGame;
+    GameModes::GameModeMaker savedSandbox = GameModes::createSandbox;
+    ~FirstModeSwap()
+    {
+        GameModes::createMenu = saved;
+        GameModes::createGame = savedGame;
+        GameModes::createSandbox = savedSandbox;
+    }
 };
 
 } // namespace
@@ -83,15 +93,17 @@ PlayResult PlayRun::Play(uint64_t steps)
     std::optional<InputScript> parsed;
     if (!script.empty())
         parsed = InputScript::Parse(script, "script");
-    Zividuz::CLIParser::Parse({});
+    Zividuz::CLIParser::Parse(arguments);
     TempDir data;
     PlayResult result;
     // Input starts clean: nothing held from an earlier run or test.
     Framework::InputEvents::Shutdown();
     {
         HeadlessRun run(std::move(parsed), capture,
-                        [&result](EngineSystem& host, uint64_t step) {
+                        [this, &result](EngineSystem& host, uint64_t step) {
                             result.frames[step] = PlayedFrame{step, ReadBackBuffer(host), ReadLowResPicture(host)};
+                            if (inspect)
+                                inspect(host, step);
                         },
                         steps);
         std::unique_ptr<EngineSystem> host;
@@ -110,9 +122,13 @@ PlayResult PlayRun::Play(uint64_t steps)
         };
         options.headless = &run;
         host = std::make_unique<EngineSystem>(std::move(options));
+        if (worldModes)
+            Zividuz::Gameplay::InstallWorldModes(*host);
         ConfigurationFile* file = host->Settings()->File();
         file->videoFullscreen.SetValue(false);
         file->videoResolution.SetValue({windowWidth, windowHeight});
+        if (configure)
+            configure(*file);
         file->Apply();
         try {
             host->Run();
@@ -122,10 +138,15 @@ PlayResult PlayRun::Play(uint64_t steps)
         }
         host->Dispose();
         host.reset();
+        {
+            std::ifstream in(data.Path() / "gamelog.txt", std::ios::binary);
+            result.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         result.steps = run.StepsRun();
         result.stateHash = run.StateHash();
     }
     Framework::InputEvents::Shutdown();
+    Zividuz::CLIParser::Parse({});
     FailedTestFrames::Keep(result);
     return result;
 }

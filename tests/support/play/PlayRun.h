@@ -11,6 +11,7 @@
 //     const TestSupport::PlayResult played = run.Play(40);
 //     EXPECT_EQ(played.Frame(30).lowRes.At(0, 0), Framework::Color::Black());
 #include "engine/headless/FrameCapture.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/host/EngineSystem.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ struct PlayResult {
     // The running mode's state hash after the last step (see GameSystem::StateHash).
     std::optional<uint64_t> stateHash;
     std::map<uint64_t, PlayedFrame> frames;
+    // The game's log ("gamelog.txt" of its data folder) when the run ended.
+    std::string log;
 
     // The frame of a captured step; fails the test (and throws) for a step not captured.
     const PlayedFrame& Frame(uint64_t step) const;
@@ -51,6 +54,14 @@ public:
     std::vector<uint64_t> capture;
     // The mode the game starts in; empty: the game's own menu.
     std::function<Zividuz::Engine::Owned<Zividuz::Engine::GameSystem>(Zividuz::Engine::EngineSystem&)> firstMode;
+    // The command line the game starts with ("-level", "demo"); empty: none.
+    std::vector<std::string> arguments;
+    // The game world and the sandbox as the program sets them up (InstallWorldModes).
+    bool worldModes = false;
+    // Changes the settings before the game applies them.
+    std::function<void(Zividuz::Engine::ConfigurationFile&)> configure;
+    // Called at every captured step, after its frame is read, to look at the running game.
+    std::function<void(Zividuz::Engine::EngineSystem&, uint64_t step)> inspect;
     // The window (windowed; smaller than the offscreen driver's 1024 x 768 desktop).
     int windowWidth = 640;
     int windowHeight = 360;

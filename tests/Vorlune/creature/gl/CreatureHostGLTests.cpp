@@ -2,6 +2,8 @@
 // world takes sprites, sounds, clock and duty counters from the host.
 #include "../../host/HostDoubles.h"
 
+#include "alloc/AllocationCounter.h"
+
 #include "CLIParser.h"
 #include "ContentManager.h"
 #include "engine/configuration/HostSettings.h"
@@ -12,7 +14,10 @@
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
+#include "graphics/BatchManager.h"
+#include "graphics/Spritesheet.h"
 #include "graphics/SpritesheetContainer.h"
+#include "physics/PhysicalPoint.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/ILevelWorld.h"
@@ -23,6 +28,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace HostTest;
 namespace Scene = Zividuz::Scene;
@@ -146,4 +153,158 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
     ASSERT_NE(player.hurtSound, nullptr);
     EXPECT_NE(player.vocalInstance, nullptr);
     EXPECT_EQ(game.creatures.InitCamPosition(), game.level.initCamPosition);
+}
+
+namespace {
+
+// The demo's player, unfolded, stepped as the game steps it and drawn after each step while the
+// physics pass still holds the bodies; the Monsters sheet's queued quads are read before the
+// batch ends.
+struct CreatureDrawn : CreatureHostGL {
+    std::unique_ptr<CreatureGame> game;
+    Creature* player = nullptr;
+    Zividuz::Graphics::BatchManager* batches = nullptr;
+    std::vector<Zividuz::Graphics::FastSpriteBatch::Vertex> lastQueued;
+
+    void SetUp() override
+    {
+        host->Initialize();
+        ASSERT_TRUE(RunUntilLoaded(*host));
+        game = std::make_unique<CreatureGame>(*host, calls);
+        ASSERT_TRUE(game->Load());
+        player = (*game->players)[0];
+        player->squeezing->current = player->squeezing->target = 0;
+        batches = host->Batches();
+        ASSERT_NE(batches, nullptr);
+        batches->lerp = 1;
+        batches->deltaTime = Framework::TimeSpan(166'667);
+    }
+    void TearDown() override { game.reset(); }
+
+    void Step(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            game->physics.SynchronizeWithMainThread();
+            game->level.UpdateObjects();
+            game->physics.Update();
+        }
+    }
+    // The colours of the quads one Draw of the player queues in the Monsters sheet.
+    std::vector<Framework::Color> DrawnColours(Framework::Color colour)
+    {
+        batches->BeginFastSpritePixel();
+        player->Draw(*batches, colour);
+        const auto queued = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices();
+        lastQueued.assign(queued.begin(), queued.end());
+        std::vector<Framework::Color> colours;
+        for (size_t i = 0; i < queued.size(); i += 4)
+            colours.push_back(queued[i].Color);
+        batches->EndFastSpritePixel();
+        return colours;
+    }
+};
+
+} // namespace
+
+TEST_F(CreatureDrawn, DrawingAfterAStepReadsOnlyDisplayPositionsAndMovesTheNodesLook)
+{
+    for (int i = 0; i < 20; ++i) {
+        Step(1);
+        ASSERT_FALSE(DrawnColours(Framework::Color::White()).empty());
+        batches->BeginFastSpritePixel();
+        ASSERT_NO_THROW(game->players->DrawAdditive(*batches));
+        batches->EndFastSpritePixel();
+    }
+    ASSERT_NO_THROW(game->players->Draw(*batches));
+    for (const Objects::MonsterNode* node : player->allNodes) {
+        const Framework::Vector2 shown = node->center->displayPosition;
+        EXPECT_LT(Framework::Vector2::Distance(node->displayPos, shown), 8.0f);
+        EXPECT_NEAR(node->currentWormDirection.Length(), 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(CreatureDrawn, AFullyCamouflagedCreatureIsDrawnDarkAtAlphaSixty)
+{
+    Step(10);
+    player->invisibility->current = player->invisibility->target = 1;
+    const std::vector<Framework::Color> colours = DrawnColours(Framework::Color::White());
+    ASSERT_FALSE(colours.empty());
+    for (Framework::Color c : colours)
+        EXPECT_EQ(c, Framework::Color(0, 0, 0, 60));
+}
+
+TEST_F(CreatureDrawn, MouthsOpenOnEveryThirdNodeOnlyWhileTheCreatureIsSeen)
+{
+    Step(10);
+    const auto quads = [&](float camouflage) {
+        player->invisibility->current = player->invisibility->target = camouflage;
+        return DrawnColours(Framework::Color::White()).size();
+    };
+    const size_t hidden = quads(0.75f), seen = quads(0), seenAgain = quads(0);
+    // One mouth (node 2 of 5): its background and two rows of teeth.
+    EXPECT_EQ(seen, hidden + 3);
+    EXPECT_EQ(seenAgain, seen);
+}
+
+TEST_F(CreatureDrawn, SqueezingHidesTheConnectionsFirstAndThenTheBodies)
+{
+    Step(10);
+    const auto quads = [&](float squeeze) {
+        player->squeezing->current = squeeze;
+        return DrawnColours(Framework::Color::White()).size();
+    };
+    const size_t free = quads(0), half = quads(0.5f), squeezed = quads(1);
+    EXPECT_LT(half, free);
+    EXPECT_LT(squeezed, half);
+}
+
+TEST_F(CreatureDrawn, TheFollowedVelocityEasesByFiveTimesTheFrameTime)
+{
+    Step(1);
+    player->followVelocity = Framework::Vector2(10, 0);
+    player->followVelocitySmoothed = Framework::Vector2();
+    DrawnColours(Framework::Color::White());
+    EXPECT_NEAR(player->followVelocitySmoothed.X, 10.0f * 5.0f * 0.0166667f, 1e-3f);
+    batches->deltaTime = Framework::TimeSpan(3'000'000);
+    DrawnColours(Framework::Color::White());
+    EXPECT_FLOAT_EQ(player->followVelocitySmoothed.X, 10.0f);
+    EXPECT_EQ(game->players->get__Followable_Velocity(), Framework::Vector2(10, 0));
+}
+
+TEST_F(CreatureDrawn, ADeadCreatureIsDrawnAsACocoonOfItsFirstVariant)
+{
+    Step(10);
+    player->Die();
+    const std::vector<Framework::Color> colours = DrawnColours(Framework::Color::White());
+    // Connections, and one cocoon frame of the first variant per node at its full 24 px size.
+    int fullSize = 0;
+    for (size_t i = 0; i + 3 < lastQueued.size(); i += 4) {
+        const auto& a = lastQueued[i].Position;
+        const auto& b = lastQueued[i + 1].Position;
+        const auto& c = lastQueued[i + 2].Position;
+        const float ab = std::hypot(b.X - a.X, b.Y - a.Y), bc = std::hypot(c.X - b.X, c.Y - b.Y);
+        fullSize += std::abs(ab - 24.0f) < 0.01f && std::abs(bc - 24.0f) < 0.01f ? 1 : 0;
+    }
+    EXPECT_EQ(fullSize, player->NodeCount());
+    EXPECT_EQ(colours.size(), lastQueued.size() / 4);
+    for (const Objects::MonsterNode* node : player->allNodes)
+        EXPECT_LT(node->biomassSprite, node->cocoonSpritesStride);
+}
+
+TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
+{
+    for (int i = 0; i < 30; ++i) {
+        Step(1);
+        game->players->Draw(*batches);
+        batches->BeginFastSpritePixel();
+        game->players->DrawAdditive(*batches);
+        batches->EndFastSpritePixel();
+    }
+    Step(1);
+    TestSupport::AllocationCounter counter;
+    game->players->Draw(*batches);
+    batches->BeginFastSpritePixel();
+    game->players->DrawAdditive(*batches);
+    batches->EndFastSpritePixel();
+    EXPECT_EQ(counter.Allocations(), 0);
 }

@@ -678,6 +678,40 @@ TEST_F(HostGameWorldGL, ACompletedLevelGoesToItsNextLevelWithTheOverworldOrToThe
     EXPECT_EQ(Log().find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
 }
 
+TEST_F(HostGameWorldGL, TheEditingViewReloadsOnceASecondAfterTheLastChangeOfItsFiles)
+{
+    Load(true);
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->Mode(), GameMode::FREE_FLOAT);
+    EXPECT_EQ(world->WatcherCount(), 2u);
+    for (const char* folder : {"Levels", "Scripts"}) {
+        const std::string path = std::filesystem::absolute(host->Content().RootDirectory() / std::filesystem::path(folder)).string();
+        EXPECT_NE(Log().find("Watched file pattern: " + path + "/demo.*"), std::string::npos) << folder;
+    }
+    EXPECT_NE(host->CurrentLevelHotReload(), nullptr);
+
+    // Two saves half a second apart, reported on another thread as the watchers do.
+    std::thread([world] { world->FreeFloatLevelChanged("demo.json", "Changed"); }).join();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_TRUE(world->NeedsToReload());
+    std::thread([world] { world->FreeFloatLevelChanged("demo.json", "Changed"); }).join();
+    const int steps = StepsUntilSwitch(*host, world, 200);
+    EXPECT_GE(steps, 60);
+    EXPECT_LE(steps, 64);
+    auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Mode(), GameMode::FREE_FLOAT);
+    EXPECT_EQ(reloaded->Level()->Name(), "demo");
+    for (int i = 0; i < 90; ++i)
+        Frame();
+    EXPECT_EQ(host->CurrentSystem(), reloaded);
+    const std::string log = Log();
+    EXPECT_NE(log.find("demo.json Changed"), std::string::npos);
+    EXPECT_EQ(log.find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
+}
+
 TEST_F(HostGameWorldGL, ParticlesShineTheirLightsAndLeaveCasingsOnTheFloor)
 {
     Load();
@@ -716,4 +750,57 @@ TEST_F(HostGameWorldGL, ParticlesShineTheirLightsAndLeaveCasingsOnTheFloor)
         host->Draw(HostTest::Frame(EngineSystem::stepTicks));
     }
     EXPECT_TRUE(painted);
+}
+
+// The running mod's Levels folder is watched: two real saves of one of the level's files half a
+// second apart reload the level once, a second after the second save (the map's source file,
+// so the reload still reads the content's level).
+TEST_F(HostGameWorldGL, SavingTheLevelFileTwiceReloadsItOnceASecondAfterTheLastSave)
+{
+    const std::filesystem::path mod = dir.Path() / "mod";
+    std::filesystem::create_directories(mod / "Levels");
+    std::ofstream(mod / "settings.json") << "{}";
+    host.reset();
+    const std::vector<std::string> args{"-runmod", mod.string()};
+    CLIParser::Parse(args);
+    EngineOptions o;
+    o.dataRoot = dir.Path();
+    o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+    o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+    o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> { return HostSettings::ForPlatform(p); };
+    host = std::make_unique<EngineSystem>(std::move(o));
+    CLIParser::Parse({});
+    Zividuz::Gameplay::InstallWorldModes(*host);
+    Load(true);
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->WatcherCount(), 1u) << "a mod without a Scripts folder";
+
+    const auto save = [&] { std::ofstream(mod / "Levels" / "demo.tmx") << "<map/>"; };
+    // Real time passes for the watcher thread; game time by the steps.
+    const auto stepWaiting = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    save();
+    for (int i = 0; i < 200 && !world->NeedsToReload(); ++i)
+        stepWaiting(1);
+    ASSERT_TRUE(world->NeedsToReload());
+    stepWaiting(30);
+    save();
+    // Wait for the second report before counting the steps.
+    for (int i = 0; i < 400 && Log().find("demo.tmx Changed", Log().find("demo.tmx Changed") + 1) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int steps = StepsUntilSwitch(*host, world, 200);
+    EXPECT_GE(steps, 59);
+    EXPECT_LE(steps, 64);
+    auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Mode(), GameMode::FREE_FLOAT);
+    stepWaiting(90);
+    EXPECT_EQ(host->CurrentSystem(), reloaded);
+    EXPECT_NE(Log().find("Watched file pattern: " + std::filesystem::absolute(mod / "Levels").string() + "/demo.*"),
+              std::string::npos);
 }
