@@ -29,6 +29,8 @@ public:
     ContentManager& operator=(const ContentManager&) = delete;
 
     const std::string& RootDirectory() const { return rootDirectory; }
+    // Where a file an asset names (an effect's #include) is looked for, in order.
+    virtual std::vector<std::filesystem::path> IncludeRoots() const { return {rootDirectory}; }
     void SetRootDirectory(std::string root) { rootDirectory = std::move(root); }
     GraphicsDevice* Device() const { return device; }
     void SetDevice(GraphicsDevice* value) { device = value; }

@@ -39,7 +39,7 @@ void RegisterFrameworkContentReaders(ContentReaderRegistry& registry)
     // Read from the file itself, so that Effect::Reload can read it again.
     registry.Register<Effect>("glsl",
                               [](ContentReader& input) {
-        return Effect::FromFile(DeviceOf(input), input.FilePath(), input.Content().RootDirectory());
+        return Effect::FromFile(DeviceOf(input), input.FilePath(), input.Content().IncludeRoots());
     });
     registry.Register<SpriteFont>(SpriteFont::FileExtension, [](ContentReader& input) { return SpriteFont::Read(input); });
 }

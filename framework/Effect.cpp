@@ -229,8 +229,8 @@ Effect::Effect(GraphicsDevice& device, std::string_view source, std::string effe
 }
 
 Effect::Effect(GraphicsDevice& device, std::string_view source, std::string effectName, std::filesystem::path file,
-               std::filesystem::path root)
-    : GraphicsResource(device), name(std::move(effectName)), sourceFile(std::move(file)), contentRoot(std::move(root))
+               std::vector<std::filesystem::path> roots)
+    : GraphicsResource(device), name(std::move(effectName)), sourceFile(std::move(file)), contentRoots(std::move(roots))
 {
     device.RegisterEffect(this);
     try {
@@ -253,7 +253,16 @@ std::unique_ptr<Effect> Effect::FromFile(GraphicsDevice& device, const std::file
     std::filesystem::path root = contentRoot.empty() ? path.parent_path() : contentRoot;
     if (root.empty())
         root = ".";
-    return std::unique_ptr<Effect>(new Effect(device, text, path.stem().string(), path, std::move(root)));
+    return std::unique_ptr<Effect>(new Effect(device, text, path.stem().string(), path, {std::move(root)}));
+}
+
+std::unique_ptr<Effect> Effect::FromFile(GraphicsDevice& device, const std::filesystem::path& path,
+                                         std::vector<std::filesystem::path> contentRoots)
+{
+    if (contentRoots.empty())
+        return FromFile(device, path, std::filesystem::path());
+    const std::string text = ReadEffectFile(path);
+    return std::unique_ptr<Effect>(new Effect(device, text, path.stem().string(), path, std::move(contentRoots)));
 }
 
 void Effect::ReleaseGL()
@@ -305,7 +314,7 @@ void Effect::Reload(std::string_view source)
 
 void Effect::Build(std::string_view source)
 {
-    const EffectSource parsed = EffectSource::Parse(source, name, sourceFile, contentRoot);
+    const EffectSource parsed = EffectSource::Parse(source, name, sourceFile, contentRoots);
     // Compile everything before touching the working effect.
     std::vector<std::pair<std::string, std::vector<BuiltPass>>> built;
     try {

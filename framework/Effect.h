@@ -65,6 +65,9 @@ public:
     // paths are relative to contentRoot (the file's own folder when none is given).
     static std::unique_ptr<Effect> FromFile(GraphicsDevice& device, const std::filesystem::path& path,
                                             const std::filesystem::path& contentRoot = {});
+    // The same with roots in lookup order (the first that holds an included file gives it).
+    static std::unique_ptr<Effect> FromFile(GraphicsDevice& device, const std::filesystem::path& path,
+                                            std::vector<std::filesystem::path> contentRoots);
 
     const std::string& Name() const { return name; }
     const EffectParameterCollection& Parameters() const { return parameters; }
@@ -87,13 +90,13 @@ protected:
 
 private:
     Effect(GraphicsDevice& device, std::string_view source, std::string name, std::filesystem::path file,
-           std::filesystem::path root);
+           std::vector<std::filesystem::path> roots);
     void Build(std::string_view source);
     void DeletePrograms(std::vector<EffectTechnique>& list);
 
     std::string name;
     std::filesystem::path sourceFile;
-    std::filesystem::path contentRoot;
+    std::vector<std::filesystem::path> contentRoots;
     EffectParameterCollection parameters;
     std::vector<EffectTechnique> techniques;
     std::size_t current = 0;

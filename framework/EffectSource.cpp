@@ -15,21 +15,25 @@ namespace {
 
 constexpr std::size_t MaxIncludeDepth = 8;
 
-// Where #include looks: the content root, and the chain of files being read.
+// Where #include looks: the content roots in lookup order, and the chain of files being read.
 struct IncludeScope {
-    std::filesystem::path root; // empty: the effect has no file, so nothing to include from
+    std::vector<std::filesystem::path> roots; // none: the effect has no file, so nothing to include from
     std::vector<std::filesystem::path> open;
+
+    // A file's name under the first root that holds it.
+    std::string NameOf(const std::filesystem::path& file) const
+    {
+        for (const std::filesystem::path& root : roots)
+            if (IsInsideFolder(file, root))
+                return file.lexically_relative(root).generic_string();
+        return file.generic_string();
+    }
 };
 
 [[noreturn]] void Fail(const std::string& effect, int line, const std::string& file, const std::string& message)
 {
     throw GraphicsException("Effect \"" + effect + "\", line " + std::to_string(line) +
                             (file.empty() ? "" : " of \"" + file + "\"") + ": " + message);
-}
-
-std::string NameUnderRoot(const std::filesystem::path& file, const std::filesystem::path& root)
-{
-    return file.lexically_relative(root).generic_string();
 }
 
 class Parser {
@@ -104,7 +108,7 @@ private:
         if (close == std::string::npos || line.find_first_not_of(" \t", close + 1) != std::string::npos)
             Fail(effectName, number, file, "#include needs a path in double quotes.");
         const std::string relative = line.substr(open + 1, close - open - 1);
-        if (scope.root.empty())
+        if (scope.roots.empty())
             Fail(effectName, number, file, "#include needs an effect loaded from a file.");
         // Relative to the content root, never out of it.
         bool confined = !relative.empty() && relative.front() != '/' && relative.find('\\') == std::string::npos &&
@@ -115,21 +119,27 @@ private:
             confined = part != ".." && !part.empty();
             at = next + 1;
         }
+        // The first root that holds the file, each kept to itself; none holding it reads from
+        // the first, so the failure names the file.
         std::filesystem::path target;
-        if (confined) {
+        for (std::size_t r = 0; confined && r < scope.roots.size(); ++r) {
             std::error_code error;
-            target = std::filesystem::weakly_canonical(scope.root / relative, error);
-            confined = !error && IsInsideFolder(target, scope.root);
+            const std::filesystem::path candidate = std::filesystem::weakly_canonical(scope.roots[r] / relative, error);
+            confined = !error && IsInsideFolder(candidate, scope.roots[r]);
+            if (confined && (r == 0 || std::filesystem::is_regular_file(candidate, error)))
+                target = candidate;
+            if (confined && std::filesystem::is_regular_file(candidate, error))
+                break;
         }
         if (!confined)
             Fail(effectName, number, file,
                  "#include \"" + TextExcerpt(relative) +
                      "\" must name a file under the content root, with no \"..\", by a relative path.");
-        const std::string name = NameUnderRoot(target, scope.root);
+        const std::string name = scope.NameOf(target);
         if (std::find(scope.open.begin(), scope.open.end(), target) != scope.open.end()) {
             std::string chain;
             for (const auto& f : scope.open)
-                chain += NameUnderRoot(f, scope.root) + " -> ";
+                chain += scope.NameOf(f) + " -> ";
             Fail(effectName, number, file, "#include \"" + name + "\" includes itself: " + chain + name + ".");
         }
         if (scope.open.size() > MaxIncludeDepth)
@@ -169,15 +179,28 @@ std::string ReadEffectFile(const std::filesystem::path& path)
 EffectSource EffectSource::Parse(std::string_view source, const std::string& effectName,
                                  const std::filesystem::path& file, const std::filesystem::path& contentRoot)
 {
+    return Parse(source, effectName, file, std::vector<std::filesystem::path>{contentRoot});
+}
+
+EffectSource EffectSource::Parse(std::string_view source, const std::string& effectName,
+                                 const std::filesystem::path& file, const std::vector<std::filesystem::path>& contentRoots)
+{
     EffectSource parsed;
     IncludeScope scope;
     parsed.sources.push_back(file.empty() ? effectName : file.filename().string());
     if (!file.empty()) {
         std::error_code error;
-        scope.root = std::filesystem::weakly_canonical(contentRoot.empty() ? std::filesystem::path(".") : contentRoot, error);
+        for (const std::filesystem::path& root : contentRoots) {
+            scope.roots.push_back(
+                std::filesystem::weakly_canonical(root.empty() ? std::filesystem::path(".") : root, error));
+            if (error)
+                break;
+        }
+        if (contentRoots.empty())
+            scope.roots.push_back(std::filesystem::weakly_canonical(".", error));
         std::filesystem::path self = std::filesystem::weakly_canonical(file, error);
         if (error)
-            scope.root.clear();
+            scope.roots.clear();
         else
             scope.open.push_back(self);
     }

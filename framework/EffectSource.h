@@ -30,6 +30,10 @@ struct EffectSource {
     // file includes nothing.
     static EffectSource Parse(std::string_view source, const std::string& effectName, const std::filesystem::path& file,
                               const std::filesystem::path& contentRoot);
+    // The same with roots in lookup order: an #include takes the file from the first root that
+    // holds it (a mod's folders before the game's content), each root confining its own.
+    static EffectSource Parse(std::string_view source, const std::string& effectName, const std::filesystem::path& file,
+                              const std::vector<std::filesystem::path>& contentRoots);
 };
 
 // The whole file; throws GraphicsException when it cannot be opened.

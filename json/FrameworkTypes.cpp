@@ -35,4 +35,11 @@ void DescribeType(Reflection::TypeBuilder<Rectangle>& type)
     type.Field("Height", &Rectangle::Height);
 }
 
+void DescribeType(Reflection::TypeBuilder<Point>& type)
+{
+    type.Name("Framework.Point", frameworkModule);
+    type.Field("X", &Point::X);
+    type.Field("Y", &Point::Y);
+}
+
 } // namespace Framework

@@ -2,6 +2,7 @@
 // Descriptions of the framework's value types for the registry. Include this header wherever
 // Reflection::TypeOf<Framework::Vector2>() or a member of such a type is described.
 #include "Color.h"
+#include "Point.h"
 #include "Rectangle.h"
 #include "Reflection.h"
 #include "Vector2.h"
@@ -15,5 +16,6 @@ void DescribeType(Reflection::TypeBuilder<Vector2>& type);
 void DescribeType(Reflection::TypeBuilder<Vector3>& type);
 void DescribeType(Reflection::TypeBuilder<Color>& type);
 void DescribeType(Reflection::TypeBuilder<Rectangle>& type);
+void DescribeType(Reflection::TypeBuilder<Point>& type);
 
 } // namespace Framework

@@ -4,6 +4,7 @@
 #include "saves/SaveExceptions.h"
 #include "saves/SavedTypes.h"
 
+#include "engine/camera/CameraSweep.h"
 #include "engine/host/IBatches.h"
 #include "engine/output/CrashLog.h"
 #include "graphics/Sprite.h"
@@ -39,6 +40,7 @@ void OneTimeSetUp()
     static std::once_flag once;
     std::call_once(once, [] {
         try {
+            Engine::RegisterSavedTypes();
             Scene::RegisterSavedTypes();
             Gameplay::Sequences::RegisterSavedTypes();
             Gameplay::Logic::RegisterSavedTypes();

@@ -3,10 +3,37 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "gameplay/sound/SoundSystem.h"
+#include "saves/BindData.h"
+#include "saves/SaveTraits.h"
+
+#include "FrameworkTypes.h"
 
 namespace Zividuz::Scene {
 
 const Sounds::SoundPath AmbientSound::occlusionParameter{"occlusion"};
+
+void AmbientSound::Describe(Reflection::TypeBuilder<AmbientSound>& type)
+{
+    type.Name("Zividuz.Scene.AmbientSound", vorluneModule);
+    type.Field("position", &AmbientSound::position);
+    type.Field("volume", &AmbientSound::volume);
+    type.Field("timeline", &AmbientSound::timeline);
+    type.Field("radius", &AmbientSound::radius);
+    type.Field("minDistanceRatio", &AmbientSound::minDistanceRatio);
+    type.Field("soundPath", &AmbientSound::soundPath);
+}
+
+void AmbientSound::Data::Describe(Reflection::TypeBuilder<Data>& type)
+{
+    type.Name("Zividuz.Scene.AmbientSound+Data", vorluneModule).Base<Saves::DataModel<>>();
+    Saves::BoundMembers<Data> bound(type);
+    bound.Field("position", &Data::position);
+    bound.Field("volume", &Data::volume);
+    bound.Field("timeline", &Data::timeline);
+    bound.Field("radius", &Data::radius);
+    bound.Field("minDistanceRatio", &Data::minDistanceRatio);
+    bound.Field("soundPath", &Data::soundPath);
+}
 
 AmbientSound& AmbientSound::Initialize(Engine::GameSystem* gameSystem, std::string path, Framework::Vector3 at,
                                        float eventVolume, float maxDistance, float minRatio, float eventOcclusion,

@@ -1,7 +1,9 @@
 #pragma once
 #include "gameplay/sound/Sound.h"
 #include "gameplay/sound/SoundPath.h"
+#include "saves/DataModel.h"
 
+#include "Reflection.h"
 #include "Vector3.h"
 
 #include <cstdint>
@@ -46,6 +48,18 @@ public:
     Framework::Vector3 position{0, 0, 0};
     float volume = 0, occlusion = 0, radius = 0, minDistanceRatio = 0;
     int32_t timeline = 0;
+
+    // The saved emitter; the event is looked up again when it loads.
+    struct Data : Saves::DataModel<AmbientSound> {
+        Framework::Vector3 position{0, 0, 0};
+        float volume = 0;
+        int32_t timeline = 0;
+        float radius = 0;
+        float minDistanceRatio = 0;
+        std::string soundPath;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<AmbientSound>& type);
 };
 
 } // namespace Zividuz::Scene

@@ -130,6 +130,10 @@ public:
     // A horizontal run of tiles of the level (the level's TileToRemove).
     struct TileRun {
         int32_t x = 0, y = 0, width = 0, index = 0;
+
+        // Runs sort by their first tile in the layer; equal only when all four fields are.
+        friend bool operator==(const TileRun&, const TileRun&) = default;
+        friend bool operator<(const TileRun& a, const TileRun& b) { return a.index < b.index; }
     };
     using GeneratedBlockListener = std::function<void(int32_t textureX, int32_t textureY, const GeneratorThreadResult&)>;
 

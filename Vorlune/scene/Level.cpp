@@ -142,7 +142,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         tiledLevelReader->ReadTileLayers(foregroundSize, backgroundSize);
         if (!foregroundLayer || !backgroundLayer)
             throw LevelException("The level " + name + " has no foreground or no background layer.");
-        pathfinder = std::make_unique<Pathfinder>(*this);
+        CreatePathfinder();
         HandOverToPhysics();
 
         Out::InitLine("Placing objects...", LogLineMode::REPORT_LAST_MS);
@@ -180,8 +180,16 @@ void Level::InitializeForLoad(ILevelWorld& levelWorld)
     CreateTileLayer(foregroundSize, rawForegroundData, generalForegroundGeneratorConfig, true);
     CreateTileLayer(backgroundSize, rawBackgroundData, generalBackgroundGeneratorConfig, false);
     foregroundLayer->PreprocessEdges();
-    pathfinder = std::make_unique<Pathfinder>(*this);
+    CreatePathfinder();
     HandOverToPhysics();
+}
+
+void Level::CreatePathfinder()
+{
+    // Floaters read the distance field; without it (no look generated, as headless) every tile
+    // would seem to touch a wall.
+    foregroundLayer->ComputeDistances();
+    pathfinder = std::make_unique<Pathfinder>(*this);
 }
 
 void Level::HandOverToPhysics()

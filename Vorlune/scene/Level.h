@@ -212,6 +212,13 @@ public:
     // tile firstGID + occlusionTile). Parts of runs outside the layer are ignored. The caller
     // rebuilds the touched buckets (Layer::RebuildCollisionBuckets).
     using TileToRemove = Layer::TileRun;
+    // The runs one morph or charge hands over, made with room for its runs. Two lists are equal
+    // only when they are the same list, whatever they hold.
+    class TileLinesToRemove : public std::vector<TileToRemove> {
+    public:
+        explicit TileLinesToRemove(std::size_t capacity) { reserve(capacity); }
+        bool operator==(const TileLinesToRemove& other) const { return this == &other; }
+    };
     // Scorches the current chamber's looks around a blast (stamps for the next stamp flush);
     // uses the world's random generator, nothing without one.
     void PaintExplosion(Framework::Vector2 center, const Graphics::Sprite& sootSprite, float minRadius, float maxRadius,
@@ -286,6 +293,7 @@ private:
     void ReadTileLayerProperties(std::vector<Reader::TiledTileLayer>& layers, TileData2D& data, GeneratorConfig& config,
                                  Framework::Rectangle& size);
     void HandOverToPhysics();
+    void CreatePathfinder();
     void ReloadContainersLocale();
     void MergeFrom(const ObjectSystemContainer& container, const Chamber* chamber);
     void DisposeChambers();

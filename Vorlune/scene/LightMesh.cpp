@@ -11,7 +11,10 @@
 #include "physics/ICollisionLayer.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/RaycastResult.h"
+#include "saves/BindData.h"
+#include "saves/SaveTraits.h"
 
+#include "FrameworkTypes.h"
 #include "NumericCast.h"
 
 #include <algorithm>
@@ -44,6 +47,29 @@ bool Inside(Vector2 p, float r) { return std::fabs(p.X) <= r && std::fabs(p.Y) <
 } // namespace
 
 Lighting::Light::Light() = default;
+
+void Lighting::Light::Describe(Reflection::TypeBuilder<Light>& type)
+{
+    type.Name("Zividuz.Scene.Lighting+Light", vorluneModule);
+    type.Field("position", &Light::position);
+    type.Field("color", &Light::color);
+    type.Field("intensity", &Light::intensity);
+    type.Field("radius", &Light::radius);
+    type.Field("bleeding", &Light::bleeding);
+    type.Field("isCastingShadows", &Light::isCastingShadows);
+}
+
+void Lighting::Light::Data::Describe(Reflection::TypeBuilder<Data>& type)
+{
+    type.Name("Zividuz.Scene.Lighting+Light+Data", vorluneModule).Base<Saves::DataModel<>>();
+    Saves::BoundMembers<Data> bound(type);
+    bound.Field("position", &Data::position);
+    bound.Field("color", &Data::color);
+    bound.Field("intensity", &Data::intensity);
+    bound.Field("radius", &Data::radius);
+    bound.Field("bleeding", &Data::bleeding);
+    bound.Field("isCastingShadows", &Data::isCastingShadows);
+}
 
 Lighting::Light::Light(Engine::GameSystem* game, Lighting* parent, Vector2 position, float radius, float bleeding,
                        Color color, bool isCastingShadows, float intensity, int32_t maxVertices, LightCreateMode mode)

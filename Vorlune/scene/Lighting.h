@@ -7,6 +7,7 @@
 #include "engine/objects/DisposableResource.h"
 #include "physics/CollisionBucket.h"
 #include "physics/StaticWallCollider.h"
+#include "saves/DataModel.h"
 
 #include "Color.h"
 #include "DepthStencilState.h"
@@ -105,6 +106,18 @@ public:
         float radius = 0, invRadius = 0, intensity = 10, bleeding = 32;
         Framework::Color color;
         Engine::AABB aabb;
+
+        // The saved light (the cone is not saved); its chamber hands it to the light system again.
+        struct Data : Saves::DataModel<Light> {
+            Framework::Vector2 position;
+            Framework::Color color;
+            float intensity = 0;
+            float radius = 0;
+            float bleeding = 0;
+            bool isCastingShadows = false;
+            static void Describe(Reflection::TypeBuilder<Data>& type);
+        };
+        static void Describe(Reflection::TypeBuilder<Light>& type);
 
     private:
         void Write(Framework::Vector2 v, float alpha);

@@ -2,6 +2,9 @@
 
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
+#include "scene/AmbientSound.h"
+#include "scene/Lighting.h"
+#include "scene/ParallaxLayer.h"
 
 #include "VorluneModule.h"
 
@@ -70,6 +73,9 @@ void LevelGeneratorConfig::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("LevelGeneratorConfig", Reflection::TypeOf<LevelGeneratorConfig::Data>());
+    Saves::SavedTypes::Add("ParallaxLayer", Reflection::TypeOf<ParallaxLayer::Data>());
+    Saves::SavedTypes::Add("Lighting::Light", Reflection::TypeOf<Lighting::Light::Data>());
+    Saves::SavedTypes::Add("AmbientSound", Reflection::TypeOf<AmbientSound::Data>());
 }
 
 } // namespace Zividuz::Scene

@@ -1,4 +1,10 @@
 #include "scene/ParallaxLayer.h"
+
+#include "saves/BindData.h"
+#include "saves/DataInstances.h"
+#include "saves/SaveTraits.h"
+
+#include "FrameworkTypes.h"
 #include "engine/text/AsciiCase.h"
 
 #include "engine/content/HotReloadManager.h"
@@ -218,6 +224,55 @@ void ParallaxLayer::DisposeManaged()
         if (frame && !frame->IsDisposed())
             frame->Dispose();
     parallaxSprite.clear();
+}
+
+void ParallaxLayer::Describe(Reflection::TypeBuilder<ParallaxLayer>& type)
+{
+    type.Name("Zividuz.Scene.ParallaxLayer", vorluneModule);
+    type.Field("sprite", &ParallaxLayer::sprite);
+    type.Field("depth", &ParallaxLayer::depth);
+    type.Field("rotation", &ParallaxLayer::rotation);
+    type.Field("textureName", &ParallaxLayer::textureName);
+    type.Field("rect", &ParallaxLayer::rect);
+    type.Field("type", &ParallaxLayer::type);
+    type.Field("spriteEffects", &ParallaxLayer::spriteEffects);
+    type.Field("fitSize", &ParallaxLayer::fitSize);
+    type.Field("color", &ParallaxLayer::color);
+    type.Field("transColor", &ParallaxLayer::transColor);
+    type.Field("transMovement", &ParallaxLayer::transMovement);
+    type.Field("hasTransition", &ParallaxLayer::hasTransition);
+    type.Field("animation", &ParallaxLayer::animation);
+    type.Field("duration", &ParallaxLayer::duration);
+    type.Field("offset", &ParallaxLayer::offset);
+}
+
+void ParallaxLayer::Data::Describe(Reflection::TypeBuilder<Data>& type)
+{
+    type.Name("Zividuz.Scene.ParallaxLayer+Data", vorluneModule).Base<Saves::DataModel<>>();
+    Saves::BoundMembers<Data> bound(type);
+    bound.Field("sprite", &Data::sprite);
+    bound.Field("depth", &Data::depth);
+    bound.Field("rotation", &Data::rotation);
+    bound.Field("textureName", &Data::textureName);
+    bound.Field("rect", &Data::rect);
+    bound.Field("type", &Data::type);
+    bound.Field("spriteEffects", &Data::spriteEffects);
+    bound.Field("fitSize", &Data::fitSize);
+    bound.Field("color", &Data::color);
+    bound.Field("transColor", &Data::transColor);
+    bound.Field("transMovement", &Data::transMovement);
+    bound.Field("hasTransition", &Data::hasTransition);
+    bound.Field("animation", &Data::animation);
+    bound.Field("duration", &Data::duration);
+    bound.Field("offset", &Data::offset);
+}
+
+void ParallaxLayer::Data::OnLoad(Saves::DataInstances& instances, Saves::World* world, ParallaxLayer& target)
+{
+    LoadData(&instances, world, &target);
+    // At rest: no transition under way.
+    target.displayPosition = target.offset;
+    target.displayColor = target.color;
 }
 
 } // namespace Zividuz::Scene

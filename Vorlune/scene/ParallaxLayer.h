@@ -1,9 +1,12 @@
 #pragma once
 #include "engine/content/HotReloadMonoAsset.h"
 #include "engine/objects/DisposableResource.h"
+#include "saves/DataModel.h"
 
 #include "Color.h"
 #include "Point.h"
+#include "Reflection.h"
+#include "VorluneModule.h"
 #include "Rectangle.h"
 #include "Vector2.h"
 #include "Vector4.h"
@@ -27,6 +30,17 @@ namespace Zividuz::Scene {
 
 // Which axes of a parallax picture repeat (flags).
 enum class ParallaxType : int32_t { INVALID = -1, NONE = 0, SINGLE = 1, REPEAT_X = 2, REPEAT_Y = 4, REPEAT = 6 };
+
+inline void DescribeType(Reflection::TypeBuilder<ParallaxType>& type)
+{
+    type.Name("Zividuz.Scene.ParallaxType", vorluneModule);
+    type.Enumerator("INVALID", ParallaxType::INVALID);
+    type.Enumerator("NONE", ParallaxType::NONE);
+    type.Enumerator("SINGLE", ParallaxType::SINGLE);
+    type.Enumerator("REPEAT_X", ParallaxType::REPEAT_X);
+    type.Enumerator("REPEAT_Y", ParallaxType::REPEAT_Y);
+    type.Enumerator("REPEAT", ParallaxType::REPEAT);
+}
 
 // A member name upper-cased by ASCII rules, so the process locale never changes the result;
 // a text that names no member gives NONE.
@@ -99,6 +113,28 @@ public:
     Framework::Vector2 direction{1, 0};
     Framework::Vector2 origin;
     Framework::Vector2 animation;
+
+    // The saved layer; loading takes the textures again and shows the layer at rest.
+    struct Data : Saves::DataModel<ParallaxLayer> {
+        std::string sprite;
+        float depth = 0;
+        float rotation = 0;
+        std::string textureName;
+        Framework::Rectangle rect;
+        ParallaxType type = ParallaxType::NONE;
+        int32_t spriteEffects = 0;
+        bool fitSize = false;
+        Framework::Color color{0, 0, 0, 0};
+        Framework::Color transColor{0, 0, 0, 0};
+        Framework::Vector2 transMovement;
+        bool hasTransition = false;
+        Framework::Vector2 animation;
+        float duration = 0;
+        Framework::Point offset;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, ParallaxLayer& target) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+    static void Describe(Reflection::TypeBuilder<ParallaxLayer>& type);
 
 protected:
     void DisposeManaged() override;

@@ -1,6 +1,7 @@
 #include "PlaceholderSheets.h"
 
 #include "CreatureArt.h"
+#include "GrabArt.h"
 #include "ParticleArt.h"
 #include "TitleContent.h"
 
@@ -150,6 +151,38 @@ std::vector<Animation> SaveLoadIcons()
     return {std::move(save), std::move(load)};
 }
 
+// The icon of a skill not unlocked yet: a grey padlock on a dark square, drawn from its centre.
+Animation SkillLockedIcon()
+{
+    constexpr int size = 20;
+    Image frame(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+            const bool body = x >= 5 && x <= 14 && y >= 9 && y <= 16;
+            const int dx = 2 * x - 19, dy = 2 * y - 18; // the shackle's centre is (9.5, 9)
+            const int d2 = dx * dx + dy * dy;
+            const bool shackle = y <= 9 && d2 >= 4 * 9 && d2 <= 4 * 20;
+            const bool keyhole = x >= 9 && x <= 10 && y >= 11 && y <= 14;
+            uint8_t* pixel = frame.At(x, y);
+            uint8_t v = 28;
+            if (edge)
+                v = 90;
+            else if (keyhole)
+                v = 40;
+            else if (body || shackle)
+                v = 150;
+            pixel[0] = pixel[1] = pixel[2] = v;
+            pixel[3] = 255;
+        }
+    Animation animation;
+    animation.name = "skill_locked";
+    animation.frames.push_back(std::move(frame));
+    animation.pivotX = size / 2;
+    animation.pivotY = size / 2;
+    return animation;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
@@ -177,12 +210,15 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         menu.push_back(std::move(box));
     for (Animation& icon : SaveLoadIcons())
         menu.push_back(std::move(icon));
+    menu.push_back(SkillLockedIcon());
     auto& particles =
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())
         particles.push_back(std::move(animation));
     auto& monsters = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Monsters"; })->second;
     for (Animation& animation : CreatureAnimations())
+        monsters.push_back(std::move(animation));
+    for (Animation& animation : GrabAnimations())
         monsters.push_back(std::move(animation));
     return all;
 }

@@ -236,6 +236,25 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"monster_tendril_throw_small.wav", 0.12f, {Blip(Wave::Noise, 1, 1, 0.12f, 0.12f, 6000)}});
     recipes.push_back({"monster_tendril_throw_big.wav", 0.2f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.18f, 2500), Blip(Wave::Sine, 90, 70, 0.2f, 0.15f)}});
+    // The grab's mouth and eating tendril; the dark flavour's versions are lower.
+    const struct {
+        const char* name;
+        float pitch;
+    } flavours[] = {{"monster", 1.0f}, {"dark_biomass", 0.7f}};
+    for (const auto& f : flavours) {
+        const std::string prefix = f.name;
+        const float p = f.pitch;
+        recipes.push_back({prefix + "_eating_human.wav", 0.45f,
+                           {Blip(Wave::Noise, 1, 1, 0.45f, 0.3f, 1800 * p), Blip(Wave::Saw, 160 * p, 90 * p, 0.3f, 0.15f, 1200)}});
+        recipes.push_back({prefix + "_mouth_show.wav", 0.2f,
+                           {Blip(Wave::Sine, 180 * p, 320 * p, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.1f, 0.08f, 2000)}});
+        recipes.push_back({prefix + "_mouth_hide.wav", 0.2f,
+                           {Blip(Wave::Sine, 320 * p, 160 * p, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.1f, 0.08f, 1500)}});
+        recipes.push_back({prefix + "_tendril_show.wav", 0.15f,
+                           {Blip(Wave::Noise, 1, 1, 0.15f, 0.15f, 5000 * p), Blip(Wave::Sine, 250 * p, 500 * p, 0.12f, 0.12f)}});
+        recipes.push_back({prefix + "_tendril_hide.wav", 0.15f,
+                           {Blip(Wave::Noise, 1, 1, 0.15f, 0.15f, 3000 * p), Blip(Wave::Sine, 500 * p, 250 * p, 0.12f, 0.12f)}});
+    }
     return recipes;
 }
 

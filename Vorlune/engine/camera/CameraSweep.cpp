@@ -2,7 +2,11 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
+#include "engine/host/EngineSystem.h"
+#include "engine/host/GameSystem.h"
 #include "engine/objects/Interface.h"
+#include "saves/DataInstances.h"
+#include "saves/SavedTypes.h"
 
 #include "FrameworkTypes.h"
 
@@ -209,24 +213,25 @@ Vector2 CameraSweep::GetChamberPositionAndAABB(const Camera& camera, AABB& box) 
 
 namespace {
 
-CameraSweep::DataSweepPoint SavePoint(IDataInstances& instances, const SweepPoint& point)
+CameraSweep::DataSweepPoint SavePoint(Saves::DataInstances& instances, const SweepPoint& point)
 {
     CameraSweep::DataSweepPoint data;
     data.target = point.target;
-    data.dynamicTarget = instances.SaveLowLevel(point.dynamicTarget.Value());
-    data.sweepEvent = instances.SaveLowLevel(point.sweepEvent);
+    data.dynamicTarget = instances.Save(point.dynamicTarget.Value());
+    data.sweepEvent = instances.Save(point.sweepEvent);
     data.hasTarget = point.hasTarget;
     data.wrapper = point.wrapper;
     data.time = point.time;
     return data;
 }
 
-SweepPoint LoadPoint(IDataInstances& instances, const CameraSweep::DataSweepPoint& data)
+SweepPoint LoadPoint(Saves::DataInstances& instances, const CameraSweep::DataSweepPoint& data)
 {
     SweepPoint point;
     point.target = data.target;
-    point.dynamicTarget = Handle<>(instances.LoadGameObject(data.dynamicTarget), Interface::FOLLOWABLE);
-    point.sweepEvent = instances.LoadSweepEvent(data.sweepEvent);
+    // A target that is not followable gets an empty handle.
+    point.dynamicTarget = Handle<>(instances.Load<GameObject>(data.dynamicTarget), Interface::FOLLOWABLE);
+    point.sweepEvent = instances.Load<CameraSweepEvent>(data.sweepEvent);
     point.hasTarget = data.hasTarget;
     point.wrapper = data.wrapper;
     point.time = data.time;
@@ -235,14 +240,12 @@ SweepPoint LoadPoint(IDataInstances& instances, const CameraSweep::DataSweepPoin
 
 } // namespace
 
-void CameraSweep::Data::Save(IDataInstances& instances, const CameraSweep& live)
+void CameraSweep::Data::OnSave(Saves::DataInstances& instances, CameraSweep& live)
 {
-    if (live.timeTracker) {
-        timeTracker.p = live.timeTracker->TimeDifference();
-        timeTracker.dt = live.timeTracker->Period();
-    } else {
-        timeTracker = CopiedTimeTracker{};
-    }
+    if (live.timeTracker)
+        timeTracker.CopyFrom(*live.timeTracker);
+    else
+        timeTracker = Saves::CopiedData::TimeTracker{};
     previousSweep = SavePoint(instances, live.previousSweep);
     currentSweep = SavePoint(instances, live.currentSweep);
     currentIndex = live.currentIndex;
@@ -254,14 +257,21 @@ void CameraSweep::Data::Save(IDataInstances& instances, const CameraSweep& live)
         sweep.push_back(SavePoint(instances, point));
 }
 
-void CameraSweep::Data::Load(IDataInstances& instances, const IEngineTime& engine, CameraSweep& live) const
+void CameraSweep::Data::OnLoad(Saves::DataInstances& instances, Saves::World* world, CameraSweep& live)
+{
+    if (!world)
+        throw EngineException("Zividuz.Engine.CameraSweep+Data: a sweep loads only into a running game world.");
+    Load(instances, world->Engine(), live);
+}
+
+void CameraSweep::Data::Load(Saves::DataInstances& instances, const IEngineTime& engine, CameraSweep& live) const
 {
     // Next reads the point at currentIndex; saves can be edited.
     if (currentIndex < 0 || static_cast<size_t>(currentIndex) > sweep.size())
         throw EngineException("Zividuz.Engine.CameraSweep+Data.currentIndex: " + std::to_string(currentIndex) +
                               " is outside 0 to " + std::to_string(sweep.size()) + ", the number of saved points.");
     live.timeTracker.emplace(engine, defaultLegTime);
-    live.timeTracker->RestoreState(timeTracker.dt, timeTracker.p);
+    timeTracker.CopyTo(*live.timeTracker);
     live.flags = flags;
     live.previousSweep = LoadPoint(instances, previousSweep);
     live.currentSweep = LoadPoint(instances, currentSweep);
@@ -284,7 +294,7 @@ void CameraSweep::DataSweepPoint::Describe(Reflection::TypeBuilder<DataSweepPoin
 
 void CameraSweep::Data::Describe(Reflection::TypeBuilder<Data>& type)
 {
-    type.Name("Zividuz.Engine.CameraSweep+Data", vorluneModule);
+    type.Name("Zividuz.Engine.CameraSweep+Data", vorluneModule).Base<Saves::DataModel<>>();
     type.Field("sweep", &Data::sweep);
     type.Field("previousSweep", &Data::previousSweep);
     type.Field("currentSweep", &Data::currentSweep);
@@ -298,5 +308,11 @@ namespace {
 const Reflection::Registration<CameraSweep::Data> sweepDataRegistration;
 const Reflection::Registration<CameraSweepEvent::Data> sweepEventDataRegistration;
 } // namespace
+
+void RegisterSavedTypes()
+{
+    Saves::SavedTypes::Add("CameraSweepEvent", Reflection::TypeOf<CameraSweepEvent::Data>());
+    Saves::SavedTypes::Add("CameraSweep", Reflection::TypeOf<CameraSweep::Data>());
+}
 
 } // namespace Zividuz::Engine

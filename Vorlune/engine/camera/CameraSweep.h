@@ -5,10 +5,12 @@
 // object and plays them.
 #include "engine/camera/CameraSweepEvent.h"
 #include "engine/camera/CameraSweepFlag.h"
-#include "engine/camera/SaveInstances.h"
 #include "engine/math/AABB.h"
 #include "engine/objects/Handle.h"
 #include "engine/time/TimeTracker.h"
+#include "saves/CopiedData.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
 
 #include "Reflection.h"
 #include "Vector2.h"
@@ -18,9 +20,14 @@
 #include <optional>
 #include <vector>
 
+namespace Zividuz::Saves {
+class DataInstances;
+}
+
 namespace Zividuz::Engine {
 
 class Camera;
+class IEngineTime;
 
 struct SweepPoint {
     // A fixed or moving target; false: the followed object itself.
@@ -47,8 +54,8 @@ public:
     // The saved form of a point; objects by their instance numbers.
     struct DataSweepPoint {
         Framework::Vector2 target;
-        int32_t dynamicTarget = 0;
-        int32_t sweepEvent = 0;
+        int32_t dynamicTarget = Saves::Ref::invalidIndex;
+        int32_t sweepEvent = Saves::Ref::invalidIndex;
         bool hasTarget = false;
         bool wrapper = false;
         float time = 0.0f;
@@ -56,19 +63,21 @@ public:
         static void Describe(Reflection::TypeBuilder<DataSweepPoint>& type);
     };
 
-    // The saved state of a playing sweep.
-    struct Data {
+    // The saved state of a playing sweep; the game world's record keeps one for the camera.
+    struct Data : Saves::DataModel<CameraSweep> {
         std::vector<DataSweepPoint> sweep;
         DataSweepPoint previousSweep;
         DataSweepPoint currentSweep;
-        CopiedTimeTracker timeTracker;
+        Saves::CopiedData::TimeTracker timeTracker;
         bool isSweeping = false;
         int32_t flags = 0;
         int32_t currentIndex = 0;
 
-        void Save(IDataInstances& instances, const CameraSweep& live);
-        // Into a sweep of a new level; a bad currentIndex fails before the sweep is touched.
-        void Load(IDataInstances& instances, const IEngineTime& engine, CameraSweep& live) const;
+        void OnSave(Saves::DataInstances& instances, CameraSweep& live) override;
+        // Into the sweep of a new level, timed by the world's engine clock.
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, CameraSweep& live) override;
+        // A bad currentIndex fails before the sweep is touched.
+        void Load(Saves::DataInstances& instances, const IEngineTime& engine, CameraSweep& live) const;
 
         static void Describe(Reflection::TypeBuilder<Data>& type);
     };
@@ -130,5 +139,8 @@ private:
     int32_t currentIndex = 0;
     std::vector<SweepPoint> sweep;
 };
+
+// Fills the table of saved types with the camera sweep's records.
+void RegisterSavedTypes();
 
 } // namespace Zividuz::Engine

@@ -1,6 +1,8 @@
 #pragma once
 // The callback a sweep point fires when the camera arrives there. Sweep points refer to it by
 // plain pointer: its owner keeps it alive while a sweep that names it may play.
+#include "saves/DataModel.h"
+
 #include "FrameworkEvent.h"
 #include "Reflection.h"
 #include "VorluneModule.h"
@@ -12,10 +14,10 @@ public:
     using OnEventNotify = Framework::Event<>::Handler;
 
     // Saves refer to the event by its instance number; it has no state of its own.
-    struct Data {
+    struct Data : Saves::DataModel<CameraSweepEvent> {
         static void Describe(Reflection::TypeBuilder<Data>& type)
         {
-            type.Name("Zividuz.Engine.CameraSweepEvent+Data", vorluneModule);
+            type.Name("Zividuz.Engine.CameraSweepEvent+Data", vorluneModule).Base<Saves::DataModel<>>();
         }
     };
 

@@ -334,12 +334,16 @@ public:
     Framework::ContentManager& Content() { return *contentManager; }
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
+    // True inside the frame's draw pass; gameplay that must not move bodies while drawing asks.
+    bool IsDrawing() const { return isDrawing; }
+    void SetDrawing(bool value) { isDrawing = value; }
     bool IsEditor() const { return isEditor; }
     bool IsRecordMode() const override { return isRecordMode; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
-    void SetRecordMode(bool value) { isRecordMode = value; }
+    // Recording a run also turns saving off for good (the real save manager's, now or when made).
+    void SetRecordMode(bool value);
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }

@@ -501,8 +501,17 @@ void EngineSystem::MakeSaveManager()
         art.stepCounter = [this] { return clock.timeTicks / FixedStepClock::stepTicks; };
         made->SetIndicatorArt(std::move(art));
     }
+    if (isRecordMode)
+        made->SetSavingEnabled(false);
     gameSaves = made.get();
     saveManager = std::move(made);
+}
+
+void EngineSystem::SetRecordMode(bool value)
+{
+    isRecordMode = value;
+    if (value && gameSaves)
+        gameSaves->SetSavingEnabled(false);
 }
 
 // The look generator's baked sprites, then the material system over the loaded sound banks. A

@@ -65,6 +65,11 @@ std::filesystem::path ModContentManager::ResolveAssetFile(const std::string& nor
     return Locate(normalizedName, extension, nullptr, nullptr);
 }
 
+std::vector<std::filesystem::path> ModContentManager::IncludeRoots() const
+{
+    return {modDirectory, modContentDirectory, std::filesystem::absolute(std::filesystem::path(RootDirectory()))};
+}
+
 void* ModContentManager::LoadAsset(std::type_index type, std::string_view assetName)
 {
     const std::string name = NormalizeAssetName(assetName);

@@ -17,6 +17,8 @@ public:
     Framework::ContentManager& Parent() const { return parent; }
     const std::filesystem::path& ModDirectory() const { return modDirectory; }
     const std::filesystem::path& ModContentDirectory() const { return modContentDirectory; }
+    // A mod's effects include from the mod's folder, then its "Content", then the game's.
+    std::vector<std::filesystem::path> IncludeRoots() const override;
 
 protected:
     void* LoadAsset(std::type_index type, std::string_view assetName) override;

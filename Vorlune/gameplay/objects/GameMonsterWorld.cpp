@@ -5,8 +5,10 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameInput.h"
-#include "gameplay/ParticleSystemSet.h"
+#include "engine/localization/FontLocalization.h"
+#include "engine/localization/Localization.h"
 #include "gameplay/music/MusicState.h"
+#include "gameplay/ParticleSystemSet.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -36,6 +38,45 @@ Engine::DutyCounter& GameMonsterWorld::MonsterStructureCheck() { return game->En
 Engine::EngineRandom& GameMonsterWorld::Random() { return Required(game->Random(), "random generator"); }
 
 Physics::PhysicsSystem& GameMonsterWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
+
+bool GameMonsterWorld::IsControlsDisablingSweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(static_cast<int32_t>(Engine::CameraSweepFlag::CONTROLS_DISABLED));
+}
+
+void GameMonsterWorld::PlayVibration(const Engine::VibrationSetting& curve, float strength)
+{
+    if (Engine::GameInput* input = game->Engine().Input())
+        input->PlayVibration(curve, 0.0f, 0.0f, strength);
+}
+
+void GameMonsterWorld::NotifyUpgrade()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyUpgrade(0);
+}
+
+const Framework::SpriteFont* GameMonsterWorld::RegularFont()
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->DefaultFont() : nullptr;
+}
+
+// The large menu font serves as the header font.
+const Framework::SpriteFont* GameMonsterWorld::HeaderFont()
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->GetFont(Engine::FontLocalization::FONT_MENU_LARGE()) : nullptr;
+}
+
+std::string_view GameMonsterWorld::Translate(const Engine::LocToken& token)
+{
+    const Engine::Localization* localization = game->Engine().Localization();
+    return localization ? localization->Translate(token) : std::string_view(token.token);
+}
+
+int32_t GameMonsterWorld::InterfaceWidth() { return game->Engine().PixelWidth(); }
 
 bool GameMonsterWorld::IsRecordMode() { return game->Engine().IsRecordMode(); }
 
@@ -71,6 +112,21 @@ void GameMonsterWorld::SpawnBlood(Framework::Vector2 position, float speed, Fram
     if (ParticleSystemSet* particles = game->AllParticles())
         particles->Blood().Explode(position, 1, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
+
+void GameMonsterWorld::BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Blood().Explode(position, count, spread, velocity, Framework::Color::White(), 1.0f, 1.0f);
+}
+
+Framework::Vector2 GameMonsterWorld::WorldMousePosition()
+{
+    const Engine::GameInput* input = game->Engine().Input();
+    const Engine::Camera* camera = game->Camera();
+    return input && camera ? input->GetWorldMousePosition(camera->CenterPosition()) : Framework::Vector2();
+}
+
+bool GameMonsterWorld::IsDrawing() { return game->Engine().IsDrawing(); }
 
 void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color)
 {

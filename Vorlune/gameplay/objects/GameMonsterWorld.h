@@ -17,7 +17,14 @@ namespace Zividuz::Gameplay::Objects {
 
 class GameMonsterWorld final : public IMonsterWorld {
 public:
-    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this) { raycastResults.reserve(1024); }
+    // The normal flavour starts as the overworld's set-up leaves it: grab, roar and one energy
+    // unit unlocked.
+    explicit GameMonsterWorld(Engine::GameSystem& game) : game(&game), jointPool(*this)
+    {
+        for (SkillUpgradeType upgrade : {SkillUpgradeType::GRAB, SkillUpgradeType::ECHOLOCATION, SkillUpgradeType::ENERGY_UNITS})
+            light.EnsureSkillLevel(upgrade, 1);
+        raycastResults.reserve(1024);
+    }
 
     const Engine::IEngineTime& Clock() override;
     Engine::DutyCounter& MonsterStructureCheck() override;
@@ -32,6 +39,9 @@ public:
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;
+    void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) override;
+    Framework::Vector2 WorldMousePosition() override;
+    bool IsDrawing() override;
     void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
@@ -48,6 +58,13 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override;
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override;
+    void NotifyUpgrade() override;
+    const Framework::SpriteFont* RegularFont() override;
+    const Framework::SpriteFont* HeaderFont() override;
+    std::string_view Translate(const Engine::LocToken& token) override;
+    int32_t InterfaceWidth() override;
 
 private:
     Engine::GameSystem* game;

@@ -9,9 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+namespace Framework {
+class SpriteFont;
+}
 namespace Zividuz::Engine {
+struct LocToken;
+struct VibrationSetting;
 class IEngineTime;
 class DutyCounter;
 class EngineRandom;
@@ -62,6 +68,12 @@ public:
     virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
     // One particle of the blood system, no base velocity.
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
+    // count white particles of the blood system with that spread and base velocity.
+    virtual void BloodBurst(Framework::Vector2 position, int32_t count, float spread, Framework::Vector2 velocity) = 0;
+    // The mouse pointer in the world, through the camera.
+    virtual Framework::Vector2 WorldMousePosition() = 0;
+    // True inside the host's draw pass.
+    virtual bool IsDrawing() = 0;
     // count particles of the blood system in one burst, no base velocity.
     virtual void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) = 0;
 
@@ -87,6 +99,18 @@ public:
     virtual MonsterSkillState& DarkBiomassSkills() = 0;
     virtual int32_t WormsStored() = 0;
     virtual void SetWormsStored(int32_t value) = 0;
+    // The camera plays a sweep that takes the controls away (CameraSweepFlag::CONTROLS_DISABLED).
+    virtual bool IsControlsDisablingSweep() = 0;
+    // A gamepad vibration without jitter; nothing without input.
+    virtual void PlayVibration(const Engine::VibrationSetting& curve, float strength) = 0;
+    // Restarts the music state's upgrade timer; nothing without one.
+    virtual void NotifyUpgrade() = 0;
+    // The interface pass's text: the regular and header fonts (null before a locale is active),
+    // a token's text in the active language (its key without one), the interface width.
+    virtual const Framework::SpriteFont* RegularFont() = 0;
+    virtual const Framework::SpriteFont* HeaderFont() = 0;
+    virtual std::string_view Translate(const Engine::LocToken& token) = 0;
+    virtual int32_t InterfaceWidth() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

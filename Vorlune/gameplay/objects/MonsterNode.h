@@ -175,6 +175,8 @@ public:
     Physics::Body* get__HasBody_OwnBody() override;
     void _Hurtable_ForceVulnerability() override {}
     bool _Hurtable_AbsorbsDamage(Engine::HurtType, Physics::Body*) override { return true; }
+    // Damage lands with its part; until then a hurt (a grab's among them) changes nothing.
+    void _Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Physics::Body*) override {}
     bool get__Hurtable_IsStunned() override;
     bool get__Hurtable_IsDead() override { return isDead; }
     bool get__Impaleable_UsesTheWholeArmor() override { return false; }

@@ -1,6 +1,7 @@
 #include "gameplay/objects/PlayerManager.h"
 
 #include "engine/errors/EngineException.h"
+#include "engine/time/TimeTracker.h"
 #include "engine/input/ControlsVariant.h"
 #include "engine/input/PlayerControls.h"
 #include "gameplay/objects/IMonsterWorld.h"
@@ -65,6 +66,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
     spare->InitializeForLoad(w);
     tadpolePool.AddDead(std::move(spare));

@@ -7,6 +7,9 @@
 #include "engine/time/Timeout.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/HUDUpgradeAnimations.h"
+#include "gameplay/objects/MonsterNodeResource.h"
+#include "gameplay/objects/SkillUpgradeType.h"
 #include "gameplay/objects/Tadpole.h"
 #include "scene/LevelObjectSeams.h"
 
@@ -19,7 +22,9 @@
 
 namespace Zividuz::Engine {
 class Controller;
-}
+class IBatches;
+class TimeTracker;
+} // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
 class BatchManager;
 class SpriteCollection;
@@ -35,7 +40,7 @@ class Zividuz;
 class PlayerManager : public Engine::GameObject {
 public:
     // Where a node comes from or goes back to: the stored-worm reserve, or nowhere.
-    enum class NodeResource : int32_t { HIVE = 0, NONE = 1 };
+    using NodeResource = MonsterNodeResource;
 
     // Free nodes, handed out revived and placed.
     class MonsterNodePool {
@@ -122,6 +127,19 @@ public:
     Engine::AABB get__Followable_AABB() override;
     Vector2 get__Followable_ChamberPosition() override;
     Vector2 get__Followable_Velocity() override;
+
+    // Upgrades (PlayerManagerUpgrades.cpp). UpgradeSkillTypes applies an upgrade container's
+    // upgrade to the normal flavour and shows its message; a value outside 0 to 13 (a level can
+    // carry any) changes nothing and writes an error line.
+    void UpgradeSkillTypes(SkillUpgradeType upgrade);
+    void CloseUpgradeMessage() { lastUpgradedSkill = SkillUpgradeType::NONE; }
+    // The first step of the interface pass: the message of the last upgrade.
+    void DrawUpgradeMessage(Engine::IBatches& batches);
+    SkillUpgradeType upgradedType = SkillUpgradeType::NONE;
+    SkillUpgradeType lastUpgradedSkill = SkillUpgradeType::NONE;
+    // 8 s: how long the message of a passive upgrade stays.
+    std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
+    HUDUpgradeAnimations hudAnimations;
 
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }

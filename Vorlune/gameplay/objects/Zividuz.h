@@ -9,6 +9,7 @@
 #include "gameplay/Affiliations.h"
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/MonsterClassSkills.h"
+#include "gameplay/objects/MonsterNodeResource.h"
 #include "physics/CollisionMask.h"
 
 #include "Color.h"
@@ -47,6 +48,13 @@ class PlayerManager;
 class ICreatureParts {
 public:
     virtual ~ICreatureParts() = default;
+    // What the stand-in ChangeSizeToClass answers: the nodes added (+) or removed (-).
+    virtual int32_t SizeChange(MonsterClass newClass, MonsterNodeResource resource, int32_t minRemoveCount,
+                               int32_t sizeChangeMode)
+    {
+        (void)newClass, (void)resource, (void)minRemoveCount, (void)sizeChangeMode;
+        return 0;
+    }
     virtual void Step(const char* member) = 0;
     // The drive Control hands the root node: target, strength and tentacle range.
     virtual void Propelled(Framework::Vector2, float, float) {}
@@ -125,6 +133,23 @@ public:
     // Stand-ins until damage and absorption land.
     bool CanBeAssimilated() const { return true; }
     void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
+    // The creature's answer to a hurt that pushes it; a stand-in until damage lands.
+    void NotifyHurt(float damage, Vector2 push)
+    {
+        (void)damage;
+        (void)push;
+        Note("NotifyHurt");
+    }
+    // How a size change to a class picks its count.
+    enum class MonsterSizeChange : int32_t { DEFAULT = 0, MAX_OUT = 1, MAINTAIN_HEALTH = 2 };
+    // Stand-in until growth and shrinking land: reports itself (with the parts' answer) and
+    // changes nothing; answers the nodes added (+) or removed (-).
+    int32_t ChangeSizeToClass(MonsterClass newClass, MonsterNodeResource resource, int32_t minRemoveCount,
+                              MonsterSizeChange sizeChangeMode)
+    {
+        Note("ChangeSizeToClass");
+        return parts ? parts->SizeChange(newClass, resource, minRemoveCount, static_cast<int32_t>(sizeChangeMode)) : 0;
+    }
 
     Vector2 RootPartPosition() const;
 

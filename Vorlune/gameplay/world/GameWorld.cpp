@@ -1,5 +1,6 @@
 #include "gameplay/world/GameWorld.h"
 
+#include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
@@ -40,6 +41,7 @@
 #include "scene/EternalFogEffect.h"
 #include "saves/SaveManager.h"
 #include "scene/Level.h"
+#include "scene/reader/TiledLevel.h"
 
 #include "ContentManager.h"
 #include "GraphicsDevice.h"
@@ -284,6 +286,12 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
         return Engine::MakeOwned<CreaturePlayers>(*this, controller ? *controller : idleController);
     }
     return Engine::MakeOwned<Scene::LevelManager>();
+}
+
+void GameWorld::ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader)
+{
+    if (auto* creatures = dynamic_cast<CreaturePlayers*>(players))
+        Objects::MonsterClassSkills::ReadLevelSkills(creatures->Manager(), reader);
 }
 
 const Engine::ICameraChamber* GameWorld::CurrentChamber() const

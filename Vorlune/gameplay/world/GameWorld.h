@@ -158,7 +158,8 @@ public:
     void SetLastLevel(Scene::Level& left, uint32_t gateIndex, bool transferMonster) override;
     void SetCurrentLevelBeaten(Scene::Level& beaten, uint32_t gateIndex, bool transferMonster) override;
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    // The level's skill keys into the two skill states, through the creature player manager.
+    void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override;
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 

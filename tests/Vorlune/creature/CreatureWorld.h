@@ -31,6 +31,8 @@
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
+#include "SpriteFont.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,13 @@ struct PlayedSound {
     float volume;
 };
 
+struct BloodBurstRecord {
+    Vector2 position;
+    int32_t count;
+    float spread;
+    Vector2 velocity;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -93,9 +102,13 @@ public:
         sound = std::make_unique<Zividuz::Sounds::SoundSystem>(std::move(options));
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
-        const auto file = Zividuz::Graphics::SpritesheetFile::Load(
-            (TestSupport::SourceDir() / "Content/Textures/Monsters.sprites").string());
-        sprites.AddSpritesheet("Monsters", Zividuz::Graphics::Spritesheet::Create(nullptr, *file, "Textures/Monsters"));
+        // The skills' icons are in "Menu".
+        for (const char* sheet : {"Monsters", "Menu"}) {
+            const auto file = Zividuz::Graphics::SpritesheetFile::Load(
+                (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
+            sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
+                                                                                  std::string("Textures/") + sheet));
+        }
         files.contentRoot = TestSupport::SourceDir() / (gameContent ? "Content" : "tests/fixtures/content");
     }
     ~CreatureWorld() override
@@ -164,6 +177,12 @@ public:
     {
         blood.push_back({position, speed, color});
     }
+    void BloodBurst(Vector2 position, int32_t count, float spread, Vector2 velocity) override
+    {
+        bursts.push_back({position, count, spread, velocity});
+    }
+    Vector2 WorldMousePosition() override { return mouse; }
+    bool IsDrawing() override { return drawing; }
     void BurstBlood(Vector2 position, int32_t count, float speed, Framework::Color color) override
     {
         blood.push_back({position, speed, color, count});
@@ -193,6 +212,31 @@ public:
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
+    bool IsControlsDisablingSweep() override { return controlsSweep; }
+    void PlayVibration(const Engine::VibrationSetting& curve, float strength) override
+    {
+        vibrations.push_back({&curve, strength});
+    }
+    void NotifyUpgrade() override { ++upgradeNotices; }
+    const Framework::SpriteFont* RegularFont() override { return &regularFont; }
+    const Framework::SpriteFont* HeaderFont() override { return &headerFont; }
+    // Without a locale a token's text is its key.
+    std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
+    int32_t InterfaceWidth() override { return 640; }
+
+    // A monospaced font of the printable ASCII characters, `width` pixels a character.
+    static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
+    {
+        std::vector<Framework::Glyph> glyphs;
+        for (char32_t c = 32; c < 127; ++c) {
+            Framework::Glyph g;
+            g.Character = c;
+            g.Width = static_cast<float>(width);
+            g.Cropping = Framework::Rectangle(0, 0, width, lineSpacing);
+            glyphs.push_back(g);
+        }
+        return Framework::SpriteFont(nullptr, std::move(glyphs), lineSpacing, 0.0f, U'?');
+    }
 
     // ILevelWorld
     Engine::GameSystem* Game() override { return nullptr; }
@@ -212,7 +256,11 @@ public:
         manager->Initialize(*this, &controller, Framework::Color(255, 255, 255));
         return Engine::MakeOwned<PlayerManagerSlot>(std::move(manager));
     }
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
+    void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override
+    {
+        if (auto* slot = dynamic_cast<PlayerManagerSlot*>(players))
+            MonsterClassSkills::ReadLevelSkills(slot->Manager(), reader);
+    }
     void SetLightingColors(Framework::Color, Framework::Color) override {}
     void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
 
@@ -234,7 +282,7 @@ public:
     Engine::DutyCounter structureCheck{host.frame, 4};
     Engine::EngineRandom random;
     ScriptedController controller;
-    bool recordMode = false, gamepad = false, completed = false, continuing = false;
+    bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     bool hasChamber = true;
     int kills = 0;
@@ -242,10 +290,17 @@ public:
     int32_t pixelHeight = 360;
     MonsterSkillState light, dark;
     int32_t worms = 0;
+    std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
+    int upgradeNotices = 0;
+    Framework::SpriteFont regularFont = MonospacedFont(5, 10);
+    Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
     // Off where a test counts allocations: a record copies the event's path.
     bool recordSounds = true;
     std::vector<BloodParticle> blood;
+    std::vector<BloodBurstRecord> bursts;
+    Vector2 mouse;
+    bool drawing = false;
     std::vector<Physics::RaycastResult> raycastResults;
     // Nobody hears unless a test sets one.
     Zividuz::Sounds::IAISoundPropagation* aiSound = nullptr;

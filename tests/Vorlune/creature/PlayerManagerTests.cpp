@@ -349,16 +349,23 @@ TEST(LevelSpawns, TheDemoStartsWithAFiveNodePlayerAtItsSpawn)
     CreatureWorld world(1234, true);
     ASSERT_TRUE(world.Load("demo"));
     PlayerManager& players = world.Players();
-    ASSERT_EQ(players.Count(), 1);
+    // The player and, near it, a dark creature that sits still.
+    ASSERT_EQ(players.Count(), 2);
     Creature& player = *players[0];
     EXPECT_EQ(players.Player(), &player);
     EXPECT_EQ(player.NodeCount(), 5);
     EXPECT_EQ(player.ClassSkills().CurrentClass(), MonsterClass::INFILTRATOR);
     EXPECT_EQ(player.squeezingTargetPosition, Vector2(120, 200));
     EXPECT_EQ(player.Controller(), &world.controller);
+    Creature& dark = *players[1];
+    EXPECT_EQ(dark.ClassSkills().CurrentClass(), MonsterClass::DARK_INFILTRATOR);
+    EXPECT_EQ(dark.squeezingTargetPosition, Vector2(200, 200));
+    EXPECT_EQ(dark.Controller(), dark.aiController.get());
     world.Step(60);
     world.Settle();
+    // Only playable creatures count.
     EXPECT_EQ(players.AliveCount(), 1);
+    EXPECT_EQ(dark.NodeCount(), 5);
     EXPECT_EQ(player.NodeCount(), 5);
     EXPECT_LT(Vector2::Distance(player.CurrentPosition(), Vector2(120, 200)), 40.0f);
 }

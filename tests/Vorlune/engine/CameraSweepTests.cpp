@@ -1,9 +1,11 @@
 #include "CameraTestSupport.h"
 
 #include "engine/errors/EngineException.h"
+#include "saves/CopiedDataFormatters.h"
+#include "saves/DataInstances.h"
+#include "saves/SaveAllowList.h"
 
 #include "JsonSerializer.h"
-#include "Vector2Formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +19,70 @@ namespace {
 
 constexpr int64_t stepTicks = 166666;
 
-// The save system's instance numbering: 0 stands for no object, the others count from 1.
-struct InstanceTable : IDataInstances {
-    std::vector<GameObject*> objects;
-    std::vector<CameraSweepEvent*> events;
-    int32_t SaveLowLevel(GameObject* object) override { return Number(objects, object); }
-    int32_t SaveLowLevel(CameraSweepEvent* event) override { return Number(events, event); }
-    GameObject* LoadGameObject(int32_t number) override { return At(objects, number); }
-    CameraSweepEvent* LoadSweepEvent(int32_t number) override { return At(events, number); }
+// Moving targets of the saves: a followable one and one that is not, each with a record
+// that keeps its position.
+class Beacon : public FollowedObject {
+public:
+    struct Data : Zividuz::Saves::DataModel<Beacon> {
+        Vector2 position;
+        void OnSave(Zividuz::Saves::DataInstances&, Beacon& live) override { position = live.position; }
+        void OnLoad(Zividuz::Saves::DataInstances&, Zividuz::Saves::World*, Beacon& live) override
+        {
+            live.MoveTo(position);
+        }
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SweepTest.Beacon+Data", Zividuz::vorluneModule).Base<Zividuz::Saves::DataModel<>>();
+            type.Field("position", &Data::position);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Beacon>& type)
+    {
+        type.Name("SweepTest.Beacon", Zividuz::vorluneModule).Base<GameObject>();
+    }
+};
 
-    template <class T> static int32_t Number(std::vector<T*>& list, T* object)
+class Crate : public FollowedObject {
+public:
+    Crate() : FollowedObject(0) {}
+    struct Data : Zividuz::Saves::DataModel<Crate> {
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SweepTest.Crate+Data", Zividuz::vorluneModule).Base<Zividuz::Saves::DataModel<>>();
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Crate>& type)
     {
-        if (!object)
-            return 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == object)
-                return static_cast<int32_t>(i + 1);
-        list.push_back(object);
-        return static_cast<int32_t>(list.size());
+        type.Name("SweepTest.Crate", Zividuz::vorluneModule).Base<GameObject>();
     }
-    template <class T> static T* At(const std::vector<T*>& list, int32_t number)
+};
+
+// The save binding's cache with the sweep's records and the two targets'.
+const Zividuz::Saves::DataModelCache& SweepCache()
+{
+    static Zividuz::Saves::DataModelCache cache;
+    static const bool made = [] {
+        const std::vector<const Reflection::Type*> records{
+            Reflection::TypeOf<CameraSweep::Data>(), Reflection::TypeOf<CameraSweepEvent::Data>(),
+            Reflection::TypeOf<Beacon::Data>(), Reflection::TypeOf<Crate::Data>()};
+        cache.Initialize(records);
+        return true;
+    }();
+    (void)made;
+    return cache;
+}
+
+// The save serializer's binary form, as the save manager writes it.
+struct SaveForm {
+    SaveForm() : allowed(SweepCache())
     {
-        return number >= 1 && static_cast<size_t>(number) <= list.size() ? list[static_cast<size_t>(number - 1)] : nullptr;
+        Zividuz::Saves::CopiedData::AddSaveFormatters(json);
+        allowed.Install(json);
     }
+    template <class T> T RoundTrip(const T& value) { return json.DeserializeFromBinary<T>(json.SerializeToBinary(value)); }
+    Zividuz::Saves::SaveAllowList allowed;
+    VorluneJson::JsonSerializer json{VorluneJson::JsonOptions::MINIFIED | VorluneJson::JsonOptions::TYPE_NAME_LOOKUP |
+                                     VorluneJson::JsonOptions::DONT_SORT_KEYS};
 };
 
 class CameraSweepTest : public ::testing::Test {
@@ -213,42 +256,36 @@ TEST_F(CameraSweepTest, APendingTransitionHoldsTheSweep)
 
 TEST_F(CameraSweepTest, ASavedSweepResumesWhereItWas)
 {
-    FollowedObject target;
+    Beacon target;
     target.MoveTo({700, 0});
-    FollowedObject plain(0);
     CameraSweepEvent event;
     camera.sweep.Sweep(camera, CameraSweep().SweepTo(Vector2(300, 200), 2).SweepTo(&target, 1).SweepNotify(&event, 1));
     Advance(0.7);
 
-    InstanceTable table;
+    Zividuz::Saves::DataInstances table(&SweepCache());
     CameraSweep::Data data;
-    data.Save(table, camera.sweep);
-    EXPECT_DOUBLE_EQ(data.timeTracker.p, 0.7);
-    EXPECT_EQ(data.timeTracker.dt, 2.0f);
+    data.OnSave(table, camera.sweep);
+    EXPECT_EQ(data.timeTracker.p, 2.0f); // the leg's period
+    EXPECT_DOUBLE_EQ(data.timeTracker.dt, 0.7); // and the time into it
     EXPECT_EQ(data.currentIndex, 1);
     ASSERT_EQ(data.sweep.size(), 4u);
-    EXPECT_EQ(data.sweep[1].dynamicTarget, 1);
-    EXPECT_EQ(data.sweep[2].sweepEvent, 1);
-    EXPECT_EQ(data.sweep[0].dynamicTarget, 0);
+    EXPECT_EQ(data.sweep[0].dynamicTarget, Zividuz::Saves::Ref::invalidIndex);
+    EXPECT_EQ(table.Count(), 2); // the target and the event, each once
+    EXPECT_GE(data.sweep[1].dynamicTarget, 1);
+    EXPECT_GE(data.sweep[2].sweepEvent, 1);
 
-    // Through the save serializer's binary form.
-    const auto saveSerializer = [] {
-        auto made = std::make_unique<VorluneJson::JsonSerializer>(VorluneJson::JsonOptions::MINIFIED |
-                                                                  VorluneJson::JsonOptions::TYPE_NAME_LOOKUP |
-                                                                  VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        made->AddFormatter<Framework::Vector2>(std::make_unique<VorluneJson::Vector2Formatter>());
-        return made;
-    };
-    const std::vector<uint8_t> bytes = saveSerializer()->SerializeToBinary(data);
-    const auto loaded = saveSerializer()->DeserializeFromBinary<CameraSweep::Data>(bytes);
-    EXPECT_EQ(saveSerializer()->SerializeToBinary(loaded), bytes);
+    SaveForm form;
+    const CameraSweep::Data loaded = form.RoundTrip(data);
+    EXPECT_EQ(form.json.SerializeToBinary(loaded), form.json.SerializeToBinary(data));
+    Zividuz::Saves::DataInstances read = form.RoundTrip(table);
+    read.UseCache(SweepCache());
+    read.InitializeRead(nullptr);
 
-    // A new level: later clock, a fresh camera; the target was not followable there.
+    // A new level: later clock, a fresh camera, the objects restored from the save.
     TestSupport::CameraTestHost newHost;
     newHost.clock.time = 50;
     Camera restored(newHost);
-    table.objects[0] = &plain;
-    loaded.Load(table, newHost.clock, restored.sweep);
+    loaded.Load(read, newHost.clock, restored.sweep);
     EXPECT_TRUE(restored.sweep.IsSweeping());
     EXPECT_EQ(restored.sweep.flags, 7);
     EXPECT_EQ(restored.sweep.CurrentIndex(), 1);
@@ -257,14 +294,44 @@ TEST_F(CameraSweepTest, ASavedSweepResumesWhereItWas)
     ASSERT_EQ(restored.sweep.Points().size(), 4u);
     EXPECT_EQ(restored.sweep.CurrentSweep().target, Vector2(300, 200));
     EXPECT_TRUE(restored.sweep.PreviousSweep().wrapper);
-    EXPECT_FALSE(restored.sweep.Points()[1].dynamicTarget.IsValid());
-    EXPECT_EQ(restored.sweep.Points()[2].sweepEvent, &event);
+    const auto* beacon = dynamic_cast<Beacon*>(restored.sweep.Points()[1].dynamicTarget.Value());
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_NE(beacon, &target);
+    EXPECT_EQ(beacon->position, Vector2(700, 0));
+    ASSERT_NE(restored.sweep.Points()[2].sweepEvent, nullptr);
+    EXPECT_EQ(restored.sweep.Points()[2].sweepEvent, read.Load<CameraSweepEvent>(data.sweep[2].sweepEvent));
     EXPECT_EQ(restored.sweep.Points()[3].time, 1.0f);
+}
+
+TEST_F(CameraSweepTest, ALoadedTargetThatIsNotFollowableGetsAnEmptyHandle)
+{
+    Crate crate;
+    Zividuz::Saves::DataInstances table(&SweepCache());
+    CameraSweep::Data data;
+    data.sweep.resize(1);
+    data.sweep[0].dynamicTarget = table.Save(&crate);
+    data.sweep[0].hasTarget = true;
+    SaveForm form;
+    Zividuz::Saves::DataInstances read = form.RoundTrip(table);
+    read.UseCache(SweepCache());
+    read.InitializeRead(nullptr);
+    ASSERT_NE(read.Load<Crate>(data.sweep[0].dynamicTarget), nullptr);
+    CameraSweep sweep(host.clock, 7);
+    data.Load(read, host.clock, sweep);
+    ASSERT_EQ(sweep.Points().size(), 1u);
+    EXPECT_FALSE(sweep.Points()[0].dynamicTarget.IsValid());
+    // Without a game world there is no clock to resume against.
+    try {
+        data.OnLoad(read, nullptr, sweep);
+        ADD_FAILURE() << "loaded without a world";
+    } catch (const EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("CameraSweep+Data"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(CameraSweepTest, ALoadedIndexOutsideThePointsFailsTheLoad)
 {
-    InstanceTable table;
+    Zividuz::Saves::DataInstances table(&SweepCache());
     CameraSweep::Data data;
     data.sweep.resize(2);
     data.isSweeping = true;

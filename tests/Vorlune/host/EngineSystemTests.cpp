@@ -3,6 +3,7 @@
 
 #include "CLIParser.h"
 #include "engine/errors/EngineException.h"
+#include "engine/errors/KeyNotFoundException.h"
 #include "engine/display/PerformanceGraph.h"
 #include "SpriteFont.h"
 #include "engine/host/UnknownGraphicsAdapter.h"
@@ -26,6 +27,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -619,6 +621,28 @@ TEST_F(Host, DrawOrder)
     EXPECT_EQ(Slice(calls, "screen.Schedule lut", "batches.UpdateRenderData"), Calls{"screen.Schedule lut"});
 }
 
+TEST_F(Host, TheDrawingFlagIsOnOnlyInsideTheDrawPass)
+{
+    struct FlagWorld : World {
+        using World::World;
+        void Update() override { Note(std::string("update drawing ") + (Engine().IsDrawing() ? "1" : "0")); }
+        void Draw(float, float) override { Note(std::string("draw drawing ") + (Engine().IsDrawing() ? "1" : "0")); }
+    };
+    GameModes::createMenu = [this](GameModeParams&) -> Owned<GameSystem> { return MakeOwned<FlagWorld>(*host, calls, "menu"); };
+    MakeLoaded();
+    host->Update(Frame(400'000));
+    host->Draw(Frame(166'666));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "update drawing 0"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "update drawing 1"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "draw drawing 1"), calls.end());
+    EXPECT_FALSE(host->IsDrawing());
+    // Scripts may set it; the next frame sets and clears it again.
+    host->SetDrawing(true);
+    EXPECT_TRUE(host->IsDrawing());
+    host->Draw(Frame(166'666));
+    EXPECT_FALSE(host->IsDrawing());
+}
+
 TEST_F(Host, DebugOverlayTexts)
 {
     MakeLoaded();
@@ -911,6 +935,73 @@ TEST_F(Host, TheRealSaveManagerSavesAndLoadsThroughTheHostsHandlers)
     ASSERT_TRUE(manager->LoadCheckpointIfExists());
     ASSERT_TRUE(stepUntil([&] { return started >= 0; }));
     EXPECT_EQ(started, 9);
+}
+
+// Record mode turns saving off, whether set before the save manager is made or after.
+TEST_F(Host, RecordModeTurnsSavingOff)
+{
+    SaveTesting::TestSaveRoot::Register();
+    realSaves = true;
+    MakeLoaded();
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsSavingEnabled());
+    host->SetRecordMode(false);
+    EXPECT_TRUE(manager->IsSavingEnabled());
+    host->SetRecordMode(true);
+    EXPECT_FALSE(manager->IsSavingEnabled());
+    SavedWorld world;
+    EXPECT_FALSE(manager->SaveCheckpoint(&world, false));
+    EXPECT_FALSE(manager->SaveExists(Zividuz::Saves::SaveStateType::CHECKPOINT, 0));
+
+    host->UnloadContent();
+    host.reset();
+    Make();
+    host->SetRecordMode(true);
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->SaveGames(), nullptr);
+    EXPECT_FALSE(host->SaveGames()->IsSavingEnabled());
+}
+
+// Either indicator icon missing from the menu sheet stops the start at the save manager,
+// naming the icon.
+TEST_F(Host, AMenuSheetWithoutASaveIconStopsTheStartNamingIt)
+{
+    const std::filesystem::path source = TestSupport::SourceDir() / "Content";
+    std::ifstream sheetFile(source / "Textures" / "Menu.sprites", std::ios::binary);
+    const std::string sheet((std::istreambuf_iterator<char>(sheetFile)), std::istreambuf_iterator<char>());
+    for (const std::string icon : {"save_icon", "load_icon"}) {
+        SCOPED_TRACE(icon);
+        // The real content, with the icon's name in the sheet changed (same length, same layout).
+        const std::filesystem::path root = dir.Path() / ("Content_" + icon);
+        std::filesystem::create_directories(root / "Textures");
+        for (const auto& entry : std::filesystem::directory_iterator(source))
+            if (entry.path().filename() != "Textures")
+                std::filesystem::create_directory_symlink(entry.path(), root / entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(source / "Textures"))
+            if (entry.path().filename() != "Menu.sprites")
+                std::filesystem::create_symlink(entry.path(), root / "Textures" / entry.path().filename());
+        std::string edited = sheet;
+        const std::size_t at = edited.find(icon);
+        ASSERT_NE(at, std::string::npos);
+        edited[at + icon.size() - 1] = 'X';
+        std::ofstream(root / "Textures" / "Menu.sprites", std::ios::binary) << edited;
+
+        realSaves = true;
+        Make();
+        host->Content().SetRootDirectory(root.string());
+        host->Initialize();
+        try {
+            RunUntilLoaded(*host);
+            ADD_FAILURE() << "started without " << icon;
+        } catch (const Zividuz::Engine::KeyNotFoundException& failure) {
+            EXPECT_EQ(std::string(failure.what()), "The given key 'Menu/" + icon + "' was not present in the dictionary.");
+        }
+        EXPECT_EQ(host->SaveGames(), nullptr);
+        host->UnloadContent();
+        host.reset();
+    }
 }
 
 TEST_F(Host, SwitchRequestsACollectionThatRunsInTheSameFrame)

@@ -7,6 +7,8 @@
 #include "engine/output/ConsoleOutput.h"
 #include "engine/output/Out.h"
 
+#include "EffectSource.h"
+#include "GraphicsException.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -220,6 +222,41 @@ TEST_F(ModContent, NamesThatEscapeAndLinksLeadingOutAreRefused)
         ADD_FAILURE();
     } catch (const Framework::ContentLoadException& failure) {
         EXPECT_NE(std::string(failure.what()).find("leads outside"), std::string::npos) << failure.what();
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(ModContent, AModsEffectIncludesFromTheModThenItsContentThenTheGame)
+{
+    game->SetRootDirectory("Content");
+    WriteFile(dir.Path() / "Content/Effects/Common/Shared.glsl", "float game_shared;");
+    WriteFile(dir.Path() / "Content/Effects/Common/Only.glsl", "float game_only;");
+    WriteFile(dir.Path() / "Mod/Content/Effects/Common/Shared.glsl", "float mod_shared;");
+    WriteFile(dir.Path() / "Mod/Effects/Common/Top.glsl", "float mod_top;");
+    WriteFile(dir.Path() / "outside.glsl", "float outside;");
+    std::filesystem::create_symlink(dir.Path() / "outside.glsl", dir.Path() / "Mod/Effects/Common/Link.glsl");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    ModContentManager mod(*game, "Mod");
+    const std::vector<std::filesystem::path> roots = mod.IncludeRoots();
+    const auto parse = [&](const std::string& includes) {
+        return Framework::EffectSource::Parse("#common\n" + includes, "Glow", dir.Path() / "Mod/Effects/Glow.glsl",
+                                              roots);
+    };
+    const Framework::EffectSource parsed = parse("#include \"Effects/Common/Top.glsl\"\n"
+                                                 "#include \"Effects/Common/Shared.glsl\"\n"
+                                                 "#include \"Effects/Common/Only.glsl\"\n");
+    for (const char* text : {"mod_top", "mod_shared", "game_only"})
+        EXPECT_NE(parsed.common.find(text), std::string::npos) << text << " in " << parsed.common;
+    EXPECT_EQ(parsed.common.find("game_shared"), std::string::npos) << parsed.common;
+    // Each root keeps its own files in: neither ".." nor a link leads out of them.
+    EXPECT_THROW(parse("#include \"../outside.glsl\"\n"), Framework::GraphicsException);
+    EXPECT_THROW(parse("#include \"Effects/Common/Link.glsl\"\n"), Framework::GraphicsException);
+    try {
+        parse("#include \"Effects/Common/None.glsl\"\n");
+        ADD_FAILURE();
+    } catch (const Framework::GraphicsException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Effects/Common/None.glsl"), std::string::npos) << failure.what();
     }
     std::filesystem::current_path(cwd);
 }

@@ -1,7 +1,11 @@
+#include "engine/camera/CameraSweep.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
+#include "scene/AmbientSound.h"
+#include "scene/Lighting.h"
+#include "scene/ParallaxLayer.h"
 #include "scene/LookGenerator.h"
 
 #include "JsonSerializer.h"
@@ -37,6 +41,7 @@ struct SaveSerializers {
 struct Registered : ::testing::Test {
     Registered()
     {
+        Engine::RegisterSavedTypes();
         Scene::RegisterSavedTypes();
         cache.Initialize(SavedTypes::Types());
     }
@@ -85,6 +90,96 @@ TEST_F(Registered, AGeneratorAreaComesBackWithItsFadeMargin)
         // The restore step rebuilt the faded box from the saved area.
         EXPECT_EQ(loaded->aabb.minX, 2.0f);
         EXPECT_EQ(loaded->aabb.maxY, 228.0f);
+    }
+}
+
+TEST_F(Registered, AnAmbientSoundComesBackWithItsSixMembers)
+{
+    Scene::AmbientSound sound;
+    sound.Initialize(nullptr, "cave_drip", {120.5f, -40.0f, 3.0f}, 0.75f, 300.0f, 0.25f, 0.5f, 1500);
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&sound);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::AmbientSound>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->soundPath, "cave_drip");
+        EXPECT_EQ(loaded->position, Framework::Vector3(120.5f, -40.0f, 3.0f));
+        EXPECT_EQ(loaded->volume, 0.75f);
+        EXPECT_EQ(loaded->radius, 300.0f);
+        EXPECT_EQ(loaded->minDistanceRatio, 0.25f);
+        EXPECT_EQ(loaded->timeline, 1500);
+        EXPECT_EQ(loaded->occlusion, 0.0f); // not saved: the chamber's lights set it again
+        EXPECT_EQ(loaded->soundDescription, nullptr);
+    }
+}
+
+TEST_F(Registered, AStaticLightComesBackWithoutItsCone)
+{
+    Scene::Lighting::Light light(nullptr, nullptr, {40.5f, 96.0f}, 120.0f, 12.0f, Framework::Color(200, 150, 100, 255),
+                                 false, 3.5f, 8, Scene::LightCreateMode::DONT_UPDATE_MESH_ON_INIT);
+    light.SetPie({0, 1}, {0.5f, 0.8660254f});
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&light);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::Lighting::Light>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Position(), Framework::Vector2(40.5f, 96.0f));
+        EXPECT_EQ(loaded->color, Framework::Color(200, 150, 100, 255));
+        EXPECT_EQ(loaded->intensity, 3.5f);
+        EXPECT_EQ(loaded->radius, 120.0f);
+        EXPECT_EQ(loaded->bleeding, 12.0f);
+        EXPECT_FALSE(loaded->IsCastingShadows());
+        EXPECT_EQ(loaded->PieAngle(), 0.0f); // a full light again
+    }
+}
+
+TEST_F(Registered, AParallaxLayerComesBackAtRest)
+{
+    Scene::ParallaxLayer layer;
+    layer.Initialize(nullptr, "hills\nhills_2", 0.25f, {0, 10, 320, 90}, {7, -3}, 0.0f, 1.5f, true,
+                     Scene::ParallaxType::REPEAT_X, 1, Framework::Color(10, 20, 30, 255), Framework::Color(90, 80, 70, 128),
+                     {4.0f, -2.0f}, true, {0.5f, 0.25f});
+    layer.rotation = 0.75f;
+    layer.SetTransition(0.5f); // mid-transition when saved
+    ASSERT_NE(layer.displayColor, layer.color);
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        SaveSerializers serializers(cache);
+        DataInstances table(&cache);
+        table.Save(&layer);
+        DataInstances read = serializers.RoundTrip(table, binary);
+        read.UseCache(cache);
+        read.InitializeRead(nullptr);
+        const auto* loaded = read.Load<Scene::ParallaxLayer>(1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->sprite, "hills\nhills_2");
+        EXPECT_EQ(loaded->depth, 0.25f);
+        EXPECT_EQ(loaded->rotation, 0.75f);
+        EXPECT_EQ(loaded->rect, Framework::Rectangle(0, 10, 320, 90));
+        EXPECT_EQ(loaded->type, Scene::ParallaxType::REPEAT_X);
+        EXPECT_EQ(loaded->spriteEffects, 1);
+        EXPECT_TRUE(loaded->fitSize);
+        EXPECT_EQ(loaded->transColor, Framework::Color(90, 80, 70, 128));
+        EXPECT_EQ(loaded->transMovement, Framework::Vector2(4.0f, -2.0f));
+        EXPECT_TRUE(loaded->hasTransition);
+        EXPECT_EQ(loaded->animation, layer.animation);
+        EXPECT_EQ(loaded->duration, 1.5f);
+        EXPECT_EQ(loaded->offset, Framework::Point(7, -3));
+        // The restore step ran: frames named again, the layer shown at rest.
+        EXPECT_EQ(loaded->FrameCount(), 2);
+        EXPECT_EQ(loaded->textureName, "Textures/Parallaxes/hills_2");
+        EXPECT_EQ(loaded->displayPosition, Framework::Point(7, -3));
+        EXPECT_EQ(loaded->displayColor, Framework::Color(10, 20, 30, 255));
     }
 }
 

@@ -67,6 +67,27 @@ std::vector<Neighbour> Query(Pathfinder& pathfinder, Pathfinder::OnNeighborsRequ
     return out;
 }
 
+TEST(Pathfinder, LoadingFillsTheDistanceFieldTheFloatersRead)
+{
+    // Headless, no look is generated: the level fills the field itself when it makes the pathfinder.
+    for (const char* name : {"pathfinding_room", "pathfinding_ledges"}) {
+        PathfindingLevel map(name);
+        Layer& layer = *map.level.Foreground();
+        const std::vector<float> expected = ReferenceDistances(layer);
+        int32_t far = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const LayerTileData& tile = layer.GetTileData(static_cast<int32_t>(i));
+            if (tile.occlusion == 0) {
+                EXPECT_FLOAT_EQ(tile.solidDistance, expected[i]) << name << " tile " << i;
+                far += expected[i] <= -3;
+            } else {
+                EXPECT_GT(tile.solidDistance, 0) << name << " tile " << i;
+            }
+        }
+        EXPECT_GT(far, 0) << name;
+    }
+}
+
 TEST(Pathfinder, TrivialPathsGiveTheStartCentreAndTheExactFinish)
 {
     PathfindingLevel room("pathfinding_room");
@@ -339,7 +360,6 @@ TEST(Pathfinder, AFullOpenSetEndsTheExpansionEarly)
     Level level;
     level.Initialize(world, false);
     ASSERT_TRUE(level.Load("wide", nullptr));
-    FillDistances(*level.Foreground());
     Pathfinder& pathfinder = *level.GetPathfinder();
     // A budget of one cycle only keeps the floater query for the hand-filled search below.
     std::vector<Vector2> buffer(8);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,37 +19,36 @@ using namespace Zividuz::Scene;
 using Framework::Point;
 using Framework::Vector2;
 
-// The tile's distance field as the look generator leaves it: open tiles count the tiles to the
-// nearest occluding tile (or the map's edge) along their row and column, negated; occluding
-// tiles are positive.
-inline void FillDistances(Layer& layer)
+// The distance field the floaters need, worked out by brute force: an open tile is minus the
+// fewest steps (no diagonals) to an occluding tile or off the map; occluding tiles are 1 here
+// (the level's own field gives them a positive weight).
+inline std::vector<float> ReferenceDistances(Layer& layer)
 {
     const int32_t w = layer.TotalArea().Width, h = layer.TotalArea().Height;
+    std::vector<float> field(static_cast<std::size_t>(w * h));
     const auto open = [&](int32_t x, int32_t y) { return layer.GetTileData(x + y * w).occlusion == 0; };
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            LayerTileData& tile = layer.GetTileData(x + y * w);
+            float& tile = field[static_cast<std::size_t>(x + y * w)];
             if (!open(x, y)) {
-                tile.solidDistance = 1;
+                tile = 1;
                 continue;
             }
-            int32_t nearest = w + h;
-            for (const Point d : {Point(-1, 0), Point(1, 0), Point(0, -1), Point(0, 1)}) {
-                int32_t k = 1;
-                for (int32_t cx = x + d.X, cy = y + d.Y; cx >= 0 && cy >= 0 && cx < w && cy < h && open(cx, cy);
-                     cx += d.X, cy += d.Y)
-                    ++k;
-                nearest = std::min(nearest, k);
-            }
-            tile.solidDistance = -static_cast<float>(nearest);
+            int32_t nearest = std::min({x + 1, w - x, y + 1, h - y});
+            for (int32_t cy = 0; cy < h; ++cy)
+                for (int32_t cx = 0; cx < w; ++cx)
+                    if (!open(cx, cy))
+                        nearest = std::min(nearest, std::abs(cx - x) + std::abs(cy - y));
+            tile = -static_cast<float>(nearest);
         }
+    return field;
 }
 
 inline Vector2 Centre(Point tile) { return Vector2(tile.X * 16 + 8.0f, tile.Y * 16 + 8.0f); }
 
 inline Point TileOf(Vector2 p) { return Point(static_cast<int32_t>(p.X) >> 4, static_cast<int32_t>(p.Y) >> 4); }
 
-// A fixture map loaded with its pathfinder and the distance field filled.
+// A fixture map loaded with its pathfinder (and the distance field the level fills for it).
 struct PathfindingLevel {
     LevelTesting::TestWorld world{SceneTesting::FixtureFiles()};
     Level level;
@@ -58,10 +58,7 @@ struct PathfindingLevel {
     explicit PathfindingLevel(const std::string& name)
     {
         level.Initialize(world, false);
-        const bool loaded = level.Load(name, nullptr);
-        EXPECT_TRUE(loaded) << name;
-        if (loaded)
-            FillDistances(*level.Foreground());
+        EXPECT_TRUE(level.Load(name, nullptr)) << name;
     }
     ~PathfindingLevel()
     {

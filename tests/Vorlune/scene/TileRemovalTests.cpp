@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Zividuz::Scene;
 using namespace LevelTesting;
 using Framework::Point;
@@ -97,6 +99,35 @@ TEST_F(DemoRemoval, ARunWithATileRemovedBeforeClearsTheOthersAndEverythingAgain)
         for (const auto& data : level.rawForegroundData)
             EXPECT_EQ(data[static_cast<std::size_t>(run.index + k)], Removed()) << k;
     }
+}
+
+TEST(TileLinesToRemove, RunsSortByTheirFirstTileAndListsAreEqualOnlyToThemselves)
+{
+    using Run = Level::TileToRemove;
+    Level::TileLinesToRemove lines(4);
+    EXPECT_GE(lines.capacity(), 4u);
+    EXPECT_TRUE(lines.empty());
+    lines.push_back({9, 1, 2, 41});
+    lines.push_back({3, 0, 1, 3});
+    lines.push_back({0, 2, 5, 64});
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0].index, 3);
+    EXPECT_EQ(lines[1].index, 41);
+    EXPECT_EQ(lines[2].index, 64);
+
+    const Run run{3, 4, 5, 6};
+    EXPECT_EQ(run, (Run{3, 4, 5, 6}));
+    for (const Run other : {Run{0, 4, 5, 6}, Run{3, 0, 5, 6}, Run{3, 4, 0, 6}, Run{3, 4, 5, 0}})
+        EXPECT_NE(run, other);
+    // Same index, other place: neither sorts before the other, yet they differ.
+    const Run sameIndex{0, 0, 1, 6};
+    EXPECT_FALSE(run < sameIndex || sameIndex < run);
+    EXPECT_NE(run, sameIndex);
+
+    Level::TileLinesToRemove copy = lines;
+    EXPECT_TRUE(lines == lines);
+    EXPECT_FALSE(copy == lines);
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), lines.begin(), lines.end()));
 }
 
 TEST_F(DemoRemoval, TheRemovedTilesLoseTheirWallsWithTheBucketRebuild)

@@ -133,7 +133,7 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
     CreatureGame game(*host, calls);
     ASSERT_TRUE(game.Load());
     ASSERT_NE(game.players, nullptr);
-    ASSERT_EQ(game.players->Count(), 1);
+    ASSERT_EQ(game.players->Count(), 2); // the player and the dark creature
     Creature& player = *(*game.players)[0];
     EXPECT_EQ(game.players->Player(), &player);
     EXPECT_EQ(player.NodeCount(), 5);

@@ -157,9 +157,9 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
               static_cast<Zividuz::Physics::ICollisionLayer*>(world->Level()->Foreground()));
     ASSERT_NE(world->Camera(), nullptr);
     EXPECT_EQ(world->Camera()->Level(), static_cast<Zividuz::Engine::ICameraLevel*>(world->Level()));
-    // The demo's player creature spawned at its start and the camera follows it.
+    // The demo's player creature and a dark creature spawned; the camera follows the player.
     ASSERT_NE(world->Players(), nullptr);
-    EXPECT_EQ(world->Players()->Count(), 1);
+    EXPECT_EQ(world->Players()->Count(), 2);
     ASSERT_NE(world->Camera()->Followed(), nullptr);
     const Framework::Vector2 followed = world->Camera()->Followed()->_Followable_Position(0);
     EXPECT_NEAR(followed.X, 120.0f, 2.0f);

@@ -13,6 +13,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace HostTest;
 namespace UIns = Zividuz::Engine::UI;
 
@@ -350,4 +352,60 @@ TEST_F(HostInterfaceGL, TheClickThatGivesFocusBackIsNeverAnInterfaceClick)
     mouse(false);
     Step();
     EXPECT_TRUE(manager.IsInputActive());
+}
+
+TEST_F(HostInterfaceGL, TheCursorIsTwoWhiteLinesDrawnFromTheFourthFrameWhileTheMouseWasUsedLast)
+{
+    Load();
+    UIns::UIManager& manager = *host->Interface();
+    GameInput& input = *host->Input();
+    input.SetCaptureMode(MouseCaptureMode::REAL_POSITION);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 120;
+    motion.motion.y = 50;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+    SDL_Event polled;
+    while (SDL_PollEvent(&polled))
+        Framework::InputEvents::Process(polled);
+    OneScreen states(manager);
+    manager.SetStates(&states);
+    Step();
+    // The interface's picture is twice the window's size here: the cursor's one-pixel lines
+    // reach the back buffer halved, as lighter strokes over the lime, from the mouse's window place.
+    ASSERT_EQ(host->PixelWidth(), 2 * host->WindowClientBounds().Width);
+    ASSERT_NEAR(input.ScreenMousePosition().X, 240, 0.01);
+    ASSERT_NEAR(input.ScreenMousePosition().Y, 100, 0.01);
+    const Framework::Point c(120, 50);
+
+    std::vector<Framework::Color> pixels(400 * 180);
+    const auto lit = [&](InputType used) {
+        input.SetTypeUsed(used);
+        host->Draw(Frame(166'666));
+        host->GraphicsDevice().GetBackBufferData(std::nullopt, std::span<Framework::Color>(pixels));
+        std::vector<Framework::Point> out;
+        for (int i = 0; i < 400 * 180; ++i)
+            if (!Near(pixels[static_cast<std::size_t>(i)], Framework::Color::Lime()))
+                out.emplace_back(i % 400, i / 400);
+        return out;
+    };
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(lit(InputType::MOUSE).empty()) << "frame " << n;
+
+    const std::vector<Framework::Point> cursor = lit(InputType::MOUSE);
+    std::map<int, int> rowsPerColumn;
+    bool diagonalEnd = false;
+    for (const Framework::Point q : cursor) {
+        // 8 by 12 interface pixels from the mouse, halved.
+        EXPECT_TRUE(q.X >= c.X - 1 && q.X <= c.X + 4 && q.Y >= c.Y - 1 && q.Y <= c.Y + 6) << q.X << "," << q.Y;
+        EXPECT_GT(pixels[static_cast<std::size_t>(q.Y * 400 + q.X)].R, pixels[0].R); // whiter, not darker
+        ++rowsPerColumn[q.X];
+        diagonalEnd |= q.X == c.X + 3 && (q.Y == c.Y + 3 || q.Y == c.Y + 4);
+    }
+    // The upright line (12 pixels, 6 here) in a column at the mouse; the slanted one ends 7 right, 8 down.
+    EXPECT_GE(std::max(rowsPerColumn[c.X - 1], rowsPerColumn[c.X]), 6);
+    EXPECT_TRUE(diagonalEnd);
+
+    // A key pressed last hides it again.
+    EXPECT_TRUE(lit(InputType::KEYBOARD).empty());
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The exterminator's offensive skill.
+#include "gameplay/objects/MonsterSkill.h"
+
+namespace Zividuz::Gameplay::Objects {
+
+class TentacleVortexSkill : public MonsterSkill {
+public:
+    TentacleVortexSkill(IMonsterWorld& world, Zividuz& parent);
+
+    void Update(Engine::Controller* controller, bool trigger, bool auxTrigger) override;
+    void Draw(Engine::Controller* controller, Graphics::BatchManager& batches) override;
+};
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,89 @@
+#include "../../graphics/gl/BatchGLSupport.h"
+#include "../CreatureWorld.h"
+
+#include "gameplay/objects/AtomicBreathSkill.h"
+#include "gameplay/objects/EcholocationSkill.h"
+#include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/ImpersonationSkill.h"
+#include "gameplay/objects/MonsterSkill.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace CreatureTesting;
+using Objects::MonsterSkill;
+using U = Objects::SkillUpgradeType;
+
+namespace {
+
+// Writes its draw passes into a shared log.
+template <class Base>
+class Drawing : public Base {
+public:
+    template <class... A>
+    Drawing(std::vector<std::string>& log, std::string name, A&&... args)
+        : Base(std::forward<A>(args)...), log(&log), name(std::move(name))
+    {
+    }
+    void Update(Engine::Controller*, bool, bool) override {}
+    void Draw(Engine::Controller* c, Zividuz::Graphics::BatchManager&) override
+    {
+        log->push_back(name + ".Draw" + (c ? " c" : ""));
+    }
+    void DrawUI(Engine::Controller* c, Zividuz::Graphics::BatchManager&) override
+    {
+        log->push_back(name + ".DrawUI" + (c ? " c" : ""));
+    }
+
+private:
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+} // namespace
+
+TEST(SkillDrawGL, TheProfileDrawsItsSkillsInSlotOrderAndOnlyWhileCurrent)
+{
+    using namespace Zividuz::Graphics::GLTesting;
+    DeviceGame game;
+    TestBatchHost host{*game.graphics.GraphicsDevice()};
+    Zividuz::Graphics::BatchManager batches{host};
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& creature = world.Players().SpawnMonster(3, Vector2(200, 100), false);
+
+    std::vector<std::string> log;
+    Drawing<Objects::GrabSkill> grab(log, "grab", world, creature);
+    Drawing<MonsterSkill> offensive(log, "off", world, creature, U::COBWEB_SHOOTING, false);
+    Drawing<MonsterSkill> defensive(log, "def", world, creature, U::LIGHT_BENDING, true);
+    Drawing<Objects::ImpersonationSkill> impersonation(log, "imp", world, creature);
+    Drawing<Objects::EcholocationSkill> echolocation(log, "echo", world, creature);
+    MonsterClassSkills& skills = creature.ClassSkills();
+    skills.Infiltrator().SetGrab(grab).SetOffensive(offensive).SetDefensive(defensive).SetImpersonation(impersonation)
+        .SetEcholocation(echolocation);
+
+    ScriptedController controller;
+    skills.Draw(&controller, batches);
+    skills.DrawUI(nullptr, batches);
+    const std::vector<std::string> expected{"grab.Draw c",  "off.Draw c",  "def.Draw c",  "imp.Draw c",
+                                            "echo.Draw c",  "grab.DrawUI", "off.DrawUI",  "def.DrawUI",
+                                            "imp.DrawUI",   "echo.DrawUI"};
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    skills.SetCurrentSkillProfile(nullptr);
+    skills.Draw(&controller, batches);
+    skills.DrawUI(&controller, batches);
+    skills.DrawBowels(batches);
+    EXPECT_TRUE(log.empty());
+
+    // The placeholders and the skeletons draw nothing.
+    Objects::AtomicBreathSkill breath(world, creature);
+    breath.Draw(&controller, batches);
+    breath.DrawUI(&controller, batches);
+    skills.SetCurrentSkillProfile(&skills.Enforcer());
+    skills.Draw(&controller, batches);
+    EXPECT_EQ(batches.Pixels().QueuedVertices().size(), 0u);
+}
