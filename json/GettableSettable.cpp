@@ -3,7 +3,7 @@
 namespace VorluneJson {
 
 GettableSettable::GettableSettable(const Reflection::Member& member, const CachedType* memberType)
-    : name(member.Name()), memberType(memberType), member(member)
+    : name(member.Name()), memberType(memberType), directStorage(member.GetDirectStorage()), member(member)
 {
 }
 

@@ -2,6 +2,7 @@
 #include "Member.h"
 #include "Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,12 +24,28 @@ public:
     // The member a text read last found after this one: documents of one type list their members
     // in the same order, so the next name is usually this one's and needs no look-up.
     GettableSettable* readAfter = nullptr;
+    // What a reader may store straight into the field (Reflection::Member::DirectField).
+    const Reflection::DirectStorage directStorage;
+    // Where a number or text field lies in an object of the owning type (the same for every
+    // object of it), once a read has asked the member; -1 before.
+    mutable std::ptrdiff_t fieldOffset = -1;
 
     bool IsField() const { return member.IsField(); }
     Reflection::Value GetValue(const void* target) const { return member.Get(target); }
     void SetValue(void* target, Reflection::Value&& value) const { member.Set(target, std::move(value)); }
     // See Reflection::Member::ResetForRead.
     void* ResetForRead(void* target) const { return member.ResetForRead(target); }
+    void* DirectField(void* target) const { return member.DirectField(target); }
+    // DirectField of a number or text field, without asking the member again.
+    void* ScalarField(void* target) const
+    {
+        if (fieldOffset < 0) {
+            void* field = member.DirectField(target);
+            fieldOffset = static_cast<char*>(field) - static_cast<char*>(target);
+            return field;
+        }
+        return static_cast<char*>(target) + fieldOffset;
+    }
 
 private:
     const Reflection::Member& member;

@@ -30,4 +30,30 @@ bool FitInteger(N number, const CachedType* kind, Reflection::Value& value)
     }
 }
 
+// A number stored into a field of the kind's code when it holds it exactly as FitInteger takes
+// it; false otherwise (nothing stored).
+template <class N>
+bool PutInteger(N number, Reflection::TypeCode code, void* field)
+{
+    using Reflection::TypeCode;
+    const auto put = [&](auto sample) {
+        using I = decltype(sample);
+        if (!std::in_range<I>(number))
+            return false;
+        *static_cast<I*>(field) = static_cast<I>(number);
+        return true;
+    };
+    switch (code) {
+    case TypeCode::SByte: return put(int8_t{});
+    case TypeCode::Byte: return put(uint8_t{});
+    case TypeCode::Int16: return put(int16_t{});
+    case TypeCode::UInt16: return put(uint16_t{});
+    case TypeCode::Int32: return put(int32_t{});
+    case TypeCode::UInt32: return put(uint32_t{});
+    case TypeCode::Int64: return put(int64_t{});
+    case TypeCode::UInt64: return put(uint64_t{});
+    default: return false;
+    }
+}
+
 } // namespace VorluneJson

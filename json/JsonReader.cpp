@@ -462,6 +462,48 @@ Value JsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     return Convert(raw, false, kind, true);
 }
 
+bool JsonReader::TryReadNumberInto(const CachedType* kind, void* field)
+{
+    const TypeCode code = kind->typeCode;
+    if (kind->isEnum || kind->isNullable)
+        return false;
+    SkipWhiteSpace();
+    const std::size_t start = position;
+    if (Reflection::IsIntegerCode(code) || code == TypeCode::Boolean) {
+        uint64_t number = 0;
+        std::string_view digits;
+        if (!ScanPlainInteger(kind, number, digits))
+            return false;
+        if (code == TypeCode::Boolean) {
+            *static_cast<bool*>(field) = number != 0;
+            return true;
+        }
+        if (PutInteger(number, code, field))
+            return true;
+        position = start; // out of range: the general conversion gives the error
+        return false;
+    }
+    if (code != TypeCode::Single && code != TypeCode::Double)
+        return false;
+    // An unquoted number (not null, not a string): what Convert does with it.
+    const char first = Current();
+    if (position >= text.size() || ((first < '0' || first > '9') && first != '-'))
+        return false;
+    const std::string_view expanded = Expand(ReadRawValue());
+    if (code == TypeCode::Single) {
+        const auto f = NumberText::ParseSingle(expanded);
+        if (!f)
+            throw JsonSyntaxError::CreateInvalidNumber(this, expanded);
+        *static_cast<float*>(field) = *f;
+    } else {
+        const auto d = NumberText::ParseDouble(expanded);
+        if (!d)
+            throw JsonSyntaxError::CreateInvalidNumber(this, expanded);
+        *static_cast<double*>(field) = *d;
+    }
+    return true;
+}
+
 bool JsonReader::ScanPlainInteger(const CachedType* kind, uint64_t& number, std::string_view& raw)
 {
     const TypeCode code = kind->typeCode;

@@ -42,6 +42,7 @@ public:
     std::optional<std::span<const uint8_t>> ReadCustomData(int32_t size) override;
     bool ReadObjectsType(ObjectTypeRecord& record) override;
     Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) override;
+    bool TryReadNumberInto(const CachedType* kind, void* field) override;
     void SkipEntity() override;
     void Start() override;
     bool TryEndArray() override;

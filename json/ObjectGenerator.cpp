@@ -39,6 +39,53 @@ void Store(void* elements, std::size_t index, const Value& value)
 
 using StoreFunction = void (*)(void*, std::size_t, const Value&);
 
+template <class T>
+void Put(void* field, T number)
+{
+    *static_cast<T*>(field) = number;
+}
+
+// A value read for a field of a number, Boolean, character or enumeration kind, stored as the
+// field's Set stores it (no value: zero); false when the value is not exactly of the kind's type,
+// for Set to refuse.
+bool StoreScalar(const CachedType* kind, void* field, const Value& value)
+{
+    using Reflection::TypeCode;
+    if (value && value.GetType() != kind->valueType)
+        return false;
+    const bool has = value.HasValue();
+    switch (kind->typeCode) {
+    case TypeCode::Boolean: Put<bool>(field, has && value.Bool()); return true;
+    case TypeCode::Char: Put<char16_t>(field, has ? value.Char() : char16_t{}); return true;
+    case TypeCode::SByte: Put<int8_t>(field, has ? static_cast<int8_t>(value.UInt()) : 0); return true;
+    case TypeCode::Byte: Put<uint8_t>(field, has ? static_cast<uint8_t>(value.UInt()) : 0); return true;
+    case TypeCode::Int16: Put<int16_t>(field, has ? static_cast<int16_t>(value.UInt()) : 0); return true;
+    case TypeCode::UInt16: Put<uint16_t>(field, has ? static_cast<uint16_t>(value.UInt()) : 0); return true;
+    case TypeCode::Int32: Put<int32_t>(field, has ? static_cast<int32_t>(value.UInt()) : 0); return true;
+    case TypeCode::UInt32: Put<uint32_t>(field, has ? static_cast<uint32_t>(value.UInt()) : 0); return true;
+    case TypeCode::Int64: Put<int64_t>(field, has ? static_cast<int64_t>(value.UInt()) : 0); return true;
+    case TypeCode::UInt64: Put<uint64_t>(field, has ? value.UInt() : 0); return true;
+    case TypeCode::Single: Put<float>(field, has ? value.Float() : 0.0f); return true;
+    case TypeCode::Double: Put<double>(field, has ? value.Double() : 0.0); return true;
+    default: return false;
+    }
+}
+
+// The same for a text field.
+bool StoreText(void* field, Value& value)
+{
+    std::string& text = *static_cast<std::string*>(field);
+    if (!value)
+        text.clear();
+    else if (!value.IsText())
+        return false;
+    else if (value.IsOwnedText())
+        text = value.TakeText();
+    else
+        text.assign(value.TextValue()); // keeps the field's buffer
+    return true;
+}
+
 // Lists at least this long are reserved to their last length when read again.
 constexpr std::size_t longList = 64;
 
@@ -146,12 +193,28 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
     int32_t count = -1;
     if (reader.NullCheckBeginArray(count))
         return {};
-    const CachedType* element = kind->elementType1;
-    if (element == nullptr)
+    if (kind->elementType1 == nullptr)
         throw JsonException(&reader, "Type " + kind->name + " does not name its element type");
-    const Reflection::SequenceAdapter* adapter = kind->valueType->Sequence();
     Value sequence = kind->valueType->Create();
-    void* object = sequence.Object();
+    ReadElements(kind, count, sequence.Object(), reader);
+    return sequence;
+}
+
+bool ObjectGenerator::ReadSequenceInto(const CachedType* kind, void* object, SerializerReader& reader)
+{
+    int32_t count = -1;
+    if (reader.NullCheckBeginArray(count))
+        return false;
+    if (kind->elementType1 == nullptr)
+        throw JsonException(&reader, "Type " + kind->name + " does not name its element type");
+    ReadElements(kind, count, object, reader);
+    return true;
+}
+
+void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* object, SerializerReader& reader)
+{
+    const CachedType* element = kind->elementType1;
+    const Reflection::SequenceAdapter* adapter = kind->valueType->Sequence();
 
     if (count > 0 && element->customFormatter != nullptr && reader.SupportsCustomFormatters()) {
         const int64_t bytes = int64_t{element->customFormatter->Size()} * count;
@@ -170,7 +233,7 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
         // Text: the length is known at the end only.
         if (reader.TryEndArray()) {
             reader.Proceed();
-            return sequence;
+            return;
         }
         if (kind->isArray) {
             // Grown by doubling from 8, then cut to the length read.
@@ -230,7 +293,6 @@ Value ObjectGenerator::ReadSequence(const CachedType* kind, SerializerReader& re
         }
     }
     reader.EndArray();
-    return sequence;
 }
 
 Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& reader)
@@ -239,24 +301,42 @@ Value ObjectGenerator::ReadDictionary(const CachedType* kind, SerializerReader& 
         return {};
     if (kind->elementType1 == nullptr || kind->elementType2 == nullptr)
         throw JsonException(&reader, "Dictionary type " + kind->name + " does not name its key and value types");
-    const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
     Value dictionary = kind->valueType->Create();
+    ReadPairs(kind, dictionary.Object(), reader);
+    return dictionary;
+}
+
+bool ObjectGenerator::ReadDictionaryInto(const CachedType* kind, void* dictionary, SerializerReader& reader)
+{
+    if (reader.NullCheckBeginObject())
+        return false;
+    if (kind->elementType1 == nullptr || kind->elementType2 == nullptr)
+        throw JsonException(&reader, "Dictionary type " + kind->name + " does not name its key and value types");
+    ReadPairs(kind, dictionary, reader);
+    return true;
+}
+
+void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, SerializerReader& reader)
+{
+    const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
     // Closed like any object, so that both readers count the level as left.
     if (reader.TryEndObject()) {
         reader.EndObject();
-        return dictionary;
+        return;
     }
     do {
         Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
         if (!key)
             throw JsonException(&reader, "A dictionary key is null");
-        const std::string shown = key.IsText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
+        // Viewed text outlives the move into the dictionary; owned text is copied for the message.
+        const std::string_view viewed = key.IsText() && !key.IsOwnedText() ? key.TextValue() : std::string_view();
+        const std::string shown = key.IsOwnedText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
         Value value = ReadType(kind->elementType2, reader);
-        if (!adapter->Add(dictionary.Object(), std::move(key), std::move(value)))
-            throw JsonException(&reader, "An item with the same key has already been added. Key: " + shown);
+        if (!adapter->Add(dictionary, std::move(key), std::move(value)))
+            throw JsonException(&reader, "An item with the same key has already been added. Key: " +
+                                             (viewed.empty() ? shown : Framework::TextExcerpt(viewed)));
     } while (reader.NextObjectValue());
     reader.EndObject();
-    return dictionary;
 }
 
 void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner)
@@ -300,6 +380,41 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, std::strin
 void ObjectGenerator::ReadMember(const CachedType* owner, void* object, GettableSettable& member,
                                  std::string_view name, SerializerReader& reader)
 {
+    const CachedType* kind = member.memberType;
+    switch (member.directStorage) {
+    case Reflection::DirectStorage::Scalar:
+        if (!kind->isNullable && !kind->isObject) {
+            void* field = member.ScalarField(object);
+            if (reader.TryReadNumberInto(kind, field))
+                return;
+            Value read = reader.ReadValue(kind, cache);
+            if (!StoreScalar(kind, field, read))
+                member.SetValue(object, std::move(read));
+            return;
+        }
+        break;
+    case Reflection::DirectStorage::Text:
+        if (!kind->isNullable && kind->typeCode == Reflection::TypeCode::String) {
+            Value read = reader.ReadValue(kind, cache);
+            if (!StoreText(member.ScalarField(object), read))
+                member.SetValue(object, std::move(read));
+            return;
+        }
+        break;
+    case Reflection::DirectStorage::Container:
+        if (!kind->isNullable && !kind->isArray && (kind->isList || kind->isDictionary) &&
+            (kind->customFormatter == nullptr || !reader.SupportsCustomFormatters())) {
+            // Emptied first: null leaves the empty container that storing no value gives.
+            void* field = member.DirectField(object);
+            if (kind->isList)
+                ReadSequenceInto(kind, field, reader);
+            else
+                ReadDictionaryInto(kind, field, reader);
+            return;
+        }
+        break;
+    case Reflection::DirectStorage::None: break;
+    }
     if (ReadsInPlace(member.memberType, reader)) {
         Value read;
         if (!ReadInPlace(member.memberType, reader, [&] { return member.ResetForRead(object); }, read))
@@ -331,7 +446,7 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    ReadMember(kind, object, *member, stringCache.GetString(index), reader);
+    ReadMember(kind, object, *member, stringCache.Strings()[static_cast<std::size_t>(index)], reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)

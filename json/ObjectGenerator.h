@@ -39,6 +39,12 @@ private:
     Reflection::Value ReadEntity(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadSequence(const CachedType* kind, SerializerReader& reader);
     Reflection::Value ReadDictionary(const CachedType* kind, SerializerReader& reader);
+    // A list or dictionary read into an existing empty one; false (left empty) for null.
+    bool ReadSequenceInto(const CachedType* kind, void* sequence, SerializerReader& reader);
+    bool ReadDictionaryInto(const CachedType* kind, void* dictionary, SerializerReader& reader);
+    // The elements after the opening (count: stated length, -1 for none), and the closing.
+    void ReadElements(const CachedType* kind, int32_t count, void* sequence, SerializerReader& reader);
+    void ReadPairs(const CachedType* kind, void* dictionary, SerializerReader& reader);
     Reflection::Value ReadObject(const CachedType* kind, SerializerReader& reader);
     // An object of a kind that reads in place: into the storage place() gives when the data
     // holds exactly that kind (true), else into `value` as ReadObject reads it (no value for

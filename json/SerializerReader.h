@@ -64,6 +64,10 @@ public:
     virtual std::optional<std::span<const uint8_t>> ReadCustomData(int32_t size) = 0;
     virtual bool ReadObjectsType(ObjectTypeRecord& record) = 0;
     virtual Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) = 0;
+    // A plain number or Boolean for a kind of exactly that type (not an enumeration, not
+    // nullable), stored straight into `field` as ReadValue and the member's Set would store it;
+    // false with nothing consumed where ReadValue must decide (other forms, errors).
+    virtual bool TryReadNumberInto(const CachedType*, void*) { return false; }
     virtual void SkipEntity() = 0;
     virtual void Start() = 0;
     virtual bool TryEndArray() = 0;

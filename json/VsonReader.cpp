@@ -289,6 +289,50 @@ Value VsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
     }
 }
 
+bool VsonReader::TryReadNumberInto(const CachedType* kind, void* field)
+{
+    const std::size_t at = bufferPosition;
+    const int token = Peek();
+    const TypeCode code = kind->typeCode;
+    bool stored = false;
+    if (token < 0 || kind->isEnum || kind->isNullable)
+        return false;
+    Take(1);
+    switch (token) {
+    case T::i8Token: stored = PutInteger(Number<int8_t>(), code, field); break;
+    case T::i16Token: stored = PutInteger(Number<int16_t>(), code, field); break;
+    case T::i32Token: stored = PutInteger(Number<int32_t>(), code, field); break;
+    case T::i64Token: stored = PutInteger(Number<int64_t>(), code, field); break;
+    case T::ui8Token: stored = PutInteger(Number<uint8_t>(), code, field); break;
+    case T::ui16Token: stored = PutInteger(Number<uint16_t>(), code, field); break;
+    case T::ui32Token: stored = PutInteger(Number<uint32_t>(), code, field); break;
+    case T::ui64Token: stored = PutInteger(Number<uint64_t>(), code, field); break;
+    case T::f32Token:
+        if (code == TypeCode::Single) {
+            *static_cast<float*>(field) = Number<float>();
+            stored = true;
+        }
+        break;
+    case T::f64Token:
+        if (code == TypeCode::Double) {
+            *static_cast<double*>(field) = Number<double>();
+            stored = true;
+        }
+        break;
+    case T::boolFalseToken:
+    case T::boolTrueToken:
+        if (code == TypeCode::Boolean) {
+            *static_cast<bool*>(field) = token == T::boolTrueToken;
+            stored = true;
+        }
+        break;
+    default: break;
+    }
+    if (!stored)
+        bufferPosition = at;
+    return stored;
+}
+
 Value VsonReader::Fit(Value&& value, const CachedType* kind, std::size_t at)
 {
     if (value.Code() == kind->matchTypeCode)

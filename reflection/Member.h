@@ -15,6 +15,10 @@ class Value;
 // through a pointer that owns the object.
 enum class Holding : uint8_t { InPlace, Pointer, Owner };
 
+// What a field holds by value that a reader may store into directly (DirectField): a number,
+// Boolean, character or enumeration; text; a list or dictionary. None for other members.
+enum class DirectStorage : uint8_t { None, Scalar, Text, Container };
+
 // A field or property of a registered type. Get and Set take a pointer to an object of the
 // type whose member list holds this record (inherited members adjust it themselves).
 class Member {
@@ -38,10 +42,16 @@ public:
     // For a field holding a record by value: resets it to a default-made value and returns it,
     // for a reader to fill in place. nullptr for other members.
     virtual void* ResetForRead(void*) const { return nullptr; }
+    DirectStorage GetDirectStorage() const { return directStorage; }
+    // For a member with direct storage: the field itself, a container emptied first. A reader
+    // stores exactly what Set would store for a value of the declared type.
+    virtual void* DirectField(void*) const { return nullptr; }
 
 protected:
     Member() = default;
     Member(const Member&) = default;
+
+    DirectStorage directStorage = DirectStorage::None;
 
 private:
     template <class T>

@@ -31,6 +31,7 @@ public:
     Value Get(const void* object) const override { return inner.Get(upcast(const_cast<void*>(object))); }
     void Set(void* object, Value&& value) const override { inner.Set(upcast(object), std::move(value)); }
     void* ResetForRead(void* object) const override { return inner.ResetForRead(upcast(object)); }
+    void* DirectField(void* object) const override { return inner.DirectField(upcast(object)); }
 
 private:
     const Member& inner;

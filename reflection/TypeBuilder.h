@@ -179,10 +179,32 @@ struct FunctionTraits<R (*)(A...)> {
 template <class R, class... A>
 struct FunctionTraits<R (*)(A...) noexcept> : FunctionTraits<R (*)(A...)> {};
 
+template <class M>
+struct IsReadContainer : std::false_type {};
+template <class E, class A>
+struct IsReadContainer<std::vector<E, A>> : std::true_type {};
+template <class K, class V, class... R>
+struct IsReadContainer<std::map<K, V, R...>> : std::true_type {};
+template <class K, class V, class... R>
+struct IsReadContainer<std::unordered_map<K, V, R...>> : std::true_type {};
+
+template <class M>
+constexpr DirectStorage DirectStorageOf()
+{
+    if constexpr (PrimitiveNumber<M> || std::is_enum_v<M>)
+        return DirectStorage::Scalar;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return DirectStorage::Text;
+    else if constexpr (IsReadContainer<M>::value)
+        return DirectStorage::Container;
+    else
+        return DirectStorage::None;
+}
+
 template <class T, class C, class M>
 class FieldMember final : public Member {
 public:
-    explicit FieldMember(M C::*pointer) : pointer(pointer) {}
+    explicit FieldMember(M C::*pointer) : pointer(pointer) { directStorage = DirectStorageOf<M>(); }
     Value Get(const void* object) const override { return Slot<M>::Get(static_cast<const T*>(object)->*pointer); }
     void Set(void* object, Value&& value) const override
     {
@@ -197,6 +219,16 @@ public:
         } else {
             return nullptr;
         }
+    }
+    void* DirectField(void* object) const override
+    {
+        M& field = static_cast<T*>(object)->*pointer;
+        if constexpr (DirectStorageOf<M>() == DirectStorage::Container)
+            field = M{};
+        if constexpr (DirectStorageOf<M>() != DirectStorage::None)
+            return &field;
+        else
+            return nullptr;
     }
 
 private:

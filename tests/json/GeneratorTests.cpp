@@ -506,3 +506,34 @@ TEST(ObjectGenerator, ARootWrittenAsItsBaseNamesItsTypeInBothForms)
               nullptr);
     EXPECT_THROW(serializer.SerializeValue(value, Reflection::TypeOf<Square>()), JsonException);
 }
+
+TEST(ObjectGenerator, ReadListsAndDictionariesReplaceWhatTheConstructorFilledIn)
+{
+    struct Case {
+        const char* text;
+        std::vector<int32_t> list;
+        std::vector<std::pair<std::string, int32_t>> map;
+        int32_t plain;
+    };
+    const Case cases[] = {
+        {R"({"list": [7, 8], "map": {"b": 2}, "plain": 3})", {7, 8}, {{"b", 2}}, 3},
+        {R"({"list": null, "map": null, "plain": null})", {}, {}, 0},
+        {R"({"list": [], "map": {}})", {}, {}, 9},
+    };
+    JsonSerializer serializer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Slots fromText = serializer.Deserialize<Slots>(c.text);
+        // Slots starts with a list of one element.
+        const Slots fromBinary = serializer.DeserializeFromBinary<Slots>(serializer.SerializeToBinary(fromText));
+        for (const Slots* read : {&fromText, &fromBinary}) {
+            EXPECT_EQ(read->list, c.list);
+            EXPECT_EQ(read->map.size(), c.map.size());
+            for (const auto& [key, value] : c.map)
+                EXPECT_EQ(read->map.at(key), value);
+            EXPECT_EQ(read->plain, c.plain);
+        }
+    }
+    // Stored straight into the field, a number out of its range is still refused.
+    EXPECT_NE(Failure<Slots>(serializer, R"({"plain": 3000000000})"), "(no error)");
+}
