@@ -1,6 +1,7 @@
 #include "gameplay/objects/GameMonsterWorld.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/display/LowResScreen.h"
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
@@ -90,6 +91,14 @@ std::string_view GameMonsterWorld::Translate(const Engine::LocToken& token)
 }
 
 int32_t GameMonsterWorld::InterfaceWidth() { return game->Engine().PixelWidth(); }
+
+Postprocessing::IPostprocessingHost* GameMonsterWorld::PostprocessingHost() { return game->Engine().PostprocessingHost(); }
+
+void GameMonsterWorld::SchedulePostprocessing(Engine::PostprocessingEffect& effect)
+{
+    if (Engine::LowResScreen* screen = game->Engine().LowRes())
+        screen->SchedulePostprocessingEffect(effect);
+}
 
 bool GameMonsterWorld::IsRecordMode() { return game->Engine().IsRecordMode(); }
 

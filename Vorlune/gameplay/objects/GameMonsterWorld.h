@@ -66,6 +66,8 @@ public:
     const Framework::SpriteFont* HeaderFont() override;
     std::string_view Translate(const Engine::LocToken& token) override;
     int32_t InterfaceWidth() override;
+    Postprocessing::IPostprocessingHost* PostprocessingHost() override;
+    void SchedulePostprocessing(Engine::PostprocessingEffect& effect) override;
 
 private:
     Engine::GameSystem* game;

@@ -23,6 +23,12 @@ class DutyCounter;
 class EngineRandom;
 class Controller;
 } // namespace Zividuz::Engine
+namespace Zividuz::Postprocessing {
+class IPostprocessingHost;
+}
+namespace Zividuz::Engine {
+class PostprocessingEffect;
+}
 namespace Zividuz::Physics {
 class PhysicsSystem;
 struct RaycastResult;
@@ -111,6 +117,10 @@ public:
     virtual const Framework::SpriteFont* HeaderFont() = 0;
     virtual std::string_view Translate(const Engine::LocToken& token) = 0;
     virtual int32_t InterfaceWidth() = 0;
+    // The screen effects' host and the low-resolution screen's chain; a world without a
+    // device has neither, and its creatures show no screen effect.
+    virtual Postprocessing::IPostprocessingHost* PostprocessingHost() { return nullptr; }
+    virtual void SchedulePostprocessing(Engine::PostprocessingEffect& effect) { (void)effect; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

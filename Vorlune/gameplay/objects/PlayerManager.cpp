@@ -10,6 +10,7 @@
 #include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundSystem.h"
+#include "postprocessing/BirthEffect.h"
 #include "graphics/BatchManager.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -65,6 +66,8 @@ PlayerManager& PlayerManager::Initialize(IMonsterWorld& w, Engine::Controller* c
 void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
+    if (Postprocessing::IPostprocessingHost* effects = w.PostprocessingHost(); effects && !birthEffect)
+        birthEffect = std::make_unique<Postprocessing::BirthEffect>(*effects);
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
     passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
@@ -243,6 +246,8 @@ void PlayerManager::OnChamberActivate()
 
 void PlayerManager::Update()
 {
+    if (birthEffect)
+        birthEffect->SetLevel(player ? static_cast<float>(player->isInJar) * 0.1f : 0.0f);
     // A tadpole that returned itself moved the pool's last one into its slot: visit it again.
     for (int i = 0; i < tadpolePool.Count();) {
         Tadpole* t = tadpolePool[i];
@@ -364,13 +369,23 @@ bool PlayerManager::IsHurt() const { return player && player->IsHurt(); }
 
 void PlayerManager::Draw(Graphics::BatchManager& batches)
 {
-    // The birth effect, the worms, the tadpoles and the possession come with their parts.
+    if (player && birthEffect) {
+        birthEffect->position = player->currentPosition;
+        world->SchedulePostprocessing(*birthEffect);
+    }
+    // The worms and the possession come with their parts.
     batches.BeginFastSpritePixel();
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->Draw(batches, color);
     for (int i = 0; i < tadpolePool.Count(); ++i)
         tadpolePool[i]->Draw(batches);
     batches.EndFastSpritePixel();
+}
+
+void PlayerManager::DisposeManaged()
+{
+    if (birthEffect)
+        birthEffect->Dispose();
 }
 
 void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)

@@ -29,6 +29,10 @@ class BatchManager;
 class SpriteCollection;
 } // namespace Zividuz::Graphics
 
+namespace Zividuz::Postprocessing {
+class BirthEffect;
+}
+
 namespace Zividuz::Gameplay::Objects {
 
 class IMonsterWorld;
@@ -141,12 +145,17 @@ public:
     HUDUpgradeAnimations hudAnimations;
 
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
+    // Null in a world without screen effects.
+    Postprocessing::BirthEffect* BirthEffect() const { return birthEffect.get(); }
     IMonsterWorld& World() const { return *world; }
     Framework::Color color;
     // "Monsters/death_worm", the frames of the worms that run away.
     Graphics::SpriteCollection* wormSprites = nullptr;
     Engine::Controller* playerController = nullptr;
     bool isInitialPosition = false;
+
+protected:
+    void DisposeManaged() override;
 
 private:
     // The player's controls take the creature's layout.
@@ -165,6 +174,7 @@ private:
     std::optional<Engine::TimeTracker> switchCooldown;
     std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
     std::vector<Zividuz*> tmpMonsters;
+    std::unique_ptr<Postprocessing::BirthEffect> birthEffect;
 };
 
 // The player manager in the level's manager slot, where the object factory spawns monsters.

@@ -7,6 +7,7 @@
 #include "CLIParser.h"
 #include "ContentManager.h"
 #include "engine/configuration/HostSettings.h"
+#include "engine/display/LowResScreen.h"
 #include "engine/input/Controller.h"
 #include "engine/input/VibrationCurves.h"
 #include "engine/localization/Localization.h"
@@ -24,6 +25,7 @@
 #include "physics/PhysicalPoint.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
+#include "postprocessing/BirthEffect.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
 #include "scene/reader/TiledLevel.h"
@@ -33,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 using namespace HostTest;
 namespace Scene = Zividuz::Scene;
@@ -334,4 +338,45 @@ TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
     game->players->DrawAdditive(*batches);
     batches->EndFastSpritePixel();
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+TEST_F(CreatureDrawn, ABirthInAJarLightsTheBirthEffectOnThePlayerAndItFollowsTheJarDown)
+{
+    Zividuz::Postprocessing::BirthEffect* birth = game->players->BirthEffect();
+    ASSERT_NE(birth, nullptr);
+    Step(1);
+    EXPECT_FALSE(birth->IsActive()) << "the demo's player was not born in a jar";
+
+    Creature& jarred = game->players->SpawnMonster(5, player->CurrentPosition(), true);
+    game->players->SetPlayer(&jarred);
+    Step(1);
+    EXPECT_FLOAT_EQ(birth->LevelSweep().target, 1.0f);
+    EXPECT_FLOAT_EQ(birth->Level(), 1.0f);
+    // A lower jar level is swept down to, not jumped to.
+    jarred.isInJar = 4;
+    Step(1);
+    EXPECT_FLOAT_EQ(birth->LevelSweep().target, 0.4f);
+    EXPECT_FLOAT_EQ(birth->Level(), 1.0f);
+
+    // Drawn over an opaque black picture, the glow sits where the player is.
+    Zividuz::Engine::LowResScreen& screen = *host->LowRes();
+    screen.Begin();
+    screen.ClearToBlack();
+    game->players->Draw(*batches);
+    EXPECT_EQ(birth->position, jarred.CurrentPosition());
+    screen.ClearToBlack();
+    screen.RenderPostprocessing();
+    const Framework::RenderTarget2D& picture = *screen.CurrentBuffer();
+    std::vector<Framework::Color> pixels(static_cast<size_t>(picture.Width() * picture.Height()));
+    picture.GetData(std::span<Framework::Color>(pixels));
+    const auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, picture.Width() - 1);
+        y = std::clamp(y, 0, picture.Height() - 1);
+        return pixels[static_cast<size_t>(y * picture.Width() + x)];
+    };
+    // No camera here: the world position is the picture position.
+    const Framework::Color centre = at(static_cast<int>(birth->position.X), static_cast<int>(birth->position.Y));
+    const Framework::Color far = at(static_cast<int>(birth->position.X) + 300, static_cast<int>(birth->position.Y) + 300);
+    EXPECT_GT(centre.R, 200) << "at (" << birth->position.X << ", " << birth->position.Y << ")";
+    EXPECT_LT(far.R, centre.R / 4);
 }
