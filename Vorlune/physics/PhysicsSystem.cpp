@@ -90,8 +90,10 @@ namespace {
 void PrefetchBodies(const std::vector<Body*>& bodies, std::size_t i)
 {
     constexpr std::size_t ahead = 32;
-    if (i + ahead < bodies.size())
+    if (i + ahead < bodies.size()) {
         __builtin_prefetch(bodies[i + ahead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(bodies[i + ahead]) + 64);
+    }
     if (i + ahead / 2 < bodies.size())
         __builtin_prefetch(bodies[i + ahead / 2]->center);
 }
