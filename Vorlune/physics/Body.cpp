@@ -14,10 +14,10 @@
 namespace Zividuz::Physics {
 
 Body::Body(PhysicsSystem* parentSystem, PhysicalPoint* center, BodyType type)
-    : collisionTypeA(type),
-      collisionTypeB(static_cast<BodyType>(static_cast<std::uint8_t>(type) * 16)),
+    : center(center),
       parentSystem(parentSystem),
-      center(center)
+      collisionTypeA(type),
+      collisionTypeB(static_cast<BodyType>(static_cast<std::uint8_t>(type) * 16))
 {
     if (parentSystem) {
         uniqueID = parentSystem->TakeNextID();

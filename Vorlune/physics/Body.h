@@ -89,30 +89,32 @@ public:
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
 
+    // What the step and the collision pass read of every body come first, side by side: in a
+    // large world each body is fetched from memory in every pass.
+    PhysicalPoint* center;
+    Engine::GameObject* userData = nullptr;
     CollisionMask collisionFlags = CollisionMask::NONE;
     CollisionMask collideWith = CollisionMask::NONE;
+    Engine::AABB aabb{};
+    std::uint32_t uniqueID = 0;
+    bool isDynamic = false;
+    bool noCollisionIfSameUserData = false;
+    bool isActive = false;
+    bool isPendingStatic = false;
+    BucketSpan bucketSpan = BucketSpan::None();
+    PhysicsSystem* parentSystem;
     std::int32_t dynamicIndex = -1;
     bool isProcessed = false;
     std::uint32_t queryNumber = 0;
-    std::uint32_t uniqueID = 0;
     BodyType collisionTypeA;
     BodyType collisionTypeB;
-    Engine::AABB aabb{};
-    BucketSpan bucketSpan = BucketSpan::None();
-    PhysicsSystem* parentSystem;
-    bool noCollisionIfSameUserData = false;
-    bool isDynamic = false;
-    bool isActive = false;
     bool canBeHeld = true;
     GrabPriority grabImportance = GrabPriority::BACKGROUND;
-    bool isPendingStatic = false;
     float _buoyancyCoef = 1.0f;
     FluidSubmergence _fluidSubmergence;
     std::int64_t _lastTimeSubmerged = std::numeric_limits<std::int64_t>::min();
     Subscribers<WallCollisionEvent> OnWallCollision;
     Subscribers<CollisionEvent> OnCollision;
-    Engine::GameObject* userData = nullptr;
-    PhysicalPoint* center;
 
     // Unguarded reads.
     std::int32_t DynamicIndex() const { return dynamicIndex; }

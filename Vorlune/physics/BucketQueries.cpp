@@ -10,12 +10,6 @@
 
 namespace Zividuz::Physics {
 
-BucketSpan BucketQueries::ClampToGrid(const BucketSpan& span, std::int32_t bucketsW, std::int32_t bucketsH)
-{
-    return {std::max(span.minX, 0), std::min(span.maxX, bucketsW - 1), std::max(span.minY, 0),
-            std::min(span.maxY, bucketsH - 1)};
-}
-
 bool BucketQueries::MayCollide(const Body& a, const Body& b)
 {
     if (!Meets(b.collisionFlags, a.collideWith) && !Meets(b.collideWith, a.collisionFlags))

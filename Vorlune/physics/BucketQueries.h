@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "Vector2.h"
@@ -69,7 +70,11 @@ public:
     // owner (two without an owner among them) never collide.
     static bool MayCollide(const Body& a, const Body& b);
     // The part of span that lies on a grid of bucketsW × bucketsH buckets.
-    static BucketSpan ClampToGrid(const BucketSpan& span, std::int32_t bucketsW, std::int32_t bucketsH);
+    static BucketSpan ClampToGrid(const BucketSpan& span, std::int32_t bucketsW, std::int32_t bucketsH)
+    {
+        return {std::max(span.minX, 0), std::min(span.maxX, bucketsW - 1), std::max(span.minY, 0),
+                std::min(span.maxY, bucketsH - 1)};
+    }
 };
 
 } // namespace Zividuz::Physics

@@ -19,6 +19,13 @@ namespace {
 // The point was handed to the collision thread for this step, so the pass may write it.
 bool HandedOver(const Body& body) { return body.center->_isInThread; }
 
+// A body's fields the passes read span two cache lines wherever it lies.
+void PrefetchBody(const Body* body)
+{
+    __builtin_prefetch(body);
+    __builtin_prefetch(reinterpret_cast<const char*>(body) + 64);
+}
+
 // Borders count. Most candidates miss: one branch for the four comparisons.
 bool Overlap(const Engine::AABB& a, const Engine::AABB& b)
 {
@@ -27,8 +34,8 @@ bool Overlap(const Engine::AABB& a, const Engine::AABB& b)
 
 } // namespace
 
-// BucketQueries::MayCollide on the listing's copy of b.
-bool CollisionPass::MayCollide(const Body& a, const Listed& b)
+// BucketQueries::MayCollide on the copies of a and b.
+bool CollisionPass::MayCollide(const Leader& a, const Listed& b)
 {
     if (!Meets(b.collisionFlags, a.collideWith) && !Meets(b.collideWith, a.collisionFlags))
         return false;
@@ -46,6 +53,7 @@ CollisionPass::CollisionPass()
     spanListings.reserve(listCapacity);
     firstListing.reserve(listCapacity);
     listedBodies.reserve(listCapacity);
+    leaders.reserve(listCapacity);
 }
 
 void CollisionPass::Clear()
@@ -116,7 +124,7 @@ void CollisionPass::ListBuckets(ICollisionLayer& layer)
         const CollisionBucket* bucket = layer.GetBucketByIndex(touched[k]);
         const std::vector<Body*>& objects = bucket->objects;
         listings[k] = {static_cast<std::uint32_t>(listedBodies.size()), static_cast<std::uint32_t>(objects.size()),
-                       bucket};
+                       bucket->staticWalls.data(), static_cast<std::uint32_t>(bucket->staticWalls.size())};
         listedBodies.insert(listedBodies.end(), objects.begin(), objects.end());
     }
     const std::size_t n = listedBodies.size();
@@ -124,7 +132,7 @@ void CollisionPass::ListBuckets(ICollisionLayer& layer)
     listed.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         if (k + listingAhead < n)
-            __builtin_prefetch(listedBodies[k + listingAhead]);
+            PrefetchBody(listedBodies[k + listingAhead]);
         if (k + listingAhead / 2 < n)
             __builtin_prefetch(listedBodies[k + listingAhead / 2]->center);
         Body* b = listedBodies[k];
@@ -158,12 +166,13 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
     // found from compact lists, so the work follows the bodies whatever the size of the grid.
     touched.clear();
     spanListings.clear();
+    leaders.clear();
     firstListing.assign(n, noListing);
     const auto& all = world.dynamicBodies;
     for (std::size_t i = 0; i < n; ++i) {
         // The bodies and points are allocated apart: fetch the next ones' while this one is done.
         if (i + prefetchAhead < n)
-            __builtin_prefetch(all[i + prefetchAhead]);
+            PrefetchBody(all[i + prefetchAhead]);
         if (i + prefetchAhead / 2 < n) {
             const Body& next = *all[i + prefetchAhead / 2];
             __builtin_prefetch(next.center);
@@ -171,12 +180,15 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
             if (!span.IsEmpty())
                 __builtin_prefetch(slots.data() + span.minX + span.minY * w);
         }
-        const Body& a = *all[i];
+        Body& a = *all[i];
         if (!Leads(a))
             continue;
         const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, h);
-        if (!span.IsEmpty())
-            firstListing[i] = static_cast<std::uint32_t>(spanListings.size());
+        if (span.IsEmpty())
+            continue;
+        firstListing[i] = static_cast<std::uint32_t>(spanListings.size());
+        leaders.push_back({a.aabb, span, a.userData, a.collisionFlags, a.collideWith, &a, a.uniqueID, firstListing[i],
+                           a.noCollisionIfSameUserData});
         for (std::int32_t y = span.minY; y <= span.maxY; ++y)
             for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
                 BucketSlot& slot = slots[static_cast<std::size_t>(x + y * w)];
@@ -189,25 +201,20 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
             }
     }
     ListBuckets(*layer);
-    std::size_t next = 0; // in spanListings
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + prefetchAhead < n)
-            __builtin_prefetch(all[i + prefetchAhead]);
-        if (i + prefetchAhead / 2 < n)
-            __builtin_prefetch(all[i + prefetchAhead / 2]->center);
-        if (next + listingAhead < spanListings.size()) {
-            const Listing& ahead = listings[spanListings[next + listingAhead]];
+    const std::size_t leaderCount = leaders.size();
+    for (std::size_t i = 0; i < leaderCount; ++i) {
+        if (i + listingAhead < leaderCount) {
+            const Listing& ahead = listings[spanListings[leaders[i + listingAhead].first]];
             __builtin_prefetch(listedBoxes.data() + ahead.start);
             __builtin_prefetch(listed.data() + ahead.start);
         }
-        Body& a = *all[i];
-        if (!Leads(a))
-            continue;
+        const Leader& a = leaders[i];
         // The bodies QueryBucket would list for a, in the same order, with the box test first and
         // each body taken only in the first bucket of a's span it is listed in: its later
         // listings could only repeat the pair.
-        const BucketSpan span = BucketQueries::ClampToGrid(a.bucketSpan, w, h);
-        const Engine::AABB box = a.aabb;
+        const BucketSpan span = a.span;
+        const Engine::AABB box = a.box;
+        std::size_t next = a.first; // in spanListings
         for (std::int32_t y = span.minY; y <= span.maxY; ++y)
             for (std::int32_t x = span.minX; x <= span.maxX; ++x) {
                 const Listing& slot = listings[spanListings[next++]];
@@ -225,7 +232,7 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
                 }
                 for (std::uint32_t k = 0; k < found; ++k) {
                     const Listed& l = listed[hit[k]];
-                    if (l.body == &a)
+                    if (l.body == a.body)
                         continue;
                     if (x != std::max(span.minX, l.spanMinX) || y != std::max(span.minY, l.spanMinY))
                         continue;
@@ -233,12 +240,11 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
                         continue;
                     if (l.heldBack)
                         continue;
-                    Body& b = *l.body;
-                    // PairKey(a, b) and PairKey(b, a) from the copy.
+                    // PairKey(a, b) and PairKey(b, a) from the copies.
                     if (!collisionPairs.Insert((std::uint64_t(a.uniqueID) << 32) | l.uniqueID))
                         continue;
                     collisionPairs.Insert((std::uint64_t(l.uniqueID) << 32) | a.uniqueID);
-                    world.collisionPairsToProcess.emplace_back(&a, &b);
+                    world.collisionPairsToProcess.emplace_back(a.body, l.body);
                 }
             }
     }
@@ -302,27 +308,46 @@ void CollisionPass::PairPass(PhysicsSystem& world)
     }
 }
 
+void CollisionPass::GatherWalls(PhysicsSystem& world, std::size_t i, const Body& body)
+{
+    ICollisionLayer* layer = world.activeLayer;
+    if (!layer || i >= firstListing.size() || firstListing[i] == noListing) {
+        world.QueryBucketWalls(body.bucketSpan, walls, body.collideWith);
+        return;
+    }
+    // The broad phase listed this body's buckets row by row with their walls, and the pass moves
+    // neither the span nor the walls: the query's walls in the query's order, without visiting the
+    // buckets again.
+    walls.clear();
+    const BucketSpan span = BucketQueries::ClampToGrid(body.bucketSpan, layer->BucketsW(), layer->BucketsH());
+    const std::size_t count = std::size_t(span.maxX - span.minX + 1) * std::size_t(span.maxY - span.minY + 1);
+    const std::uint32_t* places = spanListings.data() + firstListing[i];
+    for (std::size_t k = 0; k < count; ++k) {
+        const Listing& listing = listings[places[k]];
+        for (std::uint32_t j = 0; j < listing.wallCount; ++j)
+            if (Meets(listing.walls[j].mask, body.collideWith))
+                walls.push_back(listing.walls[j]);
+    }
+}
+
 void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
 {
     ICollisionLayer* layer = world.activeLayer;
     const auto& all = world.dynamicBodies;
     for (std::size_t i = 0; i < n; ++i) {
         // The bodies, and the walls of the first bucket the broad phase listed for them (where it
-        // did; a hint only, the query below finds the walls of the span as it is then).
-        const auto listedBucket = [&](std::size_t j) -> const CollisionBucket* {
-            if (firstListing.size() != n || firstListing[j] == noListing)
-                return nullptr;
-            return listings[spanListings[firstListing[j]]].bucket;
-        };
-        if (i + prefetchAhead < n) {
-            __builtin_prefetch(all[i + prefetchAhead]);
-            if (const CollisionBucket* bucket = listedBucket(i + prefetchAhead))
-                __builtin_prefetch(bucket);
-        }
+        // did and it has walls).
+        if (i + prefetchAhead < n)
+            PrefetchBody(all[i + prefetchAhead]);
         if (i + prefetchAhead / 2 < n) {
             __builtin_prefetch(all[i + prefetchAhead / 2]->center);
-            if (const CollisionBucket* bucket = listedBucket(i + prefetchAhead / 2))
-                __builtin_prefetch(bucket->staticWalls.data());
+            const std::uint32_t first = i + prefetchAhead / 2 < firstListing.size() ? firstListing[i + prefetchAhead / 2]
+                                                                                   : noListing;
+            if (first != noListing) {
+                const Listing& listing = listings[spanListings[first]];
+                if (listing.wallCount > 0)
+                    __builtin_prefetch(listing.walls);
+            }
         }
         // The tile the tunnelling guard will look at first.
         if (i + prefetchAhead / 4 < n && layer) {
@@ -335,6 +360,8 @@ void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
         Body& d = *all[i];
         if (!d.isDynamic || !HandedOver(d) || !Meets(d.collideWith, CollisionMask::LEVEL_ALL))
             continue;
+        // Neither the span nor the mask changes in the sub-steps: their walls are gathered once.
+        GatherWalls(world, i, d);
         PhysicalPoint& p = *d.center;
         std::int32_t steps = 1;
         float inc = 1.0f;
@@ -351,7 +378,6 @@ void CollisionPass::WallPass(PhysicsSystem& world, std::size_t n)
             p._position = start + (end - start) * t;
             const Vector2 vBefore = p._velocity;
             d.ThreadUpdateAABB();
-            world.QueryBucketWalls(d.bucketSpan, walls, d.collideWith);
             PreventFromTunneling(layer, d);
             // Without walls no kind meets anything.
             if (walls.empty() || !CollisionRoutines::ProcessWallCollision(d, walls, world.wallCollisionEvents,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/math/AABB.h"
+#include "physics/BucketSpan.h"
 #include "physics/CollisionBucket.h"
 #include "physics/CollisionMask.h"
 #include "physics/PairKeySet.h"
@@ -72,21 +73,39 @@ private:
         std::uint32_t pass = 0;
         std::uint32_t listing = 0;
     };
-    // Where a touched bucket's bodies lie in the listed arrays.
+    // Where a touched bucket's bodies lie in the listed arrays, and its walls (which stay as they
+    // are while the pass runs), so the wall pass need not visit the bucket again.
     struct Listing {
         std::uint32_t start = 0;
         std::uint32_t count = 0;
-        const CollisionBucket* bucket = nullptr;
+        const StaticWallCollider* walls = nullptr;
+        std::uint32_t wallCount = 0;
+    };
+    // What the broad phase reads of a leading body, copied once so the pairs are found without
+    // visiting the body again.
+    struct Leader {
+        Engine::AABB box;
+        BucketSpan span; // cut to the grid, not empty
+        const Engine::GameObject* userData;
+        CollisionMask collisionFlags;
+        CollisionMask collideWith;
+        Body* body;
+        std::uint32_t uniqueID;
+        // Where its buckets start in spanListings.
+        std::uint32_t first;
+        bool noCollisionIfSameUserData;
     };
     static constexpr std::uint32_t noListing = ~std::uint32_t{0};
 
-    static bool MayCollide(const Body& a, const Listed& b);
+    static bool MayCollide(const Leader& a, const Listed& b);
     static bool Leads(const Body& a);
     void BroadPhase(PhysicsSystem& world, std::size_t n);
     // The copies of the touched buckets' listings for this pass.
     void ListBuckets(ICollisionLayer& layer);
     void PairPass(PhysicsSystem& world);
     void WallPass(PhysicsSystem& world, std::size_t n);
+    // The walls of the dynamic body i's buckets that meet what it collides with, into walls.
+    void GatherWalls(PhysicsSystem& world, std::size_t i, const Body& body);
 
     std::vector<Body*> bodies;
     std::vector<StaticWallCollider> walls;
@@ -99,6 +118,7 @@ private:
     // For each dynamic body, where its buckets start in spanListings; noListing when it leads no
     // pairs.
     std::vector<std::uint32_t> firstListing;
+    std::vector<Leader> leaders;
     std::vector<Body*> listedBodies;
     std::vector<Engine::AABB> listedBoxes;
     std::vector<Listed> listed;

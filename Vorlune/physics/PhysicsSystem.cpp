@@ -32,6 +32,7 @@ PhysicsSystem::PhysicsSystem(IPhysicsHost& host) : host(host), pass(std::make_un
     tmpEdges.reserve(64);
     tmpRaycasts.reserve(defaultTmpRaycastBuffer);
     tmpRaycastBodies.reserve(maxTmpRaycastBodyBuffer);
+    sortScratch.reserve(defaultTmpRaycastBuffer);
     constraints.reserve(maxConstraints);
     constraintsToDeactivate.reserve(maxConstraints);
     dynamicBodies.reserve(maxBodies);
@@ -90,8 +91,10 @@ namespace {
 void PrefetchBodies(const std::vector<Body*>& bodies, std::size_t i)
 {
     constexpr std::size_t ahead = 32;
-    if (i + ahead < bodies.size())
+    if (i + ahead < bodies.size()) {
         __builtin_prefetch(bodies[i + ahead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(bodies[i + ahead]) + 64);
+    }
     if (i + ahead / 2 < bodies.size())
         __builtin_prefetch(bodies[i + ahead / 2]->center);
 }
@@ -512,8 +515,49 @@ bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, Rayc
 {
     const bool hit = ProcessRaycast(ray, mask, mode, results, false);
     if (sort)
-        std::stable_sort(results.begin(), results.end(), RaycastResult::comparison);
+        SortNearestFirst(results, sortScratch);
     return hit;
+}
+
+void PhysicsSystem::SortNearestFirst(std::vector<RaycastResult>& results, std::vector<RaycastResult>& scratch)
+{
+    // Stable, as the library's stable sort, but without the buffer that takes on every call:
+    // runs of a few hits sorted in place, then merged through scratch, which only ever grows.
+    constexpr std::size_t run = 16;
+    const std::size_t n = results.size();
+    RaycastResult* list = results.data();
+    for (std::size_t start = 0; start < n; start += run) {
+        const std::size_t end = std::min(n, start + run);
+        for (std::size_t i = start + 1; i < end; ++i) {
+            const RaycastResult hit = list[i];
+            std::size_t j = i;
+            for (; j > start && RaycastResult::comparison(hit, list[j - 1]); --j)
+                list[j] = list[j - 1];
+            list[j] = hit;
+        }
+    }
+    if (n <= run)
+        return;
+    if (scratch.size() < n)
+        scratch.resize(n);
+    RaycastResult* from = list;
+    RaycastResult* to = scratch.data();
+    for (std::size_t width = run; width < n; width *= 2) {
+        for (std::size_t low = 0; low < n; low += 2 * width) {
+            const std::size_t middle = std::min(n, low + width), high = std::min(n, low + 2 * width);
+            std::size_t a = low, b = middle, k = low;
+            // Equal distances keep the earlier hit first.
+            while (a < middle && b < high)
+                to[k++] = RaycastResult::comparison(from[b], from[a]) ? from[b++] : from[a++];
+            while (a < middle)
+                to[k++] = from[a++];
+            while (b < high)
+                to[k++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != list)
+        std::copy(from, from + n, list);
 }
 
 namespace {

@@ -161,6 +161,9 @@ public:
     // owns the bodies. True when results is not empty.
     bool ProcessRaycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode,
                         std::vector<RaycastResult>& results, bool stopImmediately);
+    // Nearest first, equally near hits in their order (as a stable sort); scratch holds the
+    // merges and is only ever grown, so a caller keeping it allocates nothing in the long run.
+    static void SortNearestFirst(std::vector<RaycastResult>& results, std::vector<RaycastResult>& scratch);
 
     // One ray cast as ProcessRaycast received it.
     struct CastRecord {
@@ -248,6 +251,7 @@ private:
     std::vector<CollisionBucket::Edge> tmpEdges;
     std::vector<RaycastResult> tmpRaycasts;
     std::vector<Body*> tmpRaycastBodies;
+    std::vector<RaycastResult> sortScratch;
     // The bodies of each running explosion, one list per depth of explosions set off from the
     // callback; a deque keeps the outer lists in place while a deeper one is added.
     std::deque<std::vector<Body*>> nestedExplosionBodies;

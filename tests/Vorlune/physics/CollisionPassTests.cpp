@@ -217,6 +217,43 @@ TEST(CollisionPass, WallContactsReplanWhileSlidingAndStopOtherwise)
     }
 }
 
+TEST(CollisionPass, WallsOfEveryBucketOfTheSpanAreMetWhetherTheBodyLeadsPairsOrNot)
+{
+    // A ball moving into a corner whose floor and side are listed in two different buckets of its
+    // 2 × 2 span, past a wall of another kind in a third. A body that also collides with bodies
+    // has its buckets listed by the broad phase; one colliding only with the level has not.
+    struct Result {
+        Vector2 position, velocity;
+        std::vector<Vector2> normals;
+    };
+    auto run = [](CollisionMask collideWith) {
+        PassWorld w;
+        w.grid.GetBucket(2, 3)->staticWalls.emplace_back(Segment({0, 101}, {200, 101}), Vector2(),
+                                                         CollisionMask::LEVEL_BLOCK);
+        w.grid.GetBucket(3, 2)->staticWalls.emplace_back(Segment({101, 200}, {101, 0}), Vector2(),
+                                                         CollisionMask::LEVEL_BLOCK);
+        w.grid.GetBucket(2, 2)->staticWalls.emplace_back(Segment({97, 200}, {97, 0}), Vector2(),
+                                                         CollisionMask::WATER_BLOCK);
+        w.Circle({40, 40}, {}, 4); // a partner far off, so the broad phase has work
+        SinglePointBody& ball = w.Circle({94, 94}, {6, 6}, 4);
+        ball.collideWith = collideWith;
+        w.Step();
+        Result r{ball.center->_position, ball.center->_velocity, {}};
+        for (const WallCollision& c : w.wallRecords)
+            r.normals.push_back(c.normal);
+        return r;
+    };
+    const Result leading = run(CollisionMask::DYNAMIC_OBSTACLE | CollisionMask::LEVEL_BLOCK);
+    const Result levelOnly = run(CollisionMask::LEVEL_BLOCK);
+    ASSERT_EQ(leading.normals.size(), 2u);
+    EXPECT_NE(leading.normals[0], leading.normals[1]);
+    EXPECT_LE(leading.position.X, 97.0f);
+    EXPECT_LE(leading.position.Y, 97.0f);
+    EXPECT_EQ(leading.normals, levelOnly.normals);
+    EXPECT_EQ(leading.position, levelOnly.position);
+    EXPECT_EQ(leading.velocity, levelOnly.velocity);
+}
+
 TEST(CollisionPass, TunnellingGuardOnForbiddenTiles)
 {
     struct Case {

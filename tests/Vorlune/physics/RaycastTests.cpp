@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 #include "PhysicsTestSupport.h"
+#include "alloc/AllocationCounter.h"
 #include "physics/PhysicsError.h"
 #include "physics/RaycastResult.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -212,6 +214,46 @@ TEST(Raycast, ListCastKeepsBucketOrderUnlessSorted)
     for (const RaycastResult& h : hits)
         xs.push_back(h.point.X);
     EXPECT_EQ(xs, (std::vector<float>{15, 25, 40}));
+}
+
+TEST(Raycast, SortedListsKeepEquallyNearHitsInOrderAtEveryLength)
+{
+    // Few distinct distances, so most hits tie; each hit's point.X tells its place in the list.
+    std::uint32_t state = 7;
+    std::vector<RaycastResult> scratch;
+    for (std::size_t n : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 257u}) {
+        std::vector<RaycastResult> hits;
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            hits.push_back({{float(i), 0}, {0, 1}, float(state >> 29), nullptr});
+        }
+        std::vector<RaycastResult> expected = hits;
+        std::stable_sort(expected.begin(), expected.end(), RaycastResult::comparison);
+        PhysicsSystem::SortNearestFirst(hits, scratch);
+        EXPECT_EQ(hits, expected) << n << " hits";
+    }
+}
+
+TEST(Raycast, SortedListCastAllocatesNothingOnceWarm)
+{
+    // 40 walls across the ray and a body among them: more hits than one sorted run.
+    RayWorld r(8, 2);
+    for (int i = 0; i < 40; ++i) {
+        const float x = 250.0f - 6.0f * float(i);
+        r.Wall(std::int32_t(x) / 32, 0, {x, 20}, {x, 0});
+    }
+    r.Circle({100, 10}, 4);
+    const Segment ray({5, 10}, {255, 10});
+    std::vector<RaycastResult> hits;
+    ASSERT_TRUE(r.world.Raycast(ray, CollisionMask::ALL, hits, true));
+    ASSERT_EQ(hits.size(), 41u);
+    EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end(), RaycastResult::comparison));
+    EXPECT_EQ(hits[14].body, r.bodies[0].get()); // behind the walls from 16 to 94 px
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i)
+        r.world.Raycast(ray, CollisionMask::ALL, hits, true);
+    EXPECT_EQ(counter.Allocations(), 0);
+    EXPECT_EQ(hits.size(), 41u);
 }
 
 TEST(Raycast, RefusedWhileTheCollisionThreadOwnsTheBodiesAndCounted)
