@@ -137,7 +137,7 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
     CreatureGame game(*host, calls);
     ASSERT_TRUE(game.Load());
     ASSERT_NE(game.players, nullptr);
-    ASSERT_EQ(game.players->Count(), 2); // the player and the dark creature
+    ASSERT_EQ(game.players->Count(), 3); // the player, the dark creature and the enforcer
     Creature& player = *(*game.players)[0];
     EXPECT_EQ(game.players->Player(), &player);
     EXPECT_EQ(player.NodeCount(), 5);
@@ -149,7 +149,7 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
         game.physics.Update();
     }
     game.physics.SynchronizeWithMainThread();
-    EXPECT_EQ(game.players->AliveCount(), 1);
+    EXPECT_EQ(game.players->AliveCount(), 2); // the dark creature is not playable
     const Objects::MonsterNode& node = *player.allNodes[0];
     EXPECT_EQ(node.partsSprites, &(*host->Sprites())["Monsters/monster_node"]);
     ASSERT_NE(node.biomassBounceSound, nullptr);
