@@ -2,6 +2,8 @@
 // own control is switched off, so each test decides every button state.
 #include "CreatureWorld.h"
 
+#include "alloc/AllocationCounter.h"
+
 #include "engine/input/VibrationCurves.h"
 #include "engine/math/EngineMath.h"
 #include "gameplay/objects/DashSkill.h"
@@ -398,6 +400,23 @@ TEST_F(SpikeArmor, DuringAControlsSweepTheButtonKeepsItsPreviousState)
     Frame(*armor, true);
     EXPECT_FALSE(armor->IsBeingUsed()) << "and in the step after it";
     Frame(*armor, true);
+    EXPECT_TRUE(armor->IsBeingUsed());
+}
+
+TEST_F(SpikeArmor, AFrameWithRingsAndStabSearchesAllocatesNothing)
+{
+    Victim dead(world, Centre(0), CollisionMask::CHARACTER);
+    dead.dead = true;
+    world.recordSounds = false;
+    world.vibrations.reserve(64);
+    world.particleBursts.reserve(256);
+    Press(1000);
+    for (int i = 0; i < 15; ++i)
+        Frame(*armor, true);
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 20; ++i)
+        armor->Update(&world.controller, true, false);
+    EXPECT_EQ(counter.Allocations(), 0);
     EXPECT_TRUE(armor->IsBeingUsed());
 }
 
@@ -817,6 +836,20 @@ TEST_F(Vortex, TheWobbleStillTurnsAfterAMillionSeconds)
     EXPECT_TRUE(std::isfinite(s));
     EXPECT_LE(std::abs(s), 1.0f);
     EXPECT_GT((vortex->targets[0] - vortex->oldTargets[0]).Length(), 20.0f) << "the tip still advances";
+}
+
+TEST_F(Vortex, LaunchFramesWithEveryTentacleOutAllocateNothing)
+{
+    world.recordSounds = false;
+    world.vibrations.reserve(64);
+    world.shakes.reserve(1024);
+    world.bursts.reserve(256);
+    Charge();
+    Hold(40);
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 9; ++i)
+        vortex->Update(&world.controller, true, false);
+    EXPECT_EQ(counter.Allocations(), 0);
 }
 
 TEST_F(Vortex, ALevelOfZeroIgnoresThePress)
