@@ -277,9 +277,8 @@ void DashSkill::Draw(Engine::Controller*, Graphics::BatchManager& batches)
 void DashSkill::DrawSlash(Graphics::BatchManager& batches)
 {
     const double t = batches.time;
-    const float a =
-        dashCharge >= 0 ? std::clamp(static_cast<float>((t - dashStartTime - attackDashTime) / dashAnimationDuration), 0.0f, 1.0f)
-                        : 0.0f;
+    const float swing = static_cast<float>((t - dashStartTime - attackDashTime) / dashAnimationDuration);
+    const float a = dashCharge >= 0 ? std::clamp(swing, 0.0f, 1.0f) : 0.0f;
     const float v = std::clamp(static_cast<float>(std::min((t - dashStartTime) / dashAnimationDuration,
                                                            (dashEndTime - t) / dashAnimationDuration) +
                                                   0.2 * std::sin(30.0 * t)),
@@ -297,7 +296,8 @@ void DashSkill::DrawSlash(Graphics::BatchManager& batches)
         const Vector2 d = node->center->Interpolate(batches.lerp);
         const Vector2 to = VorluneVector2Extensions::SafeNormalize(dashAim - d);
         const float base = std::atan2(to.Y, to.X);
-        claw.DrawRotated(d, base + angle, Framework::Color::White(), Vector2(claw.Width() * scale, claw.Height() * side * scale));
+        claw.DrawRotated(d, base + angle, Framework::Color::White(),
+                         Vector2(claw.Width() * scale, claw.Height() * side * scale));
     }
 }
 
@@ -307,10 +307,11 @@ void DashSkill::DrawUI(Engine::Controller* controller, Graphics::BatchManager& b
         return;
     const Vector2 target = GetStandardAim(*parent, controller, batches.lerp);
     const float p = static_cast<float>(dashCharge - 1) / 30.0f;
-    const float blink = 0.5f - 0.5f * Engine::EngineMath::QuickCos(static_cast<double>(p * 2.0f * static_cast<float>(M_PI) * 5.0f));
+    const float blink =
+        0.5f - 0.5f * Engine::EngineMath::QuickCos(static_cast<double>(p * 2.0f * static_cast<float>(M_PI) * 5.0f));
     const Vector2 camera = world->CameraDisplayPosition();
-    const Framework::Color colour = Framework::Color::Lerp(
-        Framework::Color::Transparent(), Framework::Color::Lerp(Framework::Color::White(), Framework::Color::Red(), p), blink);
+    const Framework::Color tint = Framework::Color::Lerp(Framework::Color::White(), Framework::Color::Red(), p);
+    const Framework::Color colour = Framework::Color::Lerp(Framework::Color::Transparent(), tint, blink);
     for (size_t i = 0; i < dashNodes.size() && i < finishPositions.size(); ++i) {
         const MonsterNode* node = dashNodes[i].Value();
         if (!node)

@@ -604,6 +604,15 @@ TEST_F(Dash, HeadOnWallHitsCrackTheWallAtMostTwiceASecond)
     EXPECT_EQ(Vibrations(Engine::VibrationCurves::dash), 1);
 }
 
+TEST_F(Dash, ADarkClassWearsTheDarkClaws)
+{
+    dash->ChangeClass(MonsterClass::DARK_ENFORCER);
+    EXPECT_EQ(dash->monsterClawLarge, &world.Sprites("Monsters/monster_claw_large_dark"));
+    EXPECT_EQ(dash->monsterClawSmall, &world.Sprites("Monsters/monster_claw_small_dark"));
+    dash->ChangeClass(MonsterClass::ENFORCER);
+    EXPECT_EQ(dash->monsterClawLarge, &world.Sprites("Monsters/monster_claw_large"));
+}
+
 TEST_F(Dash, TheFlyingNodesHurtWhatTheirPathCrosses)
 {
     Hold(30);
