@@ -13,9 +13,11 @@
 #include "gameplay/PlayerLocalization.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
+#include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
 #include "graphics/BatchManager.h"
@@ -334,4 +336,64 @@ TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
     game->players->DrawAdditive(*batches);
     batches->EndFastSpritePixel();
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+// The demo's enforcer with its armor on: a plate and six spikes for each ring, nothing for a slot
+// without one, and one quad for each stuck or shed spike, all from the Monsters sheet.
+TEST_F(CreatureDrawn, TheSpikeArmorDrawsEachRingAndEachLooseSpike)
+{
+    ASSERT_EQ(game->players->Count(), 3);
+    Creature& enforcer = *(*game->players)[2];
+    Step(2);
+    game->physics.SynchronizeWithMainThread();
+    auto& armor = *enforcer.ClassSkills().GetSkillByType<Objects::SpikeArmorSkill>(Objects::SkillUpgradeType::SPIKE_ARMOR);
+    armor.spikesLives.fill(0);
+    for (int slot : {1, 4, 6})
+        armor.GrowSpikes(slot);
+    armor.isBeingUsed = true;
+    const auto quads = [&] {
+        batches->BeginFastSpritePixel();
+        armor.Draw(nullptr, *batches);
+        const size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    EXPECT_EQ(quads(), 3u * 7u);
+    armor.SpawnParticles();
+    EXPECT_EQ(quads(), 3u * 7u + 3u * 6u);
+    armor.isBeingUsed = false;
+    EXPECT_EQ(quads(), 3u * 6u) << "shed spikes outlive the armor";
+}
+
+// The dash's claws show until its end time, one per dash node; its aim markers only in the wind-up.
+TEST_F(CreatureDrawn, TheDashDrawsAClawPerNodeAndMarkersDuringTheWindUp)
+{
+    Creature& enforcer = *(*game->players)[2];
+    Step(2);
+    game->physics.SynchronizeWithMainThread();
+    auto& dash = *enforcer.ClassSkills().GetSkillByType<Objects::DashSkill>(Objects::SkillUpgradeType::DASH);
+    for (int i = 0; i < 6; ++i) {
+        dash.dashNodes.emplace_back(enforcer.allNodes[i]);
+        dash.finishPositions.push_back(enforcer.allNodes[i]->center->Position());
+    }
+    batches->time = 10;
+    dash.dashStartTime = 9.5;
+    dash.dashEndTime = 11;
+    dash.dashCharge = 12;
+    const auto quads = [&](bool ui) {
+        batches->BeginFastSpritePixel();
+        if (ui)
+            dash.DrawUI(nullptr, *batches);
+        else
+            dash.Draw(nullptr, *batches);
+        const size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    EXPECT_EQ(quads(false), 6u);
+    EXPECT_EQ(quads(true), 6u);
+    dash.dashCharge = 30;
+    EXPECT_EQ(quads(true), 0u);
+    dash.dashEndTime = 9.9;
+    EXPECT_EQ(quads(false), 0u);
 }
