@@ -861,6 +861,31 @@ TEST_F(Vortex, LaunchFramesWithEveryTentacleOutAllocateNothing)
     EXPECT_EQ(counter.Allocations(), 0);
 }
 
+TEST_F(CombatRoom, ASmallCreatureSendsOneTentaclePerNodeAndEndsAsSoonAsTheyAreBack)
+{
+    Spawn(MonsterClass::ENFORCER, U::TENTACLE_VORTEX, 1);
+    auto& vortex = Skill<TentacleVortexSkill>(U::TENTACLE_VORTEX);
+    c->grabAim->worldPosition = c->grabAim->oldWorldPosition = Vector2(480, 200);
+    const int n = c->NodeCount();
+    ASSERT_LT(n, 20);
+    Frame(vortex, false);
+    for (int i = 0; i < 10 + 50; ++i)
+        Frame(vortex, true);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(vortex.nodes[k].IsValid(), k < n) << k;
+    Frame(vortex, true); // the return
+    double last = 0;
+    for (int k = 0; k < n; ++k)
+        last = std::max(last, vortex.retractTime[k]);
+    int frames = 0;
+    while (vortex.IsBeingUsed() && frames < 60) {
+        Frame(vortex, true);
+        ++frames;
+    }
+    EXPECT_FALSE(vortex.IsBeingUsed());
+    EXPECT_LT(world.clock.time - last, 1.5 / 60) << "the free slots wait for nothing";
+}
+
 TEST_F(Vortex, ALevelOfZeroIgnoresThePress)
 {
     levels->skillLevels[static_cast<int>(U::TENTACLE_VORTEX)] = 0;
