@@ -4,6 +4,7 @@
 #include "CreatureArt.h"
 #include "GrabArt.h"
 #include "PlaceholderSheets.h"
+#include "SkillArt.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
@@ -87,21 +88,24 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
         // "Menu" also holds the level title, the interface's box pictures, the new-area band and
-        // the saving and loading icons and the locked-skill icon, "Particles" the particle effects'
+        // the saving and loading icons and the skill icons, "Particles" the particle effects'
         // art (below).
         if (name == "Menu") {
             EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "load_icon", "logo", "menu_background",
                                                        "new_area_bg", "save_icon", "settings_item_left_arrow",
-                                                       "settings_item_right_arrow", "skill_locked",
-                                                       "static_flare", "static_flare_core", "static_flare_tail"}));
+                                                       "settings_item_right_arrow", "skill_locked", "skill_punch",
+                                                       "skill_spike_armor", "skill_tentacle_vortex", "static_flare",
+                                                       "static_flare_core", "static_flare_tail"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
-            // "Monsters" also holds the creature and its grab.
+            // "Monsters" also holds the creature, its grab and its combat skills.
             std::vector<std::string> expected{"Monsters_placeholder"};
             for (const Animation& a : CreatureAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : GrabAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : CombatSkillAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

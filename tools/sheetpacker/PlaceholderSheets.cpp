@@ -3,6 +3,7 @@
 #include "CreatureArt.h"
 #include "GrabArt.h"
 #include "ParticleArt.h"
+#include "SkillArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -211,6 +212,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& icon : SaveLoadIcons())
         menu.push_back(std::move(icon));
     menu.push_back(SkillLockedIcon());
+    for (Animation& icon : CombatSkillIcons())
+        menu.push_back(std::move(icon));
     auto& particles =
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())
@@ -219,6 +222,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : CreatureAnimations())
         monsters.push_back(std::move(animation));
     for (Animation& animation : GrabAnimations())
+        monsters.push_back(std::move(animation));
+    for (Animation& animation : CombatSkillAnimations())
         monsters.push_back(std::move(animation));
     return all;
 }

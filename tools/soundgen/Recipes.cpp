@@ -236,6 +236,16 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"monster_tendril_throw_small.wav", 0.12f, {Blip(Wave::Noise, 1, 1, 0.12f, 0.12f, 6000)}});
     recipes.push_back({"monster_tendril_throw_big.wav", 0.2f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.18f, 2500), Blip(Wave::Sine, 90, 70, 0.2f, 0.15f)}});
+    // The combat skills: the spike armor's rise, shedding and stab, and the vortex's launch.
+    recipes.push_back({"skills_spike_armor_on.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.25f, 0.18f, 3500), Blip(Wave::Saw, 160, 420, 0.25f, 0.12f, 2500)}});
+    recipes.push_back({"skills_spike_armor_off.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.18f, 2500), Blip(Wave::Saw, 420, 150, 0.25f, 0.12f, 2000)}});
+    recipes.push_back({"skills_spike_armor_impalement.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.12f, 0.3f, 1800), Blip(Wave::Square, 240, 90, 0.2f, 0.15f, 1200)}});
+    recipes.push_back({"monster_tentacle_vortex.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.2f, 1500), Blip(Wave::Saw, 90, 260, 0.7f, 0.12f, 1800),
+                        Blip(Wave::Sine, 60, 45, 0.8f, 0.2f)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

@@ -17,6 +17,7 @@
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
 #include "scene/Layer.h"
+#include "scene/ExplosionMarks.h"
 #include "scene/Level.h"
 
 #include <limits>
@@ -212,6 +213,44 @@ bool GameMonsterWorld::IsLevelCompleted()
 {
     const Scene::Level* level = game->Level();
     return level && level->IsCompleted;
+}
+
+void GameMonsterWorld::Explode(ParticleBurst system, Framework::Vector2 position, int32_t count, float spread,
+                               Framework::Vector2 velocity, Framework::Color color)
+{
+    ParticleSystemSet* particles = game->AllParticles();
+    if (!particles)
+        return;
+    ParticleSystemSet::Pool* pool = nullptr;
+    switch (system) {
+    case ParticleBurst::SMOKE: pool = &particles->Smoke(); break;
+    case ParticleBurst::SPARKS: pool = &particles->Sparks(); break;
+    case ParticleBurst::RUBBLE: pool = &particles->Rubble(); break;
+    case ParticleBurst::BLOOD: pool = &particles->Blood(); break;
+    }
+    if (pool)
+        pool->Explode(position, count, spread, velocity, color, 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::ShakeCamera(float amplitude, float duration)
+{
+    if (Engine::Camera* camera = game->Camera())
+        camera->Shake(amplitude, duration);
+}
+
+void GameMonsterWorld::PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius,
+                                 float maxRadius, int32_t separation)
+{
+    if (Scene::Level* level = game->Level())
+        level->PaintExplosion(center, soot, minRadius, maxRadius, separation, Scene::LevelPaintMode::FOREGROUND);
+}
+
+Engine::DutyCounter& GameMonsterWorld::SpikeArmorUpdate() { return game->Engine().Duties().spikeArmorUpdate; }
+
+Framework::Vector2 GameMonsterWorld::CameraDisplayPosition()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->DisplayPositionFloat() : Framework::Vector2();
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -68,6 +68,13 @@ public:
     int32_t InterfaceWidth() override;
     Postprocessing::IPostprocessingHost* PostprocessingHost() override;
     void SchedulePostprocessing(Engine::PostprocessingEffect& effect) override;
+    void Explode(ParticleBurst system, Framework::Vector2 position, int32_t count, float spread,
+                 Framework::Vector2 velocity, Framework::Color color) override;
+    void ShakeCamera(float amplitude, float duration) override;
+    void PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius, float maxRadius,
+                   int32_t separation) override;
+    Engine::DutyCounter& SpikeArmorUpdate() override;
+    Framework::Vector2 CameraDisplayPosition() override;
 
 private:
     Engine::GameSystem* game;

@@ -34,8 +34,9 @@ class PhysicsSystem;
 struct RaycastResult;
 } // namespace Zividuz::Physics
 namespace Zividuz::Graphics {
+class Sprite;
 class SpriteCollection;
-}
+} // namespace Zividuz::Graphics
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -121,6 +122,21 @@ public:
     // device has neither, and its creatures show no screen effect.
     virtual Postprocessing::IPostprocessingHost* PostprocessingHost() { return nullptr; }
     virtual void SchedulePostprocessing(Engine::PostprocessingEffect& effect) { (void)effect; }
+
+    // The combat skills' effects (spike armor, dash, tentacle vortex).
+    enum class ParticleBurst : int32_t { SMOKE, SPARKS, RUBBLE, BLOOD };
+    // count particles of that shared system, factors 1; nothing without particles.
+    virtual void Explode(ParticleBurst system, Framework::Vector2 position, int32_t count, float spread,
+                         Framework::Vector2 velocity, Framework::Color color) = 0;
+    // Nothing without a camera.
+    virtual void ShakeCamera(float amplitude, float duration) = 0;
+    // Soot on the current chamber's foreground looks; nothing without a level.
+    virtual void PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius, float maxRadius,
+                           int32_t separation) = 0;
+    // The host's spike armor duty slots (4), restarted every step.
+    virtual Engine::DutyCounter& SpikeArmorUpdate() = 0;
+    // What interface drawing subtracts from a world position; (0, 0) without a camera.
+    virtual Framework::Vector2 CameraDisplayPosition() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

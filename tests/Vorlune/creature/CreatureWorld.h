@@ -80,6 +80,22 @@ struct BloodBurstRecord {
     Vector2 velocity;
 };
 
+struct BurstRecord {
+    IMonsterWorld::ParticleBurst system;
+    Vector2 position;
+    int32_t count;
+    float spread;
+    Vector2 velocity;
+    Framework::Color color;
+};
+
+struct SootRecord {
+    Vector2 center;
+    const Zividuz::Graphics::Sprite* sprite;
+    float minRadius, maxRadius;
+    int32_t separation;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -144,6 +160,7 @@ public:
             ++host.frame;
             clock.time += Engine::IEngineTime::fixedStepSeconds;
             structureCheck.Reset();
+            spikeArmorDuty.Reset();
             physics.SynchronizeWithMainThread();
             level->UpdateObjects();
             physics.Update();
@@ -223,6 +240,27 @@ public:
     // Without a locale a token's text is its key.
     std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
     int32_t InterfaceWidth() override { return 640; }
+    void Explode(ParticleBurst system, Vector2 position, int32_t count, float spread, Vector2 velocity,
+                 Framework::Color color) override
+    {
+        particleBursts.push_back({system, position, count, spread, velocity, color});
+    }
+    void ShakeCamera(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
+    void PaintSoot(Vector2 center, const Zividuz::Graphics::Sprite& soot, float minRadius, float maxRadius,
+                   int32_t separation) override
+    {
+        soots.push_back({center, &soot, minRadius, maxRadius, separation});
+    }
+    Engine::DutyCounter& SpikeArmorUpdate() override { return spikeArmorDuty; }
+    Vector2 CameraDisplayPosition() override { return cameraDisplay; }
+    // The particles of one system, summed over its bursts.
+    int32_t ParticleCount(ParticleBurst system) const
+    {
+        int32_t n = 0;
+        for (const BurstRecord& b : particleBursts)
+            n += b.system == system ? b.count : 0;
+        return n;
+    }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -280,6 +318,11 @@ public:
     TestClock clock;
     Host host{clock};
     Engine::DutyCounter structureCheck{host.frame, 4};
+    Engine::DutyCounter spikeArmorDuty{host.frame, 2};
+    std::vector<BurstRecord> particleBursts;
+    std::vector<std::pair<float, float>> shakes;
+    std::vector<SootRecord> soots;
+    Vector2 cameraDisplay;
     Engine::EngineRandom random;
     ScriptedController controller;
     bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;

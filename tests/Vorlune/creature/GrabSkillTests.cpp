@@ -832,7 +832,7 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
     world.light.skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
     ASSERT_TRUE(world.Load("demo"));
     PlayerManager& players = world.Players();
-    ASSERT_EQ(players.Count(), 2);
+    ASSERT_EQ(players.Count(), 3);
     Creature& player = *players[0];
     Creature& dark = *players[1];
     // Spawned creatures unfold from a squeeze, which keeps the controls away meanwhile.

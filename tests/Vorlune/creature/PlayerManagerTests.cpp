@@ -349,8 +349,8 @@ TEST(LevelSpawns, TheDemoStartsWithAFiveNodePlayerAtItsSpawn)
     CreatureWorld world(1234, true);
     ASSERT_TRUE(world.Load("demo"));
     PlayerManager& players = world.Players();
-    // The player and, near it, a dark creature that sits still.
-    ASSERT_EQ(players.Count(), 2);
+    // The player, near it a dark creature that sits still, and an enforcer in the east room.
+    ASSERT_EQ(players.Count(), 3);
     Creature& player = *players[0];
     EXPECT_EQ(players.Player(), &player);
     EXPECT_EQ(player.NodeCount(), 5);
@@ -361,10 +361,13 @@ TEST(LevelSpawns, TheDemoStartsWithAFiveNodePlayerAtItsSpawn)
     EXPECT_EQ(dark.ClassSkills().CurrentClass(), MonsterClass::DARK_INFILTRATOR);
     EXPECT_EQ(dark.squeezingTargetPosition, Vector2(200, 200));
     EXPECT_EQ(dark.Controller(), dark.aiController.get());
+    Creature& enforcer = *players[2];
+    EXPECT_EQ(enforcer.ClassSkills().CurrentClass(), MonsterClass::ENFORCER);
+    EXPECT_EQ(enforcer.squeezingTargetPosition, Vector2(880, 200));
     world.Step(60);
     world.Settle();
-    // Only playable creatures count.
-    EXPECT_EQ(players.AliveCount(), 1);
+    // Only playable creatures count: the player and the enforcer, not the dark one.
+    EXPECT_EQ(players.AliveCount(), 2);
     EXPECT_EQ(dark.NodeCount(), 5);
     EXPECT_EQ(player.NodeCount(), 5);
     EXPECT_LT(Vector2::Distance(player.CurrentPosition(), Vector2(120, 200)), 40.0f);

@@ -14,9 +14,11 @@
 #include "gameplay/PlayerLocalization.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
+#include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
 #include "graphics/BatchManager.h"
@@ -141,7 +143,7 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
     CreatureGame game(*host, calls);
     ASSERT_TRUE(game.Load());
     ASSERT_NE(game.players, nullptr);
-    ASSERT_EQ(game.players->Count(), 2); // the player and the dark creature
+    ASSERT_EQ(game.players->Count(), 3); // the player, the dark creature and the enforcer
     Creature& player = *(*game.players)[0];
     EXPECT_EQ(game.players->Player(), &player);
     EXPECT_EQ(player.NodeCount(), 5);
@@ -153,7 +155,7 @@ TEST_F(CreatureHostGL, TheDemosPlayerTakesItsLookAndSoundsFromTheHost)
         game.physics.Update();
     }
     game.physics.SynchronizeWithMainThread();
-    EXPECT_EQ(game.players->AliveCount(), 1);
+    EXPECT_EQ(game.players->AliveCount(), 2); // the dark creature is not playable
     const Objects::MonsterNode& node = *player.allNodes[0];
     EXPECT_EQ(node.partsSprites, &(*host->Sprites())["Monsters/monster_node"]);
     ASSERT_NE(node.biomassBounceSound, nullptr);
@@ -379,4 +381,64 @@ TEST_F(CreatureDrawn, ABirthInAJarLightsTheBirthEffectOnThePlayerAndItFollowsThe
     const Framework::Color far = at(static_cast<int>(birth->position.X) + 300, static_cast<int>(birth->position.Y) + 300);
     EXPECT_GT(centre.R, 200) << "at (" << birth->position.X << ", " << birth->position.Y << ")";
     EXPECT_LT(far.R, centre.R / 4);
+}
+
+// The demo's enforcer with its armor on: a plate and six spikes for each ring, nothing for a slot
+// without one, and one quad for each stuck or shed spike, all from the Monsters sheet.
+TEST_F(CreatureDrawn, TheSpikeArmorDrawsEachRingAndEachLooseSpike)
+{
+    ASSERT_EQ(game->players->Count(), 3);
+    Creature& enforcer = *(*game->players)[2];
+    Step(2);
+    game->physics.SynchronizeWithMainThread();
+    auto& armor = *enforcer.ClassSkills().GetSkillByType<Objects::SpikeArmorSkill>(Objects::SkillUpgradeType::SPIKE_ARMOR);
+    armor.spikesLives.fill(0);
+    for (int slot : {1, 4, 6})
+        armor.GrowSpikes(slot);
+    armor.isBeingUsed = true;
+    const auto quads = [&] {
+        batches->BeginFastSpritePixel();
+        armor.Draw(nullptr, *batches);
+        const size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    EXPECT_EQ(quads(), 3u * 7u);
+    armor.SpawnParticles();
+    EXPECT_EQ(quads(), 3u * 7u + 3u * 6u);
+    armor.isBeingUsed = false;
+    EXPECT_EQ(quads(), 3u * 6u) << "shed spikes outlive the armor";
+}
+
+// The dash's claws show until its end time, one per dash node; its aim markers only in the wind-up.
+TEST_F(CreatureDrawn, TheDashDrawsAClawPerNodeAndMarkersDuringTheWindUp)
+{
+    Creature& enforcer = *(*game->players)[2];
+    Step(2);
+    game->physics.SynchronizeWithMainThread();
+    auto& dash = *enforcer.ClassSkills().GetSkillByType<Objects::DashSkill>(Objects::SkillUpgradeType::DASH);
+    for (int i = 0; i < 6; ++i) {
+        dash.dashNodes.emplace_back(enforcer.allNodes[i]);
+        dash.finishPositions.push_back(enforcer.allNodes[i]->center->Position());
+    }
+    batches->time = 10;
+    dash.dashStartTime = 9.5;
+    dash.dashEndTime = 11;
+    dash.dashCharge = 12;
+    const auto quads = [&](bool ui) {
+        batches->BeginFastSpritePixel();
+        if (ui)
+            dash.DrawUI(nullptr, *batches);
+        else
+            dash.Draw(nullptr, *batches);
+        const size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    EXPECT_EQ(quads(false), 6u);
+    EXPECT_EQ(quads(true), 6u);
+    dash.dashCharge = 30;
+    EXPECT_EQ(quads(true), 0u);
+    dash.dashEndTime = 9.9;
+    EXPECT_EQ(quads(false), 0u);
 }

@@ -6,6 +6,7 @@
 #include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/MonsterSkill.h"
+#include "gameplay/objects/TentacleVortexSkill.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,29 @@ TEST(SkillDrawGL, TheProfileDrawsItsSkillsInSlotOrderAndOnlyWhileCurrent)
     skills.SetCurrentSkillProfile(&skills.Enforcer());
     skills.Draw(&controller, batches);
     EXPECT_EQ(batches.Pixels().QueuedVertices().size(), 0u);
+}
+
+// The squeeze into a point is first seen by the drawing pass, which ends a running vortex.
+TEST(SkillDrawGL, ASqueezeSeenWhileDrawingEndsTheVortex)
+{
+    using namespace Zividuz::Graphics::GLTesting;
+    DeviceGame game;
+    TestBatchHost host{*game.graphics.GraphicsDevice()};
+    Zividuz::Graphics::BatchManager batches{host};
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& creature = world.Players().SpawnMonster(MonsterClass::EXTERMINATOR, Vector2(150, 200), false);
+    creature.squeezing->current = creature.squeezing->target = 0;
+    creature.skillLevels->skillLevels[static_cast<int>(U::TENTACLE_VORTEX)] = 1;
+    auto& vortex = *creature.ClassSkills().GetSkillByType<Objects::TentacleVortexSkill>(U::TENTACLE_VORTEX);
+    ScriptedController controller;
+    vortex.Update(&controller, false, false);
+    for (int i = 0; i < 5; ++i)
+        vortex.Update(&controller, true, false);
+    ASSERT_TRUE(vortex.IsBeingUsed());
+    creature.squeezing->target = 1;
+    vortex.Draw(&controller, batches);
+    EXPECT_FALSE(vortex.IsBeingUsed());
+    vortex.Update(&controller, true, false);
+    EXPECT_FALSE(vortex.IsBeingUsed()) << "the held button starts nothing";
 }
