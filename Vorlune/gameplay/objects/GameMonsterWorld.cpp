@@ -263,4 +263,11 @@ Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 fee
     return human;
 }
 
+const std::vector<Scene::LevelHivePlace*>& GameMonsterWorld::HivePlaces()
+{
+    static const std::vector<Scene::LevelHivePlace*> none;
+    const Scene::Level* level = game->Level();
+    return level ? level->allHivePlaces : none;
+}
+
 } // namespace Zividuz::Gameplay::Objects

@@ -76,6 +76,7 @@ public:
                         Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
 
 private:
     Engine::GameSystem* game;

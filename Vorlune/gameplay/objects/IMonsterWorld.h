@@ -31,6 +31,9 @@ struct RaycastResult;
 namespace Zividuz::Graphics {
 class SpriteCollection;
 }
+namespace Zividuz::Scene {
+class LevelHivePlace;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -131,6 +134,8 @@ public:
     // The level's human manager: a new human, feet at the position, in the fixed spawn
     // description, disabled; null without a human manager.
     virtual Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) = 0;
+    // The level's hive places (empty without a level).
+    virtual const std::vector<Scene::LevelHivePlace*>& HivePlaces() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -259,6 +259,7 @@ public:
         discharges.push_back({position, target, direction, wind, length, life, shake, branch});
     }
     bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override { return level->allHivePlaces; }
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
     {
         if (!hasHumans)
