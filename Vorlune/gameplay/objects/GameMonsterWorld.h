@@ -75,6 +75,20 @@ public:
                    int32_t separation) override;
     Engine::DutyCounter& SpikeArmorUpdate() override;
     Framework::Vector2 CameraDisplayPosition() override;
+    bool IsMonsterInvulnerableSweep() override;
+    void NotifyPlayerHurt() override;
+    void SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                     Framework::Color color) override;
+    void SpawnRubble(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                     Framework::Color color) override;
+    void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                        Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
+    bool IsVisible(const Engine::AABB& box) override;
+    Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
+    void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
+    uint64_t FrameCounter() override;
+    Scene::Lighting* Lighting() override;
 
 private:
     Engine::GameSystem* game;

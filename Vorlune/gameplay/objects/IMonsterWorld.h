@@ -3,6 +3,7 @@
 // generator, physics, sprites, sounds, the level's joint pool and camera start, particles and
 // the overworld's skill levels and stored worms. The game world implements it.
 #include "engine/math/AABB.h"
+#include "gameplay/objects/Burner.h"
 
 #include "Color.h"
 #include "Vector2.h"
@@ -22,12 +23,11 @@ class IEngineTime;
 class DutyCounter;
 class EngineRandom;
 class Controller;
+class GameObject;
+class PostprocessingEffect;
 } // namespace Zividuz::Engine
 namespace Zividuz::Postprocessing {
 class IPostprocessingHost;
-}
-namespace Zividuz::Engine {
-class PostprocessingEffect;
 }
 namespace Zividuz::Physics {
 class PhysicsSystem;
@@ -37,6 +37,9 @@ namespace Zividuz::Graphics {
 class Sprite;
 class SpriteCollection;
 } // namespace Zividuz::Graphics
+namespace Zividuz::Scene {
+class LevelHivePlace;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -48,13 +51,13 @@ namespace Zividuz::Gameplay::Objects {
 class MonsterJointPool;
 class MonsterSkillState;
 
-class IMonsterWorld {
+class IMonsterWorld : public Components::IBurnerWorld {
 public:
-    virtual ~IMonsterWorld() = default;
+    ~IMonsterWorld() override = default;
 
-    virtual const Engine::IEngineTime& Clock() = 0;
+    const Engine::IEngineTime& Clock() override = 0;
     virtual Engine::DutyCounter& MonsterStructureCheck() = 0;
-    virtual Engine::EngineRandom& Random() = 0;
+    Engine::EngineRandom& Random() override = 0;
     virtual Physics::PhysicsSystem& PhysicsWorld() = 0;
     // The world's shared list for ray casts with every hit; read it before the next query.
     virtual std::vector<Physics::RaycastResult>& RaycastResults() = 0;
@@ -64,15 +67,15 @@ public:
 
     // A sprite collection ("Monsters/monster_node"); a missing name fails with the sprite
     // container's KeyNotFoundException.
-    virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override = 0;
     // Null when the banks have no such event.
-    virtual Sounds::SoundDescription* FindSoundDescription(const std::string& path) = 0;
+    Sounds::SoundDescription* FindSoundDescription(const std::string& path) override = 0;
     // The sound system the creature's positioned sound players use, and the humans' hearing;
     // either may be null (no sound players, nobody hears).
     virtual Sounds::SoundSystem* SoundSystem() = 0;
     virtual Sounds::IAISoundPropagation* AISound() = 0;
     // Nothing for a null description.
-    virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override = 0;
     // One particle of the blood system, no base velocity.
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
     // count white particles of the blood system with that spread and base velocity.
@@ -137,6 +140,27 @@ public:
     virtual Engine::DutyCounter& SpikeArmorUpdate() = 0;
     // What interface drawing subtracts from a world position; (0, 0) without a camera.
     virtual Framework::Vector2 CameraDisplayPosition() = 0;
+
+    // Damage: the camera plays a sweep with CameraSweepFlag::MONSTER_INVULNERABLE.
+    virtual bool IsMonsterInvulnerableSweep() = 0;
+    // Restarts the music state's playerHurt timer; nothing without a music state.
+    virtual void NotifyPlayerHurt() = 0;
+    // count particles of the world's sparks or rubble, with a base velocity; nothing without a
+    // particle set.
+    virtual void SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                             Framework::Color color) = 0;
+    virtual void SpawnRubble(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                             Framework::Color color) = 0;
+    // An electric discharge of the world's particle set (ParticleSystemSet::SpawnDischarge).
+    virtual void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                                Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) = 0;
+    // The camera's view within its chamber overlaps the box; true without a camera.
+    virtual bool IsVisible(const Engine::AABB& box) = 0;
+    // The level's human manager: a new human, feet at the position, in the fixed spawn
+    // description, disabled; null without a human manager.
+    virtual Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) = 0;
+    // The level's hive places (empty without a level).
+    virtual const std::vector<Scene::LevelHivePlace*>& HivePlaces() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -28,6 +28,7 @@
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/Lighting.h"
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
@@ -96,6 +97,31 @@ struct SootRecord {
     int32_t separation;
 };
 
+struct ParticleSpawn {
+    Vector2 position;
+    int32_t count;
+    Vector2 velocity;
+    float speed;
+    Framework::Color color;
+};
+
+struct Discharge {
+    Vector2 position, target, direction, wind;
+    int32_t length;
+    float life, shake;
+    int32_t branch;
+};
+
+// A human the level's manager made for the ultimate possession: where its feet are.
+struct DisabledHuman : Zividuz::Engine::GameObject {
+    Vector2 feet;
+};
+
+struct FlameParticle {
+    Vector2 position, velocity;
+    Zividuz::Engine::GameObject* source;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -119,7 +145,7 @@ public:
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
         // The skills' icons are in "Menu".
-        for (const char* sheet : {"Monsters", "Menu"}) {
+        for (const char* sheet : {"Monsters", "Menu", "Particles"}) {
             const auto file = Zividuz::Graphics::SpritesheetFile::Load(
                 (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
             sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
@@ -131,6 +157,8 @@ public:
     {
         level->Dispose();
         level.reset();
+        lighting->Dispose();
+        lighting.reset();
         physics.Dispose();
     }
 
@@ -261,6 +289,37 @@ public:
             n += b.system == system ? b.count : 0;
         return n;
     }
+    bool IsMonsterInvulnerableSweep() override { return invulnerableSweep; }
+    void NotifyPlayerHurt() override { ++playerHurtNotices; }
+    void SpawnSparks(Vector2 position, int32_t count, Vector2 velocity, float speed, Framework::Color color) override
+    {
+        sparks.push_back({position, count, velocity, speed, color});
+    }
+    void SpawnRubble(Vector2 position, int32_t count, Vector2 velocity, float speed, Framework::Color color) override
+    {
+        rubble.push_back({position, count, velocity, speed, color});
+    }
+    void SpawnDischarge(Vector2 position, Vector2 target, Vector2 direction, Vector2 wind, int32_t length, float life,
+                        float shake, int32_t branch) override
+    {
+        discharges.push_back({position, target, direction, wind, length, life, shake, branch});
+    }
+    bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override { return level->allHivePlaces; }
+    void SpawnFlame(Vector2 position, Vector2 velocity, Engine::GameObject* source) override
+    {
+        flames.push_back({position, velocity, source});
+    }
+    uint64_t FrameCounter() override { return host.frame; }
+    Scene::Lighting* Lighting() override { return lighting.get(); }
+    Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
+    {
+        if (!hasHumans)
+            return nullptr;
+        humans.push_back(std::make_unique<DisabledHuman>());
+        humans.back()->feet = feet;
+        return humans.back().get();
+    }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -335,6 +394,15 @@ public:
     int32_t worms = 0;
     std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
     int upgradeNotices = 0;
+    bool invulnerableSweep = false;
+    int playerHurtNotices = 0;
+    std::vector<ParticleSpawn> sparks, rubble;
+    std::vector<Discharge> discharges;
+    // The camera's view within its chamber.
+    Engine::AABB view{-10000, -10000, 10000, 10000};
+    bool hasHumans = true;
+    std::vector<std::unique_ptr<DisabledHuman>> humans;
+    std::vector<FlameParticle> flames;
     Framework::SpriteFont regularFont = MonospacedFont(5, 10);
     Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
@@ -352,6 +420,8 @@ public:
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
     Zividuz::Graphics::SpritesheetContainer sprites;
     Physics::PhysicsSystem physics;
+    // Meshes only: the burners' lights over the room's physics.
+    std::unique_ptr<Scene::Lighting> lighting = std::make_unique<Scene::Lighting>(physics);
     MonsterJointPool jointPool;
     std::unique_ptr<Scene::Level> level = std::make_unique<Scene::Level>();
 };

@@ -157,9 +157,10 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
               static_cast<Zividuz::Physics::ICollisionLayer*>(world->Level()->Foreground()));
     ASSERT_NE(world->Camera(), nullptr);
     EXPECT_EQ(world->Camera()->Level(), static_cast<Zividuz::Engine::ICameraLevel*>(world->Level()));
-    // The demo's player creature and a dark creature spawned; the camera follows the player.
+    // The demo's player creature, a dark creature and an enforcer spawned; the camera follows
+    // the player.
     ASSERT_NE(world->Players(), nullptr);
-    EXPECT_EQ(world->Players()->Count(), 2);
+    EXPECT_EQ(world->Players()->Count(), 3);
     // The level's skill key reaches the overworld's normal flavour, beside its free skills.
     ASSERT_NE(world->Overworld(), nullptr);
     using Zividuz::Gameplay::Objects::SkillUpgradeType;
