@@ -10,6 +10,7 @@
 #include "gameplay/music/MusicState.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -203,6 +204,48 @@ bool GameMonsterWorld::IsLevelCompleted()
 {
     const Scene::Level* level = game->Level();
     return level && level->IsCompleted;
+}
+
+void GameMonsterWorld::RubbleBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Vector2 velocity,
+                                   Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Rubble().Explode(position, count, speed, velocity, color, 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Discharge().AddParticleCore(position, velocity, Framework::Vector2(1, 1), Framework::Color::White(), 0.0f,
+                                               nullptr, lifeMultiplier);
+}
+
+int32_t GameMonsterWorld::PixelWidth() { return game->Engine().PixelWidth(); }
+
+Framework::Vector2 GameMonsterWorld::CameraDisplayPosition()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->DisplayPositionFloat() : Framework::Vector2();
+}
+
+void GameMonsterWorld::HivePlaces(std::vector<HiveRoarListener*>& into)
+{
+    if (const Scene::Level* level = game->Level())
+        for (Scene::LevelHivePlace* hive : level->allHivePlaces)
+            if (auto* listener = dynamic_cast<HiveRoarListener*>(hive))
+                into.push_back(listener);
+}
+
+Scene::Layer* GameMonsterWorld::ForegroundLayer()
+{
+    const Scene::Level* level = game->Level();
+    return level ? level->Foreground() : nullptr;
+}
+
+Scene::Layer* GameMonsterWorld::BackgroundLayer()
+{
+    const Scene::Level* level = game->Level();
+    return level ? level->Background() : nullptr;
 }
 
 } // namespace Zividuz::Gameplay::Objects

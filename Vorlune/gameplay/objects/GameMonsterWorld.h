@@ -66,6 +66,15 @@ public:
     const Framework::SpriteFont* HeaderFont() override;
     std::string_view Translate(const Engine::LocToken& token) override;
     int32_t InterfaceWidth() override;
+    void RubbleBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Vector2 velocity,
+                     Framework::Color color) override;
+    void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier) override;
+    int32_t PixelWidth() override;
+    Framework::Vector2 CameraDisplayPosition() override;
+    // The level's hive places that hear a roar (those that implement HiveRoarListener).
+    void HivePlaces(std::vector<HiveRoarListener*>& into) override;
+    Scene::Layer* ForegroundLayer() override;
+    Scene::Layer* BackgroundLayer() override;
 
 private:
     Engine::GameSystem* game;

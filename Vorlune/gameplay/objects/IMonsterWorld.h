@@ -30,6 +30,9 @@ struct RaycastResult;
 namespace Zividuz::Graphics {
 class SpriteCollection;
 }
+namespace Zividuz::Scene {
+class Layer;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -40,6 +43,8 @@ namespace Zividuz::Gameplay::Objects {
 
 class MonsterJointPool;
 class MonsterSkillState;
+class HiveRoarListener;
+enum class EcholocationResponse : int32_t;
 
 class IMonsterWorld {
 public:
@@ -111,6 +116,34 @@ public:
     virtual const Framework::SpriteFont* HeaderFont() = 0;
     virtual std::string_view Translate(const Engine::LocToken& token) = 0;
     virtual int32_t InterfaceWidth() = 0;
+
+    // What the roar, the net and the held skills need. The defaults stand for a world without
+    // those parts (no particles, no hive places, no humans, no level layers).
+    // count rubble particles from position with that speed around the base velocity.
+    virtual void RubbleBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Vector2 velocity,
+                             Framework::Color color)
+    {
+        (void)position, (void)count, (void)speed, (void)velocity, (void)color;
+    }
+    // One white discharge particle, unit scale, no rotation.
+    virtual void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier)
+    {
+        (void)position, (void)velocity, (void)lifeMultiplier;
+    }
+    // The internal picture's width in pixels, and the world position of its top-left pixel.
+    virtual int32_t PixelWidth() { return 0; }
+    virtual Framework::Vector2 CameraDisplayPosition() { return {}; }
+    // The level's hive places that answer a roar, in the level's order.
+    virtual void HivePlaces(std::vector<HiveRoarListener*>& into) { (void)into; }
+    // The humans' corpses whose bodies lie in box, appended while count < capacity.
+    virtual void GetCorpsesInAABB(const Engine::AABB& box, Framework::Vector2* positions, EcholocationResponse* types,
+                                  int32_t& count, int32_t capacity)
+    {
+        (void)box, (void)positions, (void)types, (void)count, (void)capacity;
+    }
+    // The level's tile layers; null without a level or layer.
+    virtual Scene::Layer* ForegroundLayer() { return nullptr; }
+    virtual Scene::Layer* BackgroundLayer() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

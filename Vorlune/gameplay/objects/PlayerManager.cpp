@@ -7,6 +7,7 @@
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundSystem.h"
@@ -66,6 +67,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    taunts = std::make_unique<MonsterTauntSystem>(w, *this);
     passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
     spare->InitializeForLoad(w);
@@ -264,6 +266,7 @@ void PlayerManager::Update()
         aliveCount = std::max(aliveCount, 1);
     else if (nextPlayerTimeout->IsActive())
         nextPlayerTimeout->Update();
+    taunts->Update();
     // The HUD comes with the heads-up display.
     if (player) {
         if (Sounds::SoundSystem* sounds = world->SoundSystem())
@@ -377,6 +380,7 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 {
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->DrawAdditive(batches);
+    taunts->Draw(batches);
 }
 
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)

@@ -34,6 +34,7 @@ namespace Zividuz::Gameplay::Objects {
 class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
+class MonsterTauntSystem;
 class Zividuz;
 
 class PlayerManager : public Engine::GameObject {
@@ -140,6 +141,8 @@ public:
     std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
     HUDUpgradeAnimations hudAnimations;
 
+    // The roar through the level's pipes.
+    MonsterTauntSystem& Taunts() const { return *taunts; }
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }
     Framework::Color color;
@@ -162,6 +165,7 @@ private:
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
+    std::unique_ptr<MonsterTauntSystem> taunts;
     std::optional<Engine::TimeTracker> switchCooldown;
     std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
     std::vector<Zividuz*> tmpMonsters;

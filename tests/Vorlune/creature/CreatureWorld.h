@@ -14,6 +14,7 @@
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
@@ -80,6 +81,20 @@ struct BloodBurstRecord {
     Vector2 velocity;
 };
 
+struct RubbleRecord {
+    Vector2 position;
+    int32_t count;
+    float speed;
+    Vector2 velocity;
+    Framework::Color color;
+};
+
+struct DischargeRecord {
+    Vector2 position;
+    Vector2 velocity;
+    float lifeMultiplier;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -102,8 +117,8 @@ public:
         sound = std::make_unique<Zividuz::Sounds::SoundSystem>(std::move(options));
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
-        // The skills' icons are in "Menu".
-        for (const char* sheet : {"Monsters", "Menu"}) {
+        // The skills' icons are in "Menu", the roar's marks in "Objects".
+        for (const char* sheet : {"Monsters", "Menu", "Objects"}) {
             const auto file = Zividuz::Graphics::SpritesheetFile::Load(
                 (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
             sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
@@ -223,6 +238,32 @@ public:
     // Without a locale a token's text is its key.
     std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
     int32_t InterfaceWidth() override { return 640; }
+    void RubbleBurst(Vector2 position, int32_t count, float speed, Vector2 velocity, Framework::Color color) override
+    {
+        rubble.push_back({position, count, speed, velocity, color});
+    }
+    void DischargeParticle(Vector2 position, Vector2 velocity, float lifeMultiplier) override
+    {
+        discharges.push_back({position, velocity, lifeMultiplier});
+    }
+    int32_t PixelWidth() override { return pixelWidth; }
+    Vector2 CameraDisplayPosition() override { return cameraDisplay; }
+    void HivePlaces(std::vector<Objects::HiveRoarListener*>& into) override
+    {
+        into.insert(into.end(), hivePlaces.begin(), hivePlaces.end());
+    }
+    void GetCorpsesInAABB(const Engine::AABB& box, Vector2* positions, Objects::EcholocationResponse* types,
+                          int32_t& count, int32_t capacity) override
+    {
+        for (Vector2 corpse : corpses)
+            if (count < capacity && corpse.X >= box.minX && corpse.X <= box.maxX && corpse.Y >= box.minY &&
+                corpse.Y <= box.maxY) {
+                positions[count] = corpse;
+                types[count++] = Objects::EcholocationResponse::CORPSE;
+            }
+    }
+    Scene::Layer* ForegroundLayer() override { return level->Foreground(); }
+    Scene::Layer* BackgroundLayer() override { return level->Background(); }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -288,6 +329,13 @@ public:
     int kills = 0;
     Vector2 cameraCenter{256, 128};
     int32_t pixelHeight = 360;
+    int32_t pixelWidth = 640;
+    Vector2 cameraDisplay;
+    std::vector<RubbleRecord> rubble;
+    std::vector<DischargeRecord> discharges;
+    std::vector<Objects::HiveRoarListener*> hivePlaces;
+    // Body centres of the humans' corpses.
+    std::vector<Vector2> corpses;
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
