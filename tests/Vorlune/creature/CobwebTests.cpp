@@ -372,3 +372,39 @@ TEST_F(Cobweb, ResetDestroysTheNetAndWantsAFreshPress)
     Tick(true);
     EXPECT_TRUE(skill->IsBeingUsed());
 }
+
+TEST_F(Cobweb, AHarpoonSticksInAnObstacleButABladeBouncesBothBack)
+{
+    Thing post(world, 0, CollisionMask::STATIC_OBSTACLE, Ahead(60), 10);
+    world.Step();
+    world.Settle();
+    Tick(true);
+    Tick(false, 5);
+    // Head-on into the post: stuck to it, offset from its centre.
+    ASSERT_TRUE(Net().a.isAttached || Net().b.isAttached);
+    CobwebShootingSkill::NetHarpoon& stuck = Net().a.isAttached ? Net().a : Net().b;
+    EXPECT_EQ(stuck.attachedBody, &post.body);
+    EXPECT_EQ(stuck.attachedGameObject.Value(), &post);
+    EXPECT_EQ(stuck.velocity, Vector2());
+    EXPECT_NEAR(Vector2::Distance(stuck.position, post.point.Position() + stuck.attachmentOffset), 0, 1e-3f);
+    skill->Reset();
+
+    Thing blade(world, 0, CollisionMask::STATIC_OBSTACLE | CollisionMask::DAMAGING_BLADE, Ahead(160), 10);
+    post.body.Deactivate();
+    world.Step();
+    world.Settle();
+    Tick(false);
+    Tick(true);
+    bool bounced = false;
+    for (int i = 0; i < 20 && !bounced; ++i) {
+        Tick(false);
+        bounced = Net().a.velocity.X < 0 || Net().b.velocity.X < 0;
+    }
+    ASSERT_TRUE(bounced);
+    // The one that touched it flies back along the blade's normal, the other is slowed by 4;
+    // neither sticks.
+    EXPECT_LT(std::max(Net().a.velocity.X, Net().b.velocity.X), 13.0f);
+    EXPECT_FALSE(Net().a.isAttached);
+    EXPECT_FALSE(Net().b.isAttached);
+}
+
