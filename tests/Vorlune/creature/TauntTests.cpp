@@ -266,3 +266,23 @@ TEST_F(Taunts, PipeQueriesAnswerOnlyForPipeTiles)
     EXPECT_TRUE(MonsterTauntSystem::GetFittingDirectionPipe(Tile(2, 13), fg, 0, 1, v));
     EXPECT_EQ(v, Framework::Vector3(1, 0, 1));
 }
+
+TEST(TauntsInTheDemo, ARoarByTheStartRunsThroughTheFloorPipesIntoTheJunction)
+{
+    CreatureWorld world(1234, true);
+    ASSERT_TRUE(world.Load("demo"));
+    Creature& c = world.Players().SpawnMonster(1, Tile(7, 12), false);
+    world.Settle();
+    MonsterTauntSystem& s = world.Players().Taunts();
+    s.Originate(c, TauntType::LIGHT_BIOMASS_ROAR);
+    EXPECT_EQ(s.Cells().size(), 6u);
+    for (int i = 0; i < 60 && !s.Cells().empty(); ++i)
+        world.Step();
+    std::vector<Vector2> marks;
+    for (const auto& source : s.Sources())
+        marks.push_back(source.position);
+    std::sort(marks.begin(), marks.end(), [](Vector2 a, Vector2 b) { return a.X < b.X; });
+    // The left run ends at its last pipe, the right one in the junction, whose two halves end
+    // on the same tile.
+    EXPECT_EQ(marks, (std::vector<Vector2>{Tile(4, 15), Tile(11, 15)}));
+}
