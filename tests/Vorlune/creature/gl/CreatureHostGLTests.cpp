@@ -14,6 +14,11 @@
 #include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
 #include "gameplay/objects/GameMonsterWorld.h"
+#include "gameplay/objects/KeratosisSkill.h"
+#include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/MonsterClassSkills.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
@@ -334,4 +339,38 @@ TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
     game->players->DrawAdditive(*batches);
     batches->EndFastSpritePixel();
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+TEST_F(CreatureDrawn, TheAuraAndTheArmourLieOverEveryNode)
+{
+    Step(10);
+    const auto quads = [&](auto& skill) {
+        batches->BeginFastSpritePixel();
+        skill.Draw(nullptr, *batches);
+        const auto queued = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices();
+        std::vector<Zividuz::Graphics::FastSpriteBatch::Vertex> drawn(queued.begin(), queued.end());
+        batches->EndFastSpritePixel();
+        return drawn;
+    };
+    const std::size_t nodes = player->allNodes.size();
+    auto& bending = *player->ClassSkills().GetSkillByType<Objects::LightBendingSkill>(Objects::SkillUpgradeType::LIGHT_BENDING);
+    player->invisibility->current = 0;
+    EXPECT_TRUE(quads(bending).empty());
+    // Complete camouflage: a = 1 - (1.8062 - 1)^2, about 0.35, the aura enlarged by 2 - a.
+    player->invisibility->current = 1;
+    const auto aura = quads(bending);
+    ASSERT_EQ(aura.size(), 4 * nodes);
+    const float a = Objects::LightBendingSkill::AuraAlpha(1);
+    const auto channel = static_cast<uint8_t>(static_cast<int>(255 * a));
+    EXPECT_EQ(aura[0].Color, Framework::Color(channel, channel, channel, channel));
+    const float width = Framework::Vector2::Distance(Framework::Vector2(aura[0].Position.X, aura[0].Position.Y),
+                                                     Framework::Vector2(aura[1].Position.X, aura[1].Position.Y));
+    EXPECT_NEAR(width, (2 - a) * bending.aura->Width(), 0.01f);
+
+    auto& armour = *player->ClassSkills().GetSkillByType<Objects::KeratosisSkill>(Objects::SkillUpgradeType::KERATOSIS);
+    EXPECT_TRUE(quads(armour).empty());
+    armour.Load({true});
+    const auto plates = quads(armour);
+    ASSERT_EQ(plates.size(), 4 * nodes);
+    EXPECT_EQ(plates[0].Color, Framework::Color::White());
 }
