@@ -13,6 +13,7 @@
 #include "gameplay/PlayerLocalization.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
+#include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/KeratosisSkill.h"
 #include "gameplay/objects/LightBendingSkill.h"
@@ -373,4 +374,33 @@ TEST_F(CreatureDrawn, TheAuraAndTheArmourLieOverEveryNode)
     const auto plates = quads(armour);
     ASSERT_EQ(plates.size(), 4 * nodes);
     EXPECT_EQ(plates[0].Color, Framework::Color::White());
+}
+
+TEST_F(CreatureDrawn, TheNetIsTwentyFiveThreadsAndARope)
+{
+    Step(10);
+    auto& skill = *player->ClassSkills().GetSkillByType<Objects::CobwebShootingSkill>(
+        Objects::SkillUpgradeType::COBWEB_SHOOTING);
+    Objects::CobwebShootingSkill::Net& net = *skill.net;
+    const auto quads = [&] {
+        batches->BeginFastSpritePixel();
+        net.Draw(*batches);
+        const std::size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    const Framework::Vector2 at = player->currentPosition + Framework::Vector2(100, 0);
+    game->physics.SynchronizeWithMainThread();
+    net.Start(at, Framework::Vector2(15, 0));
+    const std::size_t rope = 1;
+    net.a.oldPosition = net.a.position = at + Framework::Vector2(0, -12);
+    net.b.oldPosition = net.b.position = at + Framework::Vector2(0, 12);
+    // The web's edge starts at A, so its first piece is a point; in order, the first radial
+    // thread also runs from A to A: 23 threads and the rope.
+    for (int i = 0; i < 12; ++i)
+        net.netIndices[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(quads(), 23 + rope);
+    std::swap(net.netIndices[0], net.netIndices[11]);
+    EXPECT_EQ(quads(), 24 + rope);
+    net.Destroy();
 }
