@@ -5,6 +5,7 @@
 #include "GrabArt.h"
 #include "PlaceholderSheets.h"
 #include "SkillArt.h"
+#include "UtilitySkillArt.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
 #include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
@@ -87,15 +88,18 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         for (const auto& list : packed.sheet->irregularSprites)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
-        // "Menu" also holds the level title, the interface's box pictures, the new-area band and
+        // "Menu" also holds the level title, the interface's box pictures, the new-area band,
         // the saving and loading icons and the skill icons, "Particles" the particle effects'
-        // art (below).
+        // art (below), "Objects" the roar's marks.
         if (name == "Menu") {
-            EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "load_icon", "logo", "menu_background",
-                                                       "new_area_bg", "save_icon", "settings_item_left_arrow",
-                                                       "settings_item_right_arrow", "skill_locked", "skill_punch",
-                                                       "skill_spike_armor", "skill_tentacle_vortex", "static_flare",
-                                                       "static_flare_core", "static_flare_tail"}));
+            EXPECT_EQ(names, (std::vector<std::string>{
+                                 "Menu_placeholder", "load_icon", "logo", "menu_background", "new_area_bg", "save_icon",
+                                 "settings_item_left_arrow", "settings_item_right_arrow", "skill_echolocation",
+                                 "skill_keratosis", "skill_light_bending", "skill_locked", "skill_locked_upside_down",
+                                 "skill_net_shooting", "skill_punch", "skill_spike_armor", "skill_tentacle_vortex",
+                                 "static_flare", "static_flare_core", "static_flare_tail"}));
+        } else if (name == "Objects") {
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "sound_traversing", "sound_visual"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
@@ -106,6 +110,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const Animation& a : GrabAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : CombatSkillAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : SkillMonsterAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

@@ -93,6 +93,11 @@ const std::vector<TileDef>& Tiles()
         Flagged(29, "OVERLAY_FLOOR", Look::Overlay, false, true),
         Slope(30, "SLOPE_45_FL", {{0, 16}, {16, 0}, {16, 16}}, false),
         Slope(31, "SLOPE_45_FR", {{0, 0}, {16, 16}, {0, 16}}, false),
+        // Junctions: a flow entering through the stem splits along the bar.
+        Pipe(32, "PIPES_CR1", 1 | 4 | 8),
+        Pipe(33, "PIPES_CR2", 2 | 8 | 4),
+        Pipe(34, "PIPES_CR3", 1 | 4 | 2),
+        Pipe(35, "PIPES_CR4", 2 | 8 | 1),
         Flagged(255, "OCCLUSION", Look::Occlusion, false, false),
     };
     return tiles;

@@ -4,6 +4,7 @@
 #include "GrabArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
+#include "UtilitySkillArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -225,6 +226,13 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         monsters.push_back(std::move(animation));
     for (Animation& animation : CombatSkillAnimations())
         monsters.push_back(std::move(animation));
+    for (Animation& animation : SkillMonsterAnimations())
+        monsters.push_back(std::move(animation));
+    for (Animation& animation : SkillMenuAnimations())
+        menu.push_back(std::move(animation));
+    auto& objects = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Objects"; })->second;
+    for (Animation& animation : SkillObjectAnimations())
+        objects.push_back(std::move(animation));
     return all;
 }
 

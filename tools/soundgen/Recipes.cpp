@@ -246,6 +246,28 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"monster_tentacle_vortex.wav", 0.8f,
                        {Blip(Wave::Noise, 1, 1, 0.8f, 0.2f, 1500), Blip(Wave::Saw, 90, 260, 0.7f, 0.12f, 1800),
                         Blip(Wave::Sine, 60, 45, 0.8f, 0.2f)}});
+    // The net, the roar and its answers, and the held skills' switches.
+    recipes.push_back({"monster_cobweb.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 6000), Blip(Wave::Sine, 600, 900, 0.12f, 0.12f)}});
+    recipes.push_back({"humans_cobweb_catch.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.25f, 0.22f, 2500), Blip(Wave::Saw, 260, 200, 0.2f, 0.12f, 1500)}});
+    recipes.push_back({"humans_cobweb_armor_catch.wav", 0.3f,
+                       {Blip(Wave::Square, 900, 700, 0.15f, 0.15f, 4000), Blip(Wave::Noise, 1, 1, 0.25f, 0.15f, 2000)}});
+    recipes.push_back({"monster_taunt.wav", 0.9f,
+                       {Blip(Wave::Saw, 110, 70, 0.9f, 0.25f, 900), Blip(Wave::Noise, 1, 1, 0.8f, 0.15f, 700)}});
+    recipes.push_back({"dark_biomass_roar.wav", 1.0f,
+                       {Blip(Wave::Saw, 75, 45, 1.0f, 0.28f, 600), Blip(Wave::Noise, 1, 1, 0.9f, 0.18f, 450)}});
+    recipes.push_back({"monster_taunt_pipes.wav", 0.7f,
+                       {Blip(Wave::Saw, 110, 80, 0.7f, 0.18f, 400), Blip(Wave::Sine, 220, 160, 0.6f, 0.1f)}});
+    recipes.push_back({"hive_taunt_muffled.wav", 0.6f, {Blip(Wave::Sine, 90, 70, 0.6f, 0.3f, 300)}});
+    recipes.push_back({"hive_taunt.wav", 0.6f,
+                       {Blip(Wave::Saw, 140, 100, 0.6f, 0.22f, 1200), Blip(Wave::Noise, 1, 1, 0.5f, 0.1f, 800)}});
+    recipes.push_back({"skills_keratosis_on.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 1200), Blip(Wave::Square, 180, 240, 0.2f, 0.12f, 1500)}});
+    recipes.push_back({"skills_keratosis_off.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.25f, 2500), Blip(Wave::Square, 240, 150, 0.2f, 0.1f, 1500)}});
+    recipes.push_back({"skills_cloak_on.wav", 0.3f, {Blip(Wave::Sine, 400, 1200, 0.3f, 0.2f)}});
+    recipes.push_back({"skills_cloak_off.wav", 0.3f, {Blip(Wave::Sine, 1200, 400, 0.3f, 0.2f)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

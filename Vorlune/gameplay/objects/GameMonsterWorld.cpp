@@ -11,6 +11,7 @@
 #include "gameplay/music/MusicState.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "gameplay/sound/SoundSystem.h"
 #include "graphics/SpritesheetContainer.h"
@@ -247,6 +248,13 @@ void GameMonsterWorld::PaintSoot(Framework::Vector2 center, const Graphics::Spri
 }
 
 Engine::DutyCounter& GameMonsterWorld::SpikeArmorUpdate() { return game->Engine().Duties().spikeArmorUpdate; }
+void GameMonsterWorld::DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Discharge().AddParticleCore(position, velocity, Framework::Vector2(1, 1), Framework::Color::White(), 0.0f,
+                                               nullptr, lifeMultiplier);
+}
+
 
 Framework::Vector2 GameMonsterWorld::CameraDisplayPosition()
 {
@@ -329,5 +337,25 @@ void GameMonsterWorld::SpawnFlame(Framework::Vector2 position, Framework::Vector
 uint64_t GameMonsterWorld::FrameCounter() { return game->Engine().CurrentFrame(); }
 
 Scene::Lighting* GameMonsterWorld::Lighting() { return game->Lighting(); }
+
+void GameMonsterWorld::RoarListeners(std::vector<HiveRoarListener*>& into)
+{
+    if (const Scene::Level* level = game->Level())
+        for (Scene::LevelHivePlace* hive : level->allHivePlaces)
+            if (auto* listener = dynamic_cast<HiveRoarListener*>(hive))
+                into.push_back(listener);
+}
+
+Scene::Layer* GameMonsterWorld::ForegroundLayer()
+{
+    const Scene::Level* level = game->Level();
+    return level ? level->Foreground() : nullptr;
+}
+
+Scene::Layer* GameMonsterWorld::BackgroundLayer()
+{
+    const Scene::Level* level = game->Level();
+    return level ? level->Background() : nullptr;
+}
 
 } // namespace Zividuz::Gameplay::Objects

@@ -89,6 +89,11 @@ public:
     void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
     uint64_t FrameCounter() override;
     Scene::Lighting* Lighting() override;
+    void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier) override;
+    // The level's hive places that hear a roar (those that implement HiveRoarListener).
+    void RoarListeners(std::vector<HiveRoarListener*>& into) override;
+    Scene::Layer* ForegroundLayer() override;
+    Scene::Layer* BackgroundLayer() override;
 
 private:
     Engine::GameSystem* game;

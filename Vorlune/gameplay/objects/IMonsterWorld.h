@@ -39,6 +39,7 @@ class SpriteCollection;
 } // namespace Zividuz::Graphics
 namespace Zividuz::Scene {
 class LevelHivePlace;
+class Layer;
 }
 namespace Zividuz::Sounds {
 class SoundDescription;
@@ -50,6 +51,8 @@ namespace Zividuz::Gameplay::Objects {
 
 class MonsterJointPool;
 class MonsterSkillState;
+class HiveRoarListener;
+enum class EcholocationResponse : int32_t;
 
 class IMonsterWorld : public Components::IBurnerWorld {
 public:
@@ -161,6 +164,25 @@ public:
     virtual Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) = 0;
     // The level's hive places (empty without a level).
     virtual const std::vector<Scene::LevelHivePlace*>& HivePlaces() = 0;
+
+    // What the roar, the net and the held skills need. The defaults stand for a world without
+    // those parts (no particles, no hive places, no humans, no level layers).
+    // One white discharge particle, unit scale, no rotation.
+    virtual void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier)
+    {
+        (void)position, (void)velocity, (void)lifeMultiplier;
+    }
+    // The level's hive places that answer a roar, in the level's order.
+    virtual void RoarListeners(std::vector<HiveRoarListener*>& into) { (void)into; }
+    // The humans' corpses whose bodies lie in box, appended while count < capacity.
+    virtual void GetCorpsesInAABB(const Engine::AABB& box, Framework::Vector2* positions, EcholocationResponse* types,
+                                  int32_t& count, int32_t capacity)
+    {
+        (void)box, (void)positions, (void)types, (void)count, (void)capacity;
+    }
+    // The level's tile layers; null without a level or layer.
+    virtual Scene::Layer* ForegroundLayer() { return nullptr; }
+    virtual Scene::Layer* BackgroundLayer() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -7,6 +7,7 @@
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundSystem.h"
@@ -69,6 +70,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     if (Postprocessing::IPostprocessingHost* effects = w.PostprocessingHost(); effects && !birthEffect)
         birthEffect = std::make_unique<Postprocessing::BirthEffect>(*effects);
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
+    taunts = std::make_unique<MonsterTauntSystem>(w, *this);
     passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
     spare->InitializeForLoad(w);
@@ -278,6 +280,7 @@ void PlayerManager::Update()
         aliveCount = std::max(aliveCount, 1);
     else if (nextPlayerTimeout->IsActive())
         nextPlayerTimeout->Update();
+    taunts->Update();
     // The HUD comes with the heads-up display.
     if (player) {
         if (Sounds::SoundSystem* sounds = world->SoundSystem())
@@ -403,6 +406,7 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 {
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->DrawAdditive(batches);
+    taunts->Draw(batches);
 }
 
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)

@@ -40,6 +40,7 @@ class WormHive;
 class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
+class MonsterTauntSystem;
 class Zividuz;
 
 class PlayerManager : public Engine::GameObject {
@@ -193,6 +194,8 @@ public:
     std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
     HUDUpgradeAnimations hudAnimations;
 
+    // The roar through the level's pipes.
+    MonsterTauntSystem& Taunts() const { return *taunts; }
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     // Null in a world without screen effects.
     Postprocessing::BirthEffect* BirthEffect() const { return birthEffect.get(); }
@@ -221,6 +224,7 @@ private:
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
+    std::unique_ptr<MonsterTauntSystem> taunts;
     std::optional<Engine::TimeTracker> switchCooldown;
     std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
     std::vector<Zividuz*> tmpMonsters;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <functional>
 #include <set>
 
@@ -118,13 +119,10 @@ TEST_F(CreatureRoom, ABodyOfCertainSizeIsATreeAroundTheSeed)
         }
         EXPECT_EQ(world.jointPool.Count() - jointsBefore, n - 1);
         EXPECT_EQ(c.tmpRoot, c.allNodes[0]);
-        const int h = (n - 1) >> 1;
-        std::vector<int> expected;
-        for (int arm : {h, n - h - 1})
-            if (arm > 0)
-                expected.push_back(arm);
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Arms(c), expected);
+        // Each half hangs from the root; a node may branch off its predecessor at random (one in
+        // ten), so only the arms' total is fixed: every other node, once.
+        const std::vector<int> arms = Arms(c);
+        EXPECT_EQ(std::accumulate(arms.begin(), arms.end(), 0), n - 1);
         EXPECT_EQ(c.squeezing->current, 1.0f);
         EXPECT_EQ(c.squeezing->target, 0.0f);
         EXPECT_EQ(c.isInJar, 0);

@@ -14,6 +14,7 @@
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundDescription.h"
@@ -122,6 +123,12 @@ struct FlameParticle {
     Zividuz::Engine::GameObject* source;
 };
 
+struct DischargeRecord {
+    Vector2 position;
+    Vector2 velocity;
+    float lifeMultiplier;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -144,8 +151,8 @@ public:
         sound = std::make_unique<Zividuz::Sounds::SoundSystem>(std::move(options));
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
-        // The skills' icons are in "Menu".
-        for (const char* sheet : {"Monsters", "Menu", "Particles"}) {
+        // The skills' icons are in "Menu", the roar's marks in "Objects".
+        for (const char* sheet : {"Monsters", "Menu", "Particles", "Objects"}) {
             const auto file = Zividuz::Graphics::SpritesheetFile::Load(
                 (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
             sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
@@ -267,7 +274,7 @@ public:
     const Framework::SpriteFont* HeaderFont() override { return &headerFont; }
     // Without a locale a token's text is its key.
     std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
-    int32_t InterfaceWidth() override { return 640; }
+    int32_t InterfaceWidth() override { return pixelWidth; }
     void Explode(ParticleBurst system, Vector2 position, int32_t count, float spread, Vector2 velocity,
                  Framework::Color color) override
     {
@@ -320,6 +327,26 @@ public:
         humans.back()->feet = feet;
         return humans.back().get();
     }
+    void DischargeParticle(Vector2 position, Vector2 velocity, float lifeMultiplier) override
+    {
+        dischargeParticles.push_back({position, velocity, lifeMultiplier});
+    }
+    void RoarListeners(std::vector<Objects::HiveRoarListener*>& into) override
+    {
+        into.insert(into.end(), hivePlaces.begin(), hivePlaces.end());
+    }
+    void GetCorpsesInAABB(const Engine::AABB& box, Vector2* positions, Objects::EcholocationResponse* types,
+                          int32_t& count, int32_t capacity) override
+    {
+        for (Vector2 corpse : corpses)
+            if (count < capacity && corpse.X >= box.minX && corpse.X <= box.maxX && corpse.Y >= box.minY &&
+                corpse.Y <= box.maxY) {
+                positions[count] = corpse;
+                types[count++] = Objects::EcholocationResponse::CORPSE;
+            }
+    }
+    Scene::Layer* ForegroundLayer() override { return level->Foreground(); }
+    Scene::Layer* BackgroundLayer() override { return level->Background(); }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -390,6 +417,11 @@ public:
     int kills = 0;
     Vector2 cameraCenter{256, 128};
     int32_t pixelHeight = 360;
+    int32_t pixelWidth = 640;
+    std::vector<DischargeRecord> dischargeParticles;
+    std::vector<Objects::HiveRoarListener*> hivePlaces;
+    // Body centres of the humans' corpses.
+    std::vector<Vector2> corpses;
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;

@@ -14,6 +14,12 @@
 #include "gameplay/PlayerLocalization.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "engine/math/EngineRandom.h"
+#include "graphics/SpriteCollection.h"
+#include "graphics/Sprite.h"
+#include "gameplay/objects/MonsterClassSkills.h"
+#include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/KeratosisSkill.h"
+#include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -441,4 +447,67 @@ TEST_F(CreatureDrawn, TheDashDrawsAClawPerNodeAndMarkersDuringTheWindUp)
     EXPECT_EQ(quads(true), 0u);
     dash.dashEndTime = 9.9;
     EXPECT_EQ(quads(false), 0u);
+}
+
+TEST_F(CreatureDrawn, TheAuraAndTheArmourLieOverEveryNode)
+{
+    Step(10);
+    const auto quads = [&](auto& skill) {
+        batches->BeginFastSpritePixel();
+        skill.Draw(nullptr, *batches);
+        const auto queued = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices();
+        std::vector<Zividuz::Graphics::FastSpriteBatch::Vertex> drawn(queued.begin(), queued.end());
+        batches->EndFastSpritePixel();
+        return drawn;
+    };
+    const std::size_t nodes = player->allNodes.size();
+    auto& bending = *player->ClassSkills().GetSkillByType<Objects::LightBendingSkill>(Objects::SkillUpgradeType::LIGHT_BENDING);
+    player->invisibility->current = 0;
+    EXPECT_TRUE(quads(bending).empty());
+    // Complete camouflage: a = 1 - (1.8062 - 1)^2, about 0.35, the aura enlarged by 2 - a.
+    player->invisibility->current = 1;
+    const auto aura = quads(bending);
+    ASSERT_EQ(aura.size(), 4 * nodes);
+    const float a = Objects::LightBendingSkill::AuraAlpha(1);
+    const auto channel = static_cast<uint8_t>(static_cast<int>(255 * a));
+    EXPECT_EQ(aura[0].Color, Framework::Color(channel, channel, channel, channel));
+    const float width = Framework::Vector2::Distance(Framework::Vector2(aura[0].Position.X, aura[0].Position.Y),
+                                                     Framework::Vector2(aura[1].Position.X, aura[1].Position.Y));
+    EXPECT_NEAR(width, (2 - a) * bending.aura->Width(), 0.01f);
+
+    auto& armour = *player->ClassSkills().GetSkillByType<Objects::KeratosisSkill>(Objects::SkillUpgradeType::KERATOSIS);
+    EXPECT_TRUE(quads(armour).empty());
+    armour.Load({true});
+    const auto plates = quads(armour);
+    ASSERT_EQ(plates.size(), 4 * nodes);
+    EXPECT_EQ(plates[0].Color, Framework::Color::White());
+}
+
+TEST_F(CreatureDrawn, TheNetIsTwentyFiveThreadsAndARope)
+{
+    Step(10);
+    auto& skill = *player->ClassSkills().GetSkillByType<Objects::CobwebShootingSkill>(
+        Objects::SkillUpgradeType::COBWEB_SHOOTING);
+    Objects::CobwebShootingSkill::Net& net = *skill.net;
+    const auto quads = [&] {
+        batches->BeginFastSpritePixel();
+        net.Draw(*batches);
+        const std::size_t n = (*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet()->QueuedVertices().size() / 4;
+        batches->EndFastSpritePixel();
+        return n;
+    };
+    const Framework::Vector2 at = player->currentPosition + Framework::Vector2(100, 0);
+    game->physics.SynchronizeWithMainThread();
+    net.Start(at, Framework::Vector2(15, 0));
+    const std::size_t rope = 1;
+    net.a.oldPosition = net.a.position = at + Framework::Vector2(0, -12);
+    net.b.oldPosition = net.b.position = at + Framework::Vector2(0, 12);
+    // The web's edge starts at A, so its first piece is a point; in order, the first radial
+    // thread also runs from A to A: 23 threads and the rope.
+    for (int i = 0; i < 12; ++i)
+        net.netIndices[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(quads(), 23 + rope);
+    std::swap(net.netIndices[0], net.netIndices[11]);
+    EXPECT_EQ(quads(), 24 + rope);
+    net.Destroy();
 }

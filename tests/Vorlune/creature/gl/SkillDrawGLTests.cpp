@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,4 +113,65 @@ TEST(SkillDrawGL, ASqueezeSeenWhileDrawingEndsTheVortex)
     EXPECT_FALSE(vortex.IsBeingUsed());
     vortex.Update(&controller, true, false);
     EXPECT_FALSE(vortex.IsBeingUsed()) << "the held button starts nothing";
+}
+
+namespace {
+
+struct Answer : Objects::HiveRoarListener {
+    Answer(Vector2 at, Objects::EcholocationResponse type) : at(at), type(type) {}
+    Objects::EcholocationResponse Roar(Zividuz::Sounds::SoundDescription*, Zividuz::Sounds::SoundDescription*) override
+    {
+        return type;
+    }
+    Vector2 RoarPosition() const override { return at; }
+    Engine::AABB RoarChamberBox() const override { return {0, 0, 512, 256}; }
+    Vector2 at;
+    Objects::EcholocationResponse type;
+};
+
+} // namespace
+
+TEST(SkillDrawGL, TheRoarDrawsARingOfSixtyFourLinesThenSixteenPerAnswer)
+{
+    using namespace Zividuz::Graphics::GLTesting;
+    DeviceGame game;
+    TestBatchHost host{*game.graphics.GraphicsDevice()};
+    Zividuz::Graphics::BatchManager batches{host};
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& creature = world.Players().SpawnMonster(3, Vector2(200, 100), false);
+    world.light.skillLevels[static_cast<int>(U::ECHOLOCATION)] = 2;
+    Answer hive(Vector2(400, 100), Objects::EcholocationResponse::HIVE_PLACE);
+    world.hivePlaces.push_back(&hive);
+    world.corpses.push_back(Vector2(300, 200));
+    Objects::EcholocationSkill& skill = *creature.ClassSkills().GetEcholocationSkill();
+    const auto tick = [&](bool pressed) {
+        world.clock.time += 1.0 / 60;
+        skill.Update(nullptr, pressed, false);
+    };
+    const auto lines = [&] {
+        const std::size_t before = batches.Pixels().QueuedVertices().size();
+        skill.DrawUI(nullptr, batches);
+        return (batches.Pixels().QueuedVertices().size() - before) / 2;
+    };
+    EXPECT_EQ(lines(), 0u);
+    tick(false);
+    tick(true);
+    for (int i = 0; i < 30; ++i)
+        tick(false);
+    batches.Pixels().Begin(Framework::Matrix::Identity());
+    const uint32_t seed = skill.seed;
+    EXPECT_EQ(lines(), 64u);
+    // The jitter advances only while drawing: one value per point.
+    EXPECT_NE(skill.seed, seed);
+    for (int i = 0; i < 32; ++i)
+        tick(false);
+    ASSERT_EQ(skill.responsesCount, 2);
+    EXPECT_EQ(lines(), 32u);
+    const auto vertices = batches.Pixels().QueuedVertices();
+    const float q = skill.responseProgress.Progress();
+    const float a = std::min(0.6f, 1.0f - q);
+    EXPECT_EQ(vertices[vertices.size() - 64].Color, Framework::Color(153, 63, 127, static_cast<uint8_t>(static_cast<int>(255 * a))));
+    EXPECT_EQ(vertices.back().Color, Framework::Color(255, 51, 51, static_cast<uint8_t>(static_cast<int>(127.5f * a))));
+    batches.Pixels().End();
 }
