@@ -13,6 +13,7 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/OverworldLevelInfoFormatter.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -44,6 +45,7 @@ void OneTimeSetUp()
             Scene::RegisterSavedTypes();
             Gameplay::Sequences::RegisterSavedTypes();
             Gameplay::Logic::RegisterSavedTypes();
+            Gameplay::RegisterSaveFormatters();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

@@ -4,6 +4,7 @@
 #include "../../scene/gl/SceneHostGL.h"
 
 #include "engine/camera/CameraSweep.h"
+#include "engine/errors/EngineException.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -17,7 +18,46 @@ using namespace SceneGL;
 using namespace Zividuz::Saves;
 using Framework::Vector2;
 
+namespace SaveTest {
+
+// A system kept as progress (as doors are) and one a kept level rebuilds from its file (as
+// trees are), each with a record.
+template <Scene::ObjectTypeOrder order>
+class System : public Scene::ObjectSystem {
+public:
+    System() : ObjectSystem(order, typeid(System), 0) {}
+    int32_t opened = 0;
+    Zividuz::Engine::GameSystem* game = nullptr;
+    void DebugPrint(Scene::ObjectLayers) override {}
+    void Add(Zividuz::Engine::GameObject&) override {}
+    void InitializeForLoad(Zividuz::Engine::GameSystem& g) override { game = &g; }
+
+    struct Data : DataModel<System> {
+        int32_t opened = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name(std::string("SaveTest.System") + std::to_string(static_cast<int>(order)) + "+Data",
+                      Zividuz::vorluneModule)
+                .template Base<DataModel<>>();
+            BoundMembers<Data>(type).Field("opened", &Data::opened);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<System>& type)
+    {
+        type.Name(std::string("SaveTest.System") + std::to_string(static_cast<int>(order)), Zividuz::vorluneModule)
+            .template Base<Scene::ObjectSystem>();
+        type.Field("opened", &System::opened);
+    }
+};
+using DoorLike = System<Scene::ObjectTypeOrder::DOOR>;
+using TreeLike = System<Scene::ObjectTypeOrder::TREE>;
+
+} // namespace SaveTest
+
 namespace {
+
+using SaveTest::DoorLike;
+using SaveTest::TreeLike;
 
 struct SaveSerializers {
     explicit SaveSerializers(const DataModelCache& cache) : allowed(cache)
@@ -44,7 +84,10 @@ protected:
     {
         Zividuz::Engine::RegisterSavedTypes();
         Scene::RegisterSavedTypes();
-        cache.Initialize(SavedTypes::Types());
+        std::vector<const Reflection::Type*> records = SavedTypes::Types();
+        records.push_back(Reflection::TypeOf<DoorLike::Data>());
+        records.push_back(Reflection::TypeOf<TreeLike::Data>());
+        cache.Initialize(records);
         LoadDemo();
     }
     void TearDown() override
@@ -72,6 +115,8 @@ protected:
         restored.reset(static_cast<Scene::Level*>(owned.Release()));
         return *restored;
     }
+
+    Scene::Level& level() { return world->level; }
 
     DataModelCache cache;
     std::unique_ptr<DataInstances> read;
@@ -206,5 +251,66 @@ TEST_F(LevelRoundTripGL, TheDemoLevelComesBackWholeFromItsRecordInBothForms)
                                   back.chambers[i]->backgroundParallax[p] == back.chambers[j]->backgroundParallax[q]);
         world->physics.SetLevel(&world->level);
         restored.reset();
+    }
+}
+
+TEST_F(LevelRoundTripGL, AKeptLevelRemembersOnlyTheSystemsSavedAsProgress)
+{
+    Scene::Level& level = world->level;
+    auto door = Zividuz::Engine::MakeOwned<DoorLike>();
+    door->opened = 7;
+    DoorLike* doorSystem = door.get();
+    chamber->AllSystems().push_back(Zividuz::Engine::MakeOwned<TreeLike>());
+    chamber->AllSystems().push_back(std::move(door));
+    level.GlobalSystems()->AllSystems().push_back(Zividuz::Engine::MakeOwned<TreeLike>());
+    level.GlobalSystems()->AllSystems().push_back(Zividuz::Engine::MakeOwned<DoorLike>());
+
+    DataInstances table(&cache);
+    table.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+    table.Save(chamber);
+    const auto& record = static_cast<const Scene::Chamber::Data&>(*table.data[0]);
+    ASSERT_EQ(record.allSystems.size(), 1u);
+    EXPECT_EQ(table.Save(doorSystem), record.allSystems[0].i) << "the door's system, and it alone";
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_TRUE(record.decals.empty()) << "scenery comes from the level file";
+
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        DataInstances saved(&cache);
+        saved.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+        ASSERT_EQ(saved.Save(level.GlobalSystems()), 1);
+        SaveSerializers serializers(cache);
+        DataInstances read = serializers.RoundTrip(saved, binary);
+        read.UseCache(cache);
+        read.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+        read.InitializeRead(world.get());
+        auto* systems = read.Load<Scene::GlobalObjectSystems>(1);
+        ASSERT_NE(systems, nullptr);
+        ASSERT_EQ(systems->AllSystems().size(), 1u);
+        auto* back = dynamic_cast<DoorLike*>(systems->AllSystems()[0].get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->game, world.get());
+        EXPECT_EQ(systems->Find(back->objectType), back) << "the container's map is rebuilt";
+        EXPECT_EQ(systems->Game(), world.get());
+        Reflection::Value owned = read.TakeOwnership(1, "the test");
+        static_cast<Scene::GlobalObjectSystems*>(owned.Object())->Dispose();
+    }
+}
+
+TEST_F(LevelRoundTripGL, ASavedSystemNamedAsNoneFailsTheLoadAsCorrupted)
+{
+    DataInstances saved(&cache);
+    saved.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+    level().GlobalSystems()->AllSystems().push_back(Zividuz::Engine::MakeOwned<DoorLike>());
+    saved.Save(level().GlobalSystems());
+    static_cast<Scene::GlobalObjectSystems::Data&>(*saved.data[0]).allSystems.push_back(Ref{99});
+    saved.InitializeRead(world.get());
+    try {
+        saved.Load<Scene::GlobalObjectSystems>(1);
+        FAIL() << "loaded";
+    } catch (const Zividuz::Engine::EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("Corrupted save: Zividuz.Scene.GlobalObjectSystems+Data.allSystems names no system"),
+                  std::string::npos)
+            << e.what();
     }
 }
