@@ -14,6 +14,7 @@
 #include "GraphicsDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zividuz::Engine {
 
@@ -65,6 +66,18 @@ std::vector<Engine::Owned<ObjectSystem>> LoadSystems(DataInstances& instances, c
         systems.emplace_back(system);
     }
     return systems;
+}
+
+// The chamber's masks are allocated from its box: an edited box must not ask for more than a
+// map could (a quarter of a gigapixel per mask) nor be reversed or not a number.
+void CheckBox(const Engine::AABB& box, const std::string& where)
+{
+    constexpr float limit = 16'777'216.0f;
+    const bool finite = std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
+    if (!finite || box.minX > box.maxX || box.minY > box.maxY || std::fabs(box.minX) > limit || std::fabs(box.minY) > limit ||
+        std::fabs(box.maxX) > limit || std::fabs(box.maxY) > limit ||
+        static_cast<double>(box.maxX - box.minX + 32) * static_cast<double>(box.maxY - box.minY + 32) > 268'435'456.0)
+        Corrupted(where + " has an impossible box.");
 }
 
 void CheckSystems(const ObjectSystemContainer& container, const std::string& where)
@@ -419,7 +432,10 @@ void Chamber::Data::OnLoad(DataInstances& instances, Saves::World* world, Chambe
         Corrupted(where + ": chamber " + std::to_string(id) + " is restored outside a level.");
     if (!all)
         chamber.AllSystems() = LoadSystems(instances, allSystems, where + ".allSystems");
-    LoadData(&instances, world, &chamber);
+    LoadBoundData(&instances, &chamber, Saves::DataBindMode::PRE_INIT);
+    CheckBox(chamber.aabb, where + ": chamber " + std::to_string(chamber.id));
+    InitializeTargetForLoad(world, &chamber);
+    LoadBoundData(&instances, &chamber, Saves::DataBindMode::POST_INIT);
     CheckSystems(chamber, where + ".allSystems");
     chamber.AssignAllSystems();
     if (!all)

@@ -14,6 +14,8 @@
 
 #include "JsonSerializer.h"
 
+#include <limits>
+
 using namespace SceneGL;
 using namespace Zividuz::Saves;
 using Framework::Vector2;
@@ -312,5 +314,24 @@ TEST_F(LevelRoundTripGL, ASavedSystemNamedAsNoneFailsTheLoadAsCorrupted)
         EXPECT_NE(std::string(e.what()).find("Corrupted save: Zividuz.Scene.GlobalObjectSystems+Data.allSystems names no system"),
                   std::string::npos)
             << e.what();
+    }
+}
+
+TEST_F(LevelRoundTripGL, AChamberWithAnImpossibleBoxFailsTheLoadAsCorrupted)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Zividuz::Engine::AABB box : {Zividuz::Engine::AABB(0, 0, 1e9f, 1e9f), Zividuz::Engine::AABB(100, 0, 0, 50),
+                                            Zividuz::Engine::AABB(nan, 0, 10, 10)}) {
+        DataInstances saved(&cache);
+        saved.Save(chamber);
+        static_cast<Scene::Chamber::Data&>(*saved.data[0]).aabb = box;
+        saved.InitializeRead(world.get());
+        saved.Peek<Scene::Chamber>(1)->SetParentLevel(level());
+        try {
+            saved.Load<Scene::Chamber>(1);
+            ADD_FAILURE() << "loaded";
+        } catch (const Zividuz::Engine::EngineException& e) {
+            EXPECT_NE(std::string(e.what()).find("has an impossible box"), std::string::npos) << e.what();
+        }
     }
 }
