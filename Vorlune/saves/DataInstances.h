@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,20 @@ public:
     // A deserialised table starts with the game's cache; tests bind their own.
     void UseCache(const DataModelCache& other) { cache = &other; }
     int32_t Count() const { return static_cast<int32_t>(data.size()); }
+
+    // What restores need beyond the game world (the creature's world, which a headless world
+    // is without being a game system); none when nothing was provided.
+    template <class T>
+    void Provide(T* service)
+    {
+        services[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* Service() const
+    {
+        const auto found = services.find(std::type_index(typeid(T)));
+        return found == services.end() ? nullptr : static_cast<T*>(found->second);
+    }
 
     // The object's index, saving it first when it is new; −1 for no object. `object` is the
     // object as its run-time class (Value::Ref).
@@ -130,6 +145,7 @@ private:
     // By identity (the most-derived address): equal-comparing objects stay distinct.
     std::unordered_map<const void*, int32_t> objectToId;
     std::unordered_map<int32_t, std::shared_ptr<void>> shared;
+    std::unordered_map<std::type_index, void*> services;
     int32_t depth = 0;
 };
 

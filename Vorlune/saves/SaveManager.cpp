@@ -14,6 +14,7 @@
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
 #include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/objects/CreatureData.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -46,6 +47,7 @@ void OneTimeSetUp()
             Gameplay::Sequences::RegisterSavedTypes();
             Gameplay::Logic::RegisterSavedTypes();
             Gameplay::RegisterSaveFormatters();
+            Gameplay::Objects::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());
