@@ -335,3 +335,54 @@ TEST_F(LevelRoundTripGL, AChamberWithAnImpossibleBoxFailsTheLoadAsCorrupted)
         }
     }
 }
+
+TEST_F(LevelRoundTripGL, AKeptLevelRecordHoldsNoTilesAndRestoresItsProgressWithoutARebuild)
+{
+    Scene::Level& level = world->level;
+    auto door = Zividuz::Engine::MakeOwned<DoorLike>();
+    door->opened = 5;
+    chamber->AllSystems().push_back(std::move(door));
+    chamber->AllSystems().push_back(Zividuz::Engine::MakeOwned<TreeLike>());
+    level.activatedCheckpoints = 2;
+    level.IsBeaten = true;
+    level.NextLevel = "kept only in a whole save";
+
+    DataInstances table(&cache);
+    table.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+    table.Save(&level);
+    const auto& record = static_cast<const Scene::Level::Data&>(*table.data[0]);
+    EXPECT_TRUE(record.bgBuf.empty());
+    EXPECT_TRUE(record.fgBuf.empty());
+    EXPECT_FALSE(record.varLength);
+    EXPECT_TRUE(record.tileSetPath.empty()) << "whole-save members stay out";
+    EXPECT_EQ(record.chambers.size(), level.chambers.size());
+
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Scene::Level& back = SaveAndRestore(binary, LevelObjectSaveMode::SAVE_PROGRESS);
+        EXPECT_EQ(back.Foreground(), nullptr) << "the tiles come from the level file";
+        EXPECT_TRUE(back.rawForegroundData.empty());
+        EXPECT_EQ(back.activatedCheckpoints, 2);
+        EXPECT_TRUE(back.IsBeaten);
+        EXPECT_TRUE(back.NextLevel.empty());
+        EXPECT_EQ(back.namedMarkers, level.namedMarkers);
+        ASSERT_EQ(back.chambers.size(), level.chambers.size());
+        for (std::size_t i = 0; i < level.chambers.size(); ++i) {
+            const Scene::Chamber& is = *back.chambers[i];
+            EXPECT_EQ(is.id, level.chambers[i]->id);
+            EXPECT_TRUE(is.decals.empty()) << "scenery comes from the level file";
+            EXPECT_TRUE(is.backgroundParallax.empty());
+            if (level.chambers[i].get() != chamber) {
+                EXPECT_TRUE(is.AllSystems().empty());
+                continue;
+            }
+            ASSERT_EQ(is.AllSystems().size(), 1u);
+            auto* kept = dynamic_cast<DoorLike*>(is.AllSystems()[0].get());
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->opened, 5);
+        }
+        world->physics.SetLevel(&world->level);
+        restored->Dispose();
+        restored.reset();
+    }
+}
