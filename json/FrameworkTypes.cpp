@@ -42,4 +42,13 @@ void DescribeType(Reflection::TypeBuilder<Point>& type)
     type.Field("Y", &Point::Y);
 }
 
+void DescribeType(Reflection::TypeBuilder<Vector4>& type)
+{
+    type.Name("Framework.Vector4", frameworkModule);
+    type.Field("X", &Vector4::X);
+    type.Field("Y", &Vector4::Y);
+    type.Field("Z", &Vector4::Z);
+    type.Field("W", &Vector4::W);
+}
+
 } // namespace Framework

@@ -7,6 +7,7 @@
 #include "Reflection.h"
 #include "Vector2.h"
 #include "Vector3.h"
+#include "Vector4.h"
 
 namespace Framework {
 
@@ -17,5 +18,6 @@ void DescribeType(Reflection::TypeBuilder<Vector3>& type);
 void DescribeType(Reflection::TypeBuilder<Color>& type);
 void DescribeType(Reflection::TypeBuilder<Rectangle>& type);
 void DescribeType(Reflection::TypeBuilder<Point>& type);
+void DescribeType(Reflection::TypeBuilder<Vector4>& type);
 
 } // namespace Framework

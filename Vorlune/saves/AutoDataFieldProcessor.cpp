@@ -151,7 +151,11 @@ Value LoadElement(DataInstances* instances, const DataMemberPairCache& pair, con
         if (!object)
             return {};
         DataInstances::CheckedCast(object, pair.memberElementType, pair.where);
-        return holding == Holding::Owner ? instances->TakeOwnership(index, pair.where) : std::move(object);
+        // A value held in place that can't be copied is moved out of the table's object.
+        const bool takes = holding == Holding::Owner ||
+                           (holding == Holding::InPlace && object.GetType() == pair.memberElementType &&
+                            !pair.memberElementType->CanCopy());
+        return takes ? instances->TakeOwnership(index, pair.where) : std::move(object);
     }
     if (pair.dataElementType != pair.memberElementType)
         Fail(pair, " is bound to a different type: " + std::string(pair.dataElementType->FullName()) + " vs. " +

@@ -5,7 +5,33 @@
 #include "Vector2Formatter.h"
 #include "Vector3Formatter.h"
 
+#include <mutex>
+#include <utility>
+
 namespace Zividuz::Saves::CopiedData {
+
+namespace {
+
+using LayerFormatter = std::pair<const Reflection::Type*, void (*)(VorluneJson::JsonSerializer&)>;
+
+std::mutex layerLock;
+
+std::vector<LayerFormatter>& LayerFormatters()
+{
+    static std::vector<LayerFormatter> formatters;
+    return formatters;
+}
+
+} // namespace
+
+void AddLayerFormatter(const Reflection::Type* type, void (*add)(VorluneJson::JsonSerializer& serializer))
+{
+    std::lock_guard lock(layerLock);
+    for (const LayerFormatter& known : LayerFormatters())
+        if (known.first == type)
+            return;
+    LayerFormatters().emplace_back(type, add);
+}
 
 void AddSaveFormatters(VorluneJson::JsonSerializer& serializer)
 {
@@ -24,6 +50,9 @@ void AddSaveFormatters(VorluneJson::JsonSerializer& serializer)
     serializer.AddFormatter<TimeTracker>(std::make_unique<TimeTrackerFormatter>());
     serializer.AddFormatter<SweepVector2>(std::make_unique<SweepVector2Formatter>());
     serializer.AddFormatter<SweepFloat>(std::make_unique<SweepFloatFormatter>());
+    std::lock_guard lock(layerLock);
+    for (const LayerFormatter& formatter : LayerFormatters())
+        formatter.second(serializer);
 }
 
 std::vector<const Reflection::Type*> CopyTypes()
@@ -42,6 +71,9 @@ std::vector<const Reflection::Type*> FormattedTypes()
     types.push_back(Reflection::TypeOf<Framework::Color>());
     types.push_back(Reflection::TypeOf<Framework::Vector2>());
     types.push_back(Reflection::TypeOf<Framework::Vector3>());
+    std::lock_guard lock(layerLock);
+    for (const LayerFormatter& formatter : LayerFormatters())
+        types.push_back(formatter.first);
     return types;
 }
 

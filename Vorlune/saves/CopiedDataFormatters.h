@@ -246,6 +246,9 @@ public:
 // Vector3, the points, joints, bodies, timer and sweeps) to a save serializer, before its
 // first use. The level's progress counts add their own (Scene).
 void AddSaveFormatters(VorluneJson::JsonSerializer& serializer);
+// A formatter of a value type a higher layer owns (the overworld's progress counts), added
+// once at start-up before the first save serializer is made; AddSaveFormatters adds it too.
+void AddLayerFormatter(const Reflection::Type* type, void (*add)(VorluneJson::JsonSerializer& serializer));
 // The types those formatters write.
 std::vector<const Reflection::Type*> FormattedTypes();
 // The compact-copy classes.

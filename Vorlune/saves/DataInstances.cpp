@@ -40,6 +40,7 @@ void DataInstances::InitializeRead(World* world)
 {
     game = world;
     instances.clear();
+    shared.clear();
     objectToId.clear();
     instances.reserve(data.size());
     for (const auto& record : data) {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,20 @@ public:
     // A deserialised table starts with the game's cache; tests bind their own.
     void UseCache(const DataModelCache& other) { cache = &other; }
     int32_t Count() const { return static_cast<int32_t>(data.size()); }
+
+    // What restores need beyond the game world (the creature's world, which a headless world
+    // is without being a game system); none when nothing was provided.
+    template <class T>
+    void Provide(T* service)
+    {
+        services[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* Service() const
+    {
+        const auto found = services.find(std::type_index(typeid(T)));
+        return found == services.end() ? nullptr : static_cast<T*>(found->second);
+    }
 
     // The object's index, saving it first when it is new; −1 for no object. `object` is the
     // object as its run-time class (Value::Ref).
@@ -89,6 +104,24 @@ public:
     // object that two members would own fails as a corrupted save.
     Reflection::Value TakeOwnership(int32_t index, const std::string& where);
 
+    // The restored object shared by every member that names it (a picture over several
+    // chambers): the first call takes it from the table, later ones get the same owner.
+    template <class T>
+    std::shared_ptr<T> LoadShared(int32_t index, const std::string& where)
+    {
+        if (auto found = shared.find(index); found != shared.end())
+            return std::static_pointer_cast<T>(found->second);
+        Reflection::Value object = TakeOwnership(index, where);
+        if (!object)
+            return nullptr;
+        T* typed = static_cast<T*>(CheckedCast(object, Reflection::TypeOf<T>(), where));
+        const Reflection::Type* type = object.GetType();
+        void* whole = object.Release();
+        std::shared_ptr<T> owner(typed, [type, whole](T*) { type->Destroy(whole); });
+        shared.emplace(index, owner);
+        return owner;
+    }
+
     // The object's address as `expected` (a base or the class itself); a corrupted save
     // (naming `where`, both classes) when the object is of another class.
     static void* CheckedCast(const Reflection::Value& object, const Reflection::Type* expected, const std::string& where);
@@ -111,6 +144,8 @@ private:
     std::vector<Reflection::Value> instances;
     // By identity (the most-derived address): equal-comparing objects stay distinct.
     std::unordered_map<const void*, int32_t> objectToId;
+    std::unordered_map<int32_t, std::shared_ptr<void>> shared;
+    std::unordered_map<std::type_index, void*> services;
     int32_t depth = 0;
 };
 

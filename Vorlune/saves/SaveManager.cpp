@@ -13,6 +13,8 @@
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
+#include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/objects/CreatureData.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -44,6 +46,8 @@ void OneTimeSetUp()
             Scene::RegisterSavedTypes();
             Gameplay::Sequences::RegisterSavedTypes();
             Gameplay::Logic::RegisterSavedTypes();
+            Gameplay::RegisterSaveFormatters();
+            Gameplay::Objects::RegisterSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

@@ -64,6 +64,8 @@ Chamber::Chamber(uint32_t id, Engine::GameSystem* game, Level& parentLevel, cons
     InitializeForLoad(game);
 }
 
+Chamber::Chamber() = default;
+
 Chamber::~Chamber() = default;
 
 std::vector<std::string> Chamber::SplitMusic(std::string_view text)
@@ -188,7 +190,7 @@ void Chamber::Activate()
 
 void Chamber::Deactivate()
 {
-    if (parentLevel->activeChamber == this)
+    if (parentLevel && parentLevel->activeChamber == this)
         parentLevel->activeChamber = nullptr;
     for (std::size_t i = 0; i < AllSystems().size(); ++i)
         AllSystems()[i]->OnChamberDeactivate();

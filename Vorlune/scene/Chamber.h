@@ -93,7 +93,13 @@ public:
             std::optional<GeneratorConfig> backgroundConfig, std::optional<GeneratorConfig> foregroundConfig,
             std::string_view backgroundMusic, std::string_view actionMusic, std::string_view areaName,
             bool isAreaDisplayed, std::string areaParameter);
+    // A chamber made by a save's instance table: its level and fields come from the record.
+    Chamber();
     ~Chamber() override;
+
+    // The saved chamber (scene/LevelData.h).
+    struct Data;
+    static void Describe(Reflection::TypeBuilder<Chamber>& type);
 
     void InitializeForLoad(Engine::GameSystem* loadedGame);
     // Each run starts from an empty list of overlapping sub-areas and replaces the generators
@@ -143,6 +149,7 @@ public:
     const LookGenerator* ForegroundGenerator() const { return foregroundGenerator; }
     uint32_t Id() const { return id; }
     Level& ParentLevel() const { return *parentLevel; }
+    void SetParentLevel(Level& level) { parentLevel = &level; }
 
     // Every entry that is not blank gets the prefix "music/".
     static std::vector<std::string> ConvertToFullMusicPath(std::vector<std::string> entries);
@@ -192,7 +199,7 @@ protected:
     void DisposeManaged() override;
 
 private:
-    Level* parentLevel;
+    Level* parentLevel = nullptr;
     std::vector<Lighting::Light> lights; // never grows once made: the lighting keeps their addresses
     const LookGenerator* backgroundGenerator = nullptr;
     const LookGenerator* foregroundGenerator = nullptr;

@@ -64,6 +64,10 @@ public:
     Level();
     ~Level() override;
 
+    // The saved level (scene/LevelData.h).
+    struct Data;
+    static void Describe(Reflection::TypeBuilder<Level>& type);
+
     // The readers the map reader calls; later layer kinds join as their parts land.
     static const Reader::LayerProcessorConfig& LayerProcessors();
 

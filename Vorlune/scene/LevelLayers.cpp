@@ -23,7 +23,7 @@ bool IsLoadedExternally(LevelObjectSaveMode mode, ObjectTypeOrder order)
     return ObjectTypeOrderTools::IsObjectLoadedExternally(mode, order);
 }
 
-std::string Describe(const Reader::TiledObject& object)
+std::string DescribeObject(const Reader::TiledObject& object)
 {
     return "object " + std::to_string(object.id) + " \"" + object.name + "\"";
 }
@@ -41,7 +41,7 @@ int32_t WholePixels(float value, const Reader::TiledObject& object, std::string_
 {
     constexpr float limit = 1073741824.0f; // 2^30
     if (!(value > -limit && value < limit))
-        throw LevelException("The " + object.type->name + " " + Describe(object) + " in layer " +
+        throw LevelException("The " + object.type->name + " " + DescribeObject(object) + " in layer " +
                              std::string(layerName) + " lies outside every level.");
     return static_cast<int32_t>(value);
 }
@@ -79,7 +79,7 @@ void Level::CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         if (object.type->order != ObjectTypeOrder::CHAMBER_DECAL)
             ThrowUnsupportedException(layer->name, object.type->name);
         if (!chamber) {
-            Engine::Out::Log("Decal " + Describe(object) + " lies in no chamber and is left out.");
+            Engine::Out::Log("Decal " + DescribeObject(object) + " lies in no chamber and is left out.");
             continue;
         }
         chamber->decals.emplace_back(level->game, Property<std::string>(object, "Sprite"),
@@ -136,7 +136,7 @@ void Level::CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, L
         std::shared_ptr<ParallaxLayer> parallax(new ParallaxLayer(), Engine::FinalizingDelete<ParallaxLayer>());
         parallax->Initialize(level->game, texture, depth, rect, offset, object.rotation, duration, fitSize, type,
                              spriteEffects, color, transitionColor, transitionMovement, hasTransition, animation,
-                             Describe(object));
+                             DescribeObject(object));
         for (Chamber* chamber : found) {
             auto& list = isBackground ? chamber->backgroundParallax : chamber->foregroundParallax;
             parallax->n = static_cast<int32_t>(list.size());
@@ -186,7 +186,7 @@ void Level::CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         auto made = Create(*level, arguments, object, layer->name);
         auto* water = dynamic_cast<LevelWater*>(made.get());
         if (!water)
-            throw LevelException("The " + object.type->name + " made for " + Describe(object) + " in layer " +
+            throw LevelException("The " + object.type->name + " made for " + DescribeObject(object) + " in layer " +
                                  layer->name + " is no water.");
         level->water.push_back(water);
         level->TryAddNamedObject(object.name, made.get());
@@ -235,7 +235,7 @@ void Level::CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, Lev
         // Not yet owned by any system, the object would be lost: it is left out instead.
         Chamber* chamber = level->GetChamber(start);
         if (!chamber) {
-            Engine::Out::Log("Verlet " + Describe(object) + " starts in no chamber and is left out.");
+            Engine::Out::Log("Verlet " + DescribeObject(object) + " starts in no chamber and is left out.");
             continue;
         }
 

@@ -3,6 +3,7 @@
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
 #include "scene/AmbientSound.h"
+#include "scene/LevelData.h"
 #include "scene/Lighting.h"
 #include "scene/ParallaxLayer.h"
 
@@ -73,6 +74,9 @@ void LevelGeneratorConfig::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("LevelGeneratorConfig", Reflection::TypeOf<LevelGeneratorConfig::Data>());
+    Saves::SavedTypes::Add("Chamber", Reflection::TypeOf<Chamber::Data>());
+    Saves::SavedTypes::Add("GlobalObjectSystems", Reflection::TypeOf<GlobalObjectSystems::Data>());
+    Saves::SavedTypes::Add("Level", Reflection::TypeOf<Level::Data>());
     Saves::SavedTypes::Add("ParallaxLayer", Reflection::TypeOf<ParallaxLayer::Data>());
     Saves::SavedTypes::Add("Lighting::Light", Reflection::TypeOf<Lighting::Light::Data>());
     Saves::SavedTypes::Add("AmbientSound", Reflection::TypeOf<AmbientSound::Data>());

@@ -5,6 +5,8 @@
 #include "scene/ObjectLayers.h"
 #include "scene/ObjectTypeOrder.h"
 
+#include "Reflection.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -107,6 +109,9 @@ public:
 
     // Runs the pass's operation (Update for UPDATE).
     void RunPass(ObjectLayers layer, BatchManager* batches);
+
+    // The base every saved system names, so a container's list can hold any of them.
+    static void Describe(Reflection::TypeBuilder<ObjectSystem>& type);
 
 protected:
     // The listing line: order in the pass, class, identity hash and object count, coloured.

@@ -45,6 +45,8 @@ public:
     // Inserts by binary search (insertion 1) or appends.
     static void AddToContainer(PassList& list, ObjectSystem& system, ObjectLayers layer, int32_t insertion);
 
+    static void Describe(Reflection::TypeBuilder<ObjectSystemContainer>& type);
+
 protected:
     void DisposeManaged() override;
     // For a view over other containers' systems: the map and passes without owning anything.
@@ -65,6 +67,10 @@ class GlobalObjectSystems : public ObjectSystemContainer {
 public:
     using ObjectSystemContainer::ObjectSystemContainer;
     void InitializeForLoad(Engine::GameSystem& loadedGame) { game = &loadedGame; }
+
+    // The saved container (scene/LevelData.h).
+    struct Data;
+    static void Describe(Reflection::TypeBuilder<GlobalObjectSystems>& type);
 };
 
 } // namespace Zividuz::Scene

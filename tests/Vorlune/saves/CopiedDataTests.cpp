@@ -1,5 +1,7 @@
 #include "saves/AutoDataFieldProcessor.h"
 #include "saves/CopiedDataFormatters.h"
+#include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/OverworldState.h"
 #include "saves/DataInstances.h"
 
 #include "engine/objects/GameObject.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <limits>
 
 using namespace Zividuz;
@@ -247,6 +252,36 @@ TEST(CopyImages, EachFormatterWritesTheTableImage)
     EXPECT_EQ(bodySmall.Size(), 36);
     EXPECT_EQ(bodyMedium.Size(), 40);
     EXPECT_EQ(bodyFull.Size(), 60);
+}
+
+struct ProgressBoard {
+    std::map<std::string, Scene::OverworldLevelInfo> info;
+    static void Describe(Reflection::TypeBuilder<ProgressBoard>& type)
+    {
+        type.Name("CopiedTest.ProgressBoard", vorluneModule);
+        type.Field("info", &ProgressBoard::info);
+    }
+};
+
+TEST(CopyImages, ALevelsProgressCountsAreTwentyFourBytesWithEachCountBeforeItsSolvedNumber)
+{
+    Gameplay::OverworldLevelInfoFormatter formatter;
+    const Scene::OverworldLevelInfo info{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(formatter.Size(), 24);
+    EXPECT_EQ(ImageOf(formatter, info), Bytes().U(2, 4).U(1, 4).U(4, 4).U(3, 4).U(6, 4).U(5, 4).data);
+
+    // Every save serializer made after the overworld's registration writes that image.
+    Gameplay::RegisterSaveFormatters();
+    VorluneJson::JsonSerializer serializer(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP);
+    Copied::AddSaveFormatters(serializer);
+    ProgressBoard board;
+    board.info["crypt"] = info;
+    const auto bytes = serializer.SerializeToBinary(board);
+    const auto image = Bytes().U(2, 4).U(1, 4).U(4, 4).U(3, 4).U(6, 4).U(5, 4).data;
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), image.begin(), image.end()), bytes.end());
+    EXPECT_EQ(serializer.DeserializeFromBinary<ProgressBoard>(bytes).info.at("crypt"), info);
+    const auto formatted = Copied::FormattedTypes();
+    EXPECT_NE(std::find(formatted.begin(), formatted.end(), Reflection::TypeOf<Scene::OverworldLevelInfo>()), formatted.end());
 }
 
 struct PointList {
