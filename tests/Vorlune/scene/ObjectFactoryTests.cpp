@@ -264,6 +264,8 @@ TEST(ObjectFactory, CheckpointsAndMarkersAreReadBeforeTheObjects)
     EXPECT_EQ(f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE).size(), 3u);
     EXPECT_EQ(f.level.allHivePlaces.size(), 3u);
     EXPECT_EQ(f.Room()->hiveCheckpoints.size(), 3u);
+    for (const Made* made : f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE))
+        EXPECT_EQ(made->levelLoads, 1); // once every object exists
     EXPECT_TRUE(f.level.isAutoFirstTimeCheckpoint);
     EXPECT_EQ(f.level.namedPolygons.at("zone"), (std::vector<Vector2>{{100, 100}, {110, 100}, {110, 110}}));
     EXPECT_EQ(f.level.namedMarkers.size(), 2u);
