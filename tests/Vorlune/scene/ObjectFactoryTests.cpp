@@ -284,6 +284,24 @@ TEST(ObjectFactory, ADuplicateMarkerNameStopsTheLoadNamingIt)
     EXPECT_EQ(mixed.error, "");
 }
 
+TEST(ObjectFactory, AHivePlaceLevelThatLeavesTheLevelsFolderStopsTheLoad)
+{
+    for (const char* bad : {"../x", "a/../../x", "/etc/x", "C:x"}) {
+        FactoryLevel f({Obj(7, "HIVE_PLACE", 10, 10, 8, 8, {T("Level", bad)})});
+        EXPECT_THAT(f.error, HasSubstr("object 7")) << bad;
+        EXPECT_THAT(f.error, HasSubstr("\"Level\" \"" + std::string(bad) + "\"")) << bad;
+        EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE).empty()) << bad;
+    }
+    for (const char* good : {"", "hub", "world/level2", "a..b"}) {
+        FactoryLevel f({Obj(7, "HIVE_PLACE", 10, 10, 8, 8, {T("Level", good)})});
+        EXPECT_EQ(f.error, "") << good;
+    }
+    EXPECT_FALSE(IsConfinedLevelName("..\\x"));
+    EXPECT_FALSE(IsConfinedLevelName("a\\..\\..\\x"));
+    EXPECT_FALSE(IsConfinedLevelName("\\x"));
+    EXPECT_FALSE(IsConfinedLevelName(".."));
+}
+
 TEST(ObjectFactory, PortalsConnectWhenTheLayerEndsInCreationOrder)
 {
     FactoryLevel f({Obj(1, "PORTAL", 10, 10, 8, 8, {T("Target", "o2")}), Obj(2, "PORTAL", 30, 10, 8, 8, {T("Target", "o1")}),
