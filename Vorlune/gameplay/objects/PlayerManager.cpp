@@ -82,6 +82,8 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     // Free entries keep -1, so a stale kill of one does nothing.
     for (int i = 0; i < tadpolePool.TotalCount(); ++i)
         tadpolePool[i]->poolIndex = i < tadpolePool.Count() ? i : -1;
+    for (int i = 0; i < wormsRunningAway.TotalCount(); ++i)
+        wormsRunningAway[i]->poolIndex = i < wormsRunningAway.Count() ? i : -1;
     SwitchControlsLayout();
 }
 
@@ -250,6 +252,13 @@ void PlayerManager::Update()
         if (i < tadpolePool.Count() && tadpolePool[i] == t)
             ++i;
     }
+    // A worm that arrived moved the pool's last one into its slot: visit it again.
+    for (int i = 0; i < wormsRunningAway.Count();) {
+        WormRunningAway* w = wormsRunningAway[i];
+        w->Update();
+        if (i < wormsRunningAway.Count() && wormsRunningAway[i] == w)
+            ++i;
+    }
     aliveCount = 0;
     for (int i = 0; i < monsterPool.Count();) {
         Zividuz* m = monsterPool[i];
@@ -366,6 +375,8 @@ void PlayerManager::Draw(Graphics::BatchManager& batches)
 {
     // The birth effect, the worms, the tadpoles and the possession come with their parts.
     batches.BeginFastSpritePixel();
+    for (int i = 0; i < wormsRunningAway.Count(); ++i)
+        wormsRunningAway[i]->Draw(*wormSprites, batches);
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->Draw(batches, color);
     for (int i = 0; i < tadpolePool.Count(); ++i)
