@@ -111,9 +111,13 @@ void GameHivePlaceWorld::Burst(HiveParticle particle, Framework::Vector2 positio
     pool->Explode(position, count, spread, Framework::Vector2(), color, lifeFactor, angleFactor);
 }
 
-// Growth and the running worms land with the creature's own parts.
-void GameHivePlaceWorld::RegrowNode(Zividuz&) {}
-void GameHivePlaceWorld::StartWorm(Framework::Vector2, Zividuz&) {}
+void GameHivePlaceWorld::RegrowNode(Zividuz& creature) { creature.RegrowNode(MonsterNodeResource::HIVE); }
+
+void GameHivePlaceWorld::StartWorm(Framework::Vector2 start, Zividuz& creature)
+{
+    if (PlayerManager* players = Players())
+        players->GetWorm().Start(start, creature);
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/HiveCheckpointActivationState.h"
 #include "gameplay/objects/IHivePlaceWorld.h"
+#include "gameplay/objects/WormHive.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
 #include "scene/ILevelWorld.h"
@@ -53,7 +54,7 @@ class PlayerManager;
 // What the echolocation hears back from a nest or a corpse.
 enum class EcholocationResponse : int32_t { NONE = 0, HIVE_PLACE = 1, CORRUPTED_HIVE_PLACE = 2, CORPSE = 3 };
 
-class HivePlace final : public BaseObjects::Checkpoint, public Scene::LevelHivePlace {
+class HivePlace final : public BaseObjects::Checkpoint, public Scene::LevelHivePlace, public WormHive {
 public:
     using State = HiveCheckpointActivationState;
     static constexpr uint32_t capabilities = 0x80500;
@@ -101,12 +102,15 @@ public:
     void StartFromMe() override;
 
     EcholocationResponse Roar(Sounds::SoundDescription* muffled, Sounds::SoundDescription* clear);
-    void AddWorm();
+
+    // WormHive
+    Vector2 WormTarget() const override { return position; }
+    bool IsCorrupted() const override { return isCorrupted; }
+    void AddWorm() override;
 
     Vector2 Position() const { return position; }
     Scene::Chamber* Chamber() const { return chamber; }
     bool IsActivated() const { return activationState != State::BEFORE_ACTIVATION && activationState != State::BEFORE_ACTIVATION_SWEEP; }
-    bool IsCorrupted() const { return isCorrupted; }
     uint32_t UnlockedGoalID() const { return unlockedGoalID; }
     bool IsMidGameCheckpoint() const { return !isEntry && !isOverworldEntry; }
     bool CanTeleportToLevel() const;

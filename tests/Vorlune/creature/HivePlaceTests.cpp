@@ -451,13 +451,13 @@ TEST_F(Hive, RegrowthTakesOneStoredWormPerNodeUpToTheClassMaximum)
     struct Case {
         int nodes, worms;
         Objects::MonsterClass maxClass;
-        int regrown, left;
+        int nodesAfter, left;
     };
     const Case cases[] = {
-        {3, 0, Objects::MonsterClass::INFILTRATOR, 0, 0},
-        {3, 1, Objects::MonsterClass::INFILTRATOR, 1, 0},
-        {3, 5, Objects::MonsterClass::INFILTRATOR, 2, 3}, // up to 5 nodes
-        {5, 10, Objects::MonsterClass::ENFORCER, 7, 3},    // up to 12 nodes
+        {3, 0, Objects::MonsterClass::INFILTRATOR, 3, 0},
+        {3, 1, Objects::MonsterClass::INFILTRATOR, 4, 0},
+        {3, 5, Objects::MonsterClass::INFILTRATOR, 5, 3}, // up to 5 nodes
+        {5, 10, Objects::MonsterClass::ENFORCER, 12, 3},  // up to 12 nodes
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.nodes * 100 + k.worms);
@@ -477,10 +477,12 @@ TEST_F(Hive, RegrowthTakesOneStoredWormPerNodeUpToTheClassMaximum)
         Press();
         UntilSqueezed(c);
         Step();
-        EXPECT_EQ(hive.regrown, k.regrown);
-        EXPECT_EQ(c.NodeCount(), k.nodes + k.regrown);
+        // A regrowth that reaches a larger class grows to its default count at once.
+        EXPECT_EQ(c.NodeCount(), k.nodesAfter);
         EXPECT_EQ(world.worms, k.left);
-        EXPECT_EQ(hive.wormStarts.size(), static_cast<std::size_t>(4 * k.regrown));
+        EXPECT_EQ(k.worms - k.left, k.nodesAfter - k.nodes) << "one stored worm per node";
+        EXPECT_EQ(hive.regrown > 0, k.nodesAfter > k.nodes);
+        EXPECT_EQ(hive.wormStarts.size(), static_cast<std::size_t>(4 * hive.regrown));
         EXPECT_EQ(p.activationState, State::CORRUPTION);
         world.Players().KillMonster(c);
     }
@@ -660,7 +662,7 @@ TEST_F(Hive, AnOverworldEntryAddsTheLevelsProgressToThePrompt)
 TEST_F(Hive, ContinuingWithImmediateRespawnMakesThePlayerOutsideAndSavesABackup)
 {
     hive.overworld.SetCurrentLevelBeaten("Level2", 1, 0, -1);
-    hive.overworld.LastMonsterSize = 7;
+    hive.overworld.LastMonsterSize = 4;
     HivePlace& p = Make({.nextLevel = "Level2"});
     const Engine::Handle<Creature> old(&SpawnNear());
     ASSERT_TRUE(p.canRespawnImmediately);
@@ -672,7 +674,7 @@ TEST_F(Hive, ContinuingWithImmediateRespawnMakesThePlayerOutsideAndSavesABackup)
     Step();
     EXPECT_EQ(world.Players().AliveCount(), 1);
     EXPECT_LT(Vector2::Distance(player->CurrentPosition(), nestAt), 2.0f);
-    EXPECT_EQ(player->NodeCount(), 7);
+    EXPECT_EQ(player->NodeCount(), 4);
     EXPECT_FALSE(p.squeezingMonster.IsValid());
     ASSERT_EQ(hive.saves.saves.size(), 1u);
     EXPECT_TRUE(hive.saves.saves[0].backup);

@@ -1,7 +1,7 @@
 #pragma once
 // The hive place's world over the headless creature world: its own overworld and circuit, a
 // recording save manager, a camera that records sweeps and shakes, recorded particle bursts,
-// and node regrowth from the creature world's stored worms.
+// and the creature's own regrowth from the creature world's stored worms.
 #include "CreatureWorld.h"
 
 #include "engine/camera/CameraSweep.h"
@@ -94,13 +94,10 @@ public:
     {
         bursts.push_back({particle, position, count, spread, color, lifeFactor, angleFactor});
     }
-    // One node from the pool at the root, taking one stored worm.
     void RegrowNode(Creature& creature) override
     {
         ++regrown;
-        MonsterNode& node = creature.Manager()->PendingNodes().Get(creature.CurrentPosition(),
-                                                                   Objects::MonsterNodeResource::HIVE);
-        creature.AddExistingNode(node, creature.allNodes.front());
+        creature.RegrowNode(Objects::MonsterNodeResource::HIVE);
     }
     void StartWorm(Vector2 start, Creature& creature) override { wormStarts.emplace_back(start, &creature); }
 

@@ -8,7 +8,7 @@ namespace Zividuz::Gameplay::Objects::BaseObjects {
 
 PuzzleItem::PuzzleItem(uint32_t interfaces) : GameObject(interfaces) {}
 
-bool PuzzleItem::IsDevourable() { return true; }
+bool PuzzleItem::IsDevourable() const { return true; }
 
 void PuzzleItem::Describe(Reflection::TypeBuilder<PuzzleItem>& type)
 {

@@ -17,9 +17,9 @@ namespace Zividuz::Gameplay::Objects::BaseObjects {
 
 class PuzzleItem : public Engine::GameObject {
 public:
-    explicit PuzzleItem(uint32_t interfaces);
+    explicit PuzzleItem(uint32_t interfaces = 0);
 
-    virtual bool IsDevourable();
+    virtual bool IsDevourable() const;
     virtual void BeEaten(Objects::Zividuz& monster) = 0;
     virtual void BeThrownUp(Objects::Zividuz& monster, Framework::Vector2 position, Framework::Vector2 velocity) = 0;
     virtual void UpdateInMonster(Objects::Zividuz& monster) = 0;
