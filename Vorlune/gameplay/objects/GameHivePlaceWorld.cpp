@@ -65,6 +65,11 @@ int32_t GameHivePlaceWorld::CoverFrames(const std::string& name)
     return Required(game->Engine().Sprites(), "sprites")[name].Count();
 }
 
+Graphics::SpriteCollection& GameHivePlaceWorld::Sprites(const std::string& name)
+{
+    return Required(game->Engine().Sprites(), "sprites")[name];
+}
+
 Scene::Level& GameHivePlaceWorld::Level() { return Required(game->Level(), "level"); }
 OverworldState& GameHivePlaceWorld::Overworld() { return Required(game->Overworld(), "overworld"); }
 int32_t GameHivePlaceWorld::WormsStored() { return Overworld().WormsStored(); }

@@ -23,6 +23,7 @@ public:
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* description) override;
     std::string_view Translate(const Engine::LocToken& token) override;
     int32_t CoverFrames(const std::string& name) override;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override;
     Scene::Level& Level() override;
     OverworldState& Overworld() override;
     int32_t WormsStored() override;

@@ -15,11 +15,15 @@
 #include "gameplay/objects/Zividuz.h"
 #include "engine/input/IGlyphedText.h"
 #include "graphics/GlyphedString.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
 #include "physics/BodyCollision.h"
 #include "physics/CollisionMask.h"
 #include "physics/GrabPriority.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "scene/Chamber.h"
+#include "scene/Layer.h"
 #include "scene/Level.h"
 #include "saves/SaveTraits.h"
 
@@ -40,7 +44,7 @@ constexpr float heartRadius = 32.0f;
 
 } // namespace
 
-HivePlace::HivePlace() : Checkpoint(capabilities)
+HivePlace::HivePlace() : Checkpoint(capabilities), nodes(maxSpreadNodes)
 {
     activationState = State::BEFORE_ACTIVATION;
     closestDistance = std::numeric_limits<float>::infinity();
@@ -137,6 +141,7 @@ void HivePlace::InitializeCore()
             }
         }
     }
+    monsterSpread = &world->Sprites("Monsters/monster_spread");
     if (isOverworldEntry) {
         coverFrames = world->CoverFrames(coverName);
         // The cover breaks in frames 1 .. n - 1 and shows frame n broken.
@@ -530,13 +535,38 @@ bool HivePlace::CanSaveGame() const
     return saves && saves->CanSaveGame();
 }
 
-// The corruption's state; its walkers, tendrils and sound come with its drawing.
+// The corruption. Its tendrils and growth sound come with its drawing.
 
 void HivePlace::StartCorruption()
 {
     isCorrupted = true;
     isBeingAssimilated = true;
     assimilationTime->Set();
+    Scene::Level& level = world->Level();
+    const Engine::AABB box = chamber ? chamber->Bounds() : Engine::AABB{};
+    const float blots = static_cast<float>(monsterSpread->Count());
+    for (int32_t pass = 0; pass < spreadPasses; ++pass)
+        for (Scene::Layer* layer : {level.Background(), level.Foreground()}) {
+            if (currentSpread >= maxSpreadNodes)
+                break;
+            const bool background = layer == level.Background();
+            SpreadNode& node = nodes[static_cast<std::size_t>(currentSpread++)];
+            node.limit = box;
+            node.origin = position;
+            node.layer = layer;
+            node.life = 1.0f;
+            node.position = position;
+            node.spreadIndex = Engine::RandomExtensions::NextFloat(random) * blots;
+            if (Engine::RandomExtensions::NextFloat(random) > 0.8f)
+                node.color = background ? Framework::Color(33, 20, 46, 255) : Framework::Color(76, 51, 178, 255);
+            else if (background)
+                node.color = Framework::Color::Lerp(Framework::Color(7, 5, 5, 255), Framework::Color(15, 5, 5, 255),
+                                                    Engine::RandomExtensions::NextFloat(random));
+            else
+                node.color = Framework::Color::Lerp(Framework::Color(178, 10, 10, 255), Framework::Color(255, 76, 76, 255),
+                                                    Engine::RandomExtensions::NextFloat(random));
+            node.bias = Engine::RandomExtensions::OnUnitCircle(random);
+        }
 }
 
 void HivePlace::AssimilateImmediately()
@@ -549,8 +579,62 @@ void HivePlace::AssimilateImmediately()
 
 void HivePlace::SpreadCorruption()
 {
-    if (isBeingAssimilated && !spreadAllAtOnce && assimilationTime->GetCustomProgress(6.0f) >= 1.0f)
+    if (isBeingAssimilated && !spreadAllAtOnce &&
+        (IterateCorruptionSpread() == 0 || assimilationTime->GetCustomProgress(static_cast<float>(totalSpreadSeconds)) >= 1.0f))
         isBeingAssimilated = false;
+}
+
+int32_t HivePlace::IterateCorruptionSpread()
+{
+    int32_t count = currentSpread;
+    int32_t alive = 0;
+    const float blots = static_cast<float>(monsterSpread->Count());
+    const int32_t walkers = currentSpread;
+    for (int32_t j = 0; j < walkers; ++j) {
+        SpreadNode& node = nodes[static_cast<std::size_t>(j)];
+        if (node.life <= 0)
+            continue;
+        ++alive;
+        if (node.Spread(random, *monsterSpread, j, growthIteration) && count < maxSpreadNodes && (growthIteration & 3) == 3) {
+            SpreadNode& child = nodes[static_cast<std::size_t>(count++)];
+            child.limit = chamber ? chamber->Bounds() : Engine::AABB{};
+            child.origin = position;
+            child.color = node.color;
+            child.layer = node.layer;
+            child.life = node.life;
+            child.position = node.position;
+            child.spreadIndex = Engine::RandomExtensions::NextFloat(random) * blots;
+            child.bias = node.bias * 0.6f + Engine::RandomExtensions::OnUnitCircle(random) * 0.4f;
+        }
+    }
+    if (alive == 0)
+        count = 0;
+    currentSpread = count;
+    ++growthIteration;
+    return alive;
+}
+
+bool HivePlace::SpreadNode::Spread(Engine::EngineRandom& random, const Graphics::SpriteCollection& sprites,
+                                   int32_t index, int32_t iteration)
+{
+    if (!limit.Contains(position))
+        life = 0;
+    if (life <= 0)
+        return false;
+    spreadIndex += 0.01f;
+    const Graphics::Sprite& sprite = sprites[static_cast<int32_t>(spreadIndex)];
+    const Vector2 step = bias * (std::fmod(spreadIndex, 2.0f) + 3.0f);
+    const bool forward = ((index + iteration) & 1) == 0 && layer && layer->IsInsideCollision(position + step);
+    if (forward || (layer && layer->IsInsideCollision(position - step))) {
+        float scale = life * 0.4f;
+        if (std::fmod(spreadIndex, 3.0f) < 0.05f)
+            scale *= 2.0f;
+        const Vector2 size(sprite.Width(), sprite.Height());
+        layer->DrawSprite(sprite, position - size * 0.5f * scale, scale, color, Scene::SpriteLayerDrawMode::NORMAL);
+    }
+    life -= dyingRate;
+    position += bias * 0.4f + Engine::RandomExtensions::OnUnitCircle(random) * 0.6f;
+    return static_cast<float>(random.Sample()) > 0.98f;
 }
 
 void HivePlace::OnChamberActivate()

@@ -4,6 +4,7 @@
 #include "engine/camera/CameraSweep.h"
 #include "engine/camera/CameraSweepEvent.h"
 #include "engine/localization/LocToken.h"
+#include "engine/math/AABB.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/objects/Handle.h"
 #include "engine/time/SweepFloat.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Physics {
 class PhysicalPoint;
@@ -36,6 +38,10 @@ class SinglePointBody;
 } // namespace Zividuz::Physics
 namespace Zividuz::Scene {
 class Chamber;
+class Layer;
+} // namespace Zividuz::Scene
+namespace Zividuz::Graphics {
+class SpriteCollection;
 }
 namespace Zividuz::Engine {
 class IGlyphedText;
@@ -64,6 +70,26 @@ public:
     static constexpr double invCoverBreachDuration = 0.25;
     static constexpr int32_t maxWrithingWorms = 8;
     static constexpr const char* coverName = "Objects/overworld_hive_entry";
+    static constexpr double totalSpreadSeconds = 6;
+    static constexpr int32_t maxSpreadNodes = 250;
+    static constexpr int32_t spreadPasses = 40;
+
+    // One corruption walker: it wanders from the nest and paints blots where its probe meets a
+    // wall of its layer.
+    struct SpreadNode {
+        static constexpr float dyingRate = 0.0001f;
+        Engine::AABB limit;
+        Vector2 origin;
+        Scene::Layer* layer = nullptr;
+        float spreadIndex = 0;
+        Vector2 bias;
+        Vector2 position;
+        float life = 0;
+        Framework::Color color;
+        // One step; true asks for a child walker.
+        bool Spread(Engine::EngineRandom& random, const Graphics::SpriteCollection& sprites, int32_t index,
+                    int32_t iteration);
+    };
 
     HivePlace();
     ~HivePlace() override;
@@ -122,6 +148,8 @@ public:
     void StartCorruption();
     void AssimilateImmediately();
     void SpreadCorruption();
+    // One step of every live walker; answers how many lived.
+    int32_t IterateCorruptionSpread();
 
     void HiveReactionBody_OnCollision(const Physics::BodyCollision& collision);
     void NotifyActivation();
@@ -165,6 +193,10 @@ public:
     Scene::OverworldLevelInfo levelInfo;
     // The overworld entry's cover frames (the last one broken); 0 for other nests.
     int32_t coverFrames = 0;
+    Graphics::SpriteCollection* monsterSpread = nullptr;
+    std::vector<SpreadNode> nodes;
+    int32_t currentSpread = 0;
+    int32_t growthIteration = 0;
 
     static void Describe(Reflection::TypeBuilder<HivePlace>& type);
 

@@ -18,6 +18,9 @@ struct LocToken;
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
+namespace Zividuz::Graphics {
+class SpriteCollection;
+}
 namespace Zividuz::Scene {
 class Level;
 }
@@ -56,6 +59,8 @@ public:
     virtual std::string_view Translate(const Engine::LocToken& token) = 0;
     // The frame count of a sprite collection; a missing one fails with the sheets' key error.
     virtual int32_t CoverFrames(const std::string& name) = 0;
+    // A sprite collection; a missing one fails with the sheets' key error.
+    virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
     virtual Scene::Level& Level() = 0;
     virtual OverworldState& Overworld() = 0;
     // The overworld's stored worms as the creature reads them.

@@ -3,6 +3,7 @@
 #include "HiveWorld.h"
 
 #include "engine/errors/EngineException.h"
+#include "engine/math/RandomExtensions.h"
 #include "gameplay/logic/Nodes.h"
 #include "engine/input/IGlyphedText.h"
 #include "physics/PhysicalPoint.h"
@@ -755,4 +756,96 @@ TEST_F(Hive, PullingTheHeartMovesItsOffsetUpToEightPixels)
     EXPECT_TRUE(p.get__Interactive_CanInteract());
     EXPECT_FALSE(p.get__Interactive_DisablesCloak());
     EXPECT_FALSE(p.get__Interactive_CanInteractWithCobweb());
+}
+
+TEST_F(Hive, TheCorruptionSeedsEightyWalkersOnBothLayersInTheirColours)
+{
+    HivePlace& p = Make({.isEntry = true});
+    ASSERT_EQ(p.currentSpread, 80);
+    const auto isBlend = [](Framework::Color c, Framework::Color a, Framework::Color b) {
+        return c.R >= std::min(a.R, b.R) && c.R <= std::max(a.R, b.R) && c.G >= std::min(a.G, b.G) &&
+               c.G <= std::max(a.G, b.G) && c.B >= std::min(a.B, b.B) && c.B <= std::max(a.B, b.B);
+    };
+    for (int i = 0; i < 80; ++i) {
+        const HivePlace::SpreadNode& n = p.nodes[static_cast<std::size_t>(i)];
+        const bool background = i % 2 == 0;
+        EXPECT_EQ(n.layer, background ? world.level->Background() : world.level->Foreground()) << i;
+        EXPECT_EQ(n.position, nestAt);
+        EXPECT_EQ(n.origin, nestAt);
+        EXPECT_EQ(n.life, 1.0f);
+        EXPECT_EQ(n.limit.maxX, Room()->Bounds().maxX);
+        EXPECT_NEAR(n.bias.Length(), 1.0f, 1e-4f);
+        if (background)
+            EXPECT_TRUE(n.color == Framework::Color(33, 20, 46, 255) ||
+                        isBlend(n.color, Framework::Color(7, 5, 5, 255), Framework::Color(15, 5, 5, 255)))
+                << i;
+        else
+            EXPECT_TRUE(n.color == Framework::Color(76, 51, 178, 255) ||
+                        isBlend(n.color, Framework::Color(178, 10, 10, 255), Framework::Color(255, 76, 76, 255)))
+                << i;
+    }
+}
+
+TEST_F(Hive, AWalkerOutsideItsBoxDiesAndOneInTheOpenMovesAndAges)
+{
+    HivePlace& p = Make();
+    Engine::EngineRandom random(7);
+    HivePlace::SpreadNode outside;
+    outside.limit = Room()->Bounds();
+    outside.layer = world.level->Foreground();
+    outside.life = 1;
+    outside.bias = Vector2(1, 0);
+    outside.position = Vector2(outside.limit.maxX + 1, 100);
+    EXPECT_FALSE(outside.Spread(random, *p.monsterSpread, 0, 0));
+    EXPECT_EQ(outside.life, 0.0f);
+    EXPECT_EQ(outside.position, Vector2(outside.limit.maxX + 1, 100)) << "a dead walker does not move";
+    EXPECT_EQ(outside.spreadIndex, 0.0f);
+
+    // On the box's edge it still lives (the bounds belong to the box).
+    HivePlace::SpreadNode edge = outside;
+    edge.life = 1;
+    edge.position = Vector2(edge.limit.maxX, 100);
+    edge.Spread(random, *p.monsterSpread, 0, 0);
+    EXPECT_FLOAT_EQ(edge.life, 1.0f - 0.0001f);
+
+    HivePlace::SpreadNode open = outside;
+    open.life = 1;
+    open.position = Vector2(256, 100);
+    open.Spread(random, *p.monsterSpread, 1, 0);
+    EXPECT_FLOAT_EQ(open.life, 1.0f - 0.0001f);
+    EXPECT_FLOAT_EQ(open.spreadIndex, 0.01f);
+    EXPECT_NE(open.position, Vector2(256, 100));
+    EXPECT_LE(Vector2::Distance(open.position, Vector2(256, 100)), 1.0f + 1e-5f) << "0.4 bias + 0.6 wander";
+}
+
+TEST_F(Hive, TheSpreadEndsAfterSixSecondsAndTheSameSeedWalksTheSameWay)
+{
+    HivePlace& p = Make();
+    p.StartCorruption();
+    for (int i = 0; i < 30; ++i)
+        p.SpreadCorruption();
+    HivePlace again;
+    again.Initialize(5, hive, false, nestAt, Room(), "", false, false, 3, 2, 0);
+    again.seed = p.seed;
+    again.random = Engine::EngineRandom(p.seed);
+    Engine::RandomExtensions::OnUnitCircle(again.random); // the mouth's draw
+    again.StartCorruption();
+    for (int i = 0; i < 30; ++i)
+        again.SpreadCorruption();
+    ASSERT_EQ(again.currentSpread, p.currentSpread);
+    EXPECT_GE(p.currentSpread, 80);
+    for (int i = 0; i < p.currentSpread; ++i)
+        EXPECT_EQ(again.nodes[static_cast<std::size_t>(i)].position, p.nodes[static_cast<std::size_t>(i)].position) << i;
+    again.Dispose();
+
+    EXPECT_TRUE(p.isBeingAssimilated);
+    world.clock.time += 5.9;
+    p.SpreadCorruption();
+    EXPECT_TRUE(p.isBeingAssimilated);
+    world.clock.time += 0.11;
+    p.SpreadCorruption();
+    EXPECT_FALSE(p.isBeingAssimilated);
+    const int32_t iterations = p.growthIteration;
+    p.SpreadCorruption();
+    EXPECT_EQ(p.growthIteration, iterations) << "a settled corruption no longer walks";
 }

@@ -75,6 +75,11 @@ public:
             return world->Sprites(name).Count();
         return found->second;
     }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override
+    {
+        const auto alias = aliases.find(name);
+        return world->Sprites(alias == aliases.end() ? name : alias->second);
+    }
     Scene::Level& Level() override { return *world->level; }
     Zividuz::Gameplay::OverworldState& Overworld() override { return overworld; }
     int32_t WormsStored() override { return world->worms; }
@@ -116,6 +121,8 @@ public:
     std::vector<std::pair<Vector2, Creature*>> wormStarts;
     // Frame counts of sprite collections the sheets lack.
     std::map<std::string, int32_t> covers;
+    // Stand-ins for the nest's pictures the sheets lack.
+    std::map<std::string, std::string> aliases{{"Monsters/monster_spread", "Monsters/corpse_bowel"}};
 };
 
 } // namespace CreatureTesting
