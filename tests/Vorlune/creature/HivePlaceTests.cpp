@@ -2,6 +2,7 @@
 // regrowth, the overworld variants, the cover's destruction and the roar answer.
 #include "HiveWorld.h"
 
+#include "alloc/AllocationCounter.h"
 #include "engine/errors/EngineException.h"
 #include "engine/math/RandomExtensions.h"
 #include "gameplay/logic/Nodes.h"
@@ -848,4 +849,28 @@ TEST_F(Hive, TheSpreadEndsAfterSixSecondsAndTheSameSeedWalksTheSameWay)
     const int32_t iterations = p.growthIteration;
     p.SpreadCorruption();
     EXPECT_EQ(p.growthIteration, iterations) << "a settled corruption no longer walks";
+}
+
+TEST_F(Hive, ANestsStepsAllocateNothingWhileTheCorruptionSpreads)
+{
+    world.recordSounds = false;
+    HivePlace& p = Make();
+    Creature& c = SpawnNear();
+    Settle(c);
+    Press();
+    UntilSqueezed(c);
+    // The walkers spread, children included, until the corruption settles.
+    Step(60);
+    ASSERT_TRUE(p.isBeingAssimilated);
+    {
+        // Up to the release, which wakes the heart's body once.
+        TestSupport::AllocationCounter counter;
+        Step(200);
+        EXPECT_EQ(counter.Allocations(), 0);
+    }
+    Step(120);
+    EXPECT_FALSE(p.isBeingAssimilated);
+    TestSupport::AllocationCounter counter;
+    Step(60);
+    EXPECT_EQ(counter.Allocations(), 0);
 }
