@@ -13,6 +13,7 @@
 #include "gameplay/sound/SoundSystem.h"
 #include "gameplay/world/GameWorld.h"
 #include "graphics/SpritesheetContainer.h"
+#include "Texture2D.h"
 #include "scene/Level.h"
 #include "scene/ObjectCreationArguments.h"
 #include "scene/ObjectCreators.h"
@@ -68,6 +69,12 @@ int32_t GameHivePlaceWorld::CoverFrames(const std::string& name)
 Graphics::SpriteCollection& GameHivePlaceWorld::Sprites(const std::string& name)
 {
     return Required(game->Engine().Sprites(), "sprites")[name];
+}
+
+Framework::Texture2D* GameHivePlaceWorld::LoadTexture(const std::string& name)
+{
+    Engine::EngineSystem& engine = game->Engine();
+    return engine.Device() ? &engine.Content().Load<Framework::Texture2D>(name) : nullptr;
 }
 
 Scene::Level& GameHivePlaceWorld::Level() { return Required(game->Level(), "level"); }

@@ -24,6 +24,7 @@ public:
     std::string_view Translate(const Engine::LocToken& token) override;
     int32_t CoverFrames(const std::string& name) override;
     Graphics::SpriteCollection& Sprites(const std::string& name) override;
+    Framework::Texture2D* LoadTexture(const std::string& name) override;
     Scene::Level& Level() override;
     OverworldState& Overworld() override;
     int32_t WormsStored() override;

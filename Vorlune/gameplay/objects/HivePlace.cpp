@@ -16,6 +16,7 @@
 #include "engine/input/IGlyphedText.h"
 #include "graphics/GlyphedString.h"
 #include "graphics/Sprite.h"
+#include "Texture2D.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/BodyCollision.h"
 #include "physics/CollisionMask.h"
@@ -142,6 +143,7 @@ void HivePlace::InitializeCore()
         }
     }
     monsterSpread = &world->Sprites("Monsters/monster_spread");
+    hiveVeins = world->LoadTexture("Textures/Objects/HiveVeins");
     if (isOverworldEntry) {
         coverFrames = world->CoverFrames(coverName);
         // The cover breaks in frames 1 .. n - 1 and shows frame n broken.
@@ -642,14 +644,38 @@ void HivePlace::OnChamberActivate()
     if (!isCorrupted)
         return;
     chamberTime->Set();
+    // Graphics rebuilt on entry lost the earlier blots: the vein picture paints them again.
+    const Scene::ChamberTextureGraphics* graphics = chamber ? chamber->foregroundGraphics.get() : nullptr;
+    if (!graphics || !graphics->IsAllocated()) {
+        isBeingAssimilated = true;
+        spreadAllAtOnce = true;
+    }
 }
 
 void HivePlace::OnChamberDeactivate() {}
 
 void HivePlace::DrawPendingCorruption()
 {
-    if (spreadAllAtOnce)
+    if (!spreadAllAtOnce)
+        return;
+    if (isBeingAssimilated) {
+        Engine::EngineRandom& generator = world->Random();
+        const int32_t k = generator.Next(2);
+        const int32_t l = generator.Next(2);
+        Scene::Level& level = world->Level();
+        if (hiveVeins) {
+            const int32_t w = hiveVeins->Width() / 2, h = hiveVeins->Height() / 2;
+            const Vector2 topLeft = position - Vector2(static_cast<float>(w), static_cast<float>(h)) * 0.5f;
+            const Framework::Rectangle source(k * w, l * h, w, h);
+            if (Scene::Layer* background = level.Background())
+                background->DrawTexture(hiveVeins, topLeft, source, 1, 1, Framework::Color(102, 102, 102, 255),
+                                        Scene::SpriteLayerDrawMode::MASK_BY_ALPHA, false);
+            if (Scene::Layer* foreground = level.Foreground())
+                foreground->DrawTexture(hiveVeins, topLeft, source, 1, 1, Framework::Color(255, 255, 255, 255),
+                                        Scene::SpriteLayerDrawMode::MASK_BY_ALPHA, false);
+        }
         isBeingAssimilated = false;
+    }
     spreadAllAtOnce = false;
 }
 

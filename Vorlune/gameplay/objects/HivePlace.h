@@ -46,6 +46,9 @@ class SpriteCollection;
 namespace Zividuz::Engine {
 class IGlyphedText;
 }
+namespace Framework {
+class Texture2D;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 }
@@ -194,6 +197,8 @@ public:
     // The overworld entry's cover frames (the last one broken); 0 for other nests.
     int32_t coverFrames = 0;
     Graphics::SpriteCollection* monsterSpread = nullptr;
+    // The 2 × 2 atlas of vein pictures; null without a graphics device.
+    Framework::Texture2D* hiveVeins = nullptr;
     std::vector<SpreadNode> nodes;
     int32_t currentSpread = 0;
     int32_t growthIteration = 0;

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+namespace Framework {
+class Texture2D;
+}
 namespace Zividuz::Engine {
 class CameraSweep;
 class EngineRandom;
@@ -59,6 +62,8 @@ public:
     virtual std::string_view Translate(const Engine::LocToken& token) = 0;
     // The frame count of a sprite collection; a missing one fails with the sheets' key error.
     virtual int32_t CoverFrames(const std::string& name) = 0;
+    // A texture of the content; null without a graphics device.
+    virtual Framework::Texture2D* LoadTexture(const std::string& name) = 0;
     // A sprite collection; a missing one fails with the sheets' key error.
     virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
     virtual Scene::Level& Level() = 0;

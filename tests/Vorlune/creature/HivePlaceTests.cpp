@@ -874,3 +874,39 @@ TEST_F(Hive, ANestsStepsAllocateNothingWhileTheCorruptionSpreads)
     Step(60);
     EXPECT_EQ(counter.Allocations(), 0);
 }
+
+TEST_F(Hive, EnteringTheChamberOfACorruptedNestRepaintsItAtOnceThroughTheVeinPass)
+{
+    HivePlace& plain = Make();
+    plain.OnChamberActivate();
+    EXPECT_FALSE(plain.spreadAllAtOnce) << "an uncorrupted nest has nothing to repaint";
+
+    place->Dispose();
+    place = std::make_unique<HivePlace>();
+    Room()->hiveCheckpoints.clear();
+    HivePlace& p = Make({.isEntry = true});
+    ASSERT_TRUE(p.spreadAllAtOnce);
+    // The frame's vein pass consumes the game's generator and settles the corruption.
+    Engine::EngineRandom before = world.random;
+    p.DrawPendingCorruption();
+    EXPECT_FALSE(p.spreadAllAtOnce);
+    EXPECT_FALSE(p.isBeingAssimilated);
+    before.Next(2);
+    before.Next(2);
+    EXPECT_EQ(world.random.Next(), before.Next()) << "two picks of the atlas quarter";
+    const Engine::EngineRandom untouched = world.random;
+    p.DrawPendingCorruption();
+    EXPECT_EQ(Engine::EngineRandom(untouched).Next(), Engine::EngineRandom(world.random).Next());
+
+    // Headless, the chamber has no graphics: entering it paints at once again.
+    world.clock.time += 3;
+    p.OnChamberActivate();
+    EXPECT_TRUE(p.spreadAllAtOnce);
+    EXPECT_TRUE(p.isBeingAssimilated);
+    EXPECT_FALSE(p.chamberTime->IsFinished());
+    const int32_t iterations = p.growthIteration;
+    Step();
+    EXPECT_EQ(p.growthIteration, iterations) << "walkers wait while the picture is pending";
+    p.DrawPendingCorruption();
+    EXPECT_FALSE(p.isBeingAssimilated);
+}

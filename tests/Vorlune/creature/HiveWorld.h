@@ -80,6 +80,8 @@ public:
         const auto alias = aliases.find(name);
         return world->Sprites(alias == aliases.end() ? name : alias->second);
     }
+    // Headless: no textures.
+    Framework::Texture2D* LoadTexture(const std::string&) override { return nullptr; }
     Scene::Level& Level() override { return *world->level; }
     Zividuz::Gameplay::OverworldState& Overworld() override { return overworld; }
     int32_t WormsStored() override { return world->worms; }
