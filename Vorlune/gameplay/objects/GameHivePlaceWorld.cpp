@@ -95,6 +95,12 @@ bool GameHivePlaceWorld::IsCameraSweeping()
     return camera && camera->sweep.IsSweeping();
 }
 
+bool GameHivePlaceWorld::IsVisible(const Engine::AABB& box)
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->IsVisible(box);
+}
+
 void GameHivePlaceWorld::Sweep(const Engine::CameraSweep& script)
 {
     if (Engine::Camera* camera = game->Camera())

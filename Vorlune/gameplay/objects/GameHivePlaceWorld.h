@@ -32,6 +32,7 @@ public:
     BaseObjects::ICheckpointSaves* Saves() override { return saves.get(); }
     PlayerManager* Players() override;
     bool IsCameraSweeping() override;
+    bool IsVisible(const Engine::AABB& box) override;
     void Sweep(const Engine::CameraSweep& script) override;
     void Shake(float amplitude, float duration) override;
     void Burst(HiveParticle particle, Framework::Vector2 position, int32_t count, float spread, Framework::Color color,

@@ -679,7 +679,22 @@ void HivePlace::DrawPendingCorruption()
     spreadAllAtOnce = false;
 }
 
-void HivePlace::Draw(Graphics::BatchManager&) {}
+// The pictures come with the nest's content; what drawing decides is here.
+void HivePlace::Draw(Graphics::BatchManager&) { AdvanceDrawnState(); }
+
+bool HivePlace::AdvanceDrawnState()
+{
+    const Engine::AABB box(position.X - lightRadius, position.Y - lightRadius, position.X + lightRadius,
+                           position.Y + lightRadius);
+    if (!world->IsVisible(box))
+        return false;
+    const double seconds = world->Clock().Time() - assimilationTime->StartTime() - 2.0;
+    if (isCorrupted && seconds >= 0)
+        heartGrowth->target = IsLastActivated() ? 1.0f : 0.5f;
+    heartGrowth->ProcessLinear();
+    interaction->ProcessLinear();
+    return true;
+}
 
 void HivePlace::DisposeManaged()
 {

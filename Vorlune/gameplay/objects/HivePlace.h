@@ -76,6 +76,7 @@ public:
     static constexpr double totalSpreadSeconds = 6;
     static constexpr int32_t maxSpreadNodes = 250;
     static constexpr int32_t spreadPasses = 40;
+    static constexpr float lightRadius = 300.0f;
 
     // One corruption walker: it wanders from the nest and paints blots where its probe meets a
     // wall of its layer.
@@ -108,6 +109,8 @@ public:
     void OnLevelLoad() override;
     void Update() override;
     void Draw(Graphics::BatchManager& batches) override;
+    // The frame's culling, heart target and sweeps; false when culled.
+    bool AdvanceDrawnState();
     void DrawPendingCorruption() override;
     void OnChamberActivate() override;
     void OnChamberDeactivate() override;

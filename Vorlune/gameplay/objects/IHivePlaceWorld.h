@@ -13,6 +13,7 @@ namespace Framework {
 class Texture2D;
 }
 namespace Zividuz::Engine {
+class AABB;
 class CameraSweep;
 class EngineRandom;
 class IEngineTime;
@@ -75,6 +76,8 @@ public:
     virtual BaseObjects::ICheckpointSaves* Saves() = 0;
     virtual PlayerManager* Players() = 0;
     virtual bool IsCameraSweeping() = 0;
+    // The box overlaps what the camera shows of its chamber.
+    virtual bool IsVisible(const Engine::AABB& box) = 0;
     // The camera plays the script on its own sweep.
     virtual void Sweep(const Engine::CameraSweep& script) = 0;
     virtual void Shake(float amplitude, float duration) = 0;

@@ -910,3 +910,25 @@ TEST_F(Hive, EnteringTheChamberOfACorruptedNestRepaintsItAtOnceThroughTheVeinPas
     p.DrawPendingCorruption();
     EXPECT_FALSE(p.isBeingAssimilated);
 }
+
+TEST_F(Hive, ACulledNestAdvancesNeitherItsHeartsNorItsGlow)
+{
+    HivePlace& p = Make({.isEntry = true});
+    p.interaction->target = 1;
+    // Out of view: nothing moves.
+    hive.view = Engine::AABB(2000, 2000, 2100, 2100);
+    EXPECT_FALSE(p.AdvanceDrawnState());
+    EXPECT_EQ(p.interaction->current, 0.0f);
+    EXPECT_EQ(p.heartGrowth->current, 0.0f);
+    EXPECT_EQ(p.heartGrowth->target, 0.0f);
+
+    // In view, painted 2.5 s back: the hearts of the last activated nest grow toward 1.
+    hive.view = Engine::AABB(0, 0, 480, 270);
+    EXPECT_TRUE(p.AdvanceDrawnState());
+    EXPECT_EQ(p.heartGrowth->target, 1.0f);
+    EXPECT_NEAR(p.heartGrowth->current, 0.4f / 60.0f, 1e-4f);
+    EXPECT_NEAR(p.interaction->current, 3.0f / 60.0f, 1e-4f);
+    world.level->lastActivatedCheckpoint = nullptr;
+    p.AdvanceDrawnState();
+    EXPECT_EQ(p.heartGrowth->target, 0.5f);
+}

@@ -89,6 +89,7 @@ public:
     Objects::BaseObjects::ICheckpointSaves* Saves() override { return levelWorld ? &saves : nullptr; }
     PlayerManager* Players() override { return &world->Players(); }
     bool IsCameraSweeping() override { return cameraSweeping; }
+    bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
     void Sweep(const Engine::CameraSweep& script) override
     {
         ++sweeps;
@@ -115,6 +116,7 @@ public:
     bool levelWorld = true;
     double startTime = 0;
     bool cameraSweeping = false;
+    Engine::AABB view{0, 0, 480, 270};
     int sweeps = 0;
     std::size_t sweptPoints = 0;
     std::vector<std::pair<float, float>> shakes;
