@@ -682,6 +682,23 @@ void HivePlace::DrawPendingCorruption()
 // The pictures come with the nest's content; what drawing decides is here.
 void HivePlace::Draw(Graphics::BatchManager&) { AdvanceDrawnState(); }
 
+HivePlace::LightState HivePlace::ComputeLight(float wave) const
+{
+    const float p = assimilationTime->Progress();
+    const float c = isCorrupted ? p : 0.0f;
+    const float glow = interaction->current;
+    LightState light{};
+    light.intensity = glow + 0.8f + 0.25f * c;
+    if (isCorrupted && !IsLastActivated())
+        light.intensity *= std::max(0.0f, 2.0f * glow - 1.0f) * 0.8f + 0.2f;
+    light.joins = IsPlain() || isCorrupted;
+    light.sine = 2.0f * glow + 1.0f + wave;
+    const Framework::Color resting =
+        Framework::Color::Lerp(normalColor, assimilatingColor, std::max(0.0f, 0.5f * wave + 0.5f - c));
+    light.color = Framework::Color::Lerp(resting, assimilatingColor, glow);
+    return light;
+}
+
 bool HivePlace::AdvanceDrawnState()
 {
     const Engine::AABB box(position.X - lightRadius, position.Y - lightRadius, position.X + lightRadius,

@@ -111,6 +111,19 @@ public:
     void Draw(Graphics::BatchManager& batches) override;
     // The frame's culling, heart target and sweeps; false when culled.
     bool AdvanceDrawnState();
+    // Neither an overworld variant nor an entry hive: such a nest glows.
+    bool IsPlain() const { return !isOverworldGoal && !isOverworldEntry && !isEntry; }
+    // The light of a frame whose wave is w = sin(1.8 × batch time); it joins the frame's
+    // lights only for a plain or corrupted nest.
+    struct LightState {
+        float intensity;
+        Framework::Color color;
+        float sine;
+        bool joins;
+    };
+    LightState ComputeLight(float wave) const;
+    static constexpr Framework::Color normalColor{255, 25, 0, 255};
+    static constexpr Framework::Color assimilatingColor{0, 25, 255, 255};
     void DrawPendingCorruption() override;
     void OnChamberActivate() override;
     void OnChamberDeactivate() override;

@@ -932,3 +932,46 @@ TEST_F(Hive, ACulledNestAdvancesNeitherItsHeartsNorItsGlow)
     p.AdvanceDrawnState();
     EXPECT_EQ(p.heartGrowth->target, 0.5f);
 }
+
+TEST_F(Hive, TheLightBrightensWithTheGlowAndDimsAtCorruptedNestsThatAreNotTheLast)
+{
+    HivePlace& p = Make();
+    const Framework::Color red(255, 25, 0), blue(0, 25, 255);
+    // Plain, uncorrupted, nobody near: base intensity, colour from the wave alone.
+    p.interaction->current = 0;
+    HivePlace::LightState a = p.ComputeLight(1.0f);
+    EXPECT_FLOAT_EQ(a.intensity, 0.8f);
+    EXPECT_TRUE(a.joins);
+    EXPECT_FLOAT_EQ(a.sine, 2.0f);
+    EXPECT_EQ(a.color, blue) << "w = 1: fully the assimilating colour";
+    EXPECT_EQ(p.ComputeLight(-1.0f).color, red);
+
+    // Full glow: brighter and blue whatever the wave.
+    p.interaction->current = 1;
+    a = p.ComputeLight(-1.0f);
+    EXPECT_FLOAT_EQ(a.intensity, 1.8f);
+    EXPECT_EQ(a.color, blue);
+    EXPECT_FLOAT_EQ(a.sine, 2.0f);
+
+    // Corrupted (progress 1) but not the last activated nest: dimmed until the creature comes near.
+    p.StartCorruption();
+    world.clock.time += 6;
+    world.level->lastActivatedCheckpoint = nullptr;
+    p.interaction->current = 0;
+    a = p.ComputeLight(0.0f);
+    EXPECT_FLOAT_EQ(a.intensity, (0.8f + 0.25f) * 0.2f);
+    EXPECT_EQ(a.color, red) << "max(0, 0.5 w + 0.5 - c) = 0";
+    p.interaction->current = 1;
+    EXPECT_FLOAT_EQ(p.ComputeLight(0.0f).intensity, 2.05f);
+    world.level->lastActivatedCheckpoint = &p;
+    p.interaction->current = 0;
+    EXPECT_FLOAT_EQ(p.ComputeLight(0.0f).intensity, 1.05f);
+
+    // An entry hive lights only once corrupted; an uncorrupted overworld goal never does.
+    HivePlace goal;
+    goal.Initialize(6, hive, false, nestAt, Room(), "L", true, false, 0, 0, 0);
+    EXPECT_FALSE(goal.IsPlain());
+    EXPECT_FALSE(goal.ComputeLight(0.0f).joins);
+    goal.Dispose();
+    world.level->lastActivatedCheckpoint = nullptr;
+}
