@@ -117,7 +117,6 @@ struct NotedPlace : LevelHivePlace {
     NotedPlace(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
     void OnChamberActivate() override { calls.push_back(name + ".Activate"); }
     void OnChamberDeactivate() override { calls.push_back(name + ".Deactivate"); }
-    void OnLevelLoad() override {}
     void Update() override { calls.push_back(name + ".Update"); }
     void Draw(Zividuz::Graphics::BatchManager&) override { calls.push_back(name + ".Draw"); }
     void DrawPendingCorruption() override { calls.push_back(name + ".DrawPendingCorruption"); }

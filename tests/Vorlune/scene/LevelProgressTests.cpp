@@ -31,7 +31,6 @@ struct Place : LevelHivePlace {
     }
     void OnChamberActivate() override {}
     void OnChamberDeactivate() override {}
-    void OnLevelLoad() override {}
     void Update() override {}
     void Draw(Zividuz::Graphics::BatchManager&) override {}
     void DrawPendingCorruption() override {}

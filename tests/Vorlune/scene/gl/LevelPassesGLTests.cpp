@@ -64,7 +64,6 @@ struct Drawn : Zividuz::Engine::GameObject {
 struct Hive : Scene::LevelHivePlace {
     void OnChamberActivate() override {}
     void OnChamberDeactivate() override {}
-    void OnLevelLoad() override {}
     void Update() override {}
     void Draw(BatchManager& b) override
     {
