@@ -158,6 +158,8 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
             chamber->SortSystems();
             chamber->PostLevelLoad();
         }
+        for (LevelHivePlace* place : allHivePlaces)
+            place->OnLevelLoad();
 
         Out::InitLine("Finalizing...", LogLineMode::REPORT_LAST_MS);
         const auto marker = namedMarkers.find("init_cam_position");

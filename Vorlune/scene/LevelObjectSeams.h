@@ -84,6 +84,8 @@ public:
     virtual ~LevelHivePlace() = default;
     virtual void OnChamberActivate() = 0;
     virtual void OnChamberDeactivate() = 0;
+    // Once every object of the level exists (after a file load and after a restore).
+    virtual void OnLevelLoad() {}
     // Each step and frame while its chamber is current.
     virtual void Update() = 0;
     virtual void Draw(Graphics::BatchManager& batches) = 0;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zividuz::Gameplay::Objects {
@@ -165,6 +166,9 @@ struct GoalArguments {
     uint32_t entrancePreference = 0;
     bool operator==(const GoalArguments&) const = default;
 };
+
+// A level name from a map or a save that is opened by name: not rooted and no ".." segment.
+bool IsConfinedLevelName(std::string_view name);
 
 // Initialize (id, game, ...). The hive place must be a LevelHivePlace: the level counts its
 // checkpoints through it.

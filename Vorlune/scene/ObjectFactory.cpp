@@ -17,6 +17,22 @@
 
 namespace Zividuz::Scene {
 
+bool IsConfinedLevelName(std::string_view name)
+{
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':')))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 namespace {
 
 using Framework::Vector2;
@@ -287,8 +303,13 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         break;
     case T::HIVE_PLACE: {
         const bool isEntry = Bool(o, "IsEntry");
+        // The nest's level is opened by name when the creature leaves through it.
+        const std::string nextLevel = Text(o, "Level");
+        if (!IsConfinedLevelName(nextLevel))
+            throw LevelException("The hive place " + Describe(o) + " of " + level.FileName() + " has \"Level\" \"" +
+                                 nextLevel + "\": a level name may not be rooted or hold \"..\".");
         Engine::GameObject& made =
-            Make(o, HivePlaceArguments{o.id, isEntry, ctr, &chamber, Text(o, "Level"), Bool(o, "IsOverworldGoal"),
+            Make(o, HivePlaceArguments{o.id, isEntry, ctr, &chamber, nextLevel, Bool(o, "IsOverworldGoal"),
                                        Bool(o, "IsOverworldEntry"), Int(o, "TargetLevelGoals"),
                                        UInt(o, "EntrancePreference"), UInt(o, "UnlockedGoalID")});
         LevelHivePlace& place = Expect<LevelHivePlace>(made, o, "hive place");

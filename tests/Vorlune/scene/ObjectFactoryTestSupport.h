@@ -159,6 +159,8 @@ struct Made : GameObject, LevelPortal, LevelHivePlace {
     void DisposeManaged() override { calls->push_back("Dispose " + std::to_string(index)); }
     void OnChamberActivate() override {}
     void OnChamberDeactivate() override {}
+    void OnLevelLoad() override { ++levelLoads; }
+    int levelLoads = 0;
     void Update() override {}
     void Draw(Zividuz::Graphics::BatchManager&) override {}
     void DrawPendingCorruption() override {}

@@ -264,6 +264,8 @@ TEST(ObjectFactory, CheckpointsAndMarkersAreReadBeforeTheObjects)
     EXPECT_EQ(f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE).size(), 3u);
     EXPECT_EQ(f.level.allHivePlaces.size(), 3u);
     EXPECT_EQ(f.Room()->hiveCheckpoints.size(), 3u);
+    for (const Made* made : f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE))
+        EXPECT_EQ(made->levelLoads, 1); // once every object exists
     EXPECT_TRUE(f.level.isAutoFirstTimeCheckpoint);
     EXPECT_EQ(f.level.namedPolygons.at("zone"), (std::vector<Vector2>{{100, 100}, {110, 100}, {110, 110}}));
     EXPECT_EQ(f.level.namedMarkers.size(), 2u);
@@ -280,6 +282,24 @@ TEST(ObjectFactory, ADuplicateMarkerNameStopsTheLoadNamingIt)
     FactoryLevel mixed({Obj(1, "MARKER", 10, 10, 0, 0, {}, Shape::RECTANGLE, {}, "door"),
                         Obj(2, "MARKER", 20, 10, 0, 0, {}, Shape::POLYLINE, triangle, "door")});
     EXPECT_EQ(mixed.error, "");
+}
+
+TEST(ObjectFactory, AHivePlaceLevelThatLeavesTheLevelsFolderStopsTheLoad)
+{
+    for (const char* bad : {"../x", "a/../../x", "/etc/x", "C:x"}) {
+        FactoryLevel f({Obj(7, "HIVE_PLACE", 10, 10, 8, 8, {T("Level", bad)})});
+        EXPECT_THAT(f.error, HasSubstr("object 7")) << bad;
+        EXPECT_THAT(f.error, HasSubstr("\"Level\" \"" + std::string(bad) + "\"")) << bad;
+        EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::HIVE_PLACE).empty()) << bad;
+    }
+    for (const char* good : {"", "hub", "world/level2", "a..b"}) {
+        FactoryLevel f({Obj(7, "HIVE_PLACE", 10, 10, 8, 8, {T("Level", good)})});
+        EXPECT_EQ(f.error, "") << good;
+    }
+    EXPECT_FALSE(IsConfinedLevelName("..\\x"));
+    EXPECT_FALSE(IsConfinedLevelName("a\\..\\..\\x"));
+    EXPECT_FALSE(IsConfinedLevelName("\\x"));
+    EXPECT_FALSE(IsConfinedLevelName(".."));
 }
 
 TEST(ObjectFactory, PortalsConnectWhenTheLayerEndsInCreationOrder)

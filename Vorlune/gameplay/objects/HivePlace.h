@@ -1,0 +1,246 @@
+#pragma once
+// The creature's save point: a nest in a chamber that the creature squeezes into to save, regrow
+// and (for the overworld variants) leave the level. Kept by its chamber, not by an object system.
+#include "engine/camera/CameraSweep.h"
+#include "engine/camera/CameraSweepEvent.h"
+#include "engine/localization/LocToken.h"
+#include "engine/math/AABB.h"
+#include "engine/math/EngineRandom.h"
+#include "engine/objects/Handle.h"
+#include "engine/time/SweepFloat.h"
+#include "engine/time/SweepVector2.h"
+#include "engine/time/TimeTracker.h"
+#include "gameplay/objects/HiveCheckpointActivationState.h"
+#include "gameplay/objects/IHivePlaceWorld.h"
+#include "gameplay/objects/WormHive.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/objects/baseobjects/Checkpoint.h"
+#include "scene/ILevelWorld.h"
+#include "scene/LevelObjectSeams.h"
+
+#include "Color.h"
+#include "Reflection.h"
+#include "Vector2.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zividuz::Physics {
+class PhysicalPoint;
+struct BodyCollision;
+namespace Bodies {
+class SinglePointBody;
+}
+} // namespace Zividuz::Physics
+namespace Zividuz::Scene {
+class Chamber;
+class Layer;
+} // namespace Zividuz::Scene
+namespace Zividuz::Graphics {
+class SpriteCollection;
+}
+namespace Zividuz::Engine {
+class IGlyphedText;
+}
+namespace Framework {
+class Texture2D;
+}
+namespace Zividuz::Sounds {
+class SoundDescription;
+}
+namespace Zividuz::Gameplay::Logic::Nodes {
+class Switch;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class PlayerManager;
+
+// What the echolocation hears back from a nest or a corpse.
+enum class EcholocationResponse : int32_t { NONE = 0, HIVE_PLACE = 1, CORRUPTED_HIVE_PLACE = 2, CORPSE = 3 };
+
+class HivePlace final : public BaseObjects::Checkpoint, public Scene::LevelHivePlace, public WormHive {
+public:
+    using State = HiveCheckpointActivationState;
+    static constexpr uint32_t capabilities = 0x80500;
+    static constexpr int32_t wormsPerNode = 4;
+    static constexpr double coverPunchTimeStart = 2.0;
+    static constexpr double coverBreachTimeEnd = 6.0;
+    static constexpr double invCoverBreachDuration = 0.25;
+    static constexpr int32_t maxWrithingWorms = 8;
+    static constexpr const char* coverName = "Objects/overworld_hive_entry";
+    static constexpr double totalSpreadSeconds = 6;
+    static constexpr int32_t maxSpreadNodes = 250;
+    static constexpr int32_t spreadPasses = 40;
+    static constexpr float lightRadius = 300.0f;
+
+    // One corruption walker: it wanders from the nest and paints blots where its probe meets a
+    // wall of its layer.
+    struct SpreadNode {
+        static constexpr float dyingRate = 0.0001f;
+        Engine::AABB limit;
+        Vector2 origin;
+        Scene::Layer* layer = nullptr;
+        float spreadIndex = 0;
+        Vector2 bias;
+        Vector2 position;
+        float life = 0;
+        Framework::Color color;
+        // One step; true asks for a child walker.
+        bool Spread(Engine::EngineRandom& random, const Graphics::SpriteCollection& sprites, int32_t index,
+                    int32_t iteration);
+    };
+
+    HivePlace();
+    ~HivePlace() override;
+
+    // `coverFrames`: the frame count of the overworld entry's cover (its last frame broken).
+    HivePlace& Initialize(uint32_t id, IHivePlaceWorld& world, bool isEntry, Framework::Vector2 position,
+                          Scene::Chamber* chamber, const std::string& nextLevel, bool isOverworldGoal,
+                          bool isOverworldEntry, int32_t targetLevelGoals, uint32_t entrancePreference,
+                          uint32_t unlockedGoalID);
+    void InitializeForLoad(IHivePlaceWorld& world);
+
+    // LevelHivePlace
+    void OnLevelLoad() override;
+    void Update() override;
+    void Draw(Graphics::BatchManager& batches) override;
+    // The frame's culling, heart target and sweeps; false when culled.
+    bool AdvanceDrawnState();
+    // Neither an overworld variant nor an entry hive: such a nest glows.
+    bool IsPlain() const { return !isOverworldGoal && !isOverworldEntry && !isEntry; }
+    // The light of a frame whose wave is w = sin(1.8 × batch time); it joins the frame's
+    // lights only for a plain or corrupted nest.
+    struct LightState {
+        float intensity;
+        Framework::Color color;
+        float sine;
+        bool joins;
+    };
+    LightState ComputeLight(float wave) const;
+    static constexpr Framework::Color normalColor{255, 25, 0, 255};
+    static constexpr Framework::Color assimilatingColor{0, 25, 255, 255};
+    void DrawPendingCorruption() override;
+    void OnChamberActivate() override;
+    void OnChamberDeactivate() override;
+
+    // GameObject
+    void DisposeManaged() override;
+    Logic::CircuitNode* get_CircuitNode() override;
+    void _CustomInteractionUI_String(Engine::GlyphedString& str) override;
+    // The overworld entry's text behind the prompt; nothing for other nests.
+    void AppendCustomText(Engine::IGlyphedText& text);
+    void _Interactive_OnStartInteraction(MonsterNode* node, Body* own) override;
+    Body* _Interactive_OnContinueInteraction(MonsterNode* node, Body* own, Vector2 force, bool& finished) override;
+    void _Interactive_OnStopInteraction(MonsterNode* node, Body* own) override;
+    bool get__Interactive_DisablesCloak() override { return false; }
+    bool get__Interactive_CanInteract() override { return true; }
+    bool get__Interactive_CanInteractWithCobweb() override { return false; }
+
+    // Checkpoint
+    Vector2 SpawnPosition() override { return position; }
+    void ContinueFromMe() override;
+    void StartFromMe() override;
+
+    EcholocationResponse Roar(Sounds::SoundDescription* muffled, Sounds::SoundDescription* clear);
+
+    // WormHive
+    Vector2 WormTarget() const override { return position; }
+    bool IsCorrupted() const override { return isCorrupted; }
+    void AddWorm() override;
+
+    Vector2 Position() const { return position; }
+    Scene::Chamber* Chamber() const { return chamber; }
+    bool IsActivated() const { return activationState != State::BEFORE_ACTIVATION && activationState != State::BEFORE_ACTIVATION_SWEEP; }
+    uint32_t UnlockedGoalID() const { return unlockedGoalID; }
+    bool IsMidGameCheckpoint() const { return !isEntry && !isOverworldEntry; }
+    bool CanTeleportToLevel() const;
+    // The prompt token of this step.
+    const char* PromptToken() const;
+    int32_t CoverFrames() const { return coverFrames; }
+
+    // The corruption (its painting belongs to drawing).
+    void StartCorruption();
+    void AssimilateImmediately();
+    void SpreadCorruption();
+    // One step of every live walker; answers how many lived.
+    int32_t IterateCorruptionSpread();
+
+    void HiveReactionBody_OnCollision(const Physics::BodyCollision& collision);
+    void NotifyActivation();
+
+    IHivePlaceWorld* world = nullptr;
+    // The world the game's creator made for this nest (none in tests).
+    std::unique_ptr<IHivePlaceWorld> ownedWorld;
+    int32_t wormsStored = 0;
+    Vector2 position;
+    Sounds::SoundDescription* hiveEnter = nullptr;
+    Sounds::SoundDescription* hiveExit = nullptr;
+    Sounds::SoundDescription* goalHiveEnter = nullptr;
+    Sounds::SoundDescription* goalHiveExit = nullptr;
+    Sounds::SoundDescription* pounding = nullptr;
+    Sounds::SoundDescription* poundingSuccessful = nullptr;
+    std::unique_ptr<Physics::PhysicalPoint> squishyCenter, interactionCenter;
+    std::unique_ptr<Physics::Bodies::SinglePointBody> squishySquishyBody, hiveInteractionBody;
+    Logic::Nodes::Switch* switchNode = nullptr;
+    int32_t overworldProgress = 0;
+    int32_t targetLevelGoals = 0;
+    int32_t targetLevelBeatenGoals = 0;
+    bool isOverworldGoal = false;
+    bool isBeingAssimilated = false;
+    bool isCorrupted = false;
+    bool spreadAllAtOnce = false;
+    std::optional<Engine::TimeTracker> chamberTime, assimilationTime, respawnTime, resaveTime, closestMonsterResetTime,
+        roarAnimation;
+    std::optional<Engine::SweepFloat> heartGrowth, interaction;
+    std::optional<Engine::SweepVector2> squishyOffset;
+    bool canRespawnImmediately = false;
+    float closestDistance = std::numeric_limits<float>::infinity();
+    Engine::Handle<Zividuz> closestMonster, squeezingMonster;
+    Scene::Chamber* chamber = nullptr;
+    Vector2 mouthDirection;
+    int32_t seed = 0;
+    Engine::EngineRandom random{0};
+    Engine::CameraSweep activationSweep;
+    Engine::CameraSweepEvent activationSweepEvent;
+    std::string levelCompletion;
+    bool isLevelOverworld = false;
+    Scene::OverworldLevelInfo levelInfo;
+    // The overworld entry's cover frames (the last one broken); 0 for other nests.
+    int32_t coverFrames = 0;
+    Graphics::SpriteCollection* monsterSpread = nullptr;
+    // The 2 × 2 atlas of vein pictures; null without a graphics device.
+    Framework::Texture2D* hiveVeins = nullptr;
+    std::vector<SpreadNode> nodes;
+    int32_t currentSpread = 0;
+    int32_t growthIteration = 0;
+
+    static void Describe(Reflection::TypeBuilder<HivePlace>& type);
+
+private:
+    void InitializeCore();
+    void UpdateWorms();
+    void ContinueFromPreviousLevel(PlayerManager& players, int32_t size, bool spawnImmediately);
+    void ProcessCoverDestruction();
+    void ProcessFirstActivation();
+    void ProcessInteraction(const char* prompt, State nextState);
+    void ProcessSqueezingMonster(State returnState);
+    void UnsqueezeMonster(double delay);
+    void RegrowBiomass();
+    void EnterCreature(Zividuz& creature);
+    void Play(Sounds::SoundDescription* sound);
+    bool IsLastActivated() const;
+    void MakeLastActivated();
+    bool CanSaveGame() const;
+
+    Engine::LocToken progressLocToken;
+    uint64_t collisionToken = 0;
+};
+
+void DescribeType(Reflection::TypeBuilder<EcholocationResponse>& type);
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,132 @@
+#pragma once
+// The hive place's world over the headless creature world: its own overworld and circuit, a
+// recording save manager, a camera that records sweeps and shakes, recorded particle bursts,
+// and the creature's own regrowth from the creature world's stored worms.
+#include "CreatureWorld.h"
+
+#include "engine/camera/CameraSweep.h"
+#include "gameplay/OverworldState.h"
+#include "gameplay/logic/Circuit.h"
+#include "gameplay/objects/HivePlace.h"
+#include "gameplay/objects/IHivePlaceWorld.h"
+#include "gameplay/objects/baseobjects/Checkpoint.h"
+
+#include <functional>
+#include <map>
+
+namespace CreatureTesting {
+
+using Objects::HivePlace;
+using Objects::HiveParticle;
+using State = Objects::HiveCheckpointActivationState;
+
+struct SaveRecord {
+    bool backup;
+    State state;
+    bool creatureInside;
+    int32_t activatedCheckpoints;
+};
+
+class RecordingCheckpointSaves : public Objects::BaseObjects::ICheckpointSaves {
+public:
+    bool CanSaveGame() override { return canSave; }
+    bool SaveCheckpoint(bool makeBackup) override
+    {
+        saves.push_back({makeBackup, State::BEFORE_ACTIVATION, false, 0});
+        if (onSave)
+            onSave(saves.back());
+        return true;
+    }
+    bool canSave = true;
+    std::vector<SaveRecord> saves;
+    std::function<void(SaveRecord&)> onSave;
+};
+
+struct BurstRecord {
+    HiveParticle particle;
+    Vector2 position;
+    int32_t count;
+    float spread;
+    Framework::Color color;
+    float lifeFactor, angleFactor;
+};
+
+class HiveWorld : public Objects::IHivePlaceWorld {
+public:
+    explicit HiveWorld(CreatureWorld& world) : world(&world) {}
+
+    const Engine::IEngineTime& Clock() override { return world->clock; }
+    double SecondsSinceStart() override { return world->clock.time - startTime; }
+    Engine::EngineRandom& Random() override { return world->random; }
+    Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
+    {
+        return world->FindSoundDescription(path);
+    }
+    void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
+    {
+        world->PlayOneShot(position, volume, description);
+    }
+    std::string_view Translate(const Engine::LocToken& token) override { return world->Translate(token); }
+    int32_t CoverFrames(const std::string& name) override
+    {
+        const auto found = covers.find(name);
+        if (found == covers.end())
+            return world->Sprites(name).Count();
+        return found->second;
+    }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override
+    {
+        const auto alias = aliases.find(name);
+        return world->Sprites(alias == aliases.end() ? name : alias->second);
+    }
+    // Headless: no textures.
+    Framework::Texture2D* LoadTexture(const std::string&) override { return nullptr; }
+    Scene::Level& Level() override { return *world->level; }
+    Zividuz::Gameplay::OverworldState& Overworld() override { return overworld; }
+    int32_t WormsStored() override { return world->worms; }
+    Zividuz::Gameplay::Logic::Circuit& Circuit() override { return circuit; }
+    Objects::BaseObjects::ICheckpointSaves* Saves() override { return levelWorld ? &saves : nullptr; }
+    PlayerManager* Players() override { return &world->Players(); }
+    bool IsCameraSweeping() override { return cameraSweeping; }
+    bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    void Sweep(const Engine::CameraSweep& script) override
+    {
+        ++sweeps;
+        sweptPoints = script.Points().size();
+        cameraSweeping = true;
+    }
+    void Shake(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
+    void Burst(HiveParticle particle, Vector2 position, int32_t count, float spread, Framework::Color color,
+               float lifeFactor, float angleFactor) override
+    {
+        bursts.push_back({particle, position, count, spread, color, lifeFactor, angleFactor});
+    }
+    void RegrowNode(Creature& creature) override
+    {
+        ++regrown;
+        creature.RegrowNode(Objects::MonsterNodeResource::HIVE);
+    }
+    void StartWorm(Vector2 start, Creature& creature) override { wormStarts.emplace_back(start, &creature); }
+
+    CreatureWorld* world;
+    Zividuz::Gameplay::OverworldState overworld;
+    Zividuz::Gameplay::Logic::Circuit circuit;
+    RecordingCheckpointSaves saves;
+    bool levelWorld = true;
+    double startTime = 0;
+    bool cameraSweeping = false;
+    Engine::AABB view{0, 0, 480, 270};
+    int sweeps = 0;
+    std::size_t sweptPoints = 0;
+    std::vector<std::pair<float, float>> shakes;
+    std::vector<BurstRecord> bursts;
+    int regrown = 0;
+    std::vector<std::pair<Vector2, Creature*>> wormStarts;
+    // Frame counts of sprite collections the sheets lack.
+    std::map<std::string, int32_t> covers;
+    // Stand-ins for the nest's pictures the sheets lack.
+    std::map<std::string, std::string> aliases{{"Monsters/monster_spread", "Monsters/corpse_bowel"}};
+};
+
+} // namespace CreatureTesting
