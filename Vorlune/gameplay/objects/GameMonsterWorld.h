@@ -43,6 +43,8 @@ public:
     Framework::Vector2 WorldMousePosition() override;
     bool IsDrawing() override;
     void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) override;
+    void BurstGibs(Framework::Vector2 position, int32_t count, float speed) override;
+    void ShakeCamera(float amplitude, float duration) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;

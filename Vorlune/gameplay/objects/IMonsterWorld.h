@@ -76,6 +76,10 @@ public:
     virtual bool IsDrawing() = 0;
     // count particles of the blood system in one burst, no base velocity.
     virtual void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) = 0;
+    // count white particles of the gibs system in one burst, no base velocity.
+    virtual void BurstGibs(Framework::Vector2 position, int32_t count, float speed) = 0;
+    // Nothing without a camera.
+    virtual void ShakeCamera(float amplitude, float duration) = 0;
 
     virtual MonsterJointPool& JointPool() = 0;
     virtual Framework::Vector2 InitCamPosition() = 0;

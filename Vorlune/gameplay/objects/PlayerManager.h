@@ -34,6 +34,7 @@ namespace Zividuz::Gameplay::Objects {
 class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
+class PlayerImpersonation;
 class Zividuz;
 
 class PlayerManager : public Engine::GameObject {
@@ -109,8 +110,10 @@ public:
     void NotifyKill(Framework::Vector2 position);
     // The underwater sound: more than half the nodes submerged, half rounded half to even.
     static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
-    // Possession of humans is not here yet: it never runs.
-    bool IsImpersonationRunning() const { return false; }
+    bool IsImpersonationRunning() const;
+    PlayerImpersonation& Impersonation() const { return *impersonation; }
+    // The possession's rope, in the background object layer.
+    void DrawImpersonationBackground(Graphics::BatchManager& batches);
 
     // The monster layer's sprite pass, the additive pass and the interface pass.
     void Draw(Graphics::BatchManager& batches);
@@ -120,8 +123,8 @@ public:
     // Every live creature hears of the chamber the camera entered.
     void OnChamberActivate();
 
-    // What the camera follows: the player creature while it lives, else where it was last.
-    // (Possession, which takes over these, is not here yet.)
+    // What the camera follows: the possession while one runs, else the player creature while
+    // it lives, else where it was last.
     Vector2 _Followable_Position(float lerp) override;
     Engine::AABB get__Followable_AABB() override;
     Vector2 get__Followable_ChamberPosition() override;
@@ -162,6 +165,7 @@ private:
     MonsterSkillState* skillLevels = nullptr;
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
+    Engine::Owned<PlayerImpersonation> impersonation;
     std::optional<Engine::TimeTracker> switchCooldown;
     std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
     std::vector<Zividuz*> tmpMonsters;
@@ -178,6 +182,10 @@ public:
     void Draw(Graphics::BatchManager& batches) override { manager->Draw(batches); }
     void DrawAdditive(Graphics::BatchManager& batches) override { manager->DrawAdditive(batches); }
     void DrawUI(Graphics::BatchManager& batches) override { manager->DrawUI(batches); }
+    void DrawImpersonationBackground(Graphics::BatchManager& batches) override
+    {
+        manager->DrawImpersonationBackground(batches);
+    }
     Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;
     Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;

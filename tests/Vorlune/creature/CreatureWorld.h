@@ -187,6 +187,11 @@ public:
     {
         blood.push_back({position, speed, color, count});
     }
+    void BurstGibs(Vector2 position, int32_t count, float speed) override
+    {
+        gibs.push_back({position, speed, Framework::Color::White(), count});
+    }
+    void ShakeCamera(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
     Engine::AABB ChamberBounds() override { return chamberBounds; }
@@ -299,6 +304,8 @@ public:
     bool recordSounds = true;
     std::vector<BloodParticle> blood;
     std::vector<BloodBurstRecord> bursts;
+    std::vector<BloodParticle> gibs;
+    std::vector<std::pair<float, float>> shakes;
     Vector2 mouse;
     bool drawing = false;
     std::vector<Physics::RaycastResult> raycastResults;
