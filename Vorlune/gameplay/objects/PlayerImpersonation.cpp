@@ -7,6 +7,8 @@
 #include "engine/time/IEngineTime.h"
 #include "gameplay/objects/Brain.h"
 #include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/ImpersonationSkill.h"
+#include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
@@ -140,6 +142,18 @@ void PlayerImpersonation::MorphIntoVictim(Vector2 position)
     game->PlayOneShot(targetMorphPosition, 1.0f, game->FindSoundDescription(spawnSound));
 }
 
+void PlayerImpersonation::Control(Engine::GameObject& brainyObject)
+{
+    if (brainyObject.Is(Engine::Interface::HAS_BRAIN) && manager->playerController)
+        Impersonate(manager->playerController, &brainyObject, nullptr, false, true, false);
+}
+
+void PlayerImpersonation::SavePositions(Zividuz& monster)
+{
+    if (ImpersonationSkill* skill = monster.ClassSkills().GetImpersonationSkill())
+        skill->SavePositions();
+}
+
 void PlayerImpersonation::UltimateImpersonationMorph(Vector2 position)
 {
     if (!OccupiedBrain)
@@ -208,7 +222,9 @@ void PlayerImpersonation::ProcessSqueezeMode()
     if (!creature)
         return DropCreaturelessMode();
     if (creature->IsCompletelySqueezed()) {
-        // Regrowing the victim's worth of nodes comes with the creature's growth.
+        for (int32_t i = 0; i < morphNodeGrow; ++i)
+            if (MonsterClassSkills::GetMaxNumberOfNodesForClass(creature->SkillLevels()->maxClass) > creature->NodeCount())
+                creature->RegrowNode(MonsterNodeResource::HIVE);
         morphNodeGrow = 0;
         mode = Mode::MORPH_ANIMATION;
         bowel.TransformIntoVictim();

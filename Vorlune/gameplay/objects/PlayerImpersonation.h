@@ -26,7 +26,7 @@ namespace Zividuz::Gameplay::Objects {
 class IMonsterWorld;
 class PlayerManager;
 
-class PlayerImpersonation : public Engine::DisposableResource {
+class PlayerImpersonation : public Engine::DisposableResource, public ICreaturePossession {
 public:
     using Vector2 = Framework::Vector2;
     using Brain = Components::Brain;
@@ -55,8 +55,12 @@ public:
 
     void Impersonate(Engine::Controller* controller, Engine::GameObject* target, Brain* brain, bool isZombie,
                      bool isUltimate, bool canEndManually);
-    void EndImpersonation();
-    void UltimateImpersonationMorph(Vector2 position);
+    void EndImpersonation() override;
+    void UltimateImpersonationMorph(Vector2 position) override;
+    // The player's controller takes over an object with a brain, as an ultimate possession.
+    void Control(Engine::GameObject& brainyObject) override;
+    // The creature's impersonation skill keeps its node positions.
+    void SavePositions(Zividuz& monster) override;
     void Update();
     // The rope and the effect's targets, in the background object layer.
     void DrawBackground(const CreatureBatches& batches);

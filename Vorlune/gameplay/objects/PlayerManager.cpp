@@ -80,6 +80,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     switchCooldown->Finish();
     if (!impersonation)
         impersonation = Engine::MakeOwned<PlayerImpersonation>(w, *this);
+    possession = impersonation.get();
     wormSprites = &w.Sprites("Monsters/death_worm");
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
@@ -87,6 +88,8 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     // Free entries keep -1, so a stale kill of one does nothing.
     for (int i = 0; i < tadpolePool.TotalCount(); ++i)
         tadpolePool[i]->poolIndex = i < tadpolePool.Count() ? i : -1;
+    for (int i = 0; i < wormsRunningAway.TotalCount(); ++i)
+        wormsRunningAway[i]->poolIndex = i < wormsRunningAway.Count() ? i : -1;
     SwitchControlsLayout();
 }
 
@@ -192,7 +195,8 @@ void PlayerManager::SetPlayer(Zividuz* value)
 
 bool PlayerManager::IsPlayer(const Engine::GameObject* o) const
 {
-    // The possessed object counts too once possession lands.
+    if (o && impersonation && impersonation->OccupiedBrain && &impersonation->OccupiedBrain->Parent() == o)
+        return true;
     const auto* node = dynamic_cast<const MonsterNode*>(o);
     return node && player && node->parent == player;
 }
@@ -269,6 +273,13 @@ void PlayerManager::Update()
         Tadpole* t = tadpolePool[i];
         t->Update();
         if (i < tadpolePool.Count() && tadpolePool[i] == t)
+            ++i;
+    }
+    // A worm that arrived moved the pool's last one into its slot: visit it again.
+    for (int i = 0; i < wormsRunningAway.Count();) {
+        WormRunningAway* w = wormsRunningAway[i];
+        w->Update();
+        if (i < wormsRunningAway.Count() && wormsRunningAway[i] == w)
             ++i;
     }
     aliveCount = 0;
@@ -389,6 +400,8 @@ void PlayerManager::Draw(Graphics::BatchManager& batches)
 {
     // The birth effect, the worms, the tadpoles and the possession come with their parts.
     batches.BeginFastSpritePixel();
+    for (int i = 0; i < wormsRunningAway.Count(); ++i)
+        wormsRunningAway[i]->Draw(*wormSprites, batches);
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->Draw(batches, color);
     for (int i = 0; i < tadpolePool.Count(); ++i)

@@ -7,6 +7,7 @@
 #include "engine/math/Segment.h"
 #include "engine/math/Vector2Extensions.h"
 #include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "physics/CollisionMask.h"
@@ -94,9 +95,22 @@ void Zividuz::Control()
 
     if (isImpersonating || isInJar != 0 || isElectrocutedByGrid > 0) {
         Note("impersonation.UpdateDuringImpersonation");
+        if (ImpersonationSkill* skill = classSkills->GetImpersonationSkill())
+            skill->UpdateDuringImpersonation();
         WalkRoot(tentacleRange, canUseNormalMovement);
-        if (isInJar != 0 && controller)
+        if (isInJar != 0 && controller) {
             Note("JarEscape");
+            const bool wasMoving = controller->isMoving;
+            controller->Update();
+            if (!wasMoving && controller->isMoving) {
+                if (BreakJar()) {
+                    Unsqueeze(squeezingTargetPosition, 1.4f);
+                    isInJar = 0;
+                } else if (isInJar > 1) {
+                    --isInJar;
+                }
+            }
+        }
         return;
     }
 
