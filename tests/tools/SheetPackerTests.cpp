@@ -87,13 +87,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
         // "Menu" also holds the level title, the interface's box pictures, the new-area band and
-        // the saving and loading icons and the locked-skill icon, "Particles" the particle effects'
-        // art (below).
+        // the saving and loading icons, the locked-skill icons and the impersonation skill's icon,
+        // "Particles" the particle effects' art (below).
         if (name == "Menu") {
             EXPECT_EQ(names, (std::vector<std::string>{"Menu_placeholder", "load_icon", "logo", "menu_background",
                                                        "new_area_bg", "save_icon", "settings_item_left_arrow",
-                                                       "settings_item_right_arrow", "skill_locked",
-                                                       "static_flare", "static_flare_core", "static_flare_tail"}));
+                                                       "settings_item_right_arrow", "skill_impersonation",
+                                                       "skill_locked", "skill_locked_upside_down", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
