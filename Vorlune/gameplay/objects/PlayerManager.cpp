@@ -71,7 +71,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     pendingNodes = std::make_unique<MonsterNodePool>(w, *this);
     passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
-    spare->InitializeForLoad(w);
+    spare->Initialize(w, *this);
     tadpolePool.AddDead(std::move(spare));
     nextPlayerTimeout.emplace(w.Clock(), [this](Engine::Handle<> old) {
         ChooseClosestPlayer(static_cast<Zividuz*>(old.Value()));
@@ -154,7 +154,7 @@ Tadpole& PlayerManager::GetNewTadpole()
         tadpole->OnRevive();
     } else {
         auto made = Engine::MakeOwned<Tadpole>();
-        made->InitializeForLoad(*world);
+        made->Initialize(*world, *this);
         index = tadpolePool.Count();
         tadpole = tadpolePool.Add(std::move(made));
     }

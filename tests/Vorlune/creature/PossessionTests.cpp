@@ -4,6 +4,10 @@
 #include "engine/errors/EngineException.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/objects/Brain.h"
+#include "gameplay/objects/ImpersonationSkill.h"
+#include "gameplay/objects/Tadpole.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/bodies/SinglePointBody.h"
 #include "gameplay/objects/MonsterUtilityBowel.h"
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "graphics/BatchLayerManager.h"
@@ -669,4 +673,131 @@ TEST_F(Possession, TheUltimateMorphShakesUntilTheCreatureIsSqueezed)
     EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
     EXPECT_EQ(body->brain->completed, 1);
     EXPECT_EQ(world.gibs.back().count, 10);
+}
+
+// The impersonation skill and tadpoles
+
+namespace {
+
+struct Scouting : Possession {
+    Objects::ImpersonationSkill& Skill() { return *creature->ClassSkills().GetImpersonationSkill(); }
+    void SetUp() override
+    {
+        Possession::SetUp();
+        world.Settle();
+        world.light.SetSkillLevel(Objects::SkillUpgradeType::IMPERSONATION, 1);
+        creature->squeezing->Set(0);
+        for (MonsterNode* n : creature->allNodes)
+            n->touchingWalls->Reset();
+    }
+};
+
+// A possessable body with a physical presence a tadpole can find.
+struct FoundBody {
+    Engine::Owned<Possessable> body;
+    std::unique_ptr<Physics::PhysicalPoint> point;
+    std::unique_ptr<Zividuz::Physics::Bodies::SinglePointBody> physical;
+    FoundBody(CreatureWorld& world, Vector2 at) : body(MakeBody(at))
+    {
+        point = std::make_unique<Physics::PhysicalPoint>(at, Vector2(), 1.0f, 0.9f, 0.0f);
+        physical = std::make_unique<Zividuz::Physics::Bodies::SinglePointBody>(&world.physics, point.get(), 8.0f, 1.0f,
+                                                                               false, 1.0f);
+        physical->userData = body.get();
+        physical->collisionFlags = Physics::CollisionMask::MELEE_RECEIVER;
+        physical->UpdateAABB();
+        physical->Activate();
+    }
+};
+
+} // namespace
+
+TEST_F(Scouting, WithoutWallOrBackgroundThePressFailsAndCrossesEveryNode)
+{
+    for (MonsterNode* n : creature->allNodes)
+        ASSERT_FALSE(world.IsInsideBackgroundCollision(n->center->Position()));
+    Skill().Update(&controller, true, false);
+    EXPECT_FALSE(Skill().IsBeingUsed());
+    EXPECT_FALSE(Skill().feedbackTimer.IsFinished());
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_FALSE(Imp().IsImpersonating());
+
+    // One node that touched a wall is enough, and success leaves the crosses' timer alone.
+    world.Step(40);
+    world.Settle();
+    ASSERT_TRUE(Skill().feedbackTimer.IsFinished());
+    creature->allNodes[1]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    EXPECT_TRUE(Skill().IsBeingUsed());
+    EXPECT_TRUE(Skill().feedbackTimer.IsFinished());
+    EXPECT_EQ(Skill().backgroundNodes[0], false);
+    EXPECT_EQ(Skill().backgroundNodes[1], true);
+}
+
+TEST_F(Scouting, LevelOneLaunchesATadpoleThePlayerSteersAtOnce)
+{
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    ASSERT_EQ(world.Players().TadpoleCount(), 1);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    EXPECT_EQ(Imp().OccupiedBrain, &t.GetBrain());
+    EXPECT_EQ(t.GetBrain().Controller(), &controller);
+    EXPECT_EQ(t.GetBrain().CameraOffset, 70.0f);
+    EXPECT_EQ(t.GetBrain().controlsVariant, Engine::ControlsVariant::MONSTER);
+    EXPECT_EQ(t.GetBrain().RangeMultiplier(), 0.5f);
+    EXPECT_TRUE(t.GetBrain().CanBreakImpersonation());
+    EXPECT_EQ(Skill().impersonationPositions[0], creature->allNodes[0]->center->Position());
+    EXPECT_TRUE(world.Players().IsPlayer(&t));
+
+    const Vector2 start = t.Center().Position();
+    world.Step(6);
+    world.Settle();
+    EXPECT_GT(t.Center().Position().X, start.X + 1) << "the launch thrust along the aim";
+    // Pressing again does nothing here.
+    Skill().Update(&controller, true, false);
+    EXPECT_EQ(world.Players().TadpoleCount(), 1);
+
+    // Calling it back returns it to the pool, and the skill stops.
+    world.Step(30);
+    controller.impersonation = true;
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_EQ(t.poolIndex, -1);
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+    world.Step();
+    EXPECT_TRUE(Skill().IsBeingUsed()) << "while the rope pulls back";
+    // The rope's retraction finishes in the draw.
+    Imp().Bowel().ClearPoints();
+    world.Step(2);
+    EXPECT_FALSE(Imp().IsImpersonating());
+    EXPECT_FALSE(Skill().IsBeingUsed());
+}
+
+TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
+{
+    FoundBody victim(world, Vector2(140, 100));
+    world.Players().SetPlayer(creature);
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    int steps = 0;
+    while (!t.objectToPossess.IsValid() && steps++ < 200) {
+        world.Step();
+        world.Settle();
+    }
+    ASSERT_TRUE(t.objectToPossess.IsValid()) << "never latched";
+    EXPECT_FALSE(t.GetBrain().CanBreakImpersonation()) << "latched on a brainer";
+    EXPECT_TRUE(t.GetBrain().OverrideDistanceConstraint());
+    for (int i = 1; i < 110; ++i) {
+        world.Step();
+        ASSERT_EQ(Imp().OccupiedBrain, &t.GetBrain()) << i;
+    }
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(Imp().OccupiedBrain, victim.body->brain.get());
+    EXPECT_EQ(victim.body->brain->Controller(), &controller);
+    EXPECT_EQ(t.poolIndex, -1) << "the hand-over kills the tadpole";
+    EXPECT_FALSE(victim.body->hurts.empty());
 }
