@@ -17,6 +17,10 @@
 #include "physics/PhysicsSystem.h"
 #include "physics/RaycastResult.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "saves/BindData.h"
+#include "saves/SaveTraits.h"
+
+#include "VorluneModule.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -267,5 +271,20 @@ uint32_t Tadpole::get_Affiliation()
 Engine::AABB Tadpole::get__Followable_AABB() { return tadpoleBody->AABB(); }
 
 Framework::Vector2 Tadpole::get__Followable_ChamberPosition() { return center->Position(); }
+
+void Tadpole::Describe(Reflection::TypeBuilder<Tadpole>& type)
+{
+    type.Name("Zividuz.Gameplay.Objects.Tadpole", vorluneModule).Base<Engine::GameObject>();
+}
+
+void Tadpole::Data::Describe(Reflection::TypeBuilder<Data>& type)
+{
+    type.Name("Zividuz.Gameplay.Objects.Tadpole+Data", vorluneModule).Base<Saves::DataModel<>>();
+}
+
+namespace {
+const Reflection::Registration<Tadpole> tadpoleRegistration;
+const Reflection::Registration<Tadpole::Data> dataRegistration;
+} // namespace
 
 } // namespace Zividuz::Gameplay::Objects

@@ -9,6 +9,7 @@
 #include "gameplay/objects/Brain.h"
 #include "gameplay/objects/MovementTentacle.h"
 #include "gameplay/objects/Zividuz.h"
+#include "saves/DataModel.h"
 
 #include <array>
 #include <cstdint>
@@ -58,8 +59,14 @@ public:
         Tadpole* owner;
     };
 
+    // The save record declares no fields: a tadpole is never restored mid-flight.
+    struct Data : Saves::DataModel<Tadpole> {
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     Tadpole();
     ~Tadpole() override;
+    static void Describe(Reflection::TypeBuilder<Tadpole>& type);
 
     void Initialize(IMonsterWorld& world, PlayerManager& manager);
     void Setup(Zividuz& parentCreature, Vector2 aim);

@@ -12,6 +12,7 @@
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
+#include "graphics/PixelBatch.h"
 #include "graphics/SpriteCollection.h"
 
 #include <gtest/gtest.h>
@@ -800,4 +801,80 @@ TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
     EXPECT_EQ(victim.body->brain->Controller(), &controller);
     EXPECT_EQ(t.poolIndex, -1) << "the hand-over kills the tadpole";
     EXPECT_FALSE(victim.body->hurts.empty());
+}
+
+TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
+{
+    creature->allNodes[0]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    world.Step(3);
+    world.Settle();
+    ASSERT_TRUE(creature->IsVulnerable());
+    t._Hurtable_Hurt(HurtType::MACHINE_GUN, nullptr, 1, Vector2(), Vector2(), nullptr);
+    EXPECT_TRUE(t.isDead);
+    world.Step(2);
+    world.Settle();
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr) << "the creature's hurt handling ended the possession";
+    EXPECT_EQ(t.poolIndex, -1);
+}
+
+TEST_F(Scouting, ATadpoleWhoseCreatureIsGoneReturnsToThePool)
+{
+    Objects::Tadpole& t = world.Players().SpawnTadpole(*creature, Vector2(1, 0));
+    ASSERT_EQ(world.Players().TadpoleCount(), 1);
+    world.Players().KillMonster(*creature);
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_EQ(t.poolIndex, -1);
+    EXPECT_EQ(t.ParentMonster(), nullptr);
+}
+
+TEST_F(Scouting, OnlyFailingNodesGetShrinkingCrossesWithAShadow)
+{
+    Graphics::Testing::RecordingRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::PixelBatch pixels{renderer, nullptr, layers};
+    layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+    pixels.Begin(Framework::Matrix::Identity());
+    creature->allNodes[1]->touchingWalls->Set();
+    Skill().feedbackTimer.Set();
+    ASSERT_TRUE(Skill().IsImpersonationPossible());
+    for (MonsterNode* n : creature->allNodes)
+        n->center->oldDisplayPosition = n->center->displayPosition = n->center->Position();
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    const auto v = pixels.QueuedVertices();
+    // The failing node 0 alone: two crosses (shadow, red) of two lines.
+    ASSERT_EQ(creature->NodeCount(), 2);
+    ASSERT_EQ(v.size(), 2u * 2 * 2);
+    const Vector2 s = creature->allNodes[0]->center->Position() - Vector2(10, 20);
+    EXPECT_EQ(v[0].Color, Color::Black());
+    EXPECT_NEAR(v[0].Position.X, s.X + 1 - 8, 1e-3f);
+    EXPECT_NEAR(v[0].Position.Y, s.Y - 8, 1e-3f);
+    EXPECT_EQ(v[4].Color, Color(255, 0, 0, 255));
+    EXPECT_NEAR(v[4].Position.X, s.X - 8, 1e-3f);
+
+    world.Step(15);
+    world.Settle();
+    pixels.End();
+    pixels.Begin(Framework::Matrix::Identity());
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    ASSERT_FALSE(pixels.QueuedVertices().empty());
+    const Vector2 moved = creature->allNodes[0]->center->displayPosition - Vector2(10, 20);
+    EXPECT_NEAR(pixels.QueuedVertices()[4].Position.X, moved.X - 4, 0.2f) << "half the size after a quarter second";
+    world.Step(16);
+    pixels.End();
+    pixels.Begin(Framework::Matrix::Identity());
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    EXPECT_TRUE(pixels.QueuedVertices().empty());
+}
+
+TEST(TadpoleRecord, IsAnEmptySaveRecordUnderItsName)
+{
+    const Reflection::Type* type = Reflection::TypeOf<Objects::Tadpole::Data>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FullName(), "Zividuz.Gameplay.Objects.Tadpole+Data");
+    EXPECT_EQ(Reflection::Registry::Instance().FindByFullName("Vorlune", "Zividuz.Gameplay.Objects.Tadpole+Data"),
+              type);
 }
