@@ -282,4 +282,16 @@ const std::vector<Scene::LevelHivePlace*>& GameMonsterWorld::HivePlaces()
     return level ? level->allHivePlaces : none;
 }
 
+void GameMonsterWorld::SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity,
+                                  Engine::GameObject* source)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Flames().AddParticle(position, velocity, Framework::Vector2(1, 1), Framework::Color::White(), 0.0f,
+                                        source, 0.5f);
+}
+
+uint64_t GameMonsterWorld::FrameCounter() { return game->Engine().CurrentFrame(); }
+
+Scene::Lighting* GameMonsterWorld::Lighting() { return game->Lighting(); }
+
 } // namespace Zividuz::Gameplay::Objects

@@ -79,6 +79,9 @@ public:
     bool IsVisible(const Engine::AABB& box) override;
     Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
     const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
+    void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
+    uint64_t FrameCounter() override;
+    Scene::Lighting* Lighting() override;
 
 private:
     Engine::GameSystem* game;
