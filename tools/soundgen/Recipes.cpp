@@ -236,6 +236,15 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"monster_tendril_throw_small.wav", 0.12f, {Blip(Wave::Noise, 1, 1, 0.12f, 0.12f, 6000)}});
     recipes.push_back({"monster_tendril_throw_big.wav", 0.2f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.18f, 2500), Blip(Wave::Sine, 90, 70, 0.2f, 0.15f)}});
+    // Possession: the morph's wet swell, the ultimate morph's long groan, the tadpole's crawling
+    // loop and its bite.
+    recipes.push_back({"monster_impersonation_spawn.wav", 0.6f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.25f, 1200), Blip(Wave::Sine, 80, 220, 0.5f, 0.3f)}});
+    recipes.push_back({"monster_impersonation_ultimate_morph.wav", 1.2f,
+                       {Blip(Wave::Saw, 70, 40, 1.2f, 0.2f, 900), Blip(Wave::Noise, 1, 1, 1.0f, 0.15f, 700)}});
+    recipes.push_back({"monster_impersonation_tentacle.wav", 0.5f, {Blip(Wave::Noise, 1, 1, 0.5f, 0.08f, 3500)}});
+    recipes.push_back({"monster_impersonation_catch.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.3f, 2000), Blip(Wave::Square, 260, 120, 0.2f, 0.12f, 1800)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

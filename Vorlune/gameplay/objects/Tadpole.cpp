@@ -9,6 +9,8 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "gameplay/sound/SoundSource.h"
+#include "gameplay/sound/SoundSystem.h"
 #include "graphics/BatchManager.h"
 #include "physics/AABBUtils.h"
 #include "physics/BucketQueries.h"
@@ -28,6 +30,7 @@ using Physics::CollisionMask;
 
 namespace {
 constexpr const char* catchSound = "sounds/monster/impersonation_catch";
+constexpr const char* tentacleSound = "sounds/monster/impersonation_tentacle";
 constexpr CollisionMask probeBlockers = CollisionMask::LEVEL_BLOCK | CollisionMask::STATIC_OBSTACLE |
                                         CollisionMask::WATER_BLOCK | CollisionMask::PIPE_BLOCK | CollisionMask::SHIELD;
 } // namespace
@@ -81,6 +84,10 @@ void Tadpole::Initialize(IMonsterWorld& w, PlayerManager& owner)
     for (int i = 0; i < tentacleCount; ++i)
         tentacles.emplace_back(w, *center, CollisionMask::CHARACTER);
     tmpBodies.reserve(16);
+    if (Sounds::SoundSystem* sounds = w.SoundSystem())
+        sound = std::make_unique<Sounds::SoundSource>(*sounds, w.AISound());
+    loopSound = w.FindSoundDescription(tentacleSound);
+    penetrationSound = w.FindSoundDescription(catchSound);
 }
 
 void Tadpole::Setup(Zividuz& creature, Vector2 aim)
@@ -96,6 +103,8 @@ void Tadpole::Setup(Zividuz& creature, Vector2 aim)
     if (MonsterNode* node = Engine::CollectionsExtensions::GetRandom(creature.allNodes, world->Random()))
         for (MovementTentacle& t : tentacles)
             t.SetParent(*node);
+    if (sound)
+        sound->PlaySound(loopSound, center->Position(), Vector2());
 }
 
 void Tadpole::Update()
@@ -107,6 +116,8 @@ void Tadpole::Update()
     }
     Engine::Controller* c = brain->Controller();
     brain->Update();
+    if (sound)
+        sound->Update(center->Position(), Vector2());
     if (!c)
         return;
     movementAim->UpdateAim(center->Position(), c->x, c->y, c->IsAimMode(Engine::ControllerAimMode::ATTACHED_MOVEMENT));
@@ -214,7 +225,7 @@ void Tadpole::Possess()
                                Engine::RandomExtensions::OnUnitCircle(world->Random()) * 0.2f, center->Position(),
                                nullptr);
     if (possessionFrames == 0)
-        world->PlayOneShot(center->Position(), 1.0f, world->FindSoundDescription(catchSound));
+        world->PlayOneShot(center->Position(), 1.0f, penetrationSound);
     ++possessionFrames;
 }
 
@@ -243,6 +254,10 @@ void Tadpole::OnReturnToPool(Tadpole* takingPlace)
         takingPlace->poolIndex = poolIndex;
     poolIndex = -1;
     IncrementGeneration();
+    if (sound) {
+        sound->StopNow();
+        sound->ReleaseNow();
+    }
     parent = Engine::Handle<Zividuz>();
     brain->SetController(nullptr);
     for (MovementTentacle& t : tentacles)

@@ -20,6 +20,10 @@
 namespace Zividuz::Graphics {
 class BatchManager;
 }
+namespace Zividuz::Sounds {
+class SoundDescription;
+class SoundSource;
+} // namespace Zividuz::Sounds
 namespace Zividuz::Physics {
 class Body;
 class PhysicalPoint;
@@ -131,6 +135,10 @@ private:
     std::optional<Zividuz::ControllerAim> movementAim;
     Engine::Owned<TadpoleBrain> brain;
     std::vector<Physics::Body*> tmpBodies;
+    // Null without a sound system.
+    std::unique_ptr<Sounds::SoundSource> sound;
+    Sounds::SoundDescription* loopSound = nullptr;
+    Sounds::SoundDescription* penetrationSound = nullptr;
 };
 
 } // namespace Zividuz::Gameplay::Objects

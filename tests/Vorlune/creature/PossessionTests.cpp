@@ -791,10 +791,16 @@ TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
     ASSERT_TRUE(t.objectToPossess.IsValid()) << "never latched";
     EXPECT_FALSE(t.GetBrain().CanBreakImpersonation()) << "latched on a brainer";
     EXPECT_TRUE(t.GetBrain().OverrideDistanceConstraint());
+    const auto catches = [&] {
+        return std::count_if(world.played.begin(), world.played.end(),
+                             [](const PlayedSound& p) { return p.path == "sounds/monster/impersonation_catch"; });
+    };
+    EXPECT_EQ(catches(), 1) << "on the first latched step";
     for (int i = 1; i < 110; ++i) {
         world.Step();
         ASSERT_EQ(Imp().OccupiedBrain, &t.GetBrain()) << i;
     }
+    EXPECT_EQ(catches(), 1);
     world.Step();
     world.Settle();
     EXPECT_EQ(Imp().OccupiedBrain, victim.body->brain.get());
