@@ -884,3 +884,23 @@ TEST(TadpoleRecord, IsAnEmptySaveRecordUnderItsName)
     EXPECT_EQ(Reflection::Registry::Instance().FindByFullName("Vorlune", "Zividuz.Gameplay.Objects.Tadpole+Data"),
               type);
 }
+
+TEST_F(Possession, AMonsterlessBrainEndedWhileTheCreatureIsDyingWaitsForItsDeath)
+{
+    Creature& single = world.Players().SpawnMonster(1, Vector2(300, 100), false);
+    world.Players().SetPlayer(&single);
+    auto body = MakeBody(Vector2(320, 100));
+    body->brain->monsterless = true;
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    single.allNodes.front()->Die();
+    Imp().EndImpersonation();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::RETRACT_ANIMATION);
+    EXPECT_FALSE(Imp().Bowel().IsAnimating()) << "no rope to pull back";
+    Imp().Update();
+    Imp().Update();
+    EXPECT_TRUE(Imp().IsImpersonating());
+    single.isDead = true;
+    Imp().Update();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_FALSE(Imp().IsImpersonating());
+}
