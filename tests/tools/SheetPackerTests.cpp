@@ -95,7 +95,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             EXPECT_EQ(names, (std::vector<std::string>{
                                  "Menu_placeholder", "load_icon", "logo", "menu_background", "new_area_bg", "save_icon",
                                  "settings_item_left_arrow", "settings_item_right_arrow", "skill_echolocation",
-                                 "skill_keratosis", "skill_light_bending", "skill_locked", "skill_locked_upside_down",
+                                 "skill_impersonation", "skill_keratosis", "skill_light_bending", "skill_locked",
+                                 "skill_locked_upside_down",
                                  "skill_net_shooting", "skill_punch", "skill_spike_armor", "skill_tentacle_vortex",
                                  "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {

@@ -185,6 +185,59 @@ Animation SkillLockedIcon()
     return animation;
 }
 
+// The locked icon of the impersonation skill: the padlock upside down.
+Animation SkillLockedUpsideDownIcon()
+{
+    Animation animation = SkillLockedIcon();
+    Image& frame = animation.frames.front();
+    Image flipped(frame.width, frame.height);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            std::copy_n(frame.At(x, frame.height - 1 - y), 4, flipped.At(x, y));
+    frame = std::move(flipped);
+    animation.name = "skill_locked_upside_down";
+    return animation;
+}
+
+// The impersonation skill's icon per level: a red drop (level 1, the tadpole) and a drop in a
+// ring (level 2, the ultimate impersonation) on a dark square, drawn from the centre.
+Animation SkillImpersonationIcon()
+{
+    constexpr int size = 20;
+    Animation animation;
+    animation.name = "skill_impersonation";
+    for (int level = 1; level <= 2; ++level) {
+        Image frame(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+                const int dx = 2 * x - 19, dy = 2 * y - 21; // the drop's round end is centred at (9.5, 10.5)
+                const int d2 = dx * dx + dy * dy;
+                const bool bulb = d2 <= 4 * 16;
+                const bool tip = y >= 3 && y <= 10 && 2 * std::abs(dx) <= 2 * (y - 2);
+                const int rx = 2 * x - 19, ry = 2 * y - 19;
+                const int r2 = rx * rx + ry * ry;
+                const bool ring = level == 2 && r2 >= 4 * 64 && r2 <= 4 * 81;
+                uint8_t* pixel = frame.At(x, y);
+                uint8_t r = 28, g = 28, b = 28;
+                if (edge)
+                    r = g = b = 90;
+                else if (bulb || tip)
+                    r = 190, g = 30, b = 40;
+                else if (ring)
+                    r = 230, g = 200, b = 200;
+                pixel[0] = r;
+                pixel[1] = g;
+                pixel[2] = b;
+                pixel[3] = 255;
+            }
+        animation.frames.push_back(std::move(frame));
+    }
+    animation.pivotX = size / 2;
+    animation.pivotY = size / 2;
+    return animation;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
@@ -213,6 +266,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& icon : SaveLoadIcons())
         menu.push_back(std::move(icon));
     menu.push_back(SkillLockedIcon());
+    menu.push_back(SkillLockedUpsideDownIcon());
+    menu.push_back(SkillImpersonationIcon());
     for (Animation& icon : CombatSkillIcons())
         menu.push_back(std::move(icon));
     auto& particles =

@@ -159,13 +159,6 @@ std::vector<Animation> SkillMenuAnimations()
         const int dx = x - 10, dy = y - 8, d2 = dx * dx + dy * dy;
         return d2 <= 36 && (x + y) % 2 == 0;
     }));
-    // The echolocation's locked icon: the padlock turned over.
-    all.push_back(Icon("skill_locked_upside_down", 1, [](int x, int y) {
-        const int dx = 2 * x - 19, dy = 2 * (19 - y) - 18;
-        const int d2 = dx * dx + dy * dy;
-        const bool body = x >= 5 && x <= 14 && 19 - y >= 9 && 19 - y <= 16;
-        return body || (19 - y <= 9 && d2 >= 36 && d2 <= 80);
-    }));
     return all;
 }
 

@@ -268,6 +268,15 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.3f, 0.25f, 2500), Blip(Wave::Square, 240, 150, 0.2f, 0.1f, 1500)}});
     recipes.push_back({"skills_cloak_on.wav", 0.3f, {Blip(Wave::Sine, 400, 1200, 0.3f, 0.2f)}});
     recipes.push_back({"skills_cloak_off.wav", 0.3f, {Blip(Wave::Sine, 1200, 400, 0.3f, 0.2f)}});
+    // Possession: the morph's wet swell, the ultimate morph's long groan, the tadpole's crawling
+    // loop and its bite.
+    recipes.push_back({"monster_impersonation_spawn.wav", 0.6f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.25f, 1200), Blip(Wave::Sine, 80, 220, 0.5f, 0.3f)}});
+    recipes.push_back({"monster_impersonation_ultimate_morph.wav", 1.2f,
+                       {Blip(Wave::Saw, 70, 40, 1.2f, 0.2f, 900), Blip(Wave::Noise, 1, 1, 1.0f, 0.15f, 700)}});
+    recipes.push_back({"monster_impersonation_tentacle.wav", 0.5f, {Blip(Wave::Noise, 1, 1, 0.5f, 0.08f, 3500)}});
+    recipes.push_back({"monster_impersonation_catch.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.3f, 2000), Blip(Wave::Square, 260, 120, 0.2f, 0.12f, 1800)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

@@ -49,7 +49,7 @@ GameObject::Vector2 GameObject::get__Followable_ChamberPosition() { throw NotImp
 GameObject::Vector2 GameObject::get__Followable_Velocity() { throw NotImplementedException(); }
 GameObject::Body* GameObject::get__HasBody_OwnBody() { throw NotImplementedException(); }
 Controller* GameObject::get__HasBrain_AI() { throw NotImplementedException(); }
-Gameplay::Objects::Brain* GameObject::get__HasBrain_Brain() { throw NotImplementedException(); }
+Gameplay::Objects::Components::Brain* GameObject::get__HasBrain_Brain() { throw NotImplementedException(); }
 int32_t GameObject::get__HasPassengers_PassengerCount() { throw NotImplementedException(); }
 void GameObject::_Hearing_HearSound(Vector2, float, Sounds::AISoundType) { throw NotImplementedException(); }
 GameObject::Body* GameObject::_Holdable_Hold(Body*, GameObject*, Vector2, Vector2, HoldType, float) { throw NotImplementedException(); }

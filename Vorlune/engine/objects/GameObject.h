@@ -32,9 +32,11 @@ class CircuitNode;
 namespace Zividuz::Gameplay {
 enum class InteractionAnimationType : int32_t;
 }
+namespace Zividuz::Gameplay::Objects::Components {
+class Brain;
+}
 namespace Zividuz::Gameplay::Objects {
 class MonsterNode;
-class Brain;
 class Corpse;
 class Vehicle;
 }
@@ -105,7 +107,7 @@ public:
     virtual Vector2 get__Followable_Velocity();
     virtual Body* get__HasBody_OwnBody();
     virtual Controller* get__HasBrain_AI();
-    virtual Gameplay::Objects::Brain* get__HasBrain_Brain();
+    virtual Gameplay::Objects::Components::Brain* get__HasBrain_Brain();
     virtual int32_t get__HasPassengers_PassengerCount();
     virtual void _Hearing_HearSound(Vector2 position, float intensity, Sounds::AISoundType soundType);
     virtual Body* _Holdable_Hold(Body* body, GameObject* holder, Vector2 position, Vector2 angle,

@@ -159,6 +159,18 @@ void GameMonsterWorld::BurstBlood(Framework::Vector2 position, int32_t count, fl
         particles->Blood().Explode(position, count, speed, Framework::Vector2(), color, 1.0f, 1.0f);
 }
 
+void GameMonsterWorld::BurstGibs(Framework::Vector2 position, int32_t count, float speed)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Gibs().Explode(position, count, speed, Framework::Vector2(), Framework::Color::White(), 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::ShakeCamera(float amplitude, float duration)
+{
+    if (Engine::Camera* camera = game->Camera())
+        camera->Shake(amplitude, duration);
+}
+
 Framework::Vector2 GameMonsterWorld::InitCamPosition()
 {
     const Scene::Level* level = game->Level();
@@ -232,12 +244,6 @@ void GameMonsterWorld::Explode(ParticleBurst system, Framework::Vector2 position
     }
     if (pool)
         pool->Explode(position, count, spread, velocity, color, 1.0f, 1.0f);
-}
-
-void GameMonsterWorld::ShakeCamera(float amplitude, float duration)
-{
-    if (Engine::Camera* camera = game->Camera())
-        camera->Shake(amplitude, duration);
 }
 
 void GameMonsterWorld::PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius,

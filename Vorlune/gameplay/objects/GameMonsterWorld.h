@@ -43,6 +43,8 @@ public:
     Framework::Vector2 WorldMousePosition() override;
     bool IsDrawing() override;
     void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) override;
+    void BurstGibs(Framework::Vector2 position, int32_t count, float speed) override;
+    void ShakeCamera(float amplitude, float duration) override;
     MonsterJointPool& JointPool() override { return jointPool; }
     Framework::Vector2 InitCamPosition() override;
     Engine::AABB ChamberBounds() override;
@@ -70,7 +72,6 @@ public:
     void SchedulePostprocessing(Engine::PostprocessingEffect& effect) override;
     void Explode(ParticleBurst system, Framework::Vector2 position, int32_t count, float spread,
                  Framework::Vector2 velocity, Framework::Color color) override;
-    void ShakeCamera(float amplitude, float duration) override;
     void PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius, float maxRadius,
                    int32_t separation) override;
     Engine::DutyCounter& SpikeArmorUpdate() override;

@@ -31,6 +31,7 @@
 #include "VorluneModule.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace Zividuz::Gameplay::Objects {
@@ -476,6 +477,12 @@ void HivePlace::ContinueFromPreviousLevel(PlayerManager& players, int32_t size, 
 }
 
 void HivePlace::StartFromMe() { Checkpoint::Save(world->Saves(), true); }
+
+Engine::AABB HivePlace::RoarChamberBox() const
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return chamber ? chamber->Bounds() : Engine::AABB(-inf, -inf, inf, inf);
+}
 
 EcholocationResponse HivePlace::Roar(Sounds::SoundDescription* muffled, Sounds::SoundDescription* clear)
 {

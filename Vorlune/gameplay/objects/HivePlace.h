@@ -12,6 +12,7 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/HiveCheckpointActivationState.h"
 #include "gameplay/objects/IHivePlaceWorld.h"
+#include "gameplay/objects/MonsterTauntSystem.h"
 #include "gameplay/objects/WormHive.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
@@ -60,10 +61,10 @@ namespace Zividuz::Gameplay::Objects {
 
 class PlayerManager;
 
-// What the echolocation hears back from a nest or a corpse.
-enum class EcholocationResponse : int32_t { NONE = 0, HIVE_PLACE = 1, CORRUPTED_HIVE_PLACE = 2, CORPSE = 3 };
-
-class HivePlace final : public BaseObjects::Checkpoint, public Scene::LevelHivePlace, public WormHive {
+class HivePlace final : public BaseObjects::Checkpoint,
+                        public Scene::LevelHivePlace,
+                        public WormHive,
+                        public HiveRoarListener {
 public:
     using State = HiveCheckpointActivationState;
     static constexpr uint32_t capabilities = 0x80500;
@@ -146,7 +147,10 @@ public:
     void ContinueFromMe() override;
     void StartFromMe() override;
 
-    EcholocationResponse Roar(Sounds::SoundDescription* muffled, Sounds::SoundDescription* clear);
+    EcholocationResponse Roar(Sounds::SoundDescription* muffled, Sounds::SoundDescription* clear) override;
+    Vector2 RoarPosition() const override { return position; }
+    // Unbounded for a nest outside any chamber.
+    Engine::AABB RoarChamberBox() const override;
 
     // WormHive
     Vector2 WormTarget() const override { return position; }

@@ -89,6 +89,10 @@ public:
     virtual bool IsDrawing() = 0;
     // count particles of the blood system in one burst, no base velocity.
     virtual void BurstBlood(Framework::Vector2 position, int32_t count, float speed, Framework::Color color) = 0;
+    // count white particles of the gibs system in one burst, no base velocity.
+    virtual void BurstGibs(Framework::Vector2 position, int32_t count, float speed) = 0;
+    // Nothing without a camera.
+    virtual void ShakeCamera(float amplitude, float duration) = 0;
 
     virtual MonsterJointPool& JointPool() = 0;
     virtual Framework::Vector2 InitCamPosition() = 0;
@@ -134,8 +138,6 @@ public:
     // count particles of that shared system, factors 1; nothing without particles.
     virtual void Explode(ParticleBurst system, Framework::Vector2 position, int32_t count, float spread,
                          Framework::Vector2 velocity, Framework::Color color) = 0;
-    // Nothing without a camera.
-    virtual void ShakeCamera(float amplitude, float duration) = 0;
     // Soot on the current chamber's foreground looks; nothing without a level.
     virtual void PaintSoot(Framework::Vector2 center, const Graphics::Sprite& soot, float minRadius, float maxRadius,
                            int32_t separation) = 0;

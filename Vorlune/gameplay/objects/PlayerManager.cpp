@@ -8,6 +8,9 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/MonsterTauntSystem.h"
+#include "gameplay/objects/Brain.h"
+#include "gameplay/objects/MovementTentacle.h"
+#include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/Tadpole.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/sound/SoundSystem.h"
@@ -73,13 +76,16 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     taunts = std::make_unique<MonsterTauntSystem>(w, *this);
     passiveUpgradeTimeout = std::make_unique<Engine::TimeTracker>(w.Clock(), 8.0f);
     auto spare = Engine::MakeOwned<Tadpole>();
-    spare->InitializeForLoad(w);
+    spare->Initialize(w, *this);
     tadpolePool.AddDead(std::move(spare));
     nextPlayerTimeout.emplace(w.Clock(), [this](Engine::Handle<> old) {
         ChooseClosestPlayer(static_cast<Zividuz*>(old.Value()));
     });
     switchCooldown.emplace(w.Clock(), 0.1f);
     switchCooldown->Finish();
+    if (!impersonation)
+        impersonation = Engine::MakeOwned<PlayerImpersonation>(w, *this);
+    possession = impersonation.get();
     wormSprites = &w.Sprites("Monsters/death_worm");
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
@@ -153,7 +159,7 @@ Tadpole& PlayerManager::GetNewTadpole()
         tadpole->OnRevive();
     } else {
         auto made = Engine::MakeOwned<Tadpole>();
-        made->InitializeForLoad(*world);
+        made->Initialize(*world, *this);
         index = tadpolePool.Count();
         tadpole = tadpolePool.Add(std::move(made));
     }
@@ -194,7 +200,8 @@ void PlayerManager::SetPlayer(Zividuz* value)
 
 bool PlayerManager::IsPlayer(const Engine::GameObject* o) const
 {
-    // The possessed object counts too once possession lands.
+    if (o && impersonation && impersonation->OccupiedBrain && &impersonation->OccupiedBrain->Parent() == o)
+        return true;
     const auto* node = dynamic_cast<const MonsterNode*>(o);
     return node && player && node->parent == player;
 }
@@ -216,8 +223,18 @@ void PlayerManagerSlot::set_Player(Engine::GameObject* monster)
     manager->SetPlayer(dynamic_cast<Zividuz*>(monster));
 }
 
+bool PlayerManager::IsImpersonationRunning() const { return impersonation && impersonation->IsImpersonating(); }
+
+void PlayerManager::DrawImpersonationBackground(Graphics::BatchManager& batches)
+{
+    if (impersonation)
+        impersonation->DrawBackground(CreatureBatches::Of(batches));
+}
+
 Framework::Vector2 PlayerManager::_Followable_Position(float lerp)
 {
+    if (IsImpersonationRunning())
+        return impersonation->Followable_Position(lerp);
     if (player && !player->IsDead())
         lastKnownPosition = player->FollowPosition(lerp);
     return lastKnownPosition;
@@ -225,6 +242,8 @@ Framework::Vector2 PlayerManager::_Followable_Position(float lerp)
 
 Engine::AABB PlayerManager::get__Followable_AABB()
 {
+    if (IsImpersonationRunning())
+        return impersonation->Followable_AABB();
     if (player && !player->IsDead())
         return player->AABB();
     return {lastKnownPosition.X - 8, lastKnownPosition.Y - 8, lastKnownPosition.X + 8, lastKnownPosition.Y + 8};
@@ -232,6 +251,8 @@ Engine::AABB PlayerManager::get__Followable_AABB()
 
 Framework::Vector2 PlayerManager::get__Followable_ChamberPosition()
 {
+    if (IsImpersonationRunning())
+        return impersonation->Followable_ChamberPosition();
     if (player && !player->IsDead())
         lastKnownChamberPosition = player->CurrentPosition();
     return lastKnownChamberPosition;
@@ -239,6 +260,8 @@ Framework::Vector2 PlayerManager::get__Followable_ChamberPosition()
 
 Framework::Vector2 PlayerManager::get__Followable_Velocity()
 {
+    if (IsImpersonationRunning())
+        return impersonation->Followable_Velocity();
     return player ? player->followVelocitySmoothed : Framework::Vector2();
 }
 
@@ -296,15 +319,17 @@ bool PlayerManager::IsUnderwater(int32_t submergedNodes, int32_t nodeCount)
 
 void PlayerManager::SwitchControlsLayout()
 {
-    // While a possession runs it picks the occupied brain's layout; it never runs yet.
+    Engine::ControlsVariant variant = Engine::ControlsVariant::MONSTER;
+    if (IsImpersonationRunning() && impersonation->OccupiedBrain)
+        variant = impersonation->OccupiedBrain->controlsVariant;
     if (auto* controls = dynamic_cast<Engine::PlayerControls*>(playerController))
-        controls->SwitchToVariant(Engine::ControlsVariant::MONSTER);
+        controls->SwitchToVariant(variant);
 }
 
 void PlayerManager::PreUpdate()
 {
     SwitchControlsLayout();
-    // The possession's update comes with possession.
+    impersonation->Update();
 }
 
 void PlayerManager::ChooseNextPlayer(Zividuz* oldPlayer, int direction)

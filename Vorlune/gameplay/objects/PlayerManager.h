@@ -41,6 +41,7 @@ class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
 class MonsterTauntSystem;
+class PlayerImpersonation;
 class Zividuz;
 
 class PlayerManager : public Engine::GameObject {
@@ -150,9 +151,12 @@ public:
     void NotifyKill(Framework::Vector2 position);
     // The underwater sound: more than half the nodes submerged, half rounded half to even.
     static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
-    // Possession of humans is not here yet: it never runs.
-    bool IsImpersonationRunning() const { return false; }
-    // What the creatures reach of possession; null until it lands.
+    bool IsImpersonationRunning() const;
+    PlayerImpersonation& Impersonation() const { return *impersonation; }
+    // The possession's rope, in the background object layer.
+    void DrawImpersonationBackground(Graphics::BatchManager& batches);
+    // What the creatures reach of possession: the manager's own PlayerImpersonation, or a
+    // stand-in a test installs.
     ICreaturePossession* possession = nullptr;
 
     // Death worms: a node lost at deathPosition stores one worm; four worms run from
@@ -174,8 +178,8 @@ public:
     // Every live creature hears of the chamber the camera entered.
     void OnChamberActivate();
 
-    // What the camera follows: the player creature while it lives, else where it was last.
-    // (Possession, which takes over these, is not here yet.)
+    // What the camera follows: the possession while one runs, else the player creature while
+    // it lives, else where it was last.
     Vector2 _Followable_Position(float lerp) override;
     Engine::AABB get__Followable_AABB() override;
     Vector2 get__Followable_ChamberPosition() override;
@@ -225,6 +229,7 @@ private:
     MonsterSkillState* darkSkillLevels = nullptr;
     std::unique_ptr<MonsterNodePool> pendingNodes;
     std::unique_ptr<MonsterTauntSystem> taunts;
+    Engine::Owned<PlayerImpersonation> impersonation;
     std::optional<Engine::TimeTracker> switchCooldown;
     std::optional<Engine::Timeout<Engine::Handle<>>> nextPlayerTimeout;
     std::vector<Zividuz*> tmpMonsters;
@@ -242,6 +247,10 @@ public:
     void Draw(Graphics::BatchManager& batches) override { manager->Draw(batches); }
     void DrawAdditive(Graphics::BatchManager& batches) override { manager->DrawAdditive(batches); }
     void DrawUI(Graphics::BatchManager& batches) override { manager->DrawUI(batches); }
+    void DrawImpersonationBackground(Graphics::BatchManager& batches) override
+    {
+        manager->DrawImpersonationBackground(batches);
+    }
     Engine::GameObject* SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;
     Engine::GameObject* SpawnMonster(int32_t biomassSize, Framework::Vector2 startPosition, bool startsInJar) override;

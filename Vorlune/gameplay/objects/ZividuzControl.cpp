@@ -7,6 +7,7 @@
 #include "engine/math/Segment.h"
 #include "engine/math/Vector2Extensions.h"
 #include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "physics/CollisionMask.h"
@@ -94,6 +95,8 @@ void Zividuz::Control()
 
     if (isImpersonating || isInJar != 0 || isElectrocutedByGrid > 0) {
         Note("impersonation.UpdateDuringImpersonation");
+        if (ImpersonationSkill* skill = classSkills->GetImpersonationSkill())
+            skill->UpdateDuringImpersonation();
         WalkRoot(tentacleRange, canUseNormalMovement);
         if (isInJar != 0 && controller) {
             Note("JarEscape");

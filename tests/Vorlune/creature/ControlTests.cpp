@@ -456,10 +456,12 @@ TEST_F(Steering, TheTadpolePoolHandsOutItsSpareAndTakesItBack)
     Objects::Tadpole& t = Players().SpawnTadpole(c, Vector2(0, -1));
     EXPECT_EQ(Players().TadpolesAllocated(), 1);
     EXPECT_EQ(t.poolIndex, 0);
-    EXPECT_EQ(t.parent, &c);
+    EXPECT_EQ(t.ParentMonster(), &c);
     Objects::Tadpole& second = Players().SpawnTadpole(c, Vector2(1, 0));
     EXPECT_EQ(second.poolIndex, 1);
     world->Step();
+    // A returned tadpole's body leaves the physics, so it is returned between physics passes.
+    world->Settle();
     Players().KillTadpole(t);
     EXPECT_EQ(Players().TadpoleCount(), 1);
     EXPECT_EQ(second.poolIndex, 0);

@@ -239,6 +239,11 @@ public:
     {
         blood.push_back({position, speed, color, count});
     }
+    void BurstGibs(Vector2 position, int32_t count, float speed) override
+    {
+        gibs.push_back({position, speed, Framework::Color::White(), count});
+    }
+    void ShakeCamera(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
     MonsterJointPool& JointPool() override { return jointPool; }
     Vector2 InitCamPosition() override { return level->initCamPosition; }
     Engine::AABB ChamberBounds() override { return chamberBounds; }
@@ -280,7 +285,6 @@ public:
     {
         particleBursts.push_back({system, position, count, spread, velocity, color});
     }
-    void ShakeCamera(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
     void PaintSoot(Vector2 center, const Zividuz::Graphics::Sprite& soot, float minRadius, float maxRadius,
                    int32_t separation) override
     {
@@ -442,6 +446,7 @@ public:
     bool recordSounds = true;
     std::vector<BloodParticle> blood;
     std::vector<BloodBurstRecord> bursts;
+    std::vector<BloodParticle> gibs;
     Vector2 mouse;
     bool drawing = false;
     std::vector<Physics::RaycastResult> raycastResults;

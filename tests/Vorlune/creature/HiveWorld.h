@@ -42,7 +42,7 @@ public:
     std::function<void(SaveRecord&)> onSave;
 };
 
-struct BurstRecord {
+struct HiveBurstRecord {
     HiveParticle particle;
     Vector2 position;
     int32_t count;
@@ -120,7 +120,7 @@ public:
     int sweeps = 0;
     std::size_t sweptPoints = 0;
     std::vector<std::pair<float, float>> shakes;
-    std::vector<BurstRecord> bursts;
+    std::vector<HiveBurstRecord> bursts;
     int regrown = 0;
     std::vector<std::pair<Vector2, Creature*>> wormStarts;
     // Frame counts of sprite collections the sheets lack.

@@ -1,0 +1,906 @@
+#include "CreatureWorld.h"
+
+#include "../graphics/BatchTestDoubles.h"
+#include "engine/errors/EngineException.h"
+#include "engine/objects/Interface.h"
+#include "gameplay/objects/Brain.h"
+#include "gameplay/objects/ImpersonationSkill.h"
+#include "gameplay/objects/Tadpole.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/bodies/SinglePointBody.h"
+#include "gameplay/objects/MonsterUtilityBowel.h"
+#include "gameplay/objects/PlayerImpersonation.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/PixelBatch.h"
+#include "graphics/SpriteCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace CreatureTesting;
+using Framework::Color;
+using Objects::CreatureBatches;
+using Objects::MonsterUtilityBowel;
+using Objects::PlayerImpersonation;
+using Objects::Components::Brain;
+using Objects::Components::ThreatLevel;
+using Engine::HurtType;
+using Engine::Interface;
+namespace Graphics = Zividuz::Graphics;
+
+namespace {
+
+struct CountingController : ScriptedController {
+    int updates = 0, resets = 0;
+    void Update() override { ++updates; }
+    void Reset() override { ++resets; }
+};
+
+struct Hurt {
+    HurtType type;
+    float amount;
+};
+
+class TestBrain;
+
+// A possessable body: the seam a human will fill.
+class Possessable : public Engine::GameObject {
+public:
+    explicit Possessable(uint32_t caps = Interface::HAS_BRAIN | Interface::HURTABLE | Interface::CHARACTER)
+        : GameObject(caps)
+    {
+    }
+    Engine::Controller* get__HasBrain_AI() override { return withAI ? &ai : nullptr; }
+    Brain* get__HasBrain_Brain() override;
+    void _Hurtable_Hurt(HurtType type, GameObject*, float amount, Vector2, Vector2, Physics::Body*) override
+    {
+        hurts.push_back({type, amount});
+    }
+    bool get__Hurtable_IsDead() override { return dead; }
+
+    CountingController ai;
+    bool withAI = true;
+    bool dead = false;
+    std::vector<Hurt> hurts;
+    Engine::Owned<TestBrain> brain;
+};
+
+class TestBrain : public Brain {
+public:
+    explicit TestBrain(Possessable& body, float cameraOffset = 100, Engine::ControlsVariant v = Engine::ControlsVariant::IMPERSONATION)
+        : Brain(body, cameraOffset, v)
+    {
+    }
+    bool IsImpersonableByTadpole() override { return tadpoles; }
+    bool CanTransformInto() override { return transform; }
+    bool Monsterless() override { return monsterless; }
+    bool OverrideDistanceConstraint() override { return overrideDistance; }
+    float RangeMultiplier() override { return range; }
+    int32_t NodesWorth() override { return worth; }
+    void CompleteUltimateImpersonation() override { ++completed; }
+    Vector2 BowelPosition(float) override { return position; }
+    Vector2 _Followable_Position(float) override { return position; }
+    Vector2 get__Followable_ChamberPosition() override { return position; }
+    Vector2 get__Followable_Velocity() override { return Vector2(1, 2); }
+    Engine::AABB get__Followable_AABB() override { return {position.X - 5, position.Y - 5, position.X + 5, position.Y + 5}; }
+
+    Vector2 position;
+    bool tadpoles = true, transform = false, monsterless = false, overrideDistance = false;
+    float range = 1.0f;
+    int32_t worth = 0;
+    int completed = 0;
+};
+
+Brain* Possessable::get__HasBrain_Brain() { return brain.get(); }
+
+Engine::Owned<Possessable> MakeBody(Vector2 at)
+{
+    auto body = Engine::MakeOwned<Possessable>();
+    body->brain = Engine::MakeOwned<TestBrain>(*body);
+    body->brain->position = at;
+    return body;
+}
+
+} // namespace
+
+// Brain base
+
+TEST(BrainBase, AnOwnerWithoutABrainCapabilityIsRefused)
+{
+    Possessable plain(Interface::HURTABLE);
+    try {
+        TestBrain brain(plain);
+        FAIL() << "constructed";
+    } catch (const Engine::EngineException& e) {
+        EXPECT_STREQ(e.what(), "Brain owner needs to implement HAS_BRAIN");
+    }
+}
+
+TEST(BrainBase, StartsOnTheOwnersAIWithTheDefaults)
+{
+    Possessable body;
+    TestBrain brain(body, 70, Engine::ControlsVariant::MONSTER);
+    EXPECT_EQ(brain.interfaces, Interface::FOLLOWABLE);
+    EXPECT_EQ(brain.AI(), &body.ai);
+    EXPECT_EQ(brain.Controller(), &body.ai);
+    EXPECT_FALSE(brain.IsBeingImpersonated());
+    EXPECT_EQ(brain.CameraOffset, 70.0f);
+    EXPECT_EQ(brain.controlsVariant, Engine::ControlsVariant::MONSTER);
+    Brain& base = brain;
+    EXPECT_EQ(base.Brain::RangeMultiplier(), 1.0f);
+    EXPECT_FALSE(base.Brain::OverrideDistanceConstraint());
+    EXPECT_TRUE(base.CanBreakImpersonation());
+    EXPECT_FALSE(base.Brain::Monsterless());
+    EXPECT_TRUE(base.ShowCursor());
+    EXPECT_EQ(base.HostilityLevel(), 1);
+    EXPECT_EQ(base.ThreatLevel(), ThreatLevel::GENERIC_DANGER);
+    EXPECT_EQ(base.Brain::NodesWorth(), 0);
+    EXPECT_EQ(static_cast<int>(ThreatLevel::ULTIMATE_IMPERSONATION), 6);
+
+    Possessable mindless;
+    mindless.withAI = false;
+    TestBrain none(mindless);
+    EXPECT_EQ(none.Controller(), nullptr);
+    EXPECT_FALSE(none.IsBeingImpersonated());
+}
+
+TEST(BrainBase, ControllersAndImpersonation)
+{
+    Possessable body;
+    TestBrain brain(body);
+    CountingController player;
+    brain.RecognizeInteraction(Engine::LocToken::CreateLiteral("open"));
+    brain.StartImpersonation(&player, nullptr);
+    EXPECT_TRUE(brain.IsBeingImpersonated());
+    EXPECT_FALSE(brain.CanInteract());
+    brain.Update();
+    brain.Reset();
+    EXPECT_EQ(player.updates, 1);
+    EXPECT_EQ(player.resets, 1);
+    EXPECT_EQ(body.ai.updates, 0);
+
+    brain.SetController(nullptr);
+    EXPECT_FALSE(brain.IsBeingImpersonated());
+    brain.Update();
+    brain.Reset();
+    EXPECT_EQ(player.updates, 1);
+    EXPECT_EQ(body.ai.updates, 0);
+
+    brain.SetController(&player);
+    brain.SetAI();
+    EXPECT_EQ(brain.Controller(), &body.ai);
+    EXPECT_FALSE(brain.IsBeingImpersonated());
+    brain.RecognizeInteraction(Engine::LocToken::CreateLiteral("open"));
+    brain.EndImpersonation();
+    EXPECT_FALSE(brain.CanInteract());
+    EXPECT_EQ(brain.Controller(), &body.ai);
+}
+
+TEST(BrainBase, AnInteractionCountsOnlyAfterTheControllerRanThisStep)
+{
+    Possessable body;
+    TestBrain brain(body);
+    brain.RecognizeInteraction(Engine::LocToken::CreateLiteral("open"));
+    EXPECT_TRUE(brain.CanInteract());
+    EXPECT_EQ(brain.InteractionToken().token, "open");
+    brain.Update();
+    EXPECT_FALSE(brain.CanInteract());
+    EXPECT_EQ(body.ai.updates, 1);
+    brain.RecognizeInteraction(Engine::LocToken::CreateLiteral("open"));
+    EXPECT_TRUE(brain.CanInteract());
+}
+
+TEST(BrainBase, IsRegisteredUnderItsComponentsName)
+{
+    const Reflection::Type* type = Reflection::TypeOf<Brain>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FullName(), "Zividuz.Gameplay.Objects.Components.Brain");
+}
+
+// Utility bowels
+
+namespace {
+
+std::unique_ptr<Graphics::SpriteCollection> Frames(int n, Graphics::FastSpriteBatch::SpriteSheet* sheet)
+{
+    auto frames = std::make_unique<Graphics::SpriteCollection>();
+    for (int f = 0; f < n; ++f)
+        frames->AddSprite({static_cast<float>(8 * f), 0, 8, 4}, Zividuz::Scene::MaterialType::CONCRETE,
+                          Graphics::SpriteAttachment::Default(), Vector2(0, 0.5f));
+    frames->SetSpriteSheet(sheet);
+    return frames;
+}
+
+struct Quad {
+    Vector2 corners[4];
+    Vector2 uv[4];
+    Color color;
+};
+
+struct Bowels : ::testing::Test {
+    CreatureWorld world;
+    Graphics::Testing::RecordingRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::FastSpriteBatch fastSprites{renderer, layers};
+    Graphics::Testing::FakeTextureAsset page{64, 32};
+    Graphics::FastSpriteBatch::SpriteSheet& sheet = fastSprites.GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED);
+    std::unique_ptr<Graphics::SpriteCollection> frames = Frames(4, &sheet);
+    MonsterUtilityBowel bowel{world, *frames};
+    CreatureBatches batches;
+
+    void SetUp() override
+    {
+        layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+        fastSprites.Begin(Framework::Matrix::Identity());
+        batches.lerp = 1;
+        batches.deltaSeconds = 1.0 / 60;
+    }
+    std::vector<Quad> Quads() const
+    {
+        std::vector<Quad> quads;
+        const auto v = sheet.QueuedVertices();
+        for (size_t i = 0; i + 3 < v.size(); i += 4) {
+            Quad q;
+            for (size_t k = 0; k < 4; ++k) {
+                q.corners[k] = Vector2(v[i + k].Position.X, v[i + k].Position.Y);
+                q.uv[k] = Vector2(v[i + k].TextureCoordinate.X, v[i + k].TextureCoordinate.Y);
+            }
+            q.color = v[i].Color;
+            quads.push_back(q);
+        }
+        return quads;
+    }
+    void ClearQuads()
+    {
+        fastSprites.End();
+        fastSprites.Begin(Framework::Matrix::Identity());
+    }
+};
+
+} // namespace
+
+TEST_F(Bowels, LaysThirtyTwoPixelSegmentsFromTheOrigin)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.Update(Vector2(0, 0), Vector2(100, 0), true);
+    ASSERT_EQ(bowel.points.size(), 3u);
+    EXPECT_EQ(bowel.points[0], Vector2(32, 0));
+    EXPECT_EQ(bowel.points[2], Vector2(96, 0));
+    EXPECT_FLOAT_EQ(bowel.TotalLength(), 100.0f);
+    EXPECT_EQ(bowel.CurrentPoint(), Vector2(96, 0));
+    EXPECT_EQ(bowel.PreviousPoint(), Vector2(64, 0));
+    EXPECT_EQ(bowel.points.capacity(), 512u);
+
+    // Sideways (still ahead of the last segment) keeps every point.
+    bowel.Update(Vector2(0, 0), Vector2(100, 30), true);
+    EXPECT_EQ(bowel.points.size(), 3u);
+    // Straight back: one point a step.
+    bowel.Update(Vector2(0, 0), Vector2(60, 0), true);
+    EXPECT_EQ(bowel.points.size(), 2u);
+    bowel.Update(Vector2(0, 0), Vector2(20, 0), true);
+    EXPECT_EQ(bowel.points.size(), 1u);
+    bowel.Update(Vector2(0, 0), Vector2(10, 0), true);
+    EXPECT_EQ(bowel.points.size(), 0u);
+}
+
+TEST_F(Bowels, ATargetNearTheOriginLaysNothingAndDrawsNothing)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.Update(Vector2(5, 0), Vector2(20, 10), true);
+    EXPECT_TRUE(bowel.points.empty());
+    EXPECT_FLOAT_EQ(bowel.TotalLength(), std::sqrt(325.0f));
+    EXPECT_EQ(bowel.Draw(Vector2(5, 0), Vector2(20, 10), batches, 0), Vector2(20, 10));
+    EXPECT_TRUE(Quads().empty());
+}
+
+TEST_F(Bowels, ACrossingCutsTheLoopAndKeepsTheLastPoint)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.points = {Vector2(32, 0), Vector2(64, 0), Vector2(96, 0), Vector2(96, 32), Vector2(48, 32)};
+    bowel.Update(Vector2(0, 0), Vector2(40, -20), true);
+    ASSERT_EQ(bowel.points.size(), 2u);
+    EXPECT_EQ(bowel.points[0], Vector2(32, 0));
+    // The point laid this step toward the target survives the cut.
+    const Vector2 laid = Vector2(48, 32) + Vector2(-8, -52) * (32.0f / Vector2(-8, -52).Length());
+    EXPECT_NEAR(bowel.points[1].X, laid.X, 1e-4f);
+    EXPECT_NEAR(bowel.points[1].Y, laid.Y, 1e-4f);
+    // Four segments cut, eight particles along each.
+    EXPECT_EQ(world.bursts.size(), 32u);
+    for (const BloodBurstRecord& b : world.bursts) {
+        EXPECT_EQ(b.count, 1);
+        EXPECT_LE(b.velocity.Length(), 1.2f + 1e-5f);
+    }
+    EXPECT_EQ(world.bursts[0].position, Vector2(68, 0)) << "the first of segment (64,0)-(96,0) at 1/8";
+}
+
+TEST_F(Bowels, LengthAndFollowPoint)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.points = {Vector2(3, 4)};
+    bowel.UpdateLength(Vector2(0, 0), Vector2(3, 10));
+    EXPECT_FLOAT_EQ(bowel.TotalLength(), 11.0f);
+
+    bowel.points.clear();
+    bowel.Retract(2.0f);
+    EXPECT_EQ(bowel.FollowPoint(), Vector2(0, 0));
+    for (int i = 0; i < 10; ++i)
+        bowel.points.push_back(Vector2(static_cast<float>(i), 0));
+    bowel.retraction->current = 0.55f;
+    EXPECT_EQ(bowel.FollowPoint(), Vector2(5, 0));
+    bowel.animation = MonsterUtilityBowel::Animation::NONE;
+    EXPECT_EQ(bowel.FollowPoint(), Vector2(9, 0));
+}
+
+TEST_F(Bowels, AnEmptyRopeEndsItsAnimation)
+{
+    bowel.Retract(2.0f);
+    EXPECT_EQ(bowel.Draw(Vector2(1, 2), Vector2(50, 2), batches, 0), Vector2(1, 2));
+    EXPECT_FALSE(bowel.IsAnimating());
+}
+
+TEST_F(Bowels, RetractingShortensFromTheFarEndAndEndsAtTheStartAfterHalfASecond)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.Update(Vector2(0, 0), Vector2(200, 0), true);
+    bowel.Retract(2.0f);
+    float lastTip = std::numeric_limits<float>::infinity();
+    for (int frame = 1; frame < 30; ++frame) {
+        const Vector2 tip = bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0);
+        EXPECT_LE(tip.X, lastTip) << frame;
+        lastTip = tip.X;
+        float farthest = 0;
+        for (const Quad& q : Quads())
+            for (const Vector2& c : q.corners)
+                farthest = std::max(farthest, c.X);
+        EXPECT_LE(farthest, tip.X + 8.5f) << frame;
+        ClearQuads();
+    }
+    EXPECT_LT(lastTip, 64.0f) << "between the creature's first two points at the end";
+    EXPECT_EQ(bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0), Vector2(0, 0));
+    EXPECT_TRUE(bowel.points.empty());
+    EXPECT_FALSE(bowel.IsAnimating());
+}
+
+TEST_F(Bowels, TheBulgeEatsTheRopeBehindItAndArrivesAfterOneSecond)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.Update(Vector2(0, 0), Vector2(200, 0), true);
+    bowel.TransformIntoVictim();
+    for (int frame = 1; frame < 30; ++frame)
+        bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0);
+    ClearQuads();
+    bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0);
+    const float bulge = bowel.bulgePosition;
+    EXPECT_NEAR(bulge, 264.0f * 0.5f - 64.0f, 0.05f);
+    const std::vector<Quad> quads = Quads();
+    ASSERT_FALSE(quads.empty());
+    // The same rope without an animation, piece for piece.
+    MonsterUtilityBowel plain{world, *frames};
+    plain.origin = bowel.origin;
+    plain.points = bowel.points;
+    plain.UpdateLength(Vector2(0, 0), Vector2(200, 0));
+    ClearQuads();
+    plain.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0);
+    const std::vector<Quad> whole = Quads();
+    ASSERT_GT(whole.size(), quads.size());
+    const size_t skipped = whole.size() - quads.size();
+    float widest = 0;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        EXPECT_GE(quads[i].corners[3].X, bulge - 16.0f) << "nothing drawn behind the bulge";
+        EXPECT_EQ(quads[i].corners[3].X, whole[skipped + i].corners[3].X);
+        const float ratio = std::abs(quads[i].corners[1].Y) / std::abs(whole[skipped + i].corners[1].Y);
+        EXPECT_GE(ratio, 1.0f - 1e-5f);
+        EXPECT_LE(ratio, 2.0f + 1e-5f);
+        widest = std::max(widest, ratio);
+    }
+    EXPECT_GT(widest, 1.5f) << "up to twice as thick just past the bulge";
+    EXPECT_EQ(quads.front().color, Color::White());
+    for (int frame = 31; frame < 60; ++frame)
+        bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0);
+    EXPECT_FALSE(bowel.points.empty());
+    EXPECT_EQ(bowel.Draw(Vector2(0, 0), Vector2(200, 0), batches, 0), Vector2(200, 0)) << "arrived at the victim";
+    EXPECT_TRUE(bowel.points.empty());
+    EXPECT_FALSE(bowel.IsAnimating());
+}
+
+TEST_F(Bowels, QuadsCornersSpritesAndShortSegments)
+{
+    bowel.origin = Vector2(0, 0);
+    bowel.points = {Vector2(5, 0), Vector2(40, 0), Vector2(72, 0)};
+    bowel.UpdateLength(Vector2(0, 0), Vector2(88, 0));
+    EXPECT_EQ(bowel.Draw(Vector2(0, 0), Vector2(88, 0), batches, 0), Vector2(88, 0));
+    const std::vector<Quad> quads = Quads();
+    // 5 px: nothing; 35 px: 4 pieces; 32 px: 4; 16 px: 2.
+    ASSERT_EQ(quads.size(), 10u);
+    // The very first piece starts in a point, 5 px along (the short segment still counts).
+    EXPECT_EQ(quads[0].corners[0], Vector2(5, 0));
+    EXPECT_EQ(quads[0].corners[3], Vector2(5, 0));
+    EXPECT_NEAR(quads[0].corners[1].X, 13.75f, 1e-4f);
+    EXPECT_GT(quads[0].corners[1].Y, 0.0f) << "from + o, to + o on the normal (-dy, dx) side";
+    EXPECT_LT(quads[0].corners[2].Y, 0.0f);
+    // Corners take (left, top), (right, top), (right, bottom), (left, bottom); sprite -1 wraps
+    // to the last of four.
+    EXPECT_EQ(quads[0].uv[0], Vector2(24.0f / 64, 0));
+    EXPECT_EQ(quads[0].uv[1], Vector2(32.0f / 64, 0));
+    EXPECT_EQ(quads[0].uv[2], Vector2(32.0f / 64, 4.0f / 32));
+    EXPECT_EQ(quads[0].uv[3], Vector2(24.0f / 64, 4.0f / 32));
+    // The second point's segment keeps sprite -1; from the third on each piece takes the next.
+    EXPECT_EQ(quads[3].uv[0].X, 24.0f / 64);
+    EXPECT_EQ(quads[4].uv[0].X, 0.0f);
+    EXPECT_EQ(quads[5].uv[0].X, 8.0f / 64);
+    EXPECT_EQ(quads[8].uv[0].X, 0.0f) << "wrapped after four";
+    // With no animation the bulge sits at -64 and f = 1: white.
+    EXPECT_FLOAT_EQ(bowel.bulgePosition, -64.0f);
+    EXPECT_EQ(quads[3].color, Color::White());
+}
+
+// Possession controller
+
+namespace {
+
+using Mode = PlayerImpersonation::Mode;
+
+struct Possession : ::testing::Test {
+    CreatureWorld world;
+    Creature* creature = nullptr;
+    Engine::Controller& controller = world.controller;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.Load("creature_room"));
+        creature = &world.Players().SpawnMonster(2, Vector2(100, 100), false);
+        world.Players().SetPlayer(creature);
+    }
+    PlayerImpersonation& Imp() { return world.Players().Impersonation(); }
+    std::vector<HurtType> Types(const Possessable& body)
+    {
+        std::vector<HurtType> types;
+        for (const Hurt& h : body.hurts)
+            types.push_back(h.type);
+        return types;
+    }
+};
+
+} // namespace
+
+TEST_F(Possession, StartsWithThePlayersControllerOnTheBrain)
+{
+    auto body = MakeBody(Vector2(150, 100));
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+    EXPECT_EQ(body->brain->Controller(), &controller);
+    EXPECT_EQ(body->brain->ParentImpersonation(), &Imp());
+    EXPECT_TRUE(Imp().IsImpersonating());
+    EXPECT_EQ(Imp().ImpersonatedObject(), body.get());
+    EXPECT_EQ(Imp().Feedback().level, 1.0f);
+    EXPECT_EQ(Imp().Bowel().origin, creature->CurrentPosition());
+    EXPECT_TRUE(world.Players().IsImpersonationRunning());
+    // The camera follows the body; the default aim adds no offset.
+    controller.isDefaultAim = true;
+    EXPECT_EQ(world.Players()._Followable_Position(0), Vector2(150, 100));
+    controller.isDefaultAim = false;
+    controller.aimX = 3;
+    controller.aimY = 4;
+    const Vector2 followed = world.Players()._Followable_Position(0);
+    EXPECT_NEAR(followed.X, 150 + 60, 1e-3f);
+    EXPECT_NEAR(followed.Y, 100 + 80, 1e-3f);
+    EXPECT_EQ(world.Players().get__Followable_Velocity(), Vector2(1, 2));
+}
+
+TEST_F(Possession, ATargetWithoutABrainIsRefusedWithoutReleasingTheRunningOne)
+{
+    auto body = MakeBody(Vector2(150, 100));
+    Imp().Impersonate(&controller, body.get(), nullptr, false, true, false);
+    Possessable mindless(Interface::HURTABLE);
+    Imp().Impersonate(&controller, &mindless, nullptr, false, false, true);
+    EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+    EXPECT_EQ(body->brain->Controller(), &controller);
+    EXPECT_TRUE(Imp().IsUltimate());
+    Imp().Impersonate(&controller, nullptr, nullptr, false, false, true);
+    EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+}
+
+TEST_F(Possession, AHandOverEndsOnlyTheOldBrainsControlAndKeepsTheRope)
+{
+    auto first = MakeBody(Vector2(250, 100));
+    auto second = MakeBody(Vector2(260, 100));
+    Imp().Impersonate(&controller, first.get(), nullptr, false, false, true);
+    world.Step();
+    const size_t laid = Imp().Bowel().points.size();
+    ASSERT_GT(laid, 2u);
+    Imp().Impersonate(&controller, second.get(), nullptr, false, false, true);
+    EXPECT_EQ(first->brain->Controller(), &first->ai);
+    EXPECT_TRUE(first->hurts.empty());
+    EXPECT_EQ(Imp().Bowel().points.size(), laid);
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_EQ(Imp().OccupiedBrain, second->brain.get());
+}
+
+TEST_F(Possession, TheButtonEndsAManualPossessionOnlyAfterHalfASecond)
+{
+    auto body = MakeBody(Vector2(200, 100));
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    for (int step = 0; step < 29; ++step) {
+        controller.impersonation = true;
+        world.Step();
+        ASSERT_EQ(Imp().OccupiedBrain, body->brain.get()) << step;
+    }
+    controller.impersonation = false;
+    world.Step(2);
+    ASSERT_EQ(Imp().OccupiedBrain, body->brain.get());
+    controller.impersonation = true;
+    world.Step();
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+    EXPECT_FALSE(controller.impersonation) << "the press is consumed";
+    EXPECT_EQ(Imp().CurrentMode(), Mode::RETRACT_ANIMATION);
+    EXPECT_TRUE(Imp().Bowel().IsAnimating());
+    EXPECT_EQ(Types(*body), std::vector<HurtType>{HurtType::IMPERSONATION_END});
+    EXPECT_EQ(body->brain->Controller(), &body->ai);
+    EXPECT_TRUE(Imp().IsImpersonating()) << "until the rope is back";
+}
+
+TEST_F(Possession, ARopeBeyondTheRangeTearsUnlessTheBrainOverridesIt)
+{
+    for (const bool overrides : {false, true}) {
+        auto body = MakeBody(Vector2(100 + 470, 100));
+        body->brain->range = 0.5f;
+        body->brain->overrideDistance = overrides;
+        Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+        Imp().Update();
+        EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+        body->brain->position = Vector2(100 + 490, 100);
+        Imp().Update();
+        EXPECT_EQ(Imp().OccupiedBrain == nullptr, !overrides) << overrides;
+        Imp().EndImpersonation();
+    }
+}
+
+TEST_F(Possession, EndingHurtsTheVictimPerCase)
+{
+    struct Case {
+        bool zombie, transform;
+        std::vector<HurtType> hurts;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {false, false, {HurtType::IMPERSONATION_END}, Mode::RETRACT_ANIMATION},
+        {true, false, {HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}, Mode::RETRACT_ANIMATION},
+        {true, true, {HurtType::IMPERSONATION, HurtType::TRANSFORMATION}, Mode::MORPH_SQUEEZE},
+        {false, true, {HurtType::TRANSFORMATION}, Mode::MORPH_SQUEEZE},
+    };
+    for (const Case& c : cases) {
+        auto body = MakeBody(Vector2(200, 120));
+        body->brain->transform = c.transform;
+        body->brain->worth = 3;
+        Imp().Impersonate(&controller, body.get(), nullptr, c.zombie, false, true);
+        Imp().EndImpersonation();
+        EXPECT_EQ(Types(*body), c.hurts) << c.zombie << c.transform;
+        for (const Hurt& h : body->hurts)
+            EXPECT_EQ(h.amount, 1000.0f);
+        EXPECT_EQ(Imp().CurrentMode(), c.mode);
+        EXPECT_EQ(body->brain->Controller(), &body->ai);
+        EXPECT_EQ(Imp().Feedback().level, 0.0f);
+        if (c.transform) {
+            EXPECT_EQ(Imp().morphNodeGrow, 3);
+            EXPECT_EQ(Imp().targetMorphPosition, Vector2(200, 120));
+            EXPECT_EQ(creature->squeezing->target, 1.0f);
+        }
+        // The next possession starts in NORMAL whatever this one left.
+        creature->squeezing->Set(0);
+    }
+}
+
+TEST_F(Possession, AMonsterlessMorphingBrainGoesThroughTheMorphAndReformsAtItsPlace)
+{
+    auto body = MakeBody(Vector2(180, 110));
+    body->brain->monsterless = true;
+    body->brain->transform = true;
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, false);
+    world.Step(3);
+    EXPECT_TRUE(Imp().Bowel().points.empty()) << "no rope";
+    Imp().EndImpersonation();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_SQUEEZE);
+    int steps = 0;
+    while (Imp().CurrentMode() == Mode::MORPH_SQUEEZE && steps++ < 120)
+        world.Step();
+    ASSERT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
+    world.Step();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
+    // The empty rope's next draw stops its animation; the step after ends the morph.
+    Imp().Bowel().Draw(creature->CurrentPosition(), Imp().Bowel().CurrentPoint(), CreatureBatches{}, 0);
+    world.Step();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_END);
+    EXPECT_EQ(creature->squeezing->target, 0.0f);
+    while (Imp().CurrentMode() == Mode::MORPH_END && steps++ < 400)
+        world.Step();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_TRUE(std::any_of(world.gibs.begin(), world.gibs.end(), [](const BloodParticle& g) { return g.count == 100; }));
+    world.Settle();
+    EXPECT_LT(Vector2::Distance(creature->CurrentPosition(), Vector2(180, 110)), 24.0f) << "re-formed at the brain";
+}
+
+TEST_F(Possession, AMissingCreatureEndsThePossessionWithoutTouchingIt)
+{
+    auto body = MakeBody(Vector2(200, 100));
+    body->brain->transform = true;
+    Imp().Impersonate(&controller, body.get(), nullptr, true, false, true);
+    Imp().Update();
+    world.Players().SetPlayer(nullptr);
+    Imp().DrawBackground(CreatureBatches{});
+    Imp().Update();
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL) << "no morph without a creature";
+    EXPECT_TRUE(Imp().Bowel().points.empty());
+    EXPECT_EQ(Types(*body), (std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}));
+    EXPECT_EQ(body->brain->Controller(), &body->ai);
+    EXPECT_FALSE(Imp().IsImpersonating());
+
+    // Nothing starts without a creature.
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+
+    // A later mode returns to normal with the rope emptied.
+    world.Players().SetPlayer(creature);
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    Imp().EndImpersonation();
+    ASSERT_EQ(Imp().CurrentMode(), Mode::MORPH_SQUEEZE);
+    world.Players().SetPlayer(nullptr);
+    Imp().MorphProgress(0);
+    Imp().Update();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_TRUE(Imp().Bowel().points.empty());
+}
+
+TEST_F(Possession, TheUltimateMorphShakesUntilTheCreatureIsSqueezed)
+{
+    auto body = MakeBody(Vector2(200, 100));
+    Imp().Impersonate(&controller, body.get(), nullptr, false, true, false);
+    EXPECT_EQ(Imp().Feedback().level, 0.0f);
+    EXPECT_EQ(creature->squeezing->target, 1.0f);
+    Imp().UltimateImpersonationMorph(Vector2(210, 90));
+    EXPECT_EQ(Imp().CurrentMode(), Mode::ULTIMATE_MORPH_ANIMATION);
+    EXPECT_EQ(world.Players()._Followable_Position(0), creature->CurrentPosition());
+    creature->squeezing->current = 0.5f;
+    Imp().Update();
+    ASSERT_EQ(world.shakes.size(), 1u);
+    EXPECT_FLOAT_EQ(world.shakes[0].first, 0.5f * 8 + 4);
+    EXPECT_EQ(Imp().MorphProgress(0), std::optional<float>(0.5f));
+    creature->squeezing->current = 1.0f;
+    Imp().Update();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_EQ(body->brain->completed, 1);
+    EXPECT_EQ(world.gibs.back().count, 10);
+}
+
+// The impersonation skill and tadpoles
+
+namespace {
+
+struct Scouting : Possession {
+    Objects::ImpersonationSkill& Skill() { return *creature->ClassSkills().GetImpersonationSkill(); }
+    void SetUp() override
+    {
+        Possession::SetUp();
+        world.Settle();
+        world.light.SetSkillLevel(Objects::SkillUpgradeType::IMPERSONATION, 1);
+        creature->squeezing->Set(0);
+        for (MonsterNode* n : creature->allNodes)
+            n->touchingWalls->Reset();
+    }
+};
+
+// A possessable body with a physical presence a tadpole can find.
+struct FoundBody {
+    Engine::Owned<Possessable> body;
+    std::unique_ptr<Physics::PhysicalPoint> point;
+    std::unique_ptr<Zividuz::Physics::Bodies::SinglePointBody> physical;
+    FoundBody(CreatureWorld& world, Vector2 at) : body(MakeBody(at))
+    {
+        point = std::make_unique<Physics::PhysicalPoint>(at, Vector2(), 1.0f, 0.9f, 0.0f);
+        physical = std::make_unique<Zividuz::Physics::Bodies::SinglePointBody>(&world.physics, point.get(), 8.0f, 1.0f,
+                                                                               false, 1.0f);
+        physical->userData = body.get();
+        physical->collisionFlags = Physics::CollisionMask::MELEE_RECEIVER;
+        physical->UpdateAABB();
+        physical->Activate();
+    }
+};
+
+} // namespace
+
+TEST_F(Scouting, WithoutWallOrBackgroundThePressFailsAndCrossesEveryNode)
+{
+    for (MonsterNode* n : creature->allNodes)
+        ASSERT_FALSE(world.IsInsideBackgroundCollision(n->center->Position()));
+    Skill().Update(&controller, true, false);
+    EXPECT_FALSE(Skill().IsBeingUsed());
+    EXPECT_FALSE(Skill().feedbackTimer.IsFinished());
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_FALSE(Imp().IsImpersonating());
+
+    // One node that touched a wall is enough, and success leaves the crosses' timer alone.
+    world.Step(40);
+    world.Settle();
+    ASSERT_TRUE(Skill().feedbackTimer.IsFinished());
+    creature->allNodes[1]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    EXPECT_TRUE(Skill().IsBeingUsed());
+    EXPECT_TRUE(Skill().feedbackTimer.IsFinished());
+    EXPECT_EQ(Skill().backgroundNodes[0], false);
+    EXPECT_EQ(Skill().backgroundNodes[1], true);
+}
+
+TEST_F(Scouting, LevelOneLaunchesATadpoleThePlayerSteersAtOnce)
+{
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    ASSERT_EQ(world.Players().TadpoleCount(), 1);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    EXPECT_EQ(Imp().OccupiedBrain, &t.GetBrain());
+    EXPECT_EQ(t.GetBrain().Controller(), &controller);
+    EXPECT_EQ(t.GetBrain().CameraOffset, 70.0f);
+    EXPECT_EQ(t.GetBrain().controlsVariant, Engine::ControlsVariant::MONSTER);
+    EXPECT_EQ(t.GetBrain().RangeMultiplier(), 0.5f);
+    EXPECT_TRUE(t.GetBrain().CanBreakImpersonation());
+    EXPECT_EQ(Skill().impersonationPositions[0], creature->allNodes[0]->center->Position());
+    EXPECT_TRUE(world.Players().IsPlayer(&t));
+
+    const Vector2 start = t.Center().Position();
+    world.Step(6);
+    world.Settle();
+    EXPECT_GT(t.Center().Position().X, start.X + 1) << "the launch thrust along the aim";
+    // Pressing again does nothing here.
+    Skill().Update(&controller, true, false);
+    EXPECT_EQ(world.Players().TadpoleCount(), 1);
+
+    // Calling it back returns it to the pool, and the skill stops.
+    world.Step(30);
+    controller.impersonation = true;
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_EQ(t.poolIndex, -1);
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+    world.Step();
+    EXPECT_TRUE(Skill().IsBeingUsed()) << "while the rope pulls back";
+    // The rope's retraction finishes in the draw.
+    Imp().Bowel().ClearPoints();
+    world.Step(2);
+    EXPECT_FALSE(Imp().IsImpersonating());
+    EXPECT_FALSE(Skill().IsBeingUsed());
+}
+
+TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
+{
+    FoundBody victim(world, Vector2(140, 100));
+    world.Players().SetPlayer(creature);
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    int steps = 0;
+    while (!t.objectToPossess.IsValid() && steps++ < 200) {
+        world.Step();
+        world.Settle();
+    }
+    ASSERT_TRUE(t.objectToPossess.IsValid()) << "never latched";
+    EXPECT_FALSE(t.GetBrain().CanBreakImpersonation()) << "latched on a brainer";
+    EXPECT_TRUE(t.GetBrain().OverrideDistanceConstraint());
+    const auto catches = [&] {
+        return std::count_if(world.played.begin(), world.played.end(),
+                             [](const PlayedSound& p) { return p.path == "sounds/monster/impersonation_catch"; });
+    };
+    EXPECT_EQ(catches(), 1) << "on the first latched step";
+    for (int i = 1; i < 110; ++i) {
+        world.Step();
+        ASSERT_EQ(Imp().OccupiedBrain, &t.GetBrain()) << i;
+    }
+    EXPECT_EQ(catches(), 1);
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(Imp().OccupiedBrain, victim.body->brain.get());
+    EXPECT_EQ(victim.body->brain->Controller(), &controller);
+    EXPECT_EQ(t.poolIndex, -1) << "the hand-over kills the tadpole";
+    EXPECT_FALSE(victim.body->hurts.empty());
+}
+
+TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
+{
+    creature->allNodes[0]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    world.Step(3);
+    world.Settle();
+    ASSERT_TRUE(creature->IsVulnerable());
+    t._Hurtable_Hurt(HurtType::MACHINE_GUN, nullptr, 1, Vector2(), Vector2(), nullptr);
+    EXPECT_TRUE(t.isDead);
+    world.Step(2);
+    world.Settle();
+    EXPECT_EQ(Imp().OccupiedBrain, nullptr) << "the creature's hurt handling ended the possession";
+    EXPECT_EQ(t.poolIndex, -1);
+}
+
+TEST_F(Scouting, ATadpoleWhoseCreatureIsGoneReturnsToThePool)
+{
+    Objects::Tadpole& t = world.Players().SpawnTadpole(*creature, Vector2(1, 0));
+    ASSERT_EQ(world.Players().TadpoleCount(), 1);
+    world.Players().KillMonster(*creature);
+    world.Step();
+    world.Settle();
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    EXPECT_EQ(t.poolIndex, -1);
+    EXPECT_EQ(t.ParentMonster(), nullptr);
+}
+
+TEST_F(Scouting, OnlyFailingNodesGetShrinkingCrossesWithAShadow)
+{
+    Graphics::Testing::RecordingRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::PixelBatch pixels{renderer, nullptr, layers};
+    layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+    pixels.Begin(Framework::Matrix::Identity());
+    creature->allNodes[1]->touchingWalls->Set();
+    Skill().feedbackTimer.Set();
+    ASSERT_TRUE(Skill().IsImpersonationPossible());
+    for (MonsterNode* n : creature->allNodes)
+        n->center->oldDisplayPosition = n->center->displayPosition = n->center->Position();
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    const auto v = pixels.QueuedVertices();
+    // The failing node 0 alone: two crosses (shadow, red) of two lines.
+    ASSERT_EQ(creature->NodeCount(), 2);
+    ASSERT_EQ(v.size(), 2u * 2 * 2);
+    const Vector2 s = creature->allNodes[0]->center->Position() - Vector2(10, 20);
+    EXPECT_EQ(v[0].Color, Color::Black());
+    EXPECT_NEAR(v[0].Position.X, s.X + 1 - 8, 1e-3f);
+    EXPECT_NEAR(v[0].Position.Y, s.Y - 8, 1e-3f);
+    EXPECT_EQ(v[4].Color, Color(255, 0, 0, 255));
+    EXPECT_NEAR(v[4].Position.X, s.X - 8, 1e-3f);
+
+    world.Step(15);
+    world.Settle();
+    pixels.End();
+    pixels.Begin(Framework::Matrix::Identity());
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    ASSERT_FALSE(pixels.QueuedVertices().empty());
+    const Vector2 moved = creature->allNodes[0]->center->displayPosition - Vector2(10, 20);
+    EXPECT_NEAR(pixels.QueuedVertices()[4].Position.X, moved.X - 4, 0.2f) << "half the size after a quarter second";
+    world.Step(16);
+    pixels.End();
+    pixels.Begin(Framework::Matrix::Identity());
+    Skill().DrawCrosses(pixels, 1.0f, Vector2(10, 20));
+    EXPECT_TRUE(pixels.QueuedVertices().empty());
+}
+
+TEST(TadpoleRecord, IsAnEmptySaveRecordUnderItsName)
+{
+    const Reflection::Type* type = Reflection::TypeOf<Objects::Tadpole::Data>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FullName(), "Zividuz.Gameplay.Objects.Tadpole+Data");
+    EXPECT_EQ(Reflection::Registry::Instance().FindByFullName("Vorlune", "Zividuz.Gameplay.Objects.Tadpole+Data"),
+              type);
+}
+
+TEST_F(Possession, AMonsterlessBrainEndedWhileTheCreatureIsDyingWaitsForItsDeath)
+{
+    Creature& single = world.Players().SpawnMonster(1, Vector2(300, 100), false);
+    world.Players().SetPlayer(&single);
+    auto body = MakeBody(Vector2(320, 100));
+    body->brain->monsterless = true;
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    single.allNodes.front()->Die();
+    Imp().EndImpersonation();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::RETRACT_ANIMATION);
+    EXPECT_FALSE(Imp().Bowel().IsAnimating()) << "no rope to pull back";
+    Imp().Update();
+    Imp().Update();
+    EXPECT_TRUE(Imp().IsImpersonating());
+    single.isDead = true;
+    Imp().Update();
+    EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_FALSE(Imp().IsImpersonating());
+}
