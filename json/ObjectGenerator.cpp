@@ -551,6 +551,11 @@ std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedTyp
 {
     if (reader.TryEndObject())
         return std::nullopt;
+    // The member objects of this type began with last time is no type record (its name is not
+    // empty): matched in place, as ReadMembers matches the rest.
+    if (const GettableSettable* first = kind->firstRead;
+        first != nullptr && first->plainName && reader.TryReadMemberName(first->name))
+        return std::string_view(first->name);
     record.viewWanted = true;
     if (!reader.ReadObjectsType(record)) {
         if (record.firstMemberView)
