@@ -19,6 +19,8 @@ public:
     virtual void SaveData(const Reflection::Value& value, uint8_t* bytes) = 0;
     // One value from the bytes; the type's zero or null when there are not exactly Size().
     virtual Reflection::Value ReadData(std::span<const uint8_t> bytes) = 0;
+    // The same stored straight into a value of the type (a field holding it by value).
+    virtual void ReadInto(void* target, std::span<const uint8_t> bytes) = 0;
     // Writes every element of a list or an array, Size() bytes each, one after another.
     virtual void SaveData(const Reflection::SequenceAdapter& adapter, const void* sequence, uint8_t* bytes) = 0;
     // Adds `count` elements read from the bytes to a list.

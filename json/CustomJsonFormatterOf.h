@@ -25,6 +25,11 @@ public:
         return Reflection::Slot<T>::Take(ReadObject(bytes.data()));
     }
 
+    void ReadInto(void* target, std::span<const uint8_t> bytes) override
+    {
+        *static_cast<T*>(target) = bytes.size() != static_cast<std::size_t>(Size()) ? T{} : ReadObject(bytes.data());
+    }
+
     void SaveData(const Reflection::SequenceAdapter& adapter, const void* sequence, uint8_t* bytes) override
     {
         const std::size_t count = adapter.Count(sequence);

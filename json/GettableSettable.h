@@ -26,6 +26,8 @@ public:
     GettableSettable* readAfter = nullptr;
     // What a reader may store straight into the field (Reflection::Member::DirectField).
     const Reflection::DirectStorage directStorage;
+    // A name that stands in text as it is (no escapes), for a reader to match in place.
+    const bool plainName;
     // Where a number or text field lies in an object of the owning type (the same for every
     // object of it), once a read has asked the member; -1 before.
     mutable std::ptrdiff_t fieldOffset = -1;

@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +80,23 @@ std::optional<I> ParseInteger(std::string_view text)
     if (auto d = NumberText::ParseDouble(Expand(text)))
         return Framework::CheckedRoundHalfEven<I>(*d);
     return std::nullopt;
+}
+
+// Digits that fit the mantissa exactly, divided once by an exact power of ten: correctly
+// rounded, the same as NumberText's parse of the same text. False when they do not fit.
+template <class F>
+bool ShortDecimal(bool negative, uint64_t mantissa, int fraction, F& value)
+{
+    constexpr uint64_t exactMantissa = uint64_t{1} << std::numeric_limits<F>::digits;
+    constexpr int exactPowers = std::is_same_v<F, float> ? 10 : 22;
+    static constexpr F powers[] = {F(1e0),  F(1e1),  F(1e2),  F(1e3),  F(1e4),  F(1e5),  F(1e6),  F(1e7),
+                                   F(1e8),  F(1e9),  F(1e10), F(1e11), F(1e12), F(1e13), F(1e14), F(1e15),
+                                   F(1e16), F(1e17), F(1e18), F(1e19), F(1e20), F(1e21), F(1e22)};
+    if (mantissa > exactMantissa || fraction > exactPowers)
+        return false;
+    const F magnitude = static_cast<F>(mantissa) / powers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 } // namespace
@@ -355,6 +373,23 @@ std::string_view JsonReader::ReadMemberNameView()
     return name;
 }
 
+bool JsonReader::TryReadMemberName(std::string_view expected)
+{
+    SkipWhiteSpace();
+    const std::size_t end = position + 1 + expected.size();
+    if (end >= text.size() || text[position] != '"' || text[end] != '"')
+        return false;
+    // Names are short: compared in place, without a library call.
+    const char* const at = text.data() + position + 1;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (at[i] != expected[i])
+            return false;
+    position = end + 1;
+    SkipWhiteSpace();
+    Require(':');
+    return true;
+}
+
 std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
 {
     SkipWhiteSpace();
@@ -489,7 +524,45 @@ bool JsonReader::TryReadNumberInto(const CachedType* kind, void* field)
     const char first = Current();
     if (position >= text.size() || ((first < '0' || first > '9') && first != '-'))
         return false;
-    const std::string_view expanded = Expand(ReadRawValue());
+    // Number characters up to an ASCII end ("," "]" "}" or white space) are the raw value
+    // ReadRawValue would find, and need no expansion; anything else takes the general path.
+    // The plain form ("-123.45") is converted while it is scanned, as NumberText converts it.
+    std::size_t end = position + (first == '-' ? 1 : 0);
+    const std::size_t intStart = end;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[end] - '0');
+    bool plain = end > intStart;
+    if (plain && end < text.size() && text[end] == '.') {
+        const std::size_t fractionStart = ++end;
+        for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end, ++digits)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[end] - '0');
+        fraction = static_cast<int>(end - fractionStart);
+        plain = fraction > 0;
+    }
+    for (; end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == '-' ||
+                                 text[end] == 'e' || text[end] == 'E' || text[end] == '+');
+         ++end)
+        plain = false;
+    std::string_view expanded;
+    if (const char next = end < text.size() ? text[end] : '\0';
+        next == ',' || next == ']' || next == '}' || next == ' ' || (next >= '\t' && next <= '\r')) {
+        expanded = text.substr(position, end - position);
+        position = end;
+        SkipWhiteSpace();
+        if (plain && digits <= 19) {
+            if (code == TypeCode::Single) {
+                if (ShortDecimal<float>(first == '-', mantissa, fraction, *static_cast<float*>(field)))
+                    return true;
+            } else if (ShortDecimal<double>(first == '-', mantissa, fraction, *static_cast<double*>(field))) {
+                return true;
+            }
+        }
+    } else {
+        expanded = Expand(ReadRawValue());
+    }
     if (code == TypeCode::Single) {
         const auto f = NumberText::ParseSingle(expanded);
         if (!f)

@@ -36,6 +36,7 @@ public:
     Reflection::Value ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& cache) override;
     // Text values view the document where they can: they are stored before the reader goes.
     std::string_view ReadMemberNameView() override;
+    bool TryReadMemberName(std::string_view expected) override;
     std::optional<std::string> ReadStringEntity(bool unescape) override;
     bool IsPrimitiveArray(const CachedType*) override { return false; }
     Reflection::Value ReadPrimitiveArray(const CachedType*) override { return {}; }

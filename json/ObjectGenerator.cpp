@@ -86,8 +86,9 @@ bool StoreText(void* field, Value& value)
     return true;
 }
 
-// Lists at least this long are reserved to their last length when read again.
-constexpr std::size_t longList = 64;
+// Lists at least this long are reserved to their last length when read again: the lists of
+// one kind in a document tend to be alike, and each growth step moves every element.
+constexpr std::size_t longList = 2;
 
 // Member names are short: compared in place, without a library call.
 bool SameName(const std::string& name, std::string_view read)
@@ -415,6 +416,19 @@ void ObjectGenerator::ReadMember(const CachedType* owner, void* object, Gettable
         break;
     case Reflection::DirectStorage::None: break;
     }
+    if (kind->customFormatter != nullptr && kind->readsInPlace && !kind->isArray && !kind->isList &&
+        !kind->isDictionary && reader.SupportsCustomFormatters()) {
+        // A record held by value is decoded straight into its field (null: its default, as
+        // storing no value gives), without a value made and moved in.
+        const auto data = reader.ReadCustomData(kind->customFormatter->Size());
+        if (void* field = member.ResetForRead(object)) {
+            if (data)
+                kind->customFormatter->ReadInto(field, *data);
+            return;
+        }
+        member.SetValue(object, data ? kind->customFormatter->ReadData(*data) : Value());
+        return;
+    }
     if (ReadsInPlace(member.memberType, reader)) {
         Value read;
         if (!ReadInPlace(member.memberType, reader, [&] { return member.ResetForRead(object); }, read))
@@ -513,8 +527,17 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
         last = SetMember(kind, object, *first, last, reader);
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
-            while (reader.NextObjectValue())
-                last = SetMember(kind, object, reader.ReadMemberNameView(), last, reader);
+            while (reader.NextObjectValue()) {
+                // Usually the member that followed the last one before: its name is matched in
+                // place, without reading it first.
+                GettableSettable* guess = last != nullptr ? last->readAfter : kind->firstRead;
+                if (guess != nullptr && guess->plainName && reader.TryReadMemberName(guess->name)) {
+                    ReadMember(kind, object, *guess, guess->name, reader);
+                    last = guess;
+                } else {
+                    last = SetMember(kind, object, reader.ReadMemberNameView(), last, reader);
+                }
+            }
         } else {
             while (reader.NextObjectValue())
                 SetMember(kind, object, reader.ReadMemberKey(), reader);
@@ -528,6 +551,11 @@ std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedTyp
 {
     if (reader.TryEndObject())
         return std::nullopt;
+    // The member objects of this type began with last time is no type record (its name is not
+    // empty): matched in place, as ReadMembers matches the rest.
+    if (const GettableSettable* first = kind->firstRead;
+        first != nullptr && first->plainName && reader.TryReadMemberName(first->name))
+        return std::string_view(first->name);
     record.viewWanted = true;
     if (!reader.ReadObjectsType(record)) {
         if (record.firstMemberView)

@@ -55,6 +55,10 @@ public:
     std::string ReadMemberName() { return std::string(ReadMemberNameView()); }
     // The same without a copy, valid until the next call on the reader.
     virtual std::string_view ReadMemberNameView() = 0;
+    // When the next member name is exactly `expected` (a name without quotes, backslashes or
+    // line ends), passes it as ReadMemberNameView would and gives true; false with nothing
+    // consumed otherwise, for ReadMemberNameView to read it.
+    virtual bool TryReadMemberName(std::string_view) { return false; }
     // Nothing when the text cannot be unescaped (it reads as null).
     virtual std::optional<std::string> ReadStringEntity(bool unescape) = 0;
     virtual bool IsPrimitiveArray(const CachedType* elementKind) = 0;
@@ -64,8 +68,9 @@ public:
     virtual std::optional<std::span<const uint8_t>> ReadCustomData(int32_t size) = 0;
     virtual bool ReadObjectsType(ObjectTypeRecord& record) = 0;
     virtual Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) = 0;
-    // A plain number or Boolean for a kind of exactly that type (not an enumeration, not
-    // nullable), stored straight into `field` as ReadValue and the member's Set would store it;
+    // A plain number or Boolean for a kind of exactly that type (not nullable; the binary form
+    // also an enumeration's number), stored straight into `field` as ReadValue and the member's
+    // Set would store it;
     // false with nothing consumed where ReadValue must decide (other forms, errors).
     virtual bool TryReadNumberInto(const CachedType*, void*) { return false; }
     virtual void SkipEntity() = 0;

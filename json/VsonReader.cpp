@@ -295,7 +295,9 @@ bool VsonReader::TryReadNumberInto(const CachedType* kind, void* field)
     const int token = Peek();
     const TypeCode code = kind->typeCode;
     bool stored = false;
-    if (token < 0 || kind->isEnum || kind->isNullable)
+    // An enumeration takes an integer that fits its underlying type as it is (as EnumCache
+    // reads it); its code is the underlying one, so other tokens fall through to ReadValue.
+    if (token < 0 || kind->isNullable)
         return false;
     Take(1);
     switch (token) {
