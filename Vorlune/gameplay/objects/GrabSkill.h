@@ -168,8 +168,14 @@ public:
     bool IsLikePassive() const override { return true; }
     bool IsHeld(const Engine::GameObject* o) const override;
     void Update(Engine::Controller* controller, bool interaction, bool interactionTrigger) override;
-    // The tendril and jaws draw themselves once their drawing lands.
-    void Draw(Engine::Controller*, Graphics::BatchManager&) override {}
+    // The tendril, its tip light and the jaws; advances the drawn head, jaws and scales.
+    void Draw(Engine::Controller* controller, Graphics::BatchManager& batch) override;
+    // Answers the tip.
+    Vector2 DrawTentacle(Graphics::BatchManager& batch);
+    void DrawBite(Graphics::BatchManager& batch);
+    void DrawDebugRange(Graphics::BatchManager& batch);
+    // The grey of the tendril and jaws, darkened and faded by the creature's camouflage.
+    Framework::Color GetColor(int value) const;
     void Reset() override;
     // A missing sprite fails with the sprite table's KeyNotFoundException.
     void ChangeClass(MonsterClass c) override;
@@ -283,6 +289,11 @@ public:
     Graphics::SpriteCollection* tentacleSprites = nullptr;
     Graphics::SpriteCollection* tentacleNoTipSprites = nullptr;
     Framework::Color baitColor;
+    // Where the tip light sits and how bright it is this frame; the level's lighting places it.
+    Vector2 baitLightPosition;
+    float baitLightIntensity = 0;
+    // The settings' tentacle-range debug view.
+    bool debugTentacleRange = false;
     // Null without a sound system.
     std::unique_ptr<Sounds::SoundSource> tendrilSound, mouthSound;
     bool isTendrilVisible = false;
