@@ -2,6 +2,7 @@
 
 #include "CreatureArt.h"
 #include "GrabArt.h"
+#include "HudArt.h"
 #include "ParticleArt.h"
 #include "TitleContent.h"
 
@@ -211,6 +212,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& icon : SaveLoadIcons())
         menu.push_back(std::move(icon));
     menu.push_back(SkillLockedIcon());
+    for (Animation& animation : HudAnimations())
+        menu.push_back(std::move(animation));
     auto& particles =
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())
