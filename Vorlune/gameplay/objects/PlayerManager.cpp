@@ -4,6 +4,7 @@
 #include "engine/input/ControlsVariant.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/time/TimeTracker.h"
+#include "gameplay/objects/HUD.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -76,6 +77,7 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     switchCooldown.emplace(w.Clock(), 0.1f);
     switchCooldown->Finish();
     wormSprites = &w.Sprites("Monsters/death_worm");
+    hud = std::make_unique<HUD>(w, *this);
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
@@ -264,8 +266,8 @@ void PlayerManager::Update()
         aliveCount = std::max(aliveCount, 1);
     else if (nextPlayerTimeout->IsActive())
         nextPlayerTimeout->Update();
-    // The HUD comes with the heads-up display.
     if (player) {
+        hud->Update(*player);
         if (Sounds::SoundSystem* sounds = world->SoundSystem())
             sounds->SetUnderwater(IsUnderwater(player->underwaterCounter, player->NodeCount()));
     }
@@ -382,7 +384,8 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 {
     DrawUpgradeMessage(batches);
-    // The HUD comes with the heads-up display.
+    if (player && hud)
+        hud->Draw(*player, batches);
 }
 
 } // namespace Zividuz::Gameplay::Objects

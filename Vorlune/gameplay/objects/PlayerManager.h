@@ -36,6 +36,7 @@ class MonsterNode;
 class MonsterSkillState;
 class Zividuz;
 
+class HUD;
 class PlayerManager : public Engine::GameObject {
 public:
     // Where a node comes from or goes back to: the stored-worm reserve, or nowhere.
@@ -139,6 +140,8 @@ public:
     // 8 s: how long the message of a passive upgrade stays.
     std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
     HUDUpgradeAnimations hudAnimations;
+    // The heads-up display, made when the level loads.
+    std::unique_ptr<HUD> hud;
 
     MonsterNodePool& PendingNodes() { return *pendingNodes; }
     IMonsterWorld& World() const { return *world; }
