@@ -78,20 +78,24 @@ std::vector<Animation> HudAnimations()
             return edge ? 0 : (def && y < 3 ? 180 : 255);
         }));
     }
-    all.push_back(Make("energy_cell_level_separator", 1, 6, 1, 0, 0, Full));
-    all.push_back(Make("energy_cell_charged_mid", 1, 6, 1, 0, 0, [](int, int y, int) { return y == 0 ? 180 : 255; }));
-    all.push_back(Make("energy_cell_charged_right", 2, 6, 1, 0, 0, Full));
-    all.push_back(Make("energy_cell_discharged_mid", 1, 6, 1, 0, 0, [](int, int, int) { return 70; }));
-    all.push_back(Make("energy_cell_discharged_right", 2, 6, 1, 0, 0, [](int, int, int) { return 70; }));
-    all.push_back(Make("energy_cell_animation_mid", 1, 6, 1, 0, 0, [](int, int y, int) { return y % 2 ? 255 : 160; }));
-    all.push_back(Make("energy_cell_animation_right", 2, 6, 1, 0, 0, [](int, int y, int) { return y % 2 ? 255 : 160; }));
-    // Slots, pivoted at the screen corner they sit in (top-left; the display mirrors them).
+    // The energy bar's pieces stand on their bottom-left corner: the bar runs along the screen's
+    // bottom edge beside the defensive slot.
+    all.push_back(Make("energy_cell_level_separator", 1, 6, 1, 0, 6, Full));
+    all.push_back(Make("energy_cell_charged_mid", 1, 6, 1, 0, 6, [](int, int y, int) { return y == 0 ? 180 : 255; }));
+    all.push_back(Make("energy_cell_charged_right", 2, 6, 1, 0, 6, Full));
+    all.push_back(Make("energy_cell_discharged_mid", 1, 6, 1, 0, 6, [](int, int, int) { return 70; }));
+    all.push_back(Make("energy_cell_discharged_right", 2, 6, 1, 0, 6, [](int, int, int) { return 70; }));
+    all.push_back(Make("energy_cell_animation_mid", 1, 6, 1, 0, 6, [](int, int y, int) { return y % 2 ? 255 : 160; }));
+    all.push_back(Make("energy_cell_animation_right", 2, 6, 1, 0, 6, [](int, int y, int) { return y % 2 ? 255 : 160; }));
+    // Slots, pivoted at the bottom-left corner: the bottom-left slot as drawn; the display mirrors
+    // them into the other corners. A quarter-diamond filling the corner, framed on its slanted side.
     for (int i = 0; i < 2; ++i) {
-        all.push_back(Make("skill_background_" + std::to_string(i), 28, 28, 1, 0, 0,
-                           [i](int x, int y, int) { return x + y < 50 - 6 * i ? 255 : 0; }));
-        all.push_back(Make("skill_frame_" + std::to_string(i), 28, 28, 1, 0, 0, [i](int x, int y, int) {
-            const int s = x + y;
-            return (s >= 48 - 6 * i && s < 50 - 6 * i) || x == 27 || y == 27 ? 255 : 0;
+        const int reach = 50 - 6 * i;
+        all.push_back(Make("skill_background_" + std::to_string(i), 28, 28, 1, 0, 28,
+                           [reach](int x, int y, int) { return x + (27 - y) < reach ? 255 : 0; }));
+        all.push_back(Make("skill_frame_" + std::to_string(i), 28, 28, 1, 0, 28, [reach](int x, int y, int) {
+            const int s = x + (27 - y);
+            return s >= reach - 2 && s < reach ? 255 : 0;
         }));
     }
     return all;

@@ -174,6 +174,29 @@ void HUD::Draw(Zividuz& creature, BatchManager& batch)
     Engine::Controller* controller = creature.Controller();
     if (creature.isDead || world->IsLevelCompleted() || !controller)
         return;
+    batch.BeginFastSpritePixel();
+    DrawSprites(creature, *controller, batch);
+    batch.EndFastSpritePixel();
+    // The texts go through the text batch, after the sprites.
+    const bool prompt = !creature.hintTimeout->IsFinished();
+    if (!prompt)
+        generatedInteractor = Engine::Handle<>();
+    const bool showTooltip = !tooltipTimeout.IsFinished() && hasTooltip;
+    if (!showTooltip)
+        hasTooltip = false;
+    if (!prompt && !showTooltip)
+        return;
+    batch.BeginText();
+    if (prompt)
+        DrawInteract(creature, batch);
+    if (showTooltip)
+        DrawTooltip(batch);
+    batch.EndText();
+}
+
+void HUD::DrawSprites(Zividuz& creature, Engine::Controller& controllerRef, BatchManager& batch)
+{
+    Engine::Controller* const controller = &controllerRef;
     DrawClassBar(creature);
     DrawSkills(creature, batch);
     creature.ClassSkills().DrawUI(controller, batch);
@@ -198,18 +221,10 @@ void HUD::Draw(Zividuz& creature, BatchManager& batch)
             feedback.angle = g->PortalDirection;
         }
     }
-    if (!creature.hintTimeout->IsFinished())
-        DrawInteract(creature, batch);
-    else
-        generatedInteractor = Engine::Handle<>();
     DrawAim(*controller, creature, batch);
     const float a = std::max(0.0f, 5 * classChangeAnimation.current - 4);
     if (a > 0)
         classFlash->Draw(Vector2(), Scale(Color(255, 255, 255, 127), a), Vector2(static_cast<float>(w), static_cast<float>(h)));
-    if (!tooltipTimeout.IsFinished() && hasTooltip)
-        DrawTooltip(batch);
-    else
-        hasTooltip = false;
 }
 
 void HUD::DrawClassBar(Zividuz& creature)

@@ -76,7 +76,8 @@ public:
     void Update(Zividuz& creature);
     void Draw(Zividuz& creature, Graphics::BatchManager& batch);
 
-    // Parts of Draw.
+    // Parts of Draw. DrawSprites: everything but the texts, into the open sprite batch.
+    void DrawSprites(Zividuz& creature, Engine::Controller& controller, Graphics::BatchManager& batch);
     void DrawClassBar(Zividuz& creature);
     void DrawSkills(Zividuz& creature, Graphics::BatchManager& batch);
     void DrawEnergyBar(Zividuz& creature, Vector2 position, float scale);
