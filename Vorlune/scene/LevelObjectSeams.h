@@ -58,6 +58,8 @@ public:
     virtual void TeleportCorpsePart(CorpsePart part, Framework::Vector2 position) = 0;
     // Dies without the effects of a death.
     virtual void DieQuietly() = 0;
+    // A disabled human neither thinks nor moves (the creature's ultimate possession holds it).
+    virtual void SetEnabled(bool value) = 0;
 };
 
 // A portal, linked by the level to the portal registered under a name.

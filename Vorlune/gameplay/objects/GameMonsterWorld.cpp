@@ -17,6 +17,7 @@
 #include "scene/Chamber.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/LevelObjectSeams.h"
 
 #include <limits>
 
@@ -203,6 +204,63 @@ bool GameMonsterWorld::IsLevelCompleted()
 {
     const Scene::Level* level = game->Level();
     return level && level->IsCompleted;
+}
+
+} // namespace Zividuz::Gameplay::Objects
+
+namespace Zividuz::Gameplay::Objects {
+
+bool GameMonsterWorld::IsMonsterInvulnerableSweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera &&
+           camera->sweep.IsFlagSetAndSweeping(static_cast<int32_t>(Engine::CameraSweepFlag::MONSTER_INVULNERABLE));
+}
+
+void GameMonsterWorld::NotifyPlayerHurt()
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyPlayerHurt();
+}
+
+void GameMonsterWorld::SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                                   Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Sparks().Explode(position, count, speed, velocity, color, 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::SpawnRubble(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                                   Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Rubble().Explode(position, count, speed, velocity, color, 1.0f, 1.0f);
+}
+
+void GameMonsterWorld::SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target,
+                                      Framework::Vector2 direction, Framework::Vector2 wind, int32_t length, float life,
+                                      float shake, int32_t branch)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->SpawnDischarge(position, target, direction, wind, length, life, shake, branch);
+}
+
+bool GameMonsterWorld::IsVisible(const Engine::AABB& box)
+{
+    const Engine::Camera* camera = game->Camera();
+    return !camera || camera->IsVisible(box);
+}
+
+Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 feet)
+{
+    const Scene::Level* level = game->Level();
+    auto* humans = level ? dynamic_cast<Scene::LevelHumanManager*>(level->Humans()) : nullptr;
+    if (!humans)
+        return nullptr;
+    Engine::GameObject* human = humans->GetNewHuman(feet, HumanConfig{});
+    if (auto* posed = dynamic_cast<Scene::LevelHuman*>(human))
+        posed->SetEnabled(false);
+    return human;
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -66,6 +66,16 @@ public:
     const Framework::SpriteFont* HeaderFont() override;
     std::string_view Translate(const Engine::LocToken& token) override;
     int32_t InterfaceWidth() override;
+    bool IsMonsterInvulnerableSweep() override;
+    void NotifyPlayerHurt() override;
+    void SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                     Framework::Color color) override;
+    void SpawnRubble(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                     Framework::Color color) override;
+    void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                        Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
+    bool IsVisible(const Engine::AABB& box) override;
+    Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
 
 private:
     Engine::GameSystem* game;

@@ -22,6 +22,7 @@ class IEngineTime;
 class DutyCounter;
 class EngineRandom;
 class Controller;
+class GameObject;
 } // namespace Zividuz::Engine
 namespace Zividuz::Physics {
 class PhysicsSystem;
@@ -111,6 +112,25 @@ public:
     virtual const Framework::SpriteFont* HeaderFont() = 0;
     virtual std::string_view Translate(const Engine::LocToken& token) = 0;
     virtual int32_t InterfaceWidth() = 0;
+
+    // Damage: the camera plays a sweep with CameraSweepFlag::MONSTER_INVULNERABLE.
+    virtual bool IsMonsterInvulnerableSweep() = 0;
+    // Restarts the music state's playerHurt timer; nothing without a music state.
+    virtual void NotifyPlayerHurt() = 0;
+    // count particles of the world's sparks or rubble, with a base velocity; nothing without a
+    // particle set.
+    virtual void SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                             Framework::Color color) = 0;
+    virtual void SpawnRubble(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                             Framework::Color color) = 0;
+    // An electric discharge of the world's particle set (ParticleSystemSet::SpawnDischarge).
+    virtual void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                                Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) = 0;
+    // The camera's view within its chamber overlaps the box; true without a camera.
+    virtual bool IsVisible(const Engine::AABB& box) = 0;
+    // The level's human manager: a new human, feet at the position, in the fixed spawn
+    // description, disabled; null without a human manager.
+    virtual Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

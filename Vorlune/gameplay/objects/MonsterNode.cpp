@@ -5,6 +5,7 @@
 #include "engine/math/RandomExtensions.h"
 #include "engine/math/Segment.h"
 #include "engine/math/VorluneVector2Extensions.h"
+#include "engine/objects/HurtType.h"
 #include "engine/time/DutyCounter.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterClassSkills.h"
@@ -58,6 +59,7 @@ void MonsterNode::InitializeForLoad(IMonsterWorld& w)
     world = &w;
     jointPool = &w.JointPool();
     burner = {};
+    burner.clock = &w.Clock();
 
     Unsubscribe();
     body = std::make_unique<Physics::Bodies::SinglePointBody>(&w.PhysicsWorld(), center.get(), static_cast<float>(radius), 1.0f,
@@ -422,7 +424,70 @@ void MonsterNode::OnCollision(const Physics::BodyCollision& c)
             Connect(otherNode);
         return;
     }
-    // Absorbing another creature comes with absorption.
+    // The player's creature takes the other one in and stays the player.
+    Zividuz& otherMonster = *otherNode.parent;
+    if (parent->CanBeAssimilated() && parent->IsPlayer() && otherMonster.CanBeAssimilated()) {
+        otherMonster.Assimilate(*parent);
+        Connect(otherNode);
+    }
+}
+
+void MonsterNode::SpreadFire()
+{
+    Engine::GameObject* cause = burner.lastBurnedBy.Value();
+    for (size_t i = 0; i < connections.size() && i < connectedNodes.size(); ++i)
+        if (!connectedNodes[i]->burner.isBurning)
+            connectedNodes[i]->burner.Burn(cause);
+}
+
+void MonsterNode::_Hurtable_Hurt(Engine::HurtType type, GameObject* source, float damage, Vector2 force,
+                                 Vector2 position, Physics::Body*)
+{
+    if (!parent)
+        return;
+    Zividuz& monster = *parent;
+    if (type == Engine::HurtType::INSTAKILL_GRID) {
+        monster.InstakillGrid();
+        world->SpawnSparks(Position(), 2, Vector2(), 15, Framework::Color::White());
+        return;
+    }
+    if (!monster.IsVulnerable())
+        return;
+    bool maxed = false, blocked = false;
+    if (type == Engine::HurtType::DEATH_RAY) {
+        monster.NotifyHurt(0, 7, maxed, blocked, Vector2());
+        const int32_t n = std::min(monster.NodeCount(), static_cast<int32_t>(damage));
+        for (int32_t i = 0; i < n; ++i)
+            monster.allNodes[static_cast<size_t>(i)]->Die();
+        monster.NotifyHurt(0, 1.2f, maxed, blocked, Vector2());
+        return;
+    }
+    if (monster.IsArmored()) {
+        if (monster.DamageArmorCharge(damage, false))
+            world->SpawnRubble(position, 6, -force * 2.5f, 5, Framework::Color(255, 204, 204));
+        return;
+    }
+    center->AddForce(force * 0.2f);
+    for (MonsterNode* neighbour : connectedNodes)
+        neighbour->AddForce(force * 0.2f);
+    if (type == Engine::HurtType::FLAME) {
+        if (monster.TryBurning()) {
+            if (waterDepth <= 0) {
+                burner.Burn(source);
+                monster.NotifyHurt(0, 7, maxed, blocked, Vector2());
+            } else {
+                monster.NotifyHurt(0, 0, maxed, blocked, Vector2());
+            }
+        }
+        return;
+    }
+    monster.NotifyHurt(damage * 5, 7, maxed, blocked, Vector2());
+    if (blocked)
+        return;
+    if (maxed)
+        Die();
+    world->BloodBurst(Position(), 20, 3, center->Velocity());
+    monster.NotifyHurt(0, 7, maxed, blocked, Vector2());
 }
 
 void MonsterNode::OnWallCollision(Physics::Body&, const Physics::WallCollision& w)

@@ -75,6 +75,8 @@ public:
     // Pulls back every tentacle anchored on a body of that object.
     void UngrabWithUserData(const Engine::GameObject* o);
     void PutOutFire() { burner.Reset(); }
+    // Every neighbour not yet burning catches fire from this node's last lighter.
+    void SpreadFire();
     void OnChamberActivate()
     {
         for (MovementTentacle& t : movementTentacles)
@@ -175,8 +177,8 @@ public:
     Physics::Body* get__HasBody_OwnBody() override;
     void _Hurtable_ForceVulnerability() override {}
     bool _Hurtable_AbsorbsDamage(Engine::HurtType, Physics::Body*) override { return true; }
-    // Damage lands with its part; until then a hurt (a grab's among them) changes nothing.
-    void _Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Physics::Body*) override {}
+    void _Hurtable_Hurt(Engine::HurtType type, GameObject* source, float damage, Vector2 force, Vector2 position,
+                        Physics::Body* part) override;
     bool get__Hurtable_IsStunned() override;
     bool get__Hurtable_IsDead() override { return isDead; }
     bool get__Impaleable_UsesTheWholeArmor() override { return false; }

@@ -389,3 +389,19 @@ void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 }
 
 } // namespace Zividuz::Gameplay::Objects
+
+namespace Zividuz::Gameplay::Objects {
+
+void PlayerManager::SpawnDeathWormSwarm(Framework::Vector2 deathPosition)
+{
+    (void)deathPosition;
+    world->SetWormsStored(world->WormsStored() + 1);
+}
+
+void PlayerManager::SpawnDeathWormSwarm(Framework::Vector2 startPosition, Zividuz& targetMonster)
+{
+    (void)startPosition;
+    (void)targetMonster;
+}
+
+} // namespace Zividuz::Gameplay::Objects

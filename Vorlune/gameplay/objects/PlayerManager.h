@@ -31,6 +31,7 @@ class SpriteCollection;
 
 namespace Zividuz::Gameplay::Objects {
 
+class ICreaturePossession;
 class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
@@ -112,6 +113,13 @@ public:
     static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
     // Possession of humans is not here yet: it never runs.
     bool IsImpersonationRunning() const { return false; }
+    // What the creatures reach of possession; null until it lands.
+    ICreaturePossession* possession = nullptr;
+
+    // Death worms: a node lost at deathPosition stores one worm; four worms run from
+    // startPosition to a creature pulling a cut-off part back.
+    void SpawnDeathWormSwarm(Framework::Vector2 deathPosition);
+    void SpawnDeathWormSwarm(Framework::Vector2 startPosition, Zividuz& targetMonster);
 
     // The monster layer's sprite pass, the additive pass and the interface pass.
     void Draw(Graphics::BatchManager& batches);

@@ -94,7 +94,7 @@ void Zividuz::InitializeForLoad(IMonsterWorld& w)
     bool changed = false;
     classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::NO_CHANGE, changed);
     if (changed)
-        Note("ChangeSizeToClass");
+        ChangeSizeToClass(classSkills->CurrentClass(), MonsterNodeResource::NONE, 0, MonsterSizeChange::DEFAULT);
 }
 
 void Zividuz::OnReturnToPool(Zividuz* takingPlace)
@@ -181,7 +181,7 @@ void Zividuz::CreateBiomassOfCertainSize(int biomassCount, Vector2 seed, bool st
     bool changed = false;
     classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::GROWTH, changed);
     if (changed)
-        Note("ChangeSizeToClass");
+        ChangeSizeToClass(classSkills->CurrentClass(), MonsterNodeResource::NONE, 0, MonsterSizeChange::DEFAULT);
     UpdatePositionAndAABB();
     rootChange->Finish();
     tmpRoot = root;
@@ -222,7 +222,7 @@ MonsterNode* Zividuz::CreateBiomassFromExistingStructure(const std::vector<Monst
     bool changed = false;
     classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::NO_CHANGE, changed);
     if (changed)
-        Note("ChangeSizeToClass");
+        ChangeSizeToClass(classSkills->CurrentClass(), MonsterNodeResource::NONE, 0, MonsterSizeChange::DEFAULT);
     return tmpRoot;
 }
 
@@ -317,6 +317,8 @@ void Zividuz::Update()
     if (concussion > 0 && classSkills->CurrentSkillProfile())
         classSkills->OnHurt();
     Note("heldPuzzleItem.UpdateInMonster");
+    if (PuzzleItem* item = heldPuzzleItem.Value())
+        item->UpdateInMonster(*this);
     Control();
     ProcessSqueeze();
     SplitByDamage();
@@ -406,27 +408,6 @@ Framework::Vector2 Zividuz::FollowPosition(float lerp)
     lastCameraPosition = lastKnownPosition;
     return lastCameraPosition;
 }
-
-void Zividuz::KillMe(bool spawnWorms)
-{
-    // The death worms and the nodes' own deaths of KillMe(true) come with damage.
-    if (spawnWorms)
-        Note("KillMe.SpawnWorms");
-    manager->KillMonster(*this);
-}
-
-void Zividuz::Die()
-{
-    isDead = true;
-    cocoonCounter = 0;
-    alienBiomass = CollisionMask::DARK_BIOMASS | CollisionMask::LIGHT_BIOMASS;
-    for (MonsterNode* node : allNodes) {
-        node->ResetAllTentacles();
-        node->UpdateDeadStatus();
-    }
-}
-
-void Zividuz::ShieldHurt(Vector2, Vector2) { Note("ShieldHurt"); }
 
 void Zividuz::UngrabWithUserData(const Engine::GameObject* userData)
 {

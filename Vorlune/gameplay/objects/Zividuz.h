@@ -2,6 +2,7 @@
 // The creature: a graph of nodes with a class, skills and the per-step order of its work. Made,
 // pooled and updated only by the player manager.
 #include "engine/math/AABB.h"
+#include "engine/objects/Handle.h"
 #include "engine/objects/GameObject.h"
 #include "engine/time/SweepFloat.h"
 #include "engine/time/SweepVector2.h"
@@ -10,6 +11,7 @@
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNodeResource.h"
+#include "gameplay/objects/PuzzleItem.h"
 #include "physics/CollisionMask.h"
 
 #include "Color.h"
@@ -42,22 +44,27 @@ class MonsterNode;
 class MonsterSkillState;
 class PlayerManager;
 
-// The members later parts of the creature fill in (steering, aiming, squeezing, splitting,
-// burning, the shield's shock). Each does nothing until its part lands; tests install a
+// The members later parts of the creature fill in, and the points of a step; tests install a
 // recorder to see the order of a step.
 class ICreatureParts {
 public:
     virtual ~ICreatureParts() = default;
-    // What the stand-in ChangeSizeToClass answers: the nodes added (+) or removed (-).
-    virtual int32_t SizeChange(MonsterClass newClass, MonsterNodeResource resource, int32_t minRemoveCount,
-                               int32_t sizeChangeMode)
-    {
-        (void)newClass, (void)resource, (void)minRemoveCount, (void)sizeChangeMode;
-        return 0;
-    }
     virtual void Step(const char* member) = 0;
     // The drive Control hands the root node: target, strength and tentacle range.
     virtual void Propelled(Framework::Vector2, float, float) {}
+};
+
+// What the creature reaches of the possession of humans (owned by the player manager) until it
+// lands: ending a possession, the ultimate morph, and control of a human. Null: none runs.
+class Zividuz;
+class ICreaturePossession {
+public:
+    virtual ~ICreaturePossession() = default;
+    virtual void EndImpersonation() = 0;
+    virtual void UltimateImpersonationMorph(Framework::Vector2 spot) = 0;
+    virtual void Control(Engine::GameObject& human) = 0;
+    // The impersonation skill keeps the node positions when the grid takes the creature.
+    virtual void SavePositions(Zividuz& monster) = 0;
 };
 
 class Zividuz : public Engine::GameObject {
@@ -130,26 +137,46 @@ public:
 
     void KillMe(bool spawnWorms);
     void Die();
-    // Stand-ins until damage and absorption land.
-    bool CanBeAssimilated() const { return true; }
-    void ShieldHurt(Vector2 otherPosition, Vector2 ownPosition);
-    // The creature's answer to a hurt that pushes it; a stand-in until damage lands.
-    void NotifyHurt(float damage, Vector2 push)
-    {
-        (void)damage;
-        (void)push;
-        Note("NotifyHurt");
-    }
-    // How a size change to a class picks its count.
+
+    // Damage (ZividuzDamage.cpp).
+    // amount adds to the concussion meter, muscleJerk pushes every node along direction (a random
+    // one per node for zero); isMaxedOut: the hit node dies; isBlocked: the hit was ignored.
+    void NotifyHurt(float amount, float muscleJerk, bool& isMaxedOut, bool& isBlocked, Vector2 direction);
+    void NotifyHurt(float muscleJerk, Vector2 direction);
+    bool DamageArmorCharge(float amount, bool force);
+    bool IsArmored() const { return isArmored || !armorBreakInvulnerability->IsFinished(); }
+    bool IsVulnerable() const;
+    void SetInvulnerable() { invulnerability->Set(); }
+    bool CanBeAssimilated() const;
+    void ShieldHurt(Vector2 hurtPosition, Vector2 nodePosition);
+    bool TryBurning();
+    void ProcessBurning(int32_t burningCount);
+    void PutOutFire();
+    void SplitByDamage();
+    void PreventSplitting() { splitCooldown->Set(); }
+    void InstakillGrid();
+    void _BombTarget_ReceiveFullBlast() override;
+    float TheHighestDamage() const { return theHighestDamage; }
+
+    // Size (ZividuzGrowth.cpp).
     enum class MonsterSizeChange : int32_t { DEFAULT = 0, MAX_OUT = 1, MAINTAIN_HEALTH = 2 };
-    // Stand-in until growth and shrinking land: reports itself (with the parts' answer) and
-    // changes nothing; answers the nodes added (+) or removed (-).
+    // Grows or shrinks to the class; answers the nodes added (+) or removed (-).
     int32_t ChangeSizeToClass(MonsterClass newClass, MonsterNodeResource resource, int32_t minRemoveCount,
-                              MonsterSizeChange sizeChangeMode)
-    {
-        Note("ChangeSizeToClass");
-        return parts ? parts->SizeChange(newClass, resource, minRemoveCount, static_cast<int32_t>(sizeChangeMode)) : 0;
-    }
+                              MonsterSizeChange sizeChangeMode);
+    int32_t ChangeClass(MonsterClass newClass, MonsterNodeResource resource, int32_t minRemoveCount,
+                        MonsterSizeChange sizeChangeMode);
+    void RegrowNode(MonsterNodeResource resource);
+    void RegrowNode(Vector2 direction, MonsterNode* baseNode, MonsterNodeResource resource);
+    float ScaleValueBySize(float value, float singleNoderValue) const;
+    bool BreakJar();
+    uint8_t IsInJar() const { return isInJar; }
+    void EatPuzzleItem(PuzzleItem* item);
+    void ThrowUpPuzzleItem(Vector2 position, Vector2 direction);
+    bool IsHoldingPuzzleItem() const { return heldPuzzleItem.IsValid(); }
+    PuzzleItem* GetPuzzleItem() const { return heldPuzzleItem.Value(); }
+    // This creature is absorbed into other.
+    void Assimilate(Zividuz& other);
+    void UltimateImpersonation();
 
     Vector2 RootPartPosition() const;
 
@@ -230,6 +257,8 @@ public:
     Vector2 autoUnsqueezePosition;
     bool isArmored = false;
     bool isBurning = false;
+    bool isFlameDeflected = false;
+    Engine::Handle<PuzzleItem> heldPuzzleItem;
     float burning = 0;
     float burnBuildup = 0;
     IMonsterWorld* world = nullptr;
@@ -302,12 +331,6 @@ public:
     void ProcessSqueeze();
     float SqueezingProgress() const { return 1.0f - squeezing->current; }
     bool IsCompletelySqueezed() const { return squeezing->current == 1.0f && squeezing->target == 1.0f; }
-    void SplitByDamage() { Note("SplitByDamage"); }
-    void ProcessBurning(int burningNodes)
-    {
-        (void)burningNodes;
-        Note("ProcessBurning");
-    }
 
 private:
     // The root's walks: the drive toward the target, and the passive walk.

@@ -95,8 +95,19 @@ void Zividuz::Control()
     if (isImpersonating || isInJar != 0 || isElectrocutedByGrid > 0) {
         Note("impersonation.UpdateDuringImpersonation");
         WalkRoot(tentacleRange, canUseNormalMovement);
-        if (isInJar != 0 && controller)
+        if (isInJar != 0 && controller) {
             Note("JarEscape");
+            const bool wasMoving = controller->isMoving;
+            controller->Update();
+            if (!wasMoving && controller->isMoving) {
+                if (BreakJar()) {
+                    Unsqueeze(squeezingTargetPosition, 1.4f);
+                    isInJar = 0;
+                } else if (isInJar > 1) {
+                    --isInJar;
+                }
+            }
+        }
         return;
     }
 

@@ -107,7 +107,7 @@ TEST_F(CreatureRoom, ClassBodiesHaveTheClassMaximum)
 TEST_F(CreatureRoom, ABodyOfCertainSizeIsATreeAroundTheSeed)
 {
     world.worms = 4;
-    for (int n : {1, 2, 7, 24}) {
+    for (int n : {1, 2, 24, 5}) {
         SCOPED_TRACE(n);
         const int jointsBefore = world.jointPool.Count();
         Creature& c = Players().SpawnMonster(n, Vector2(200, 100), false);
@@ -129,9 +129,14 @@ TEST_F(CreatureRoom, ABodyOfCertainSizeIsATreeAroundTheSeed)
         EXPECT_EQ(c.squeezing->target, 0.0f);
         EXPECT_EQ(c.isInJar, 0);
     }
-    EXPECT_EQ(world.worms, 4);
-    Creature& big = *Players()[Players().Count() - 1];
+    Creature& big = *Players()[Players().Count() - 2];
     EXPECT_EQ(Objects::ClassBits(big.ClassSkills().CurrentClass()), MonsterClass::EXTERMINATOR);
+
+    // Seven nodes fall in the gap between the classes: the body grows to the enforcer's default.
+    Creature& gap = Players().SpawnMonster(7, Vector2(200, 100), false);
+    EXPECT_EQ(gap.NodeCount(), 10);
+    EXPECT_EQ(Objects::ClassBits(gap.ClassSkills().CurrentClass()), MonsterClass::ENFORCER);
+    EXPECT_EQ(world.worms, 4) << "a spawned body takes no stored worms";
 }
 
 TEST_F(CreatureRoom, AJarKeepsTheCreatureSqueezedAndDarkOnesGetTheirAI)

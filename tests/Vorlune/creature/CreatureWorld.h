@@ -80,6 +80,26 @@ struct BloodBurstRecord {
     Vector2 velocity;
 };
 
+struct ParticleBurst {
+    Vector2 position;
+    int32_t count;
+    Vector2 velocity;
+    float speed;
+    Framework::Color color;
+};
+
+struct Discharge {
+    Vector2 position, target, direction, wind;
+    int32_t length;
+    float life, shake;
+    int32_t branch;
+};
+
+// A human the level's manager made for the ultimate possession: where its feet are.
+struct DisabledHuman : Zividuz::Engine::GameObject {
+    Vector2 feet;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -223,6 +243,30 @@ public:
     // Without a locale a token's text is its key.
     std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
     int32_t InterfaceWidth() override { return 640; }
+    bool IsMonsterInvulnerableSweep() override { return invulnerableSweep; }
+    void NotifyPlayerHurt() override { ++playerHurtNotices; }
+    void SpawnSparks(Vector2 position, int32_t count, Vector2 velocity, float speed, Framework::Color color) override
+    {
+        sparks.push_back({position, count, velocity, speed, color});
+    }
+    void SpawnRubble(Vector2 position, int32_t count, Vector2 velocity, float speed, Framework::Color color) override
+    {
+        rubble.push_back({position, count, velocity, speed, color});
+    }
+    void SpawnDischarge(Vector2 position, Vector2 target, Vector2 direction, Vector2 wind, int32_t length, float life,
+                        float shake, int32_t branch) override
+    {
+        discharges.push_back({position, target, direction, wind, length, life, shake, branch});
+    }
+    bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
+    {
+        if (!hasHumans)
+            return nullptr;
+        humans.push_back(std::make_unique<DisabledHuman>());
+        humans.back()->feet = feet;
+        return humans.back().get();
+    }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -292,6 +336,14 @@ public:
     int32_t worms = 0;
     std::vector<std::pair<const Engine::VibrationSetting*, float>> vibrations;
     int upgradeNotices = 0;
+    bool invulnerableSweep = false;
+    int playerHurtNotices = 0;
+    std::vector<ParticleBurst> sparks, rubble;
+    std::vector<Discharge> discharges;
+    // The camera's view within its chamber.
+    Engine::AABB view{-10000, -10000, 10000, 10000};
+    bool hasHumans = true;
+    std::vector<std::unique_ptr<DisabledHuman>> humans;
     Framework::SpriteFont regularFont = MonospacedFont(5, 10);
     Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;

@@ -160,7 +160,9 @@ TEST_F(Upkeep, ShieldedBodiesGoToTheShieldAndDeadAliensAreIgnored)
     shield.grabImportance = Physics::GrabPriority(static_cast<int32_t>(Physics::GrabPriority::CANT_GRAB_SHIELDED) |
                                                   static_cast<int32_t>(Physics::GrabPriority::EXCLUSIVE));
     a.OnCollision(Physics::BodyCollision(&a.Body(), &shield, Vector2(), Vector2()));
-    EXPECT_EQ(recorder.steps, std::vector<std::string>{"ShieldHurt"});
+    ASSERT_FALSE(recorder.steps.empty());
+    EXPECT_EQ(recorder.steps.front(), "ShieldHurt");
+    EXPECT_EQ(world.discharges.size(), 1u) << "the shock itself";
 
     // A dead creature's node is alien biomass: the contact stops there.
     Creature& dead = world.Players().SpawnCocoon(Vector2(300, 100));
@@ -169,7 +171,7 @@ TEST_F(Upkeep, ShieldedBodiesGoToTheShieldAndDeadAliensAreIgnored)
     a.OnCollision(Physics::BodyCollision(&a.Body(), &cocoon.Body(), Vector2(), Vector2()));
     EXPECT_EQ(cocoon.ConnectedNodes(), before);
     EXPECT_EQ(a.ConnectedNodes(), 0);
-    EXPECT_EQ(recorder.steps.size(), 1u);
+    EXPECT_EQ(recorder.steps.size(), 2u) << "the shock's own hurt, nothing more";
 }
 
 TEST_F(Upkeep, WallContactsAddAdhesivesAndBounceFeedback)

@@ -500,28 +500,24 @@ TEST_F(SkillRoom, AClassChangeResetsTheOldProfileAndTellsTheNewOne)
 
 TEST_F(SkillRoom, DetectClassChangeSizesTheBodyToTheNewClass)
 {
-    struct Sizes : Objects::ICreatureParts {
-        std::vector<std::string> calls;
-        void Step(const char*) override {}
-        int32_t SizeChange(MonsterClass cls, Objects::MonsterNodeResource resource, int32_t minRemove, int32_t mode) override
-        {
-            calls.push_back(std::to_string(static_cast<int>(cls)) + " " + std::to_string(static_cast<int>(resource)) +
-                            " " + std::to_string(minRemove) + " " + std::to_string(mode));
-            return 0;
-        }
-    } sizes;
-    creature->parts = &sizes;
     MonsterClassSkills& skills = Skills();
+    auto addFour = [&] {
+        for (int i = 0; i < 4; ++i) {
+            MonsterNode& n = world.Players().PendingNodes().Get(Vector2(200, 100), PlayerManager::NodeResource::NONE);
+            creature->AddExistingNode(n, creature->allNodes.back());
+        }
+    };
     skills.DetectClassChange(MonsterSizeChangeMode::GROWTH, Objects::MonsterNodeResource::HIVE);
-    EXPECT_TRUE(sizes.calls.empty()) << "three nodes need no change";
-    for (int i = 0; i < 4; ++i) {
-        MonsterNode& n = world.Players().PendingNodes().Get(Vector2(200, 100), PlayerManager::NodeResource::NONE);
-        creature->AddExistingNode(n, creature->allNodes.back());
-    }
+    EXPECT_EQ(creature->NodeCount(), 3) << "three nodes need no change";
+    addFour();
     skills.DetectClassChange(MonsterSizeChangeMode::DAMAGE, Objects::MonsterNodeResource::HIVE);
-    EXPECT_EQ(sizes.calls, std::vector<std::string>{"2 0 0 0"});
+    EXPECT_EQ(creature->NodeCount(), 3) << "seven nodes that lost some drop to the infiltrator's default";
+    EXPECT_EQ(world.worms, 4) << "each shed node stores a worm";
+    addFour();
     skills.DetectClassChange(MonsterSizeChangeMode::GROWTH, Objects::MonsterNodeResource::NONE);
-    EXPECT_EQ(sizes.calls.back(), "3 1 0 0");
+    EXPECT_EQ(skills.CurrentClass(), MonsterClass::ENFORCER);
+    EXPECT_EQ(creature->NodeCount(), 10);
+    EXPECT_EQ(world.worms, 4) << "growth without the reserve takes no worms";
 }
 
 // ---- Skill levels ----

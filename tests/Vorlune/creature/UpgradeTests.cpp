@@ -58,16 +58,10 @@ public:
     }
 };
 
+// Counts the size changes the upgrades ask for.
 struct SizeChanges : Objects::ICreatureParts {
-    std::vector<std::string> calls;
-    int32_t answer = 0;
-    void Step(const char*) override {}
-    int32_t SizeChange(MonsterClass cls, Objects::MonsterNodeResource resource, int32_t minRemove, int32_t mode) override
-    {
-        calls.push_back(std::to_string(static_cast<int>(cls)) + " " + std::to_string(static_cast<int>(resource)) + " " +
-                        std::to_string(minRemove) + " " + std::to_string(mode));
-        return answer;
-    }
+    int calls = 0;
+    void Step(const char* member) override { calls += std::string(member) == "ChangeSizeToClass"; }
 };
 
 struct Upgrades : ::testing::Test {
@@ -100,7 +94,8 @@ TEST_F(Upgrades, AnUpgradeRaisesTheNormalLevelAndMarksTheSkill)
     EXPECT_EQ(Players().upgradedType, U::GRAB);
     EXPECT_EQ(Players().lastUpgradedSkill, U::GRAB);
     // The grab's class is NONE, which the size change leaves alone.
-    EXPECT_EQ(sizes.calls, std::vector<std::string>{"0 1 0 0"});
+    EXPECT_EQ(sizes.calls, 1);
+    EXPECT_EQ(player->NodeCount(), 3);
 
     ASSERT_EQ(world.vibrations.size(), 1u);
     EXPECT_EQ(world.vibrations[0].first, &Engine::VibrationCurves::upgrade);
@@ -119,27 +114,32 @@ TEST_F(Upgrades, AnotherClassesUpgradeSizesTheLivingPlayerToThatClass)
 {
     world.clock.time = 4;
     Players().UpgradeSkillTypes(U::DASH);
-    EXPECT_EQ(sizes.calls, std::vector<std::string>{"3 1 0 0"});
-    EXPECT_TRUE(player->splitCooldown->IsFinished()) << "no size change, no cooldown";
+    EXPECT_EQ(sizes.calls, 1);
+    EXPECT_EQ(player->NodeCount(), 10) << "an infiltrator grows to the enforcer's default";
+    EXPECT_EQ(world.worms, 0) << "an upgrade takes no stored worms";
+    EXPECT_EQ(player->ClassSkills().CurrentClass(), MonsterClass::ENFORCER);
+    EXPECT_EQ(player->splitCooldown->StartTime(), 4.0);
     EXPECT_TRUE(Skill(U::DASH).IsUpgraded());
 
-    sizes.answer = 7; // the stand-in grows nothing, so the profile stays an infiltrator's
+    world.clock.time = 5;
     Players().UpgradeSkillTypes(U::SPIKE_ARMOR);
-    EXPECT_EQ(sizes.calls.back(), "3 1 0 0");
+    EXPECT_EQ(sizes.calls, 1) << "the player's own class needs no change";
     EXPECT_EQ(player->splitCooldown->StartTime(), 4.0);
     EXPECT_EQ(world.light.GetSkillLevel(U::SPIKE_ARMOR), 1);
     EXPECT_EQ(world.light.maxClass, MonsterClass::INFILTRATOR) << "an upgrade leaves the largest class";
 
     Players().UpgradeSkillTypes(U::LIGHT_BENDING);
-    EXPECT_EQ(sizes.calls.size(), 2u) << "the player's own class needs no change";
+    EXPECT_EQ(sizes.calls, 2);
+    EXPECT_EQ(player->NodeCount(), 3) << "and shrinks back to the infiltrator's default";
+    EXPECT_EQ(world.worms, 0) << "nor stores any";
     EXPECT_EQ(Players().hudAnimations.defensiveSkillUpgradeAnimation, 1.0f);
     Players().UpgradeSkillTypes(U::ECHOLOCATION);
     EXPECT_EQ(Players().hudAnimations.echolocationUpgradeAnimation, 1.0f);
-    EXPECT_EQ(Players().hudAnimations.offensiveSkillUpgradeAnimation, 0.0f);
+    EXPECT_EQ(Players().hudAnimations.offensiveSkillUpgradeAnimation, 1.0f) << "the dash was the enforcer's";
 
     player->isDead = true;
     Players().UpgradeSkillTypes(U::KERATOSIS);
-    EXPECT_EQ(sizes.calls.size(), 3u) << "a dead player is not sized";
+    EXPECT_EQ(sizes.calls, 3) << "a dead player is not sized";
     EXPECT_TRUE(Skill(U::KERATOSIS).IsUpgraded());
 }
 
@@ -152,7 +152,7 @@ TEST_F(Upgrades, WithoutAPlayerOrASkillOnlyTheLevelAndFeedbackChange)
     EXPECT_EQ(Players().lastUpgradedSkill, U::ENERGY_UNITS);
     Players().SetPlayer(player);
     Players().UpgradeSkillTypes(U::FIRE_RESISTANCE);
-    EXPECT_TRUE(sizes.calls.empty()) << "no skill object, no size change";
+    EXPECT_EQ(sizes.calls, 0) << "no skill object, no size change";
 }
 
 TEST_F(Upgrades, AValueOutsideTheTableChangesNothingAndSaysSo)
@@ -235,7 +235,10 @@ TEST_F(Upgrades, AnActiveUpgradesMessageStaysUntilTheSkillIsUsed)
 
 TEST_F(Upgrades, AnotherClassesMessageIsNotDrawnButStays)
 {
+    // A dead player keeps its class, so the exterminator's skill is not in its profile.
+    player->isDead = true;
     Players().UpgradeSkillTypes(U::KERATOSIS);
+    player->isDead = false;
     TextBatches batches;
     Players().DrawUpgradeMessage(batches);
     EXPECT_TRUE(batches.texts.empty()) << "an exterminator's skill for an infiltrator";

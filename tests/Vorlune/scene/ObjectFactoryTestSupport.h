@@ -234,6 +234,7 @@ struct TestHuman : GameObject, LevelHuman {
         calls->push_back(std::string("Teleport ") + names[static_cast<int>(part)] + " " + Num(p.X) + "," + Num(p.Y));
     }
     void DieQuietly() override { calls->push_back("DieQuietly"); }
+    void SetEnabled(bool value) override { calls->push_back(std::string("SetEnabled ") + (value ? "on" : "off")); }
     std::vector<std::string>* calls;
 };
 
