@@ -19,6 +19,10 @@
 #include "scene/Level.h"
 #include "scene/LevelObjectSeams.h"
 
+#include "Achievements.h"
+#include "Platform.h"
+#include "PlatformEnums.h"
+
 #include <limits>
 
 namespace Zividuz::Gameplay::Objects {
@@ -249,6 +253,15 @@ bool GameMonsterWorld::IsVisible(const Engine::AABB& box)
 {
     const Engine::Camera* camera = game->Camera();
     return !camera || camera->IsVisible(box);
+}
+
+bool GameMonsterWorld::FirstHumanEaten() { return game->Engine().FirstHumanEaten(); }
+
+void GameMonsterWorld::SetFirstHumanEaten(bool value) { game->Engine().SetFirstHumanEaten(value); }
+
+void GameMonsterWorld::UnlockFirstHumanEaten()
+{
+    game->Engine().Platform().Achievements().UnlockAchievement(PlatformAPI::PlatformAchievement::FIRST_HUMAN_EATEN);
 }
 
 Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 feet)

@@ -76,6 +76,9 @@ public:
                         Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
+    bool FirstHumanEaten() override;
+    void SetFirstHumanEaten(bool value) override;
+    void UnlockFirstHumanEaten() override;
 
 private:
     Engine::GameSystem* game;

@@ -508,8 +508,10 @@ void GrabSkill::KeepGrabbingObject(bool interaction, bool trigger)
     eatenBodyScale.target = 1;
     const float share = 1.0f / static_cast<float>(n);
     const Vector2 a = aimSum / static_cast<float>(n), b = bodySum / static_cast<float>(n);
-    const Vector2 pull = b + (a - b) * grabProgress;
+    Vector2 pull = b + (a - b) * grabProgress;
     bool released = false;
+    if (feedingHeadShake && eatingNode.IsValid())
+        HeadShake(a, pull, released);
     float offset = 0;
     for (int i = 0; i < usedObjectsSlots; ++i) {
         GrabObjectHandle& h = *eatenObjects[i];
@@ -527,8 +529,11 @@ void GrabSkill::KeepGrabbingObject(bool interaction, bool trigger)
         grabProgress = std::min(1.0f, grabProgress + aimDelta.Length() * 0.005f);
         if (dist > 0 && dist < nearRange && slow)
             h.body->center->AddForce(-d / dist * 0.1f);
-        if (dist < bite && slow && canCloseJaws)
+        if (dist < bite && slow && canCloseJaws) {
             closeness.target = 1;
+            if (closeness.current > 0.9f)
+                BeginHeadShake(h);
+        }
         if (dist > maxLength) {
             if (h.overstretchTimeout.IsFinished())
                 h.Release();
@@ -868,6 +873,8 @@ void GrabSkill::Update(Engine::Controller* c, bool interaction, bool trigger)
     } else {
         SetTentacleBodyActive(false);
     }
+    // 16. Vomit after a meal.
+    Vomit();
     // 17.
     oldTrigger = interaction;
 }

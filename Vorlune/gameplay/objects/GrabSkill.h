@@ -44,6 +44,7 @@ class SoundSource;
 
 namespace Zividuz::Gameplay::Objects {
 
+class Corpse;
 class IMonsterWorld;
 class MonsterNode;
 
@@ -113,6 +114,13 @@ public:
         virtual bool PullObstacle(Engine::GameObject& o, Zividuz& creature, Body& body, Vector2 aimDelta) = 0;
         // The part of the character's corpse closest to point, or null.
         virtual Body* CorpseClosestPart(Engine::GameObject& character, Vector2 point) = 0;
+        // True when o is exactly a cocoon; it is then eaten from the node.
+        virtual bool EatCocoon(Engine::GameObject& o, MonsterNode& eatingNode)
+        {
+            (void)o;
+            (void)eatingNode;
+            return false;
+        }
     };
     static IGrabbedKinds* kinds;
 
@@ -217,8 +225,16 @@ public:
     Vector2 ComputeUnobscuredTendrilTarget() const;
     void BendTentacle(Vector2& direction, Vector2& base);
 
-    // Eating: tasting shows no jaws until eating lands.
-    bool TryTasting(const Body*) { return false; }
+    // Eating. corpse: the part's corpse when b is a corpse part, else null.
+    bool IsPotentiallyEdible(const Body* b, Corpse*& corpse) const;
+    bool TryTasting(const Body* b);
+    void BeginHeadShake(GrabObjectHandle& h);
+    // The wiggle of a running head shake: moves the pull point, spurts blood, bites once.
+    void HeadShake(Vector2 aimPoint, Vector2& pull, bool& released);
+    void FinishEating(bool& released);
+    // The green spray after a bite or a shake that ended.
+    void Vomit();
+    static constexpr float eatingRange = 48.0f, alienEatingRange = 64.0f;
 
     // Read-only properties.
     Vector2 UnobscuredTendrilTarget() const { return unobscuredTarget.current; }
@@ -308,6 +324,8 @@ private:
     Vector2 BodyCentre(const Body& b) const;
     bool Raycast(Vector2 from, Vector2 to, bool box, Physics::RaycastResult& hit) const;
     void PlayOn(Sounds::SoundSource* source, Sounds::SoundDescription* sound);
+    void PlayEatingSound(Vector2 position);
+    void HurtToDeath(Engine::GameObject& o, Body& b);
     void SetTentacleBodyActive(bool active);
     void ReadAim();
     Engine::Handle<MonsterNode> AimingNode() const;

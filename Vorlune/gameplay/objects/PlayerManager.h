@@ -148,6 +148,9 @@ public:
     // 8 s: how long the message of a passive upgrade stays.
     std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
     HUDUpgradeAnimations hudAnimations;
+    // Eaten food toward new nodes: every foodPerNewNode eaten parts grow one.
+    static constexpr int32_t foodPerNewNode = 2;
+    int32_t foodCollected = 0;
     // The heads-up display, made when the level loads.
     std::unique_ptr<HUD> hud;
 

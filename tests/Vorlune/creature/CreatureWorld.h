@@ -259,6 +259,9 @@ public:
         discharges.push_back({position, target, direction, wind, length, life, shake, branch});
     }
     bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    bool FirstHumanEaten() override { return firstHumanEaten; }
+    void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
+    void UnlockFirstHumanEaten() override { ++firstHumanEatenUnlocks; }
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
     {
         if (!hasHumans)
@@ -326,6 +329,8 @@ public:
     Engine::DutyCounter structureCheck{host.frame, 4};
     Engine::EngineRandom random;
     ScriptedController controller;
+    bool firstHumanEaten = false;
+    int firstHumanEatenUnlocks = 0;
     bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     bool hasChamber = true;
