@@ -5,6 +5,7 @@
 
 #include "Texture2D.h"
 #include "engine/objects/Handle.h"
+#include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/GrabSkill.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/Spritesheet.h"
@@ -270,4 +271,69 @@ TEST_F(GrabDrawing, TheTipLightPulsesWithTheTendrilsScale)
     grab->tentacleScale3.target = 1;
     Draw();
     EXPECT_NEAR(grab->baitLightIntensity, 0.2f, 1e-4f);
+}
+
+namespace {
+
+struct Carcass : Objects::Corpse {
+    Carcass() : Corpse(0) {}
+    uint32_t get_Affiliation() override { return 0; }
+    bool IsDevourable() override { return true; }
+    bool DevourPart(Physics::Body*, bool& attachBowel, bool& countsForGrowth) override
+    {
+        ++devoured;
+        attachBowel = false;
+        countsForGrowth = true;
+        return true;
+    }
+    void MakePlatformTransparent(Physics::Body*) override {}
+    int devoured = 0;
+};
+
+} // namespace
+
+// Stepped and drawn as the game does: the jaws' closing advances in the draw pass.
+TEST_F(GrabDrawing, AHeldCorpsePartIsTastedBittenAndDevouredAndVomitFollows)
+{
+    creature->SetController(&world.controller);
+    world.Players().SetPlayer(creature);
+    creature->SkillLevels()->skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
+    world.controller.interaction = world.controller.interactionTrigger = true;
+    const auto frame = [&] {
+        world.Step(1);
+        world.Settle();
+        Draw();
+    };
+    // Landed on the floor, and past the timers that gate the grab's first quarter second.
+    for (int i = 0; i < 120; ++i)
+        frame();
+    ASSERT_TRUE(grab->isTendrilVisible);
+    MonsterNode* eating = grab->eatingNode.Value();
+    ASSERT_NE(eating, nullptr);
+    Carcass corpse;
+    const Vector2 at = eating->center->Position() + Vector2(12, 0);
+    Physics::PhysicalPoint point(at, Vector2(), 1, 1, 0);
+    Physics::Bodies::SinglePointBody body(&world.physics, &point, 4, 1, false, 1);
+    Objects::Corpse::Part part(corpse, &body);
+    body.userData = &part;
+    body.collisionFlags = Physics::CollisionMask::RAGDOLL;
+    body.Activate();
+    grab->eatenObjects[0]->Set(&body);
+    grab->usedObjectsSlots = 1;
+    bool shook = false;
+    for (int i = 0; i < 120 && corpse.devoured == 0; ++i) {
+        frame();
+        EXPECT_TRUE(grab->IsBodyEdible || corpse.devoured) << i;
+        shook = shook || grab->feedingHeadShake;
+    }
+    EXPECT_TRUE(shook);
+    EXPECT_EQ(corpse.devoured, 1);
+    EXPECT_TRUE(world.firstHumanEaten);
+    EXPECT_FALSE(grab->isTendrilVisible);
+    EXPECT_FALSE(grab->pukingTimeout.IsFinished());
+    const size_t before = world.rubble.size();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_GE(world.rubble.size(), before + 4);
+    body.RemoveReferences();
 }
