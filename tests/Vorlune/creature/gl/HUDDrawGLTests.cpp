@@ -6,6 +6,7 @@
 #include "alloc/AllocationCounter.h"
 
 #include "Texture2D.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/HUD.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "gameplay/objects/SkillUpgradeType.h"
@@ -238,4 +239,82 @@ TEST_F(HUDDrawing, AFrameOfTheHUDAllocatesNothingAfterWarmUp)
     for (int i = 0; i < 200; ++i)
         hud->Draw(*creature, batches);
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+namespace {
+
+// Every text the batch manager's recording sprite batches received.
+std::vector<Graphics::GLTesting::RecordingSpriteBatch::Text> Texts(Graphics::GLTesting::TestBatchHost& host)
+{
+    std::vector<Graphics::GLTesting::RecordingSpriteBatch::Text> all;
+    for (auto* batch : host.spriteBatches)
+        all.insert(all.end(), batch->texts.begin(), batch->texts.end());
+    return all;
+}
+
+} // namespace
+
+TEST_F(HUDDrawing, ThePromptIsBuiltOnceForItsTokenAndHiddenWhileATooltipRuns)
+{
+    creature->hintToken = "interact_with_door";
+    creature->hintTimeout->Set();
+    for (int i = 0; i < 3; ++i)
+        hud->Draw(*creature, batches);
+    EXPECT_EQ(hud->promptBuilds, 1);
+    auto texts = Texts(host);
+    ASSERT_EQ(texts.size(), 3u);
+    // 5 px a character: 18 characters, centred, 48 px above the bottom.
+    EXPECT_EQ(texts[0].text, "interact_with_door");
+    EXPECT_EQ(texts[0].position, Vector2(w / 2 - 45, h - 48));
+
+    creature->hintToken = "interact_with_lever";
+    hud->Draw(*creature, batches);
+    EXPECT_EQ(hud->promptBuilds, 2);
+
+    // A tooltip of 5 characters: half its width, 12.5, rounds to the even 12.
+    hud->DisplayTooltip("hello", 1.0f);
+    for (auto* batch : host.spriteBatches)
+        batch->texts.clear();
+    hud->Draw(*creature, batches);
+    texts = Texts(host);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "hello");
+    EXPECT_EQ(texts[0].position, Vector2(w / 2 - 12, h - 48));
+    world.clock.time += 1.0;
+    creature->hintTimeout->Set();
+    for (auto* batch : host.spriteBatches)
+        batch->texts.clear();
+    hud->Draw(*creature, batches);
+    texts = Texts(host);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "interact_with_lever");
+}
+
+TEST_F(HUDDrawing, TheGrabCursorShowsTheHeldCountAndHidesTheAimCursorNextToIt)
+{
+    Objects::GrabSkill& grab = *creature->ClassSkills().GetGrabSkill();
+    grab.maxEatenObjects = 3;
+    grab.IsPointingAtGrabbable = true;
+    // The mouse in the middle of the screen.
+    world.mouse = world.cameraCenter;
+    const auto cursors = [&] {
+        return Drawn([&] { hud->DrawSprites(*creature, world.controller, batches); });
+    };
+    std::vector<Quad> quads = cursors();
+    EXPECT_EQ(hud->feedback.spriteCollection, hud->grabCursor3);
+    EXPECT_EQ(hud->feedback.spriteIndex, 0);
+    // The feedback ring (15 px) at the cursor; the aim cursor (9 px) skipped beside it.
+    const auto at = [&](float size) {
+        return std::count_if(quads.begin(), quads.end(), [&](const Quad& q) {
+            return std::abs(q.Width() - size) < 0.01f && std::abs(q.min.X + size / 2 - (w / 2 + 0.5f)) < 1.01f;
+        });
+    };
+    EXPECT_EQ(at(15), 1);
+    EXPECT_EQ(at(9), 0);
+    // Nothing to point at: the plain aim cursor.
+    grab.IsPointingAtGrabbable = false;
+    quads = cursors();
+    EXPECT_EQ(hud->feedback.spriteIndex, -1);
+    EXPECT_EQ(at(15), 0);
+    EXPECT_EQ(at(9), 1);
 }
