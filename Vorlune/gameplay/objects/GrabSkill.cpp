@@ -16,6 +16,7 @@
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/BucketQueries.h"
+#include "physics/DistanceJoint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
@@ -61,6 +62,7 @@ constexpr int backgroundStatic = static_cast<int>(GrabPriority::BACKGROUND_STATI
 } // namespace
 
 GrabSkill::IGrabbedKinds* GrabSkill::kinds = nullptr;
+GrabSkill::BowelRopeMaker GrabSkill::makeBowelRope;
 
 // ---------------------------------------------------------------- handle
 
@@ -166,6 +168,13 @@ GrabSkill::GrabSkill(IMonsterWorld& world, Zividuz& parent)
     eatenGameObjectsHash.reserve(16);
     processedBodiesHash.reserve(128);
     bowelSprites = &world.Sprites("Monsters/corpse_bowel");
+    for (int i = 0; i < maxBowels; ++i) {
+        if (makeBowelRope)
+            bowels[i] = makeBowelRope(world, (*bowelSprites)[bowelSprites->Count() - 1]);
+        jointsToCorpses[i] = std::make_unique<Physics::DistanceJoint>(&world.PhysicsWorld());
+        jointsToCorpses[i]->hardness = 1;
+        jointsToCorpses[i]->SetDistance(1);
+    }
     tentacleCenter = std::make_unique<Physics::PhysicalPoint>(Vector2(), Vector2(), 1.0f, 1.0f, 1.0f);
     tentacleBody = std::make_unique<Physics::Bodies::SinglePointBody>(&world.PhysicsWorld(), tentacleCenter.get(),
                                                                       4.0f, 1.0f, false, 1.0f);
@@ -183,7 +192,13 @@ GrabSkill::GrabSkill(IMonsterWorld& world, Zividuz& parent)
     ChangeClass(MonsterClass::INFILTRATOR);
 }
 
-GrabSkill::~GrabSkill() = default;
+GrabSkill::~GrabSkill()
+{
+    // Only an active rope's joint is in the physics system.
+    for (int i = 0; i < maxBowels; ++i)
+        if (bowelActive[i])
+            jointsToCorpses[i]->Deactivate();
+}
 
 void GrabSkill::ChangeClass(MonsterClass c)
 {
@@ -794,6 +809,13 @@ void GrabSkill::Update(Engine::Controller* c, bool interaction, bool trigger)
     }
     if (closeness.current < 0.1f)
         canCloseJaws = true;
+    // 6. The ropes hang from their nodes.
+    for (int i = 0; i < maxBowels; ++i)
+        if (bowelActive[i] && bowels[i])
+            if (const MonsterNode* node = bowelAttachements[i].Value()) {
+                bowels[i]->FixA(node->center->Position());
+                bowels[i]->Update();
+            }
     // 7. Sounds follow the creature.
     if (tendrilSound)
         tendrilSound->Update(parent->currentPosition, Vector2());

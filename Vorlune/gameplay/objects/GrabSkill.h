@@ -20,6 +20,7 @@
 #include "Vector2.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 
 namespace Zividuz::Physics {
 class Body;
+class DistanceJoint;
 class PhysicalPoint;
 namespace Bodies {
 class SinglePointBody;
@@ -190,10 +192,31 @@ public:
     bool MustPreventSizeReduction() const override { return !eatingCooldown.IsFinished(); }
     bool IsBodyManipulatedBySkill(const Body& b) const override;
 
-    // Bowels come with eating: until then there are none to step, drop or draw.
-    void RemoveAllBowels() {}
-    void UpdateBowels() {}
-    void DrawBowels(Graphics::BatchManager&) {}
+    // One rope of bowels between a node and a devoured corpse part: the verlet chain's rope,
+    // made deactivated with segment length 4 and no catenary shaping from (0, 0) to (48, 0),
+    // colliding with 0x81841, without own flags, drawing the given sprite. Without a maker the
+    // skill has no ropes and devoured parts hang by none.
+    class IBowelRope {
+    public:
+        virtual ~IBowelRope() = default;
+        virtual void MoveToBetween(Vector2 a, Vector2 b) = 0;
+        virtual void OnChamberActivate() = 0;
+        virtual void OnChamberDeactivate() = 0;
+        // End A fixed at the position.
+        virtual void FixA(Vector2 position) = 0;
+        virtual void Update() = 0;
+        // The centre point of end B's body.
+        virtual Physics::PhysicalPoint& EndB() = 0;
+        virtual void Draw(Graphics::BatchManager& batch, Graphics::Sprite& frame) = 0;
+    };
+    using BowelRopeMaker = std::function<std::unique_ptr<IBowelRope>(IMonsterWorld& world, Graphics::Sprite& sprite)>;
+    static BowelRopeMaker makeBowelRope;
+
+    // Bowels: hung from the eating node after a bite, stepped, torn and drawn.
+    void AttachBowel(Body& b);
+    void UpdateBowels();
+    void RemoveAllBowels();
+    void DrawBowels(Graphics::BatchManager& batch);
 
     void DisableEating();
 
@@ -318,6 +341,11 @@ public:
     float grabProgress = 0;
     std::vector<Body*> tmpBodies;
     std::vector<Vector2> tmpTargets;
+    std::array<std::unique_ptr<IBowelRope>, maxBowels> bowels;
+    std::array<std::unique_ptr<Physics::DistanceJoint>, maxBowels> jointsToCorpses;
+    std::array<Engine::Handle<MonsterNode>, maxBowels> bowelAttachements;
+    std::array<Engine::Handle<>, maxBowels> corpsesAttached;
+    std::array<bool, maxBowels> bowelActive{};
 
 private:
     Vector2 NodeCentre() const;
@@ -325,6 +353,7 @@ private:
     bool Raycast(Vector2 from, Vector2 to, bool box, Physics::RaycastResult& hit) const;
     void PlayOn(Sounds::SoundSource* source, Sounds::SoundDescription* sound);
     void PlayEatingSound(Vector2 position);
+    void TearBowel(int i, bool keepCorpse);
     void HurtToDeath(Engine::GameObject& o, Body& b);
     void SetTentacleBodyActive(bool active);
     void ReadAim();

@@ -199,6 +199,21 @@ void GrabSkill::DrawBite(BatchManager& batch)
     batch.Layers().EndLayer();
 }
 
+void GrabSkill::DrawBowels(BatchManager& batch)
+{
+    const int count = bowelSprites->Count();
+    if (count <= 0)
+        return;
+    for (int i = 0; i < maxBowels; ++i) {
+        const MonsterNode* node = bowelAttachements[i].Value();
+        if (!bowelActive[i] || !bowels[i] || !node)
+            continue;
+        bowels[i]->FixA(node->center->Interpolate(batch.lerp));
+        const auto frame = static_cast<int64_t>(std::floor(batch.time * 15.0 + 4.0 * i)) % count;
+        bowels[i]->Draw(batch, (*bowelSprites)[static_cast<int32_t>(frame)]);
+    }
+}
+
 void GrabSkill::DrawDebugRange(BatchManager& batch)
 {
     const Color red(255, 0, 0);

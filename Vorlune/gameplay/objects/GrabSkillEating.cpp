@@ -18,6 +18,7 @@
 #include "gameplay/objects/PuzzleItem.h"
 #include "gameplay/sound/AISoundPropagation.h"
 #include "physics/Body.h"
+#include "physics/DistanceJoint.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/RaycastResult.h"
@@ -152,8 +153,8 @@ void GrabSkill::FinishEating(bool& released)
                 bool attachBowel = false;
                 if (corpse->DevourPart(&body, attachBowel, grow)) {
                     PlayEatingSound(centre);
-                    // Ropes come with the bowels; a devoured part needs none to be eaten.
-                    (void)attachBowel;
+                    if (attachBowel)
+                        AttachBowel(body);
                     eaten = true;
                     if (!world->FirstHumanEaten()) {
                         world->SetFirstHumanEaten(true);
@@ -206,6 +207,63 @@ void GrabSkill::FinishEating(bool& released)
             }
         }
     }
+}
+
+void GrabSkill::AttachBowel(Body& b)
+{
+    MonsterNode* node = eatingNode.Value();
+    int i = 0;
+    while (i < maxBowels && bowelActive[i])
+        ++i;
+    if (i == maxBowels || !bowels[i] || !node)
+        return;
+    IBowelRope& rope = *bowels[i];
+    rope.MoveToBetween(NodeCentre(), BodyCentre(b));
+    rope.OnChamberActivate();
+    bowelAttachements[i] = Engine::Handle<MonsterNode>(node);
+    Physics::DistanceJoint& joint = *jointsToCorpses[i];
+    joint.a = &rope.EndB();
+    joint.b = b.center;
+    joint.Activate();
+    Corpse::Part* part = AsCorpsePart(b.userData);
+    corpsesAttached[i] = part ? Engine::Handle<>(part) : Engine::Handle<>();
+    bowelActive[i] = true;
+}
+
+void GrabSkill::TearBowel(int i, bool keepCorpse)
+{
+    jointsToCorpses[i]->Deactivate();
+    if (bowels[i])
+        bowels[i]->OnChamberDeactivate();
+    bowelAttachements[i] = Engine::Handle<MonsterNode>();
+    if (!keepCorpse)
+        corpsesAttached[i] = Engine::Handle<>();
+    bowelActive[i] = false;
+}
+
+void GrabSkill::UpdateBowels()
+{
+    for (int i = 0; i < maxBowels; ++i) {
+        if (!bowelActive[i])
+            continue;
+        const MonsterNode* node = bowelAttachements[i].Value();
+        const Physics::DistanceJoint& joint = *jointsToCorpses[i];
+        const bool keep = node && !node->IsMorphingInWater() && joint.a && !joint.a->isDestroyed && joint.b &&
+                          !joint.b->isDestroyed && joint.Scale() <= 10.0f;
+        if (!keep) {
+            TearBowel(i, false);
+            continue;
+        }
+        if (Corpse::Part* part = AsCorpsePart(corpsesAttached[i].Value()))
+            part->parentCorpse->MakePlatformTransparent(part->mainBody);
+    }
+}
+
+void GrabSkill::RemoveAllBowels()
+{
+    for (int i = 0; i < maxBowels; ++i)
+        if (bowelActive[i])
+            TearBowel(i, true);
 }
 
 void GrabSkill::Vomit()

@@ -87,8 +87,8 @@ void Zividuz::Control()
     const bool canUseNormalMovement = classSkills->CanUseNormalMovement();
     const bool squeezingNow = squeezing->current != 0 || squeezing->target != 0;
 
-    // The grab skill's bowels come with the grab.
     Note("grab.UpdateBowels");
+    classSkills->UpdateBowelAttachments();
     isSneaking = false;
     isImpersonating = manager->IsImpersonationRunning() && manager->IsPlayer(this);
 

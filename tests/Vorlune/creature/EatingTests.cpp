@@ -5,6 +5,7 @@
 #include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/PuzzleItem.h"
+#include "physics/DistanceJoint.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 
@@ -393,4 +394,115 @@ TEST_F(Eating, AnEndedShakeVomitsGreenOnEvenFramesAlongTheAim)
         EXPECT_GE(r.color.B, 25);
         EXPECT_LE(r.color.B, 51);
     }
+}
+
+namespace {
+
+// A rope that records what the grab asks of it; end B is a point of its own.
+struct TestRope : GrabSkill::IBowelRope {
+    explicit TestRope(std::vector<TestRope*>& all) { all.push_back(this); }
+    void MoveToBetween(Vector2 a, Vector2 b) override
+    {
+        from = a;
+        to = b;
+        end.displayPosition = b;
+    }
+    void OnChamberActivate() override { active = true; }
+    void OnChamberDeactivate() override { active = false; }
+    void FixA(Vector2 p) override { fixedA = p; }
+    void Update() override { ++updates; }
+    Physics::PhysicalPoint& EndB() override { return end; }
+    void Draw(Zividuz::Graphics::BatchManager&, Zividuz::Graphics::Sprite&) override {}
+    Vector2 from, to, fixedA;
+    bool active = false;
+    int updates = 0;
+    Physics::PhysicalPoint end{Vector2(), Vector2(), 1, 1, 0};
+};
+
+struct BowelCorpse : TestCorpse {
+    bool DevourPart(Physics::Body* part, bool& attachBowel, bool& countsForGrowth) override
+    {
+        TestCorpse::DevourPart(part, attachBowel, countsForGrowth);
+        attachBowel = true;
+        return true;
+    }
+    void MakePlatformTransparent(Physics::Body* part) override { transparent.push_back(part); }
+    std::vector<Physics::Body*> transparent;
+};
+
+struct Bowels : Eating {
+    std::vector<TestRope*> ropes;
+    void SetUp() override
+    {
+        GrabSkill::makeBowelRope = [this](IMonsterWorld&, Zividuz::Graphics::Sprite&) {
+            return std::make_unique<TestRope>(ropes);
+        };
+        Eating::SetUp();
+    }
+    void TearDown() override
+    {
+        Eating::TearDown();
+        GrabSkill::makeBowelRope = nullptr;
+    }
+    void Devour(BowelCorpse& corpse)
+    {
+        grab->ReleaseAllObjects();
+        Hold(PartOf(corpse));
+        bool released = false;
+        grab->FinishEating(released);
+    }
+};
+
+} // namespace
+
+TEST_F(Bowels, ADevouredPartHangsByAFreeRopeAndAFifthGetsNone)
+{
+    ASSERT_EQ(ropes.size(), 4u);
+    BowelCorpse corpse;
+    for (int i = 0; i < 5; ++i)
+        Devour(corpse);
+    EXPECT_EQ(corpse.devoured, 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(grab->bowelActive[i]);
+        EXPECT_TRUE(ropes[i]->active);
+        EXPECT_EQ(ropes[i]->to, Vector2(220, 100));
+        EXPECT_EQ(grab->jointsToCorpses[i]->a, &ropes[i]->end);
+        EXPECT_EQ(grab->jointsToCorpses[i]->b, pieces[i]->body.center);
+        EXPECT_EQ(grab->bowelAttachements[i].Value(), creature->allNodes[0]);
+        EXPECT_EQ(grab->corpsesAttached[i].Value(), parts[i].get());
+    }
+    // Each step pins the ropes to their node and steps them.
+    world.controller.interaction = false;
+    grab->Update(&world.controller, false, false);
+    EXPECT_EQ(ropes[0]->updates, 1);
+    EXPECT_EQ(ropes[0]->fixedA, creature->allNodes[0]->center->Position());
+}
+
+TEST_F(Bowels, ARopeStretchedBeyondTenPixelsOrLosingItsNodeTearsAndRemovingAllKeepsTheCorpses)
+{
+    BowelCorpse corpse;
+    Devour(corpse);
+    Devour(corpse);
+    Physics::DistanceJoint& first = *grab->jointsToCorpses[0];
+    first.currentLength = 10;
+    grab->jointsToCorpses[1]->currentLength = 10.5f;
+    grab->UpdateBowels();
+    EXPECT_TRUE(grab->bowelActive[0]);
+    ASSERT_EQ(corpse.transparent.size(), 1u);
+    EXPECT_EQ(corpse.transparent[0], &pieces[0]->body);
+    EXPECT_FALSE(grab->bowelActive[1]);
+    EXPECT_FALSE(ropes[1]->active);
+    EXPECT_EQ(grab->corpsesAttached[1].Value(), nullptr);
+
+    Devour(corpse);
+    ASSERT_TRUE(grab->bowelActive[1]);
+    grab->bowelAttachements[1] = Engine::Handle<MonsterNode>();
+    grab->UpdateBowels();
+    EXPECT_FALSE(grab->bowelActive[1]);
+    EXPECT_TRUE(grab->bowelActive[0]);
+
+    grab->RemoveAllBowels();
+    EXPECT_FALSE(grab->bowelActive[0]);
+    EXPECT_FALSE(ropes[0]->active);
+    EXPECT_EQ(grab->corpsesAttached[0].Value(), parts[0].get());
 }
