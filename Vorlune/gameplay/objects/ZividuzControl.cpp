@@ -6,6 +6,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/Segment.h"
 #include "engine/math/Vector2Extensions.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
@@ -134,8 +135,11 @@ void Zividuz::Control()
 
     ControlSteering(tentacleRange, canUseNormalMovement, squeezingNow);
 
-    if (!isDead && splitCooldown->IsFinished() && controller->splitAction)
+    if (!isDead && splitCooldown->IsFinished() && controller->splitAction) {
         Note("grab.DisableEating");
+        if (GrabSkill* grab = classSkills->GetGrabSkill())
+            grab->DisableEating();
+    }
 
     if (hotSpringCounter > NodeCount() / 2 && splitCooldown->IsFinished()) {
         hintTimeout->Set();
