@@ -337,3 +337,32 @@ TEST_F(GrabDrawing, AHeldCorpsePartIsTastedBittenAndDevouredAndVomitFollows)
     EXPECT_GE(world.rubble.size(), before + 4);
     body.RemoveReferences();
 }
+
+TEST_F(GrabDrawing, TheDebugViewOutlinesTheSearchBoxAndItsBucketsClampedToTheGrid)
+{
+    ShowTendril();
+    grab->debugTentacleRange = true;
+    grab->probeTarget = Vector2(-10, 40);
+    batches.BeginFastSpritePixel();
+    grab->Draw(nullptr, batches);
+    const auto pixels = batches.Pixels().QueuedVertices();
+    std::vector<Vector2> corners;
+    for (const auto& v : pixels)
+        if (v.Color == Color(255, 0, 0))
+            corners.emplace_back(v.Position.X, v.Position.Y);
+    batches.EndFastSpritePixel();
+    ASSERT_FALSE(corners.empty());
+    float lo = 1e9f, hi = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (Vector2 c : corners) {
+        lo = std::min(lo, c.X);
+        hi = std::max(hi, c.X);
+        top = std::min(top, c.Y);
+        bottom = std::max(bottom, c.Y);
+    }
+    // The box from (-30, 20) to (10, 60); its buckets from column 0 (clamped), rows 0 and 1.
+    // The pixel batch's outlines start one pixel in from the left.
+    EXPECT_FLOAT_EQ(lo, -29.0f);
+    EXPECT_FLOAT_EQ(hi, 32.0f);
+    EXPECT_FLOAT_EQ(top, 0.0f);
+    EXPECT_FLOAT_EQ(bottom, 64.0f);
+}
