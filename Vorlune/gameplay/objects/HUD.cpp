@@ -309,17 +309,19 @@ void HUD::DrawHealthBarCore(MonsterClass k, float health, Color colour, bool pul
     }
 }
 
-void HUD::DrawSkills(Zividuz& creature, BatchManager&)
+void HUD::DrawSkills(Zividuz& creature, BatchManager& batch)
 {
+    const double t = batch.time;
     const Color C = MonsterClassSkills::GetMonsterClassColor(creature.ClassSkills().CurrentClass());
     const Color B(Scale(C, 0.5f), 255);
-    DrawSkill(creature, skillOffensive, Vector2(-1, 1), C, B, offensiveSkillUpgradeAnimation.current, false);
-    DrawSkill(creature, skillDefensive, Vector2(1, 1), C, B, defensiveSkillUpgradeAnimation.current, true);
-    DrawSkill(creature, skillImpersonation, Vector2(-1, -1), classlessColor, backgroundClasslessColor, 0, false);
-    DrawSkill(creature, skillEcholocation, Vector2(1, -1), classlessColor, backgroundClasslessColor, 0, false);
+    DrawSkill(creature, skillOffensive, Vector2(-1, 1), C, B, offensiveSkillUpgradeAnimation.current, false, t);
+    DrawSkill(creature, skillDefensive, Vector2(1, 1), C, B, defensiveSkillUpgradeAnimation.current, true, t);
+    DrawSkill(creature, skillImpersonation, Vector2(-1, -1), classlessColor, backgroundClasslessColor, 0, false, t);
+    DrawSkill(creature, skillEcholocation, Vector2(1, -1), classlessColor, backgroundClasslessColor, 0, false, t);
 }
 
-void HUD::DrawSkill(Zividuz& creature, MonsterSkill* K, Vector2 d, Color Fc, Color Bc, float a, bool defensive)
+void HUD::DrawSkill(Zividuz& creature, MonsterSkill* K, Vector2 d, Color Fc, Color Bc, float a, bool defensive,
+                    double batchTime)
 {
     if (!K)
         return;
@@ -327,7 +329,7 @@ void HUD::DrawSkill(Zividuz& creature, MonsterSkill* K, Vector2 d, Color Fc, Col
     const float r = std::max(0.0f, 1.0f - 4.0f * static_cast<float>(gameTime - K->lastUsed));
     float o = r > 0 && !K->WasSuccessfullyUsed() ? 4 * r : 0;
     if (K->isUpgraded && a == 0) {
-        const float s = std::sin(10.0f * static_cast<float>(std::fmod(gameTime, 2 * 3.14159265358979)));
+        const float s = static_cast<float>(std::sin(10.0 * batchTime));
         o -= 4 * s * s * s * s;
     }
     if (defensive)

@@ -134,7 +134,7 @@ private:
     void DrawHealthBar(Zividuz& creature, MonsterClass k, float health, float flash, bool pulse);
     void DrawHealthBarCore(MonsterClass k, float health, Color colour, bool pulse);
     void DrawSkill(Zividuz& creature, MonsterSkill* skill, Vector2 direction, Color frame, Color background,
-                   float upgrade, bool defensive);
+                   float upgrade, bool defensive, double batchTime);
     void DisplayEnergyBar(Vector2 at, Graphics::Sprite& mid, Graphics::Sprite& right, int n, int full, Color colour,
                           float scale);
     int Width() const;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace CreatureTesting;
@@ -317,4 +318,22 @@ TEST_F(HUDDrawing, TheGrabCursorShowsTheHeldCountAndHidesTheAimCursorNextToIt)
     EXPECT_EQ(hud->feedback.spriteIndex, -1);
     EXPECT_EQ(at(15), 0);
     EXPECT_EQ(at(9), 1);
+}
+
+TEST_F(HUDDrawing, AnUpgradedSkillBobsInTheTopSlotsToo)
+{
+    Objects::MonsterSkill& echolocation = *hud->skillEcholocation;
+    const auto top = [&] {
+        const std::vector<Quad> quads = Drawn([&] { hud->DrawSkills(*creature, batches); });
+        for (const Quad& q : quads)
+            if (q.min.X == 0 && q.Width() == 28 && q.min.Y < h / 2)
+                return q.min.Y;
+        return -1.0f;
+    };
+    batches.time = std::numbers::pi / 20; // sin(10 t) = 1: the deepest bob, 4 px into the screen
+    EXPECT_EQ(top(), 0.0f);
+    echolocation.isUpgraded = true;
+    EXPECT_EQ(top(), 4.0f);
+    batches.time = 0;
+    EXPECT_EQ(top(), 0.0f);
 }
