@@ -4,6 +4,8 @@
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "engine/host/ISettings.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/input/GameInput.h"
 #include "engine/localization/FontLocalization.h"
 #include "engine/localization/Localization.h"
@@ -262,6 +264,13 @@ void GameMonsterWorld::SetFirstHumanEaten(bool value) { game->Engine().SetFirstH
 void GameMonsterWorld::UnlockFirstHumanEaten()
 {
     game->Engine().Platform().Achievements().UnlockAchievement(PlatformAPI::PlatformAchievement::FIRST_HUMAN_EATEN);
+}
+
+bool GameMonsterWorld::IsDebugTentacleRange()
+{
+    Engine::ISettings* settings = game->Engine().Settings();
+    const Engine::ConfigurationFile* file = settings ? settings->File() : nullptr;
+    return file && file->debugTentacleRange.Value();
 }
 
 Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 feet)

@@ -79,6 +79,7 @@ public:
     bool FirstHumanEaten() override;
     void SetFirstHumanEaten(bool value) override;
     void UnlockFirstHumanEaten() override;
+    bool IsDebugTentacleRange() override;
 
 private:
     Engine::GameSystem* game;

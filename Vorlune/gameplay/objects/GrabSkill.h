@@ -331,8 +331,6 @@ public:
     // Where the tip light sits and how bright it is this frame; the level's lighting places it.
     Vector2 baitLightPosition;
     float baitLightIntensity = 0;
-    // The settings' tentacle-range debug view.
-    bool debugTentacleRange = false;
     // Null without a sound system.
     std::unique_ptr<Sounds::SoundSource> tendrilSound, mouthSound;
     bool isTendrilVisible = false;

@@ -96,7 +96,7 @@ void GrabSkill::Draw(Engine::Controller*, BatchManager& batch)
         tentacleScale2.current = tentacleScale3.current = tentacleScale.current;
     }
     eatenBodyScale.ProcessLinear();
-    if (debugTentacleRange)
+    if (world->IsDebugTentacleRange())
         DrawDebugRange(batch);
 }
 

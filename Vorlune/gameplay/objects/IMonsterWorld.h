@@ -136,6 +136,8 @@ public:
     virtual bool FirstHumanEaten() = 0;
     virtual void SetFirstHumanEaten(bool value) = 0;
     virtual void UnlockFirstHumanEaten() = 0;
+    // The settings' debug view of the grab's search range.
+    virtual bool IsDebugTentacleRange() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -262,6 +262,7 @@ public:
     bool FirstHumanEaten() override { return firstHumanEaten; }
     void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
     void UnlockFirstHumanEaten() override { ++firstHumanEatenUnlocks; }
+    bool IsDebugTentacleRange() override { return debugTentacleRange; }
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
     {
         if (!hasHumans)
@@ -331,6 +332,7 @@ public:
     ScriptedController controller;
     bool firstHumanEaten = false;
     int firstHumanEatenUnlocks = 0;
+    bool debugTentacleRange = false;
     bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     bool hasChamber = true;

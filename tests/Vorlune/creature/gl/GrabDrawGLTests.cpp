@@ -341,7 +341,7 @@ TEST_F(GrabDrawing, AHeldCorpsePartIsTastedBittenAndDevouredAndVomitFollows)
 TEST_F(GrabDrawing, TheDebugViewOutlinesTheSearchBoxAndItsBucketsClampedToTheGrid)
 {
     ShowTendril();
-    grab->debugTentacleRange = true;
+    world.debugTentacleRange = true;
     grab->probeTarget = Vector2(-10, 40);
     batches.BeginFastSpritePixel();
     grab->Draw(nullptr, batches);
