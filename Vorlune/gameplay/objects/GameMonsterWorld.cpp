@@ -285,4 +285,23 @@ Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 fee
     return human;
 }
 
+const std::vector<Scene::LevelHivePlace*>& GameMonsterWorld::HivePlaces()
+{
+    static const std::vector<Scene::LevelHivePlace*> none;
+    const Scene::Level* level = game->Level();
+    return level ? level->allHivePlaces : none;
+}
+
+void GameMonsterWorld::SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity,
+                                  Engine::GameObject* source)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Flames().AddParticle(position, velocity, Framework::Vector2(1, 1), Framework::Color::White(), 0.0f,
+                                        source, 0.5f);
+}
+
+uint64_t GameMonsterWorld::FrameCounter() { return game->Engine().CurrentFrame(); }
+
+Scene::Lighting* GameMonsterWorld::Lighting() { return game->Lighting(); }
+
 } // namespace Zividuz::Gameplay::Objects

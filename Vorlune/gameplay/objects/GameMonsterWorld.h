@@ -80,6 +80,10 @@ public:
     void SetFirstHumanEaten(bool value) override;
     void UnlockFirstHumanEaten() override;
     bool IsDebugTentacleRange() override;
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
+    void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
+    uint64_t FrameCounter() override;
+    Scene::Lighting* Lighting() override;
 
 private:
     Engine::GameSystem* game;

@@ -3,6 +3,7 @@
 // generator, physics, sprites, sounds, the level's joint pool and camera start, particles and
 // the overworld's skill levels and stored worms. The game world implements it.
 #include "engine/math/AABB.h"
+#include "gameplay/objects/Burner.h"
 
 #include "Color.h"
 #include "Vector2.h"
@@ -31,6 +32,9 @@ struct RaycastResult;
 namespace Zividuz::Graphics {
 class SpriteCollection;
 }
+namespace Zividuz::Scene {
+class LevelHivePlace;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -42,13 +46,13 @@ namespace Zividuz::Gameplay::Objects {
 class MonsterJointPool;
 class MonsterSkillState;
 
-class IMonsterWorld {
+class IMonsterWorld : public Components::IBurnerWorld {
 public:
-    virtual ~IMonsterWorld() = default;
+    ~IMonsterWorld() override = default;
 
-    virtual const Engine::IEngineTime& Clock() = 0;
+    const Engine::IEngineTime& Clock() override = 0;
     virtual Engine::DutyCounter& MonsterStructureCheck() = 0;
-    virtual Engine::EngineRandom& Random() = 0;
+    Engine::EngineRandom& Random() override = 0;
     virtual Physics::PhysicsSystem& PhysicsWorld() = 0;
     // The world's shared list for ray casts with every hit; read it before the next query.
     virtual std::vector<Physics::RaycastResult>& RaycastResults() = 0;
@@ -58,15 +62,15 @@ public:
 
     // A sprite collection ("Monsters/monster_node"); a missing name fails with the sprite
     // container's KeyNotFoundException.
-    virtual Graphics::SpriteCollection& Sprites(const std::string& name) = 0;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override = 0;
     // Null when the banks have no such event.
-    virtual Sounds::SoundDescription* FindSoundDescription(const std::string& path) = 0;
+    Sounds::SoundDescription* FindSoundDescription(const std::string& path) override = 0;
     // The sound system the creature's positioned sound players use, and the humans' hearing;
     // either may be null (no sound players, nobody hears).
     virtual Sounds::SoundSystem* SoundSystem() = 0;
     virtual Sounds::IAISoundPropagation* AISound() = 0;
     // Nothing for a null description.
-    virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) = 0;
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override = 0;
     // One particle of the blood system, no base velocity.
     virtual void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) = 0;
     // count white particles of the blood system with that spread and base velocity.
@@ -138,6 +142,8 @@ public:
     virtual void UnlockFirstHumanEaten() = 0;
     // The settings' debug view of the grab's search range.
     virtual bool IsDebugTentacleRange() = 0;
+    // The level's hive places (empty without a level).
+    virtual const std::vector<Scene::LevelHivePlace*>& HivePlaces() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

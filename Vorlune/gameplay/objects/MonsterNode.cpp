@@ -58,8 +58,7 @@ void MonsterNode::InitializeForLoad(IMonsterWorld& w)
 {
     world = &w;
     jointPool = &w.JointPool();
-    burner = {};
-    burner.clock = &w.Clock();
+    burner.Initialize(w, this, 60);
 
     Unsubscribe();
     body = std::make_unique<Physics::Bodies::SinglePointBody>(&w.PhysicsWorld(), center.get(), static_cast<float>(radius), 1.0f,

@@ -232,9 +232,10 @@ void MonsterNode::DrawAdhesive(BatchManager& batches)
         adhesive.Draw(batches, *center);
 }
 
-void MonsterNode::DrawAdditive(BatchManager&)
+void MonsterNode::DrawAdditive(BatchManager& batches)
 {
-    // The burner never burns yet, so there are no flames to draw.
+    if (burner.isBurning)
+        burner.Draw(batches, center->Interpolate(batches.lerp), center->displayVelocity);
 }
 
 void MonsterNode::DrawClassChangeFeedback(BatchManager& batches, Color color)

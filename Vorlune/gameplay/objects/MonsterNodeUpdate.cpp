@@ -142,7 +142,9 @@ void MonsterNode::UpdateCore(Vector2 steer, float tentacleRange, bool canUseNorm
     } else {
         submersionMorphCounter = maxSubmersionCounter;
     }
-    // The burner of this form never heats up; its tick comes with burning.
+    if (burner.IsHeatingUpOrBurning() &&
+        burner.Update(Position(), center->Velocity(), waterDepth > 0, parent->burnerDamager.get()))
+        parent->NotifyHurt(1.5f, Vector2());
 
     if (growth < 1)
         growth = std::min(1.0f, growth + growthRate);

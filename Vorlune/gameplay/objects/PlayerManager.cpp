@@ -84,6 +84,8 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     // Free entries keep -1, so a stale kill of one does nothing.
     for (int i = 0; i < tadpolePool.TotalCount(); ++i)
         tadpolePool[i]->poolIndex = i < tadpolePool.Count() ? i : -1;
+    for (int i = 0; i < wormsRunningAway.TotalCount(); ++i)
+        wormsRunningAway[i]->poolIndex = i < wormsRunningAway.Count() ? i : -1;
     SwitchControlsLayout();
 }
 
@@ -252,6 +254,13 @@ void PlayerManager::Update()
         if (i < tadpolePool.Count() && tadpolePool[i] == t)
             ++i;
     }
+    // A worm that arrived moved the pool's last one into its slot: visit it again.
+    for (int i = 0; i < wormsRunningAway.Count();) {
+        WormRunningAway* w = wormsRunningAway[i];
+        w->Update();
+        if (i < wormsRunningAway.Count() && wormsRunningAway[i] == w)
+            ++i;
+    }
     aliveCount = 0;
     for (int i = 0; i < monsterPool.Count();) {
         Zividuz* m = monsterPool[i];
@@ -368,6 +377,8 @@ void PlayerManager::Draw(Graphics::BatchManager& batches)
 {
     // The birth effect, the worms, the tadpoles and the possession come with their parts.
     batches.BeginFastSpritePixel();
+    for (int i = 0; i < wormsRunningAway.Count(); ++i)
+        wormsRunningAway[i]->Draw(*wormSprites, batches);
     for (int i = 0; i < monsterPool.Count(); ++i)
         monsterPool[i]->Draw(batches, color);
     for (int i = 0; i < tadpolePool.Count(); ++i)
@@ -386,22 +397,6 @@ void PlayerManager::DrawUI(Graphics::BatchManager& batches)
     DrawUpgradeMessage(batches);
     if (player && hud)
         hud->Draw(*player, batches);
-}
-
-} // namespace Zividuz::Gameplay::Objects
-
-namespace Zividuz::Gameplay::Objects {
-
-void PlayerManager::SpawnDeathWormSwarm(Framework::Vector2 deathPosition)
-{
-    (void)deathPosition;
-    world->SetWormsStored(world->WormsStored() + 1);
-}
-
-void PlayerManager::SpawnDeathWormSwarm(Framework::Vector2 startPosition, Zividuz& targetMonster)
-{
-    (void)startPosition;
-    (void)targetMonster;
 }
 
 } // namespace Zividuz::Gameplay::Objects

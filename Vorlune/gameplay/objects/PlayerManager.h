@@ -32,6 +32,7 @@ class SpriteCollection;
 namespace Zividuz::Gameplay::Objects {
 
 class ICreaturePossession;
+class WormHive;
 class IMonsterWorld;
 class MonsterNode;
 class MonsterSkillState;
@@ -60,6 +61,40 @@ public:
         PlayerManager* manager;
         std::vector<MonsterNode*> freeNodes;
         std::vector<Engine::Owned<MonsterNode>> allNodes;
+    };
+
+    // A worm that wriggles along a curve from where biomass was lost to a hive place or to a
+    // creature pulling a cut-off part back. Not saved.
+    class WormRunningAway : public Engine::GameObject {
+    public:
+        explicit WormRunningAway(PlayerManager& owner) : GameObject(0), manager(&owner) {}
+        void Start(Framework::Vector2 at, Zividuz& targetMonster);
+        void Start(Framework::Vector2 at, WormHive& targetHive);
+        void Update();
+        void Draw(Graphics::SpriteCollection& sprite, Graphics::BatchManager& batches) const;
+        void KillMe();
+        void OnRevive()
+        {
+            time = 0;
+            speed = 0;
+        }
+        void OnReturnToPool(WormRunningAway* takingPlace);
+        // The creature's position while its handle resolves, else the hive's, else (0, 0).
+        Framework::Vector2 Destination() const;
+
+        PlayerManager* manager;
+        int32_t poolIndex = -1;
+        Framework::Vector2 oldPosition, position, direction{1, 0};
+        Framework::Vector2 startPosition, bezierPosition1, bezierPosition2;
+        WormHive* targetHivePlace = nullptr;
+        Engine::Handle<> regrowingMonster;
+        float time = 0;
+        float speed = 0;
+        float invDistance = 0;
+        float spriteOffset = 0;
+
+    private:
+        void StartCore(Framework::Vector2 at, Framework::Vector2 destination);
     };
 
     static constexpr int monsterPoolCapacity = 4;
@@ -120,6 +155,12 @@ public:
     // startPosition to a creature pulling a cut-off part back.
     void SpawnDeathWormSwarm(Framework::Vector2 deathPosition);
     void SpawnDeathWormSwarm(Framework::Vector2 startPosition, Zividuz& targetMonster);
+    // A free pooled worm (or a new one), reset.
+    WormRunningAway& GetWorm();
+    // Nothing for a free worm; a slot the pool does not hold raises the desync error.
+    void KillWorm(WormRunningAway& killed);
+    int WormCount() const { return wormsRunningAway.Count(); }
+    WormRunningAway* WormAt(int i) const { return wormsRunningAway[i]; }
 
     // The monster layer's sprite pass, the additive pass and the interface pass.
     void Draw(Graphics::BatchManager& batches);
@@ -169,6 +210,7 @@ private:
     IMonsterWorld* world = nullptr;
     Engine::ObjectPool<Zividuz> monsterPool{monsterPoolCapacity};
     Engine::ObjectPool<Tadpole> tadpolePool{2};
+    Engine::ObjectPool<WormRunningAway> wormsRunningAway{16};
     Zividuz* player = nullptr;
     int32_t aliveCount = 0;
     Framework::Vector2 lastKnownPosition;

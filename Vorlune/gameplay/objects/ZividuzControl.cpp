@@ -147,9 +147,15 @@ void Zividuz::Control()
         hintInteractor = nullptr;
         if (controller->interactionSpecial) {
             splitCooldown->Set();
-            // The cocoon, the shrink to the class below and the squeeze into the cocoon come
-            // with cocoons and size changes.
+            // The cocoon itself, and an infiltrator's squeeze into it, come with cocoons.
             Note("DepositBiomass");
+            const MonsterClass cls = classSkills->CurrentClass();
+            if (FlavorBits(cls) == MonsterClass::NONE && ToInt(cls) > ToInt(MonsterClass::INFILTRATOR) &&
+                ChangeSizeToClass(MonsterClass(ToInt(cls) - 1), MonsterNodeResource::NONE, 0,
+                                  MonsterSizeChange::MAINTAIN_HEALTH) != 0) {
+                classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::NO_CHANGE);
+                splitCooldown->Set();
+            }
         }
     }
 

@@ -42,7 +42,8 @@ void Zividuz::Draw(BatchManager& batches, Color color)
         DrawCocoon(batches, color);
     else
         DrawBody(batches, color);
-    // The held puzzle item draws itself inside the creature once puzzle items exist.
+    if (PuzzleItem* item = heldPuzzleItem.Value())
+        item->DrawInMonster(batches, *this);
 }
 
 void Zividuz::DrawBody(BatchManager& batches, Color color)

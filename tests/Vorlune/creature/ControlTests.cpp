@@ -386,6 +386,41 @@ TEST_F(Steering, TheDepositPromptNeedsMoreThanHalfTheNodesInAHotSpring)
     EXPECT_FALSE(c.splitCooldown->IsFinished());
 }
 
+TEST_F(Steering, ADepositShrinksAnEnforcerToTheInfiltratorKeepingItsBonus)
+{
+    for (const auto& [nodes, expected] : {std::pair{12, 5}, std::pair{10, 3}, std::pair{8, 1}}) {
+        SCOPED_TRACE(nodes);
+        Creature& c = Players().SpawnMonster(MonsterClass::ENFORCER, Vector2(100, 200), false);
+        c.squeezing->current = c.squeezing->target = 0;
+        if (nodes < 12)
+            c.ChangeSizeToClass(MonsterClass::ENFORCER, Objects::MonsterNodeResource::NONE, 12 - nodes,
+                                Creature::MonsterSizeChange::DEFAULT);
+        ASSERT_EQ(c.NodeCount(), nodes);
+        Players().SetPlayer(&c);
+        PointAt(Vector2(100, 200), false);
+        struct Springs : Recorder {
+            Creature* creature;
+            void Step(const char* m) override
+            {
+                if (std::string(m) == "Control")
+                    creature->hotSpringCounter = creature->NodeCount();
+                Recorder::Step(m);
+            }
+        } springs;
+        springs.creature = &c;
+        c.parts = &springs;
+        world->controller.interactionSpecial = true;
+        world->Step();
+        world->Settle();
+        EXPECT_EQ(c.NodeCount(), expected);
+        EXPECT_EQ(c.ClassSkills().CurrentClass(), MonsterClass::INFILTRATOR);
+        EXPECT_EQ(world->worms, 0);
+        c.parts = nullptr;
+        Players().KillMonster(c);
+        world->controller.interactionSpecial = false;
+    }
+}
+
 TEST_F(Steering, TheManagerIsAbleOnlyWithAPlayerThatIsDeadOrUnhurt)
 {
     EXPECT_FALSE(Players().IsAble());

@@ -28,6 +28,7 @@
 #include "scene/ILevelWorld.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/Lighting.h"
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
@@ -100,6 +101,11 @@ struct DisabledHuman : Zividuz::Engine::GameObject {
     Vector2 feet;
 };
 
+struct FlameParticle {
+    Vector2 position, velocity;
+    Zividuz::Engine::GameObject* source;
+};
+
 struct BloodParticle {
     Vector2 position;
     float speed;
@@ -123,7 +129,7 @@ public:
         for (const char* bank : {"Audio/MasterBank", "Audio/MasterBank.strings", "Audio/Sounds"})
             sound->LoadBank(bank, false);
         // The skills' icons are in "Menu".
-        for (const char* sheet : {"Monsters", "Menu"}) {
+        for (const char* sheet : {"Monsters", "Menu", "Particles"}) {
             const auto file = Zividuz::Graphics::SpritesheetFile::Load(
                 (TestSupport::SourceDir() / "Content/Textures" / (std::string(sheet) + ".sprites")).string());
             sprites.AddSpritesheet(sheet, Zividuz::Graphics::Spritesheet::Create(nullptr, *file,
@@ -135,6 +141,8 @@ public:
     {
         level->Dispose();
         level.reset();
+        lighting->Dispose();
+        lighting.reset();
         physics.Dispose();
     }
 
@@ -263,6 +271,13 @@ public:
     void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
     void UnlockFirstHumanEaten() override { ++firstHumanEatenUnlocks; }
     bool IsDebugTentacleRange() override { return debugTentacleRange; }
+    const std::vector<Scene::LevelHivePlace*>& HivePlaces() override { return level->allHivePlaces; }
+    void SpawnFlame(Vector2 position, Vector2 velocity, Engine::GameObject* source) override
+    {
+        flames.push_back({position, velocity, source});
+    }
+    uint64_t FrameCounter() override { return host.frame; }
+    Scene::Lighting* Lighting() override { return lighting.get(); }
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
     {
         if (!hasHumans)
@@ -351,6 +366,7 @@ public:
     Engine::AABB view{-10000, -10000, 10000, 10000};
     bool hasHumans = true;
     std::vector<std::unique_ptr<DisabledHuman>> humans;
+    std::vector<FlameParticle> flames;
     Framework::SpriteFont regularFont = MonospacedFont(5, 10);
     Framework::SpriteFont headerFont = MonospacedFont(8, 14);
     std::vector<PlayedSound> played;
@@ -368,6 +384,8 @@ public:
     std::unique_ptr<Zividuz::Sounds::SoundSystem> sound;
     Zividuz::Graphics::SpritesheetContainer sprites;
     Physics::PhysicsSystem physics;
+    // Meshes only: the burners' lights over the room's physics.
+    std::unique_ptr<Scene::Lighting> lighting = std::make_unique<Scene::Lighting>(physics);
     MonsterJointPool jointPool;
     std::unique_ptr<Scene::Level> level = std::make_unique<Scene::Level>();
 };
