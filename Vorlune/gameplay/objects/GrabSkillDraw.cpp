@@ -7,6 +7,7 @@
 #include "engine/math/VorluneVector2Extensions.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/PlayerManager.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchManager.h"
 #include "graphics/Sprite.h"
@@ -153,6 +154,14 @@ Vector2 GrabSkill::DrawTentacle(BatchManager& batch)
     baitLightIntensity =
         std::max(0.0f, 0.2f * static_cast<float>(std::sin(30.0 * world->Clock().Time())) + 0.7f * tentacleScale.current);
     baitLightPosition = tip;
+    if (PlayerManager* manager = parent->Manager(); manager && manager->baitLight)
+        if (Scene::Lighting* lighting = world->Lighting()) {
+            Scene::Lighting::Light& light = *manager->baitLight;
+            light.SetPosition(tip);
+            light.color = baitColor;
+            light.intensity = baitLightIntensity;
+            lighting->DrawLight(light);
+        }
     return tip;
 }
 

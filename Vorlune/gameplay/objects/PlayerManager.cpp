@@ -78,6 +78,9 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
     switchCooldown->Finish();
     wormSprites = &w.Sprites("Monsters/death_worm");
     hud = std::make_unique<HUD>(w, *this);
+    if (Scene::Lighting* lighting = w.Lighting())
+        baitLight = std::make_unique<Scene::Lighting::Light>(
+            lighting->CreateLight(Framework::Vector2(), 100, 16, Framework::Color(24, 220, 255), true, 1.3f, 63));
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;

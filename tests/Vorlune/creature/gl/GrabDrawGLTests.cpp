@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -265,6 +266,13 @@ TEST_F(GrabDrawing, TheTipLightPulsesWithTheTendrilsScale)
     Draw();
     EXPECT_NEAR(grab->baitLightIntensity, 0.7f, 1e-5f);
     EXPECT_NEAR(grab->baitLightPosition.X, 260.0f, 10.0f);
+    // The player manager's light, queued in the level's lighting this frame.
+    Zividuz::Scene::Lighting::Light* light = world.Players().baitLight.get();
+    ASSERT_NE(light, nullptr);
+    const auto& queued = world.lighting->QueuedLights();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), light), queued.end());
+    EXPECT_EQ(light->color, grab->baitColor);
+    EXPECT_NEAR(light->intensity, 0.7f, 1e-5f);
     world.clock.time = 3.14159265 / 60;
     grab->tentacleScale.current = 0;
     grab->tentacleScale.target = 0;
