@@ -89,16 +89,22 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             names.push_back(list->name);
         std::sort(names.begin(), names.end());
         // "Menu" also holds the level title, the interface's box pictures, the new-area band,
-        // the saving and loading icons and the skill icons, "Particles" the particle effects'
-        // art (below), "Objects" the roar's marks.
+        // the saving and loading icons, the skill icons and the heads-up display's pieces,
+        // "Particles" the particle effects' art (below), "Objects" the roar's marks.
         if (name == "Menu") {
-            EXPECT_EQ(names, (std::vector<std::string>{
-                                 "Menu_placeholder", "load_icon", "logo", "menu_background", "new_area_bg", "save_icon",
-                                 "settings_item_left_arrow", "settings_item_right_arrow", "skill_echolocation",
-                                 "skill_impersonation", "skill_keratosis", "skill_light_bending", "skill_locked",
-                                 "skill_locked_upside_down",
-                                 "skill_net_shooting", "skill_punch", "skill_spike_armor", "skill_tentacle_vortex",
-                                 "static_flare", "static_flare_core", "static_flare_tail"}));
+            EXPECT_EQ(names,
+                      (std::vector<std::string>{
+                          "Menu_placeholder", "aim_cursor", "chamber_cursor", "energy_cell_animation_mid",
+                          "energy_cell_animation_right", "energy_cell_charged_mid", "energy_cell_charged_right",
+                          "energy_cell_discharged_mid", "energy_cell_discharged_right",
+                          "energy_cell_level_separator", "grab_cursor1", "grab_cursor2", "grab_cursor3", "load_icon",
+                          "logo", "menu_background", "monster_class_separator", "monster_fire_resistance",
+                          "monster_health_node", "monster_health_node_default", "new_area_bg", "save_icon",
+                          "settings_item_left_arrow", "settings_item_right_arrow", "skill_background_0",
+                          "skill_background_1", "skill_echolocation", "skill_frame_0", "skill_frame_1",
+                          "skill_impersonation", "skill_keratosis", "skill_light_bending", "skill_locked",
+                          "skill_locked_upside_down", "skill_net_shooting", "skill_punch", "skill_spike_armor",
+                          "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
             EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "sound_traversing", "sound_visual"}));
         } else if (name == "Particles") {

@@ -2,6 +2,7 @@
 
 #include "CreatureArt.h"
 #include "GrabArt.h"
+#include "HudArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
@@ -270,6 +271,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     menu.push_back(SkillImpersonationIcon());
     for (Animation& icon : CombatSkillIcons())
         menu.push_back(std::move(icon));
+    for (Animation& animation : HudAnimations())
+        menu.push_back(std::move(animation));
     auto& particles =
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Particles"; })->second;
     for (Animation& animation : ParticleAnimations())

@@ -109,6 +109,9 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"menu_select_item.wav", 0.06f, {Blip(Wave::Sine, 880, 880, 0.05f, 0.3f)}});
     recipes.push_back({"menu_settings_up.wav", 0.08f, {Blip(Wave::Sine, 600, 900, 0.07f, 0.3f)}});
     recipes.push_back({"menu_settings_down.wav", 0.08f, {Blip(Wave::Sine, 900, 600, 0.07f, 0.3f)}});
+    // Game over: a falling low tone under a short noise thud.
+    recipes.push_back({"interface_you_are_killed.wav", 1.2f,
+                       {Blip(Wave::Saw, 220, 55, 1.1f, 0.3f, 900), Blip(Wave::Noise, 1, 1, 0.25f, 0.2f, 600)}});
 
     // The area title's stinger: a rising arpeggio over a held low chord.
     Recipe stinger{"level_stinger.wav", 2.2f, {}};

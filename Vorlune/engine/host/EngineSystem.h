@@ -339,6 +339,10 @@ public:
     void SetDrawing(bool value) { isDrawing = value; }
     bool IsEditor() const { return isEditor; }
     bool IsRecordMode() const override { return isRecordMode; }
+    // Gameplay's flag that the run's first human was eaten; it belongs to the engine, so it
+    // outlives game-mode switches.
+    bool FirstHumanEaten() const { return firstHumanEaten; }
+    void SetFirstHumanEaten(bool value) { firstHumanEaten = value; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
@@ -587,6 +591,7 @@ private:
     bool isDisposed = false;
     bool isEditor = false;
     bool isRecordMode = false;
+    bool firstHumanEaten = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

@@ -5,6 +5,8 @@
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "engine/host/ISettings.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/input/GameInput.h"
 #include "engine/localization/FontLocalization.h"
 #include "engine/localization/Localization.h"
@@ -21,6 +23,10 @@
 #include "scene/ExplosionMarks.h"
 #include "scene/Level.h"
 #include "scene/LevelObjectSeams.h"
+
+#include "Achievements.h"
+#include "Platform.h"
+#include "PlatformEnums.h"
 
 #include <limits>
 
@@ -311,6 +317,22 @@ bool GameMonsterWorld::IsVisible(const Engine::AABB& box)
 {
     const Engine::Camera* camera = game->Camera();
     return !camera || camera->IsVisible(box);
+}
+
+bool GameMonsterWorld::FirstHumanEaten() { return game->Engine().FirstHumanEaten(); }
+
+void GameMonsterWorld::SetFirstHumanEaten(bool value) { game->Engine().SetFirstHumanEaten(value); }
+
+void GameMonsterWorld::UnlockFirstHumanEaten()
+{
+    game->Engine().Platform().Achievements().UnlockAchievement(PlatformAPI::PlatformAchievement::FIRST_HUMAN_EATEN);
+}
+
+bool GameMonsterWorld::IsDebugTentacleRange()
+{
+    Engine::ISettings* settings = game->Engine().Settings();
+    const Engine::ConfigurationFile* file = settings ? settings->File() : nullptr;
+    return file && file->debugTentacleRange.Value();
 }
 
 Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 feet)

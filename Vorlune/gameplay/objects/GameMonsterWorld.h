@@ -86,6 +86,10 @@ public:
                         Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
+    bool FirstHumanEaten() override;
+    void SetFirstHumanEaten(bool value) override;
+    void UnlockFirstHumanEaten() override;
+    bool IsDebugTentacleRange() override;
     const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
     void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
     uint64_t FrameCounter() override;

@@ -16,6 +16,7 @@
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/BucketQueries.h"
+#include "physics/DistanceJoint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
@@ -61,6 +62,7 @@ constexpr int backgroundStatic = static_cast<int>(GrabPriority::BACKGROUND_STATI
 } // namespace
 
 GrabSkill::IGrabbedKinds* GrabSkill::kinds = nullptr;
+GrabSkill::BowelRopeMaker GrabSkill::makeBowelRope;
 
 // ---------------------------------------------------------------- handle
 
@@ -166,6 +168,13 @@ GrabSkill::GrabSkill(IMonsterWorld& world, Zividuz& parent)
     eatenGameObjectsHash.reserve(16);
     processedBodiesHash.reserve(128);
     bowelSprites = &world.Sprites("Monsters/corpse_bowel");
+    for (int i = 0; i < maxBowels; ++i) {
+        if (makeBowelRope)
+            bowels[i] = makeBowelRope(world, (*bowelSprites)[bowelSprites->Count() - 1]);
+        jointsToCorpses[i] = std::make_unique<Physics::DistanceJoint>(&world.PhysicsWorld());
+        jointsToCorpses[i]->hardness = 1;
+        jointsToCorpses[i]->SetDistance(1);
+    }
     tentacleCenter = std::make_unique<Physics::PhysicalPoint>(Vector2(), Vector2(), 1.0f, 1.0f, 1.0f);
     tentacleBody = std::make_unique<Physics::Bodies::SinglePointBody>(&world.PhysicsWorld(), tentacleCenter.get(),
                                                                       4.0f, 1.0f, false, 1.0f);
@@ -183,7 +192,13 @@ GrabSkill::GrabSkill(IMonsterWorld& world, Zividuz& parent)
     ChangeClass(MonsterClass::INFILTRATOR);
 }
 
-GrabSkill::~GrabSkill() = default;
+GrabSkill::~GrabSkill()
+{
+    // Only an active rope's joint is in the physics system.
+    for (int i = 0; i < maxBowels; ++i)
+        if (bowelActive[i])
+            jointsToCorpses[i]->Deactivate();
+}
 
 void GrabSkill::ChangeClass(MonsterClass c)
 {
@@ -508,8 +523,10 @@ void GrabSkill::KeepGrabbingObject(bool interaction, bool trigger)
     eatenBodyScale.target = 1;
     const float share = 1.0f / static_cast<float>(n);
     const Vector2 a = aimSum / static_cast<float>(n), b = bodySum / static_cast<float>(n);
-    const Vector2 pull = b + (a - b) * grabProgress;
+    Vector2 pull = b + (a - b) * grabProgress;
     bool released = false;
+    if (feedingHeadShake && eatingNode.IsValid())
+        HeadShake(a, pull, released);
     float offset = 0;
     for (int i = 0; i < usedObjectsSlots; ++i) {
         GrabObjectHandle& h = *eatenObjects[i];
@@ -527,8 +544,11 @@ void GrabSkill::KeepGrabbingObject(bool interaction, bool trigger)
         grabProgress = std::min(1.0f, grabProgress + aimDelta.Length() * 0.005f);
         if (dist > 0 && dist < nearRange && slow)
             h.body->center->AddForce(-d / dist * 0.1f);
-        if (dist < bite && slow && canCloseJaws)
+        if (dist < bite && slow && canCloseJaws) {
             closeness.target = 1;
+            if (closeness.current > 0.9f)
+                BeginHeadShake(h);
+        }
         if (dist > maxLength) {
             if (h.overstretchTimeout.IsFinished())
                 h.Release();
@@ -789,6 +809,13 @@ void GrabSkill::Update(Engine::Controller* c, bool interaction, bool trigger)
     }
     if (closeness.current < 0.1f)
         canCloseJaws = true;
+    // 6. The ropes hang from their nodes.
+    for (int i = 0; i < maxBowels; ++i)
+        if (bowelActive[i] && bowels[i])
+            if (const MonsterNode* node = bowelAttachements[i].Value()) {
+                bowels[i]->FixA(node->center->Position());
+                bowels[i]->Update();
+            }
     // 7. Sounds follow the creature.
     if (tendrilSound)
         tendrilSound->Update(parent->currentPosition, Vector2());
@@ -868,6 +895,8 @@ void GrabSkill::Update(Engine::Controller* c, bool interaction, bool trigger)
     } else {
         SetTentacleBodyActive(false);
     }
+    // 16. Vomit after a meal.
+    Vomit();
     // 17.
     oldTrigger = interaction;
 }

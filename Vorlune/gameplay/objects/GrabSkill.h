@@ -20,6 +20,7 @@
 #include "Vector2.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 
 namespace Zividuz::Physics {
 class Body;
+class DistanceJoint;
 class PhysicalPoint;
 namespace Bodies {
 class SinglePointBody;
@@ -44,6 +46,7 @@ class SoundSource;
 
 namespace Zividuz::Gameplay::Objects {
 
+class Corpse;
 class IMonsterWorld;
 class MonsterNode;
 
@@ -113,6 +116,13 @@ public:
         virtual bool PullObstacle(Engine::GameObject& o, Zividuz& creature, Body& body, Vector2 aimDelta) = 0;
         // The part of the character's corpse closest to point, or null.
         virtual Body* CorpseClosestPart(Engine::GameObject& character, Vector2 point) = 0;
+        // True when o is exactly a cocoon; it is then eaten from the node.
+        virtual bool EatCocoon(Engine::GameObject& o, MonsterNode& eatingNode)
+        {
+            (void)o;
+            (void)eatingNode;
+            return false;
+        }
     };
     static IGrabbedKinds* kinds;
 
@@ -168,18 +178,45 @@ public:
     bool IsLikePassive() const override { return true; }
     bool IsHeld(const Engine::GameObject* o) const override;
     void Update(Engine::Controller* controller, bool interaction, bool interactionTrigger) override;
-    // The tendril and jaws draw themselves once their drawing lands.
-    void Draw(Engine::Controller*, Graphics::BatchManager&) override {}
+    // The tendril, its tip light and the jaws; advances the drawn head, jaws and scales.
+    void Draw(Engine::Controller* controller, Graphics::BatchManager& batch) override;
+    // Answers the tip.
+    Vector2 DrawTentacle(Graphics::BatchManager& batch);
+    void DrawBite(Graphics::BatchManager& batch);
+    void DrawDebugRange(Graphics::BatchManager& batch);
+    // The grey of the tendril and jaws, darkened and faded by the creature's camouflage.
+    Framework::Color GetColor(int value) const;
     void Reset() override;
     // A missing sprite fails with the sprite table's KeyNotFoundException.
     void ChangeClass(MonsterClass c) override;
     bool MustPreventSizeReduction() const override { return !eatingCooldown.IsFinished(); }
     bool IsBodyManipulatedBySkill(const Body& b) const override;
 
-    // Bowels come with eating: until then there are none to step, drop or draw.
-    void RemoveAllBowels() {}
-    void UpdateBowels() {}
-    void DrawBowels(Graphics::BatchManager&) {}
+    // One rope of bowels between a node and a devoured corpse part: the verlet chain's rope,
+    // made deactivated with segment length 4 and no catenary shaping from (0, 0) to (48, 0),
+    // colliding with 0x81841, without own flags, drawing the given sprite. Without a maker the
+    // skill has no ropes and devoured parts hang by none.
+    class IBowelRope {
+    public:
+        virtual ~IBowelRope() = default;
+        virtual void MoveToBetween(Vector2 a, Vector2 b) = 0;
+        virtual void OnChamberActivate() = 0;
+        virtual void OnChamberDeactivate() = 0;
+        // End A fixed at the position.
+        virtual void FixA(Vector2 position) = 0;
+        virtual void Update() = 0;
+        // The centre point of end B's body.
+        virtual Physics::PhysicalPoint& EndB() = 0;
+        virtual void Draw(Graphics::BatchManager& batch, Graphics::Sprite& frame) = 0;
+    };
+    using BowelRopeMaker = std::function<std::unique_ptr<IBowelRope>(IMonsterWorld& world, Graphics::Sprite& sprite)>;
+    static BowelRopeMaker makeBowelRope;
+
+    // Bowels: hung from the eating node after a bite, stepped, torn and drawn.
+    void AttachBowel(Body& b);
+    void UpdateBowels();
+    void RemoveAllBowels();
+    void DrawBowels(Graphics::BatchManager& batch);
 
     void DisableEating();
 
@@ -211,8 +248,16 @@ public:
     Vector2 ComputeUnobscuredTendrilTarget() const;
     void BendTentacle(Vector2& direction, Vector2& base);
 
-    // Eating: tasting shows no jaws until eating lands.
-    bool TryTasting(const Body*) { return false; }
+    // Eating. corpse: the part's corpse when b is a corpse part, else null.
+    bool IsPotentiallyEdible(const Body* b, Corpse*& corpse) const;
+    bool TryTasting(const Body* b);
+    void BeginHeadShake(GrabObjectHandle& h);
+    // The wiggle of a running head shake: moves the pull point, spurts blood, bites once.
+    void HeadShake(Vector2 aimPoint, Vector2& pull, bool& released);
+    void FinishEating(bool& released);
+    // The green spray after a bite or a shake that ended.
+    void Vomit();
+    static constexpr float eatingRange = 48.0f, alienEatingRange = 64.0f;
 
     // Read-only properties.
     Vector2 UnobscuredTendrilTarget() const { return unobscuredTarget.current; }
@@ -283,6 +328,9 @@ public:
     Graphics::SpriteCollection* tentacleSprites = nullptr;
     Graphics::SpriteCollection* tentacleNoTipSprites = nullptr;
     Framework::Color baitColor;
+    // Where the tip light sits and how bright it is this frame; the level's lighting places it.
+    Vector2 baitLightPosition;
+    float baitLightIntensity = 0;
     // Null without a sound system.
     std::unique_ptr<Sounds::SoundSource> tendrilSound, mouthSound;
     bool isTendrilVisible = false;
@@ -291,12 +339,20 @@ public:
     float grabProgress = 0;
     std::vector<Body*> tmpBodies;
     std::vector<Vector2> tmpTargets;
+    std::array<std::unique_ptr<IBowelRope>, maxBowels> bowels;
+    std::array<std::unique_ptr<Physics::DistanceJoint>, maxBowels> jointsToCorpses;
+    std::array<Engine::Handle<MonsterNode>, maxBowels> bowelAttachements;
+    std::array<Engine::Handle<>, maxBowels> corpsesAttached;
+    std::array<bool, maxBowels> bowelActive{};
 
 private:
     Vector2 NodeCentre() const;
     Vector2 BodyCentre(const Body& b) const;
     bool Raycast(Vector2 from, Vector2 to, bool box, Physics::RaycastResult& hit) const;
     void PlayOn(Sounds::SoundSource* source, Sounds::SoundDescription* sound);
+    void PlayEatingSound(Vector2 position);
+    void TearBowel(int i, bool keepCorpse);
+    void HurtToDeath(Engine::GameObject& o, Body& b);
     void SetTentacleBodyActive(bool active);
     void ReadAim();
     Engine::Handle<MonsterNode> AimingNode() const;

@@ -164,6 +164,13 @@ public:
     // The level's human manager: a new human, feet at the position, in the fixed spawn
     // description, disabled; null without a human manager.
     virtual Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) = 0;
+    // The engine's flag that the first human of the run was eaten, and the storefront's
+    // FIRST_HUMAN_EATEN achievement.
+    virtual bool FirstHumanEaten() = 0;
+    virtual void SetFirstHumanEaten(bool value) = 0;
+    virtual void UnlockFirstHumanEaten() = 0;
+    // The settings' debug view of the grab's search range.
+    virtual bool IsDebugTentacleRange() = 0;
     // The level's hive places (empty without a level).
     virtual const std::vector<Scene::LevelHivePlace*>& HivePlaces() = 0;
 

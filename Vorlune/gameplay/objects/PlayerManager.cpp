@@ -4,6 +4,7 @@
 #include "engine/input/ControlsVariant.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/time/TimeTracker.h"
+#include "gameplay/objects/HUD.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -87,6 +88,10 @@ void PlayerManager::InitializeForLoad(IMonsterWorld& w)
         impersonation = Engine::MakeOwned<PlayerImpersonation>(w, *this);
     possession = impersonation.get();
     wormSprites = &w.Sprites("Monsters/death_worm");
+    hud = std::make_unique<HUD>(w, *this);
+    if (Scene::Lighting* lighting = w.Lighting())
+        baitLight = std::make_unique<Scene::Lighting::Light>(
+            lighting->CreateLight(Framework::Vector2(), 100, 16, Framework::Color(24, 220, 255), true, 1.3f, 63));
     tmpMonsters.reserve(monsterPoolCapacity);
     for (int i = 0; i < monsterPool.TotalCount(); ++i)
         monsterPool[i]->poolIndex = i < monsterPool.Count() ? i : -1;
@@ -303,8 +308,9 @@ void PlayerManager::Update()
         aliveCount = std::max(aliveCount, 1);
     else if (nextPlayerTimeout->IsActive())
         nextPlayerTimeout->Update();
+    if (player)
+        hud->Update(*player);
     taunts->Update();
-    // The HUD comes with the heads-up display.
     if (player) {
         if (Sounds::SoundSystem* sounds = world->SoundSystem())
             sounds->SetUnderwater(IsUnderwater(player->underwaterCounter, player->NodeCount()));
@@ -437,7 +443,8 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 {
     DrawUpgradeMessage(batches);
-    // The HUD comes with the heads-up display.
+    if (player && hud)
+        hud->Draw(*player, batches);
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -8,6 +8,7 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
 #include "gameplay/objects/HUDUpgradeAnimations.h"
+#include "scene/Lighting.h"
 #include "gameplay/objects/MonsterNodeResource.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 #include "gameplay/objects/Tadpole.h"
@@ -44,6 +45,7 @@ class MonsterTauntSystem;
 class PlayerImpersonation;
 class Zividuz;
 
+class HUD;
 class PlayerManager : public Engine::GameObject {
 public:
     // Where a node comes from or goes back to: the stored-worm reserve, or nowhere.
@@ -197,6 +199,13 @@ public:
     // 8 s: how long the message of a passive upgrade stays.
     std::unique_ptr<Engine::TimeTracker> passiveUpgradeTimeout;
     HUDUpgradeAnimations hudAnimations;
+    // Eaten food toward new nodes: every foodPerNewNode eaten parts grow one.
+    static constexpr int32_t foodPerNewNode = 2;
+    int32_t foodCollected = 0;
+    // The light at the grab tendril's tip, made at load while the level has lighting.
+    std::unique_ptr<Scene::Lighting::Light> baitLight;
+    // The heads-up display, made when the level loads.
+    std::unique_ptr<HUD> hud;
 
     // The roar through the level's pipes.
     MonsterTauntSystem& Taunts() const { return *taunts; }

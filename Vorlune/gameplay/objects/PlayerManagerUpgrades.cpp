@@ -8,6 +8,7 @@
 #include "engine/time/TimeTracker.h"
 #include "gameplay/PlayerLocalization.h"
 #include "gameplay/objects/EcholocationSkill.h"
+#include "gameplay/objects/HUD.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -55,6 +56,18 @@ void PlayerManager::UpgradeSkillTypes(SkillUpgradeType upgrade)
     world->PlayVibration(Engine::VibrationCurves::upgrade, 1.0f);
     hudAnimations.classChangeAnimation = 1.0f;
     const MonsterClassSkills::SkillProfile* profile = player ? player->ClassSkills().CurrentSkillProfile() : nullptr;
+    if (hud) {
+        if (profile && skill && skill == profile->Defensive())
+            hud->NotifyDefensiveSkillUpgrade();
+        else if (profile && skill && skill == profile->Offensive())
+            hud->NotifyOffensiveSkillUpgrade();
+        else if (profile && skill && skill == profile->Impersonation())
+            hud->NotifyImpersonationUpgrade();
+        else if (profile && skill && skill == profile->Echolocation())
+            hud->NotifyEcholocationUpgrade();
+        else
+            hud->NotifyOptionalUpgrade();
+    }
     if (profile && skill) {
         if (skill == profile->Defensive())
             hudAnimations.defensiveSkillUpgradeAnimation = 1.0f;

@@ -6,6 +6,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/Segment.h"
 #include "engine/math/Vector2Extensions.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -88,8 +89,8 @@ void Zividuz::Control()
     const bool canUseNormalMovement = classSkills->CanUseNormalMovement();
     const bool squeezingNow = squeezing->current != 0 || squeezing->target != 0;
 
-    // The grab skill's bowels come with the grab.
     Note("grab.UpdateBowels");
+    classSkills->UpdateBowelAttachments();
     isSneaking = false;
     isImpersonating = manager->IsImpersonationRunning() && manager->IsPlayer(this);
 
@@ -137,8 +138,11 @@ void Zividuz::Control()
 
     ControlSteering(tentacleRange, canUseNormalMovement, squeezingNow);
 
-    if (!isDead && splitCooldown->IsFinished() && controller->splitAction)
+    if (!isDead && splitCooldown->IsFinished() && controller->splitAction) {
         Note("grab.DisableEating");
+        if (GrabSkill* grab = classSkills->GetGrabSkill())
+            grab->DisableEating();
+    }
 
     if (hotSpringCounter > NodeCount() / 2 && splitCooldown->IsFinished()) {
         hintTimeout->Set();

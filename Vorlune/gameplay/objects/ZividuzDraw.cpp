@@ -3,6 +3,7 @@
 #include "gameplay/objects/Zividuz.h"
 
 #include "engine/math/Vector2Extensions.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "graphics/BatchManager.h"
@@ -66,17 +67,25 @@ void Zividuz::DrawBody(BatchManager& batches, Color color)
             node->DrawBody(batches, color);
         mouthsOpeness->ProcessLinear();
         if (v > 0.5f) {
-            // The grab's hold and the offensive skill open the mouths too once they exist.
-            mouthsOpeness->target = hurtCooldown->IsFinished() ? 0.0f : 1.0f;
-            const bool edible = false;
+            const GrabSkill* grab = classSkills->GetGrabSkill();
+            const MonsterSkill* offensive =
+                classSkills->CurrentSkillProfile() ? classSkills->CurrentSkillProfile()->Offensive() : nullptr;
+            const bool holding = grab && grab->usedObjectsSlots > 0 && !grab->feedingHeadShake;
+            mouthsOpeness->target =
+                holding || (offensive && offensive->IsBeingUsed()) || !hurtCooldown->IsFinished() ? 1.0f : 0.0f;
+            const bool edible = grab && grab->IsBodyEdible;
+            const MonsterNode* eating = edible ? grab->eatingNode.Value() : nullptr;
             for (size_t i = 2; i < allNodes.size(); i += 3) {
+                if (allNodes[i] == eating)
+                    continue;
                 const float opening =
                     std::min(1.0f, (static_cast<float>(i) * 0.5f + 1) * mouthsOpeness->current) * 0.2f + 0.2f;
                 allNodes[i]->DrawMouth(batches, color, opening, edible);
             }
         }
     }
-    // The grab's bowels and the profile's skills draw here once they exist.
+    classSkills->DrawBowels(batches);
+    classSkills->Draw(controller, batches);
 }
 
 void Zividuz::DrawCocoon(BatchManager& batches, Color color)

@@ -316,6 +316,10 @@ public:
         discharges.push_back({position, target, direction, wind, length, life, shake, branch});
     }
     bool IsVisible(const Engine::AABB& box) override { return box.Overlaps(view); }
+    bool FirstHumanEaten() override { return firstHumanEaten; }
+    void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
+    void UnlockFirstHumanEaten() override { ++firstHumanEatenUnlocks; }
+    bool IsDebugTentacleRange() override { return debugTentacleRange; }
     const std::vector<Scene::LevelHivePlace*>& HivePlaces() override { return level->allHivePlaces; }
     void SpawnFlame(Vector2 position, Vector2 velocity, Engine::GameObject* source) override
     {
@@ -415,6 +419,9 @@ public:
     Vector2 cameraDisplay;
     Engine::EngineRandom random;
     ScriptedController controller;
+    bool firstHumanEaten = false;
+    int firstHumanEatenUnlocks = 0;
+    bool debugTentacleRange = false;
     bool recordMode = false, gamepad = false, completed = false, continuing = false, controlsSweep = false;
     Engine::AABB chamberBounds{0, 0, 512, 256};
     bool hasChamber = true;

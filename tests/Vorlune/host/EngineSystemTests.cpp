@@ -1409,3 +1409,16 @@ TEST_F(Host, LevelHotReloadSchedulesTheEditingViewInsideTheCamerasChamberOnce)
     host.reset();
     EXPECT_EQ(LogText().find("Tried to start a new game mode"), std::string::npos);
 }
+
+TEST_F(Host, TheFirstHumanEatenFlagStartsOffAndOutlivesAModeSwitch)
+{
+    MakeLoaded();
+    EXPECT_FALSE(host->FirstHumanEaten());
+    host->SetFirstHumanEaten(true);
+    host->LoadLevel("Lab", nullptr);
+    host->Update(Frame(0));
+    host->EditLevel("Lab");
+    host->Update(Frame(0));
+    EXPECT_TRUE(host->IsEditor());
+    EXPECT_TRUE(host->FirstHumanEaten());
+}

@@ -268,8 +268,16 @@ TEST_F(CreatureDrawn, AFullyCamouflagedCreatureIsDrawnDarkAtAlphaSixty)
     player->invisibility->current = player->invisibility->target = 1;
     const std::vector<Framework::Color> colours = DrawnColours(Framework::Color::White());
     ASSERT_FALSE(colours.empty());
-    for (Framework::Color c : colours)
-        EXPECT_EQ(c, Framework::Color(0, 0, 0, 60));
+    // Besides the dark body, the light bending's aura: one premultiplied grey quad per node.
+    const auto aura = static_cast<uint8_t>(static_cast<int32_t>(255.0f * Objects::LightBendingSkill::AuraAlpha(1)));
+    int auras = 0;
+    for (Framework::Color c : colours) {
+        if (c == Framework::Color(aura, aura, aura, aura))
+            ++auras;
+        else
+            EXPECT_EQ(c, Framework::Color(0, 0, 0, 60));
+    }
+    EXPECT_EQ(auras, player->NodeCount());
 }
 
 TEST_F(CreatureDrawn, MouthsOpenOnEveryThirdNodeOnlyWhileTheCreatureIsSeen)
@@ -280,8 +288,9 @@ TEST_F(CreatureDrawn, MouthsOpenOnEveryThirdNodeOnlyWhileTheCreatureIsSeen)
         return DrawnColours(Framework::Color::White()).size();
     };
     const size_t hidden = quads(0.75f), seen = quads(0), seenAgain = quads(0);
-    // One mouth (node 2 of 5): its background and two rows of teeth.
-    EXPECT_EQ(seen, hidden + 3);
+    // One mouth (node 2 of 5): its background and two rows of teeth; the camouflaged creature
+    // also wears the light bending's aura, a quad per node.
+    EXPECT_EQ(seen, hidden - player->NodeCount() + 3);
     EXPECT_EQ(seenAgain, seen);
 }
 
