@@ -432,7 +432,7 @@ void GrabSkill::TryGrabbingObject(Vector2 base, Vector2 direction, bool interact
         hurtingPosition = centre;
         HideTentacles();
         if (eatingNode.IsValid())
-            parent->NotifyHurt(0, SafeNormalize(NodeCentre() - hurtingPosition) * 7.0f);
+            parent->NotifyHurt(7.0f, SafeNormalize(NodeCentre() - hurtingPosition));
     }
 }
 

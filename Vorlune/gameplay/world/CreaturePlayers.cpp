@@ -34,4 +34,16 @@ int32_t CreaturePlayers::PlayerNodeCount() const
     return player ? player->NodeCount() : -1;
 }
 
+bool CreaturePlayers::IsPlayerRecentlyHurt() const
+{
+    const Objects::Zividuz* player = manager->Player();
+    return player && !player->hurtCooldown->IsFinished();
+}
+
+bool CreaturePlayers::IsPlayerArmored() const
+{
+    const Objects::Zividuz* player = manager->Player();
+    return player && player->IsArmored();
+}
+
 } // namespace Zividuz::Gameplay

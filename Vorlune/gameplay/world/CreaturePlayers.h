@@ -34,6 +34,8 @@ public:
     void SetTitleDisplayed(bool displayed) override { titleDisplayed = displayed; }
     void OnChamberActivate() override { manager->OnChamberActivate(); }
     int32_t PlayerNodeCount() const override;
+    bool IsPlayerRecentlyHurt() const override;
+    bool IsPlayerArmored() const override;
 
     bool titleDisplayed = false;
 

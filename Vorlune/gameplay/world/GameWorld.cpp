@@ -805,9 +805,11 @@ void GameWorld::UpdateHealthFeedback(float elapsed)
         healthFeedback->SetLevel(0.0f);
         return;
     }
-    // No creature is hurt or armoured until the creature lands.
-    healthFeedback->SetLevel(0.0f);
-    healthFeedback->Armor = 0.0f;
+    const WorldPlayers* players = Players();
+    const bool hurt = players && players->IsPlayerRecentlyHurt();
+    const bool armored = players && players->IsPlayerArmored();
+    healthFeedback->SetLevel((armored ? 0.3f : 0.0f) + (hurt ? 0.4f : 0.0f));
+    healthFeedback->Armor = armored ? 1.0f : 0.0f;
     if (level->AliveCount() > 0 || gameOverTime.TimeDifference() <= 0.1)
         healthFeedback->Dead = 0.0f;
     else

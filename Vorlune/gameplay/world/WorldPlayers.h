@@ -25,6 +25,9 @@ public:
     virtual void OnChamberActivate() = 0;
     // The player creature's node count; −1 without one.
     virtual int32_t PlayerNodeCount() const { return -1; }
+    // The player creature's hurt timer runs, or it is armoured; false without one.
+    virtual bool IsPlayerRecentlyHurt() const { return false; }
+    virtual bool IsPlayerArmored() const { return false; }
 };
 
 // For worlds without creatures: one living creature standing at the level's marker

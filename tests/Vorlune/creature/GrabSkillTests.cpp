@@ -424,8 +424,21 @@ TEST_F(Grab, AShieldRecoilsAndSomethingSharpHurtsBack)
 
     Thing spikes(world, Interface::HURTABLE, tip, GrabPriority::CANT_GRAB_HURT);
     grab->tentacleScale.target = 1;
+    world.clock.time += 1; // past the shield's hurt cooldown
+    std::vector<Vector2> forces;
+    for (const MonsterNode* n : c->allNodes)
+        forces.push_back(n->center->Force());
+    ASSERT_NE(grab->eatingNode.Value(), nullptr);
+    const Vector2 away = Vector2::Normalize(grab->eatingNode.Value()->center->Position() - tip);
     grab->TryGrabbingObject(base, Vector2(1, 0), true, true, grabMask);
     EXPECT_EQ(grab->usedObjectsSlots, 0);
+    // Every node jerks away from the spikes with strength 7.
+    for (size_t i = 0; i < forces.size(); ++i) {
+        const MonsterNode& n = *c->allNodes[i];
+        const Vector2 push = (n.center->Force() - forces[i]) * (1.0f / n.center->mass);
+        EXPECT_NEAR(push.X, away.X * 7.0f, 1e-3f);
+        EXPECT_NEAR(push.Y, away.Y * 7.0f, 1e-3f);
+    }
     ASSERT_EQ(spikes.hurts.size(), 1u);
     EXPECT_EQ(spikes.hurts[0].type, Engine::HurtType::GRAB_HURT);
     EXPECT_EQ(spikes.hurts[0].amount, 2.0f);

@@ -18,6 +18,9 @@
 #include "gameplay/sound/SoundSystem.h"
 #include "System.h"
 #include "gameplay/logic/Nodes.h"
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
@@ -364,6 +367,35 @@ TEST_F(HostGameWorldGL, TheEditorViewFollowsAFreeFloaterWithoutFadeOrGameOver)
     EXPECT_EQ(after.Y, before.Y);
     EXPECT_EQ(world->Camera()->Followed(), world->Floater());
     EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.0f);
+}
+
+TEST_F(HostGameWorldGL, TheHealthTintShowsTheHurtAndTheArmouredPlayer)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(world->Players());
+    ASSERT_NE(players, nullptr);
+    Zividuz::Gameplay::Objects::Zividuz* player = players->Manager().Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.0f);
+
+    player->hurtCooldown->Set(); // as a hurt does
+    Frame();
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.4f);
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Armor, 0.0f);
+    // The hurt timer (0.25 s) runs out; the tint's shown level eases down behind it.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.0f);
+    // Armour for a moment: the grace after an armour break.
+    player->armorBreakInvulnerability->Set();
+    Frame();
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Level(), 0.3f);
+    EXPECT_FLOAT_EQ(world->HealthFeedback()->Armor, 1.0f);
+    EXPECT_GT(world->HealthFeedback()->LevelNow(), 0.0f);
 }
 
 TEST_F(HostGameWorldGL, ASoundInAnotherChamberThanTheCamerasIsMuffled)
