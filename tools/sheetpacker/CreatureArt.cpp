@@ -1,4 +1,5 @@
 #include "CreatureArt.h"
+#include "PixelArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,25 +9,6 @@
 namespace SheetPacker {
 
 namespace {
-
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-void Put(Image& image, int x, int y, Rgb c, uint8_t alpha = 255)
-{
-    uint8_t* p = image.At(x, y);
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = alpha;
-}
-
-Rgb Shade(Rgb c, float f)
-{
-    const auto s = [f](uint8_t v) { return static_cast<uint8_t>(std::clamp(v * f, 0.0f, 255.0f)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
 
 // A lit disc whose rim wobbles with the frame, so the frames of one look differ.
 Image Blob(int size, Rgb c, int frame, float wobble)

@@ -1,4 +1,5 @@
 #include "GrabArt.h"
+#include "PixelArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,28 +10,7 @@ namespace SheetPacker {
 
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 constexpr Rgb tooth{235, 225, 200};
-
-void Put(Image& image, int x, int y, Rgb c, uint8_t alpha = 255)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-        return;
-    uint8_t* p = image.At(x, y);
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = alpha;
-}
-
-Rgb Shade(Rgb c, float f)
-{
-    const auto s = [f](uint8_t v) { return static_cast<uint8_t>(std::clamp(v * f, 0.0f, 255.0f)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
 
 // A jaw reaching right from its hinge at the left middle: a curved flesh band with teeth on the
 // inner edge (downwards for the upper jaw, upwards for the lower one).

@@ -1,4 +1,5 @@
 #include "SkillArt.h"
+#include "PixelArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,31 +10,10 @@ namespace SheetPacker {
 
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 constexpr Rgb bone{230, 220, 190};
 constexpr Rgb flesh{150, 40, 50};
 constexpr Rgb darkFlesh{70, 20, 80};
 constexpr Rgb blood{170, 10, 10};
-
-void Put(Image& image, int x, int y, Rgb c, uint8_t alpha = 255)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-        return;
-    uint8_t* p = image.At(x, y);
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = alpha;
-}
-
-Rgb Shade(Rgb c, float f)
-{
-    const auto s = [f](uint8_t v) { return static_cast<uint8_t>(std::clamp(v * f, 0.0f, 255.0f)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
 
 Animation Make(const std::string& name, std::vector<Image> frames, float pivotX, float pivotY)
 {
