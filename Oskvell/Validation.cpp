@@ -85,8 +85,12 @@ std::optional<std::string> Validation::CheckProjectDirectoryName(std::string_vie
         return "Enter a name for the project directory.";
     if (name.size() > MaxProjectDirectoryBytes)
         return "The project directory name is longer than " + std::to_string(MaxProjectDirectoryBytes) + " bytes.";
-    if (name == "." || name == "..")
-        return "\"" + std::string(name) + "\" is not a folder name; choose another project directory name.";
+    if (name == "." || name == "..") {
+        // Built by appending: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
+        std::string message(1, '"');
+        message.append(name).append("\" is not a folder name; choose another project directory name.");
+        return message;
+    }
     for (const char c : name) {
         const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
                              c == '_' || c == '-' || c == '.';
