@@ -1,6 +1,7 @@
 #include "gameplay/objects/GameMonsterWorld.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/ui/UIManager.h"
 #include "engine/display/LowResScreen.h"
 #include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
@@ -365,6 +366,13 @@ void GameMonsterWorld::SpawnFlame(Framework::Vector2 position, Framework::Vector
 uint64_t GameMonsterWorld::FrameCounter() { return game->Engine().CurrentFrame(); }
 
 Scene::Lighting* GameMonsterWorld::Lighting() { return game->Lighting(); }
+
+bool GameMonsterWorld::IsHUDHidden()
+{
+    const Engine::Camera* camera = game->Camera();
+    const Engine::UI::UIManager* ui = game->Engine().Interface();
+    return (camera && camera->IsTransition()) || (ui && ui->IsActive());
+}
 
 void GameMonsterWorld::RoarListeners(std::vector<HiveRoarListener*>& into)
 {

@@ -97,6 +97,7 @@ public:
     void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier) override;
     // The level's hive places that hear a roar (those that implement HiveRoarListener).
     void RoarListeners(std::vector<HiveRoarListener*>& into) override;
+    bool IsHUDHidden() override;
     Scene::Layer* ForegroundLayer() override;
     Scene::Layer* BackgroundLayer() override;
 

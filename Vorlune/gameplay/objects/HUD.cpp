@@ -122,6 +122,8 @@ float HUD::PingPong01(float v, float k) { return Clamp01(v < 0.5f ? 2 * k * v : 
 
 // ---------------------------------------------------------------- the step
 
+void HUD::ProgressAnimation() { animation = world->PhysicsWorld().PhysicsFrame() >> 1; }
+
 void HUD::Update(Zividuz& creature)
 {
     if (creature.isDead && !wasDeadSoundPlayed) {

@@ -74,6 +74,8 @@ public:
     void DisplayTooltip(std::string text, float seconds);
 
     void Update(Zividuz& creature);
+    // While a human is possessed only the animation runs on.
+    void ProgressAnimation();
     void Draw(Zividuz& creature, Graphics::BatchManager& batch);
 
     // Parts of Draw. DrawSprites: everything but the texts, into the open sprite batch.

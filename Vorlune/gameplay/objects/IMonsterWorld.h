@@ -181,6 +181,9 @@ public:
     {
         (void)position, (void)velocity, (void)lifeMultiplier;
     }
+    // The camera plays a chamber transition, or an interface screen or modal popup is open:
+    // the heads-up display neither updates nor draws.
+    virtual bool IsHUDHidden() { return false; }
     // The level's hive places that answer a roar, in the level's order.
     virtual void RoarListeners(std::vector<HiveRoarListener*>& into) { (void)into; }
     // The humans' corpses whose bodies lie in box, appended while count < capacity.

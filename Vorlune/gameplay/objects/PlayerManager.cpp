@@ -280,18 +280,17 @@ void PlayerManager::Update()
 {
     if (birthEffect)
         birthEffect->SetLevel(player ? static_cast<float>(player->isInJar) * 0.1f : 0.0f);
-    // A tadpole that returned itself moved the pool's last one into its slot: visit it again.
-    for (int i = 0; i < tadpolePool.Count();) {
-        Tadpole* t = tadpolePool[i];
-        t->Update();
-        if (i < tadpolePool.Count() && tadpolePool[i] == t)
-            ++i;
-    }
-    // A worm that arrived moved the pool's last one into its slot: visit it again.
+    // A worm that arrived moved the pool's last one into its slot: visit it again (tadpoles alike).
     for (int i = 0; i < wormsRunningAway.Count();) {
         WormRunningAway* w = wormsRunningAway[i];
         w->Update();
         if (i < wormsRunningAway.Count() && wormsRunningAway[i] == w)
+            ++i;
+    }
+    for (int i = 0; i < tadpolePool.Count();) {
+        Tadpole* t = tadpolePool[i];
+        t->Update();
+        if (i < tadpolePool.Count() && tadpolePool[i] == t)
             ++i;
     }
     aliveCount = 0;
@@ -308,8 +307,12 @@ void PlayerManager::Update()
         aliveCount = std::max(aliveCount, 1);
     else if (nextPlayerTimeout->IsActive())
         nextPlayerTimeout->Update();
-    if (player)
-        hud->Update(*player);
+    if (!world->IsHUDHidden()) {
+        if (IsImpersonationRunning())
+            hud->ProgressAnimation();
+        else if (player)
+            hud->Update(*player);
+    }
     taunts->Update();
     if (player) {
         if (Sounds::SoundSystem* sounds = world->SoundSystem())
@@ -443,7 +446,8 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 {
     DrawUpgradeMessage(batches);
-    if (player && hud)
+    // The possessed human's view comes with the possession's screen effects.
+    if (hud && !world->IsHUDHidden() && !IsImpersonationRunning() && player)
         hud->Draw(*player, batches);
 }
 

@@ -280,6 +280,7 @@ public:
     // Without a locale a token's text is its key.
     std::string_view Translate(const Engine::LocToken& token) override { return token.token; }
     int32_t InterfaceWidth() override { return pixelWidth; }
+    bool IsHUDHidden() override { return hudHidden; }
     void Explode(ParticleBurst system, Vector2 position, int32_t count, float spread, Vector2 velocity,
                  Framework::Color color) override
     {
@@ -429,6 +430,7 @@ public:
     Vector2 cameraCenter{256, 128};
     int32_t pixelHeight = 360;
     int32_t pixelWidth = 640;
+    bool hudHidden = false;
     std::vector<DischargeRecord> dischargeParticles;
     std::vector<Objects::HiveRoarListener*> hivePlaces;
     // Body centres of the humans' corpses.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace CreatureTesting;
@@ -73,6 +75,23 @@ TEST_F(HUDStep, TheGameOverSoundPlaysOncePerHUDAfterDeath)
     EXPECT_EQ(world.played[0].path, "interface_sounds/you_are_killed");
     EXPECT_EQ(world.played[0].position, Vector2());
     EXPECT_EQ(world.played[0].volume, 1.0f);
+}
+
+// A chamber transition or an open interface holds the HUD: the manager's step skips it.
+TEST_F(HUDStep, TheManagerSkipsTheHUDWhileTheInterfaceOrATransitionHidesIt)
+{
+    world.Players().SetPlayer(creature);
+    creature->isDead = true;
+    const auto killedSounds = [&] {
+        return std::count_if(world.played.begin(), world.played.end(),
+                             [](const auto& p) { return p.path == "interface_sounds/you_are_killed"; });
+    };
+    world.hudHidden = true;
+    world.Players().Update();
+    EXPECT_EQ(killedSounds(), 0);
+    world.hudHidden = false;
+    world.Players().Update();
+    EXPECT_EQ(killedSounds(), 1);
 }
 
 TEST_F(HUDStep, EnergyThatGrowsOrANewMaximumBouncesTheDefensiveSlotAndADropDoesNot)
