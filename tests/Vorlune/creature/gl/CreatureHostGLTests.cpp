@@ -357,6 +357,43 @@ TEST_F(CreatureDrawn, AFrameOfTheCreaturesAllocatesNothingAfterWarmUp)
     EXPECT_EQ(counter.Allocations(), 0);
 }
 
+// A grown creature with every movement tentacle thrown and drawn at full reach.
+TEST_F(CreatureDrawn, AFrameOfATwentyNodeCreatureWithItsTentaclesOutAllocatesNothingAfterWarmUp)
+{
+    Creature& grown = game->players->SpawnMonster(20, player->CurrentPosition() + Framework::Vector2(400, 0), false);
+    grown.squeezing->current = grown.squeezing->target = 0;
+    Step(60);
+    game->physics.SynchronizeWithMainThread();
+    for (Objects::MonsterNode* node : grown.allNodes) {
+        int k = 0;
+        for (Objects::MovementTentacle& t : node->movementTentacles) {
+            const float angle = 6.2831853f * static_cast<float>(k++) / static_cast<float>(node->movementTentacles.size());
+            t.Shoot(Framework::Vector2(std::cos(angle), std::sin(angle)), 1, 1, true);
+        }
+    }
+    game->physics.Update();
+    Step(10);
+    game->physics.SynchronizeWithMainThread();
+    ASSERT_EQ(grown.NodeCount(), 20);
+    int out = 0;
+    for (const Objects::MonsterNode* node : grown.allNodes)
+        for (const Objects::MovementTentacle& t : node->movementTentacles)
+            out += t.IsActive() ? 1 : 0;
+    ASSERT_GT(out, 20);
+    batches->time = game->Time() + 1.0;
+    const auto frame = [&] {
+        batches->BeginFastSpritePixel();
+        grown.Draw(*batches, Framework::Color(255, 255, 255));
+        grown.DrawAdditive(*batches);
+        batches->EndFastSpritePixel();
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    TestSupport::AllocationCounter counter;
+    frame();
+    EXPECT_EQ(counter.Allocations(), 0);
+}
+
 TEST_F(CreatureDrawn, ABirthInAJarLightsTheBirthEffectOnThePlayerAndItFollowsTheJarDown)
 {
     Zividuz::Postprocessing::BirthEffect* birth = game->players->BirthEffect();
