@@ -359,7 +359,10 @@ bool GameWorld::OnExplosion(Physics::Body& body, bool hurts, float distance, Vec
     if (Engine::GameInput* input = engineSystem.Input())
         input->PlayVibration(Engine::VibrationCurves::explosion, 0.1f, 0.0f, ExplosionVibration(distance));
     Engine::GameObject* owner = body.userData;
-    if (owner && hurts && owner->Is(Engine::Interface::HURTABLE))
+    auto* node = dynamic_cast<Objects::MonsterNode*>(owner);
+    if (hurts && node && node->parent && node->parent->IsArmored())
+        node->parent->DamageArmorCharge(10000.0f, false);
+    else if (owner && hurts && owner->Is(Engine::Interface::HURTABLE))
         owner->_Hurtable_Hurt(Engine::HurtType::EXPLOSION, nullptr, force.Length() * 10.0f, force,
                               body.center->Position(), &body);
     return true;

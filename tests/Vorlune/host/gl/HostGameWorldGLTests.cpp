@@ -496,6 +496,19 @@ TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForc
     // A body without an owner only shakes the pad.
     body.userData = nullptr;
     EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+
+    // An armoured creature's node takes the blast on its armour's charge, not as a hurt.
+    auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(world->Players());
+    ASSERT_NE(players, nullptr);
+    Zividuz::Gameplay::Objects::Zividuz* player = players->Manager().Player();
+    ASSERT_NE(player, nullptr);
+    player->isArmored = true;
+    player->SkillLevels()->charge = 100;
+    const float concussion = player->concussion;
+    EXPECT_TRUE(world->OnExplosion(*player->allNodes[0]->body, true, 10, {}, {3, 4}));
+    EXPECT_EQ(player->SkillLevels()->charge, 0);
+    EXPECT_EQ(player->concussion, concussion);
+    EXPECT_EQ(player->NodeCount(), 5);
 }
 
 TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOverlayOn)
