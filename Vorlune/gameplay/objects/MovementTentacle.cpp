@@ -37,17 +37,6 @@ bool Inside(const Engine::AABB& b, Framework::Vector2 p)
 
 float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
 
-// Stable and in place: the library's stable sort takes a temporary buffer on every call.
-void SortNearestFirst(std::vector<Physics::RaycastResult>& hits)
-{
-    for (size_t i = 1; i < hits.size(); ++i) {
-        const Physics::RaycastResult h = hits[i];
-        size_t j = i;
-        for (; j > 0 && Physics::RaycastResult::comparison(h, hits[j - 1]); --j)
-            hits[j] = hits[j - 1];
-        hits[j] = h;
-    }
-}
 } // namespace
 
 MovementTentacle::MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask)
@@ -198,8 +187,7 @@ bool MovementTentacle::Shoot(Vector2 dir, float lengthMultiplier, float forceMul
             hasHit = physics.Raycast(ray, MonsterNode::movementTentaclesSolidCollisionMask, hit);
         } else {
             std::vector<Physics::RaycastResult>& hits = world->RaycastResults();
-            physics.Raycast(ray, MonsterNode::movementTentaclesCollisionMask, hits, false);
-            SortNearestFirst(hits);
+            physics.Raycast(ray, MonsterNode::movementTentaclesCollisionMask, hits, true);
             // A listener may make its own queries, so the list is read by index.
             for (size_t i = 0; i < hits.size(); ++i) {
                 const Physics::RaycastResult h = hits[i];

@@ -1,6 +1,7 @@
 // The creature in the real host: the demo's player spawn through a game system whose creature
 // world takes sprites, sounds, clock and duty counters from the host.
 #include "../../host/HostDoubles.h"
+#include "CreatureGame.h"
 
 #include "alloc/AllocationCounter.h"
 
@@ -54,66 +55,7 @@ using Creature = Objects::Zividuz;
 
 namespace {
 
-struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
-    CreatureGame(EngineSystem& engine, Calls& c) : World(engine, c, "game"), random(99), physics(*this)
-    {
-        files.contentRoot = TestSupport::SourceDir() / "Content";
-    }
-    ~CreatureGame() override
-    {
-        level.Dispose();
-        physics.Dispose();
-    }
-
-    Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
-    Scene::Level* Level() override { return &level; }
-    EngineRandom* Random() override { return &random; }
-
-    GameSystem* Game() override { return this; }
-    const Scene::Reader::LevelFiles& Files() override { return files; }
-    Zividuz::Engine::EngineThreadPool& ThreadPool() override { return Engine().ThreadPool(); }
-    Framework::Texture2D* LoadTexture(std::string_view name) override
-    {
-        return &Engine().Content().Load<Framework::Texture2D>(name);
-    }
-    Scene::OverworldLevelInfo GetLevelInfo(const std::string&) override { return {}; }
-    bool IsContinuingFromPreviousLevel() override { return false; }
-    void SetLastLevel(Scene::Level&, uint32_t, bool) override {}
-    void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
-    Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
-    {
-        if (kind != Scene::LevelManager::Kind::PLAYERS)
-            return MakeOwned<Scene::LevelManager>();
-        auto manager = MakeOwned<Objects::PlayerManager>();
-        manager->Initialize(creatures, &controller, Framework::Color(255, 255, 255));
-        players = manager.get();
-        return MakeOwned<Objects::PlayerManagerSlot>(std::move(manager));
-    }
-    void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
-    void SetLightingColors(Framework::Color, Framework::Color) override {}
-    void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
-
-    double Time() const override { return engineSystem.Time(); }
-    std::uint64_t CurrentPhysicsFrame() const override { return engineSystem.CurrentPhysicsFrame(); }
-
-    bool Load()
-    {
-        level.Initialize(*this, false);
-        return level.Load("demo", nullptr);
-    }
-
-    struct Controls : Zividuz::Engine::Controller {
-        void Update() override {}
-        void DrawDebug() override {}
-        void Reset() override {}
-    } controller;
-    EngineRandom random;
-    Scene::Reader::LevelFiles files;
-    Zividuz::Physics::PhysicsSystem physics;
-    Objects::GameMonsterWorld creatures{*this};
-    Objects::PlayerManager* players = nullptr;
-    Scene::Level level;
-};
+using CreatureHostTesting::CreatureGame;
 
 class CreatureHostGL : public testing::Test {
 protected:
