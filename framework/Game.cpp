@@ -31,8 +31,13 @@ TimeSpan Since(std::chrono::steady_clock::time_point& last)
 
 Game::Game() = default;
 
-// The manager is normally a member of the derived game and is gone by now.
-Game::~Game() = default;
+// The manager is normally a member of the derived game and is gone by now. The input state is
+// global, so a game that followed it lets it go: keys held when it ended are not held by the next.
+Game::~Game()
+{
+    if (initialized)
+        InputEvents::Shutdown();
+}
 
 Framework::GraphicsDevice& Game::GraphicsDevice() const
 {

@@ -28,6 +28,14 @@ void Pump()
 
 class HostGlyphsGL : public LimeHost {
 protected:
+    // The test pumps the events itself, so it starts pad input as a running game would; SDL
+    // drops pad events while no window has the keyboard focus, which an offscreen one never gets.
+    HostGlyphsGL()
+    {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        Framework::InputEvents::Initialize();
+    }
+    ~HostGlyphsGL() override { Framework::InputEvents::Shutdown(); }
     void Step() { host->Update(Frame(EngineSystem::stepTicks + 1)); }
 
     // The action key's binding for the input type used last, drawn at (4, 4) on black through
@@ -114,6 +122,13 @@ TEST_F(HostGlyphsGL, TheActionBindingShowsThePadPictureAfterAPadPressAndTheKeyCa
         int index;
         ~Detach() { SDL_JoystickDetachVirtual(index); }
     } detach{index};
+    // SDL maps a pad of this name with its right stick's Y on the axis a virtual pad rests at
+    // its minimum, and its left trigger on one resting at 0: put both at rest.
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualAxis(joystick, 4, 0);
+    SDL_JoystickSetVirtualAxis(joystick, 2, SDL_JOYSTICK_AXIS_MIN);
+    Pump();
     Step();
 
     SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(id), SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
