@@ -3,9 +3,12 @@
 #include "CreatureWorld.h"
 
 #include "engine/errors/EngineException.h"
+#include "engine/objects/Interface.h"
+#include "gameplay/objects/Brain.h"
 #include "gameplay/objects/CreatureData.h"
 #include "gameplay/objects/KeratosisSkill.h"
 #include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
@@ -29,6 +32,48 @@ using Zividuz::Gameplay::AffiliationType;
 
 namespace {
 
+class Seat;
+
+// A body with a mind the player can be made to control; saved by a record of its own.
+class Mindful : public Engine::GameObject {
+public:
+    Mindful() : GameObject(Engine::Interface::HAS_BRAIN | Engine::Interface::CHARACTER) {}
+    Objects::Components::Brain* get__HasBrain_Brain() override;
+    Engine::Controller* get__HasBrain_AI() override { return nullptr; }
+    Engine::Owned<Seat> brain;
+
+    struct Data : Saves::DataModel<Mindful> {
+        void OnLoad(Saves::DataInstances&, Saves::World*, Mindful& body) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("CreatureRecordsTests.Mindful+Data", Zividuz::vorluneModule).Base<Saves::DataModel<>>();
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Mindful>& type)
+    {
+        type.Name("CreatureRecordsTests.Mindful", Zividuz::vorluneModule).Base<Engine::GameObject>();
+    }
+};
+
+class Seat : public Objects::Components::Brain {
+public:
+    explicit Seat(Mindful& body) : Brain(body, 100, Engine::ControlsVariant::IMPERSONATION) {}
+    bool IsImpersonableByTadpole() override { return true; }
+    bool CanTransformInto() override { return false; }
+    Vector2 BowelPosition(float) override { return {}; }
+    Vector2 _Followable_Position(float) override { return {}; }
+    Vector2 get__Followable_ChamberPosition() override { return {}; }
+    Vector2 get__Followable_Velocity() override { return {}; }
+    Engine::AABB get__Followable_AABB() override { return {0, 0, 1, 1}; }
+};
+
+Objects::Components::Brain* Mindful::get__HasBrain_Brain() { return brain.get(); }
+
+void Mindful::Data::OnLoad(Saves::DataInstances&, Saves::World*, Mindful& body)
+{
+    body.brain = Engine::MakeOwned<Seat>(body);
+}
+
 struct CreatureRecords : ::testing::Test {
     CreatureWorld world;
     CreatureWorld restored;
@@ -51,6 +96,10 @@ struct CreatureRecords : ::testing::Test {
     }
 
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary)
+    {
+        return RoundTrip(table, binary, cache);
+    }
+    Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary, const Saves::DataModelCache& cache)
     {
         Saves::SaveAllowList allowed(cache);
         VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
@@ -289,4 +338,53 @@ TEST_F(CreatureRecords, ACreatureReachedFirstThroughItsFireOrANodeComesBackWhole
         EXPECT_EQ(read.Load<Burner>(fireIndex)->lastBurnedBy.Value(), e.burnerDamager.get());
         EXPECT_EQ(read.Load<Burner>(fireIndex)->owner, e.allNodes[1]);
     }
+}
+
+TEST_F(CreatureRecords, APlayerMadeToControlAnotherBodyControlsItAgainAfterTheLoad)
+{
+    Saves::DataModelCache withBodies;
+    auto types = Saves::SavedTypes::Types();
+    types.push_back(Reflection::TypeOf<Mindful::Data>());
+    withBodies.Initialize(types);
+
+    Mindful body;
+    body.brain = Engine::MakeOwned<Seat>(body);
+    PlayerManager& manager = world.Players();
+    manager.specialPlayer = Engine::Handle<>(&body);
+    Saves::DataInstances table(&withBodies);
+    table.Save(&manager);
+    Saves::DataInstances read = RoundTrip(table, false, withBodies);
+    PlayerManager* back = read.Load<PlayerManager>(1);
+    ASSERT_NE(back, nullptr);
+    auto* restoredBody = dynamic_cast<Mindful*>(back->specialPlayer.Value());
+    ASSERT_NE(restoredBody, nullptr);
+    EXPECT_NE(restoredBody, &body);
+    EXPECT_EQ(back->Impersonation().OccupiedBrain, restoredBody->brain.get());
+    EXPECT_EQ(back->Impersonation().Controller, &restored.controller);
+    manager.specialPlayer = Engine::Handle<>();
+}
+
+TEST_F(CreatureRecords, TheSavedWormsNeverLowerTheWorldsCount)
+{
+    struct Case {
+        int32_t inWorld;
+        int32_t saved;
+        int32_t after;
+    };
+    const Case cases[] = {{1, 4, 4}, {6, 4, 6}, {3, -1, 3}, {2, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        Saves::DataInstances table(&cache);
+        table.Save(&world.Players());
+        RecordOf<Objects::PlayerManagerData>(table).wormsStored = c.saved;
+        restored.worms = c.inWorld;
+        Saves::DataInstances read = RoundTrip(table, true);
+        read.Load<PlayerManager>(1);
+        EXPECT_EQ(restored.worms, c.after);
+    }
+    // What a save holds: the world's count when it was taken.
+    world.worms = 7;
+    Saves::DataInstances table(&cache);
+    table.Save(&world.Players());
+    EXPECT_EQ(RecordOf<Objects::PlayerManagerData>(table).wormsStored, 7);
 }
