@@ -388,3 +388,22 @@ TEST_F(CreatureRecords, TheSavedWormsNeverLowerTheWorldsCount)
     table.Save(&world.Players());
     EXPECT_EQ(RecordOf<Objects::PlayerManagerData>(table).wormsStored, 7);
 }
+
+TEST_F(CreatureRecords, ABodyEditedBetweenTwoClassesLoadsAtTheSmallerClasssDefault)
+{
+    Saves::DataInstances table(&cache);
+    table.Save(&world.Players());
+    auto& record = RecordOf<Objects::ZividuzData>(table);
+    ASSERT_EQ(record.allNodes.size(), 12u);
+    record.allNodes.resize(7);
+    record.tmpRoot = record.allNodes[0];
+    for (bool binary : {true, false}) {
+        Saves::DataInstances read = RoundTrip(table, binary);
+        PlayerManager* back = read.Load<PlayerManager>(1);
+        ASSERT_NE(back, nullptr);
+        Creature& e = *(*back)[0];
+        EXPECT_EQ(e.ClassSkills().CurrentClass(), MonsterClass::INFILTRATOR);
+        EXPECT_EQ(e.NodeCount(), MonsterClassSkills::defaultInfiltratorNodes);
+        back->Update();
+    }
+}
