@@ -5,6 +5,7 @@
 
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "engine/output/Out.h"
 #include "engine/text/AsciiCase.h"
 
 #include "Achievements.h"
@@ -205,36 +206,27 @@ std::optional<std::vector<uint8_t>> OverworldState::TakeLevel(const std::string&
     return bytes;
 }
 
-std::vector<std::string> OverworldState::DebugPrint() const
+void OverworldState::DebugPrint() const
 {
-    std::vector<std::string> lines;
-    const auto skills = [&](const MonsterSkillState& state) {
-        std::string line = "  ";
-        for (size_t i = 0; i < state.skillLevels.size(); ++i)
-            line += (i ? ", " : "") + std::to_string(state.skillLevels[i]);
-        line += "; highest class " + std::to_string(static_cast<int32_t>(state.maxClass));
-        return line;
-    };
-    lines.emplace_back("Overworld data:");
-    lines.emplace_back(15, '-');
-    lines.emplace_back("Light biomass skills:");
-    lines.push_back(skills(*lightBiomassSkills));
-    lines.emplace_back("Dark biomass skills:");
-    lines.push_back(skills(*darkBiomassSkills));
-    lines.emplace_back("Completed levels:");
+    Engine::Out::Log("Overworld data:");
+    Engine::Out::Log(std::string(15, '-'));
+    Engine::Out::Log("Light biomass skills:");
+    lightBiomassSkills->DebugPrint(lightSkillsColor);
+    Engine::Out::Log("Dark biomass skills:");
+    darkBiomassSkills->DebugPrint(darkSkillsColor);
+    Engine::Out::Log("Completed levels:");
     if (levelsBeaten.empty())
-        lines.emplace_back("  None");
+        Engine::Out::Log("  None");
     for (const auto& [name, goals] : levelsBeaten)
-        lines.push_back("  " + name + " " + std::to_string(goals));
-    lines.emplace_back("Progress:");
+        Engine::Out::Log("  " + name + " " + std::to_string(goals));
+    Engine::Out::Log("Progress:");
     for (const auto& [name, info] : levelInfo)
-        lines.push_back("  " + name + ": goalsOpened: " + std::to_string(info.goalsOpened) +
-                        " goalsCount: " + std::to_string(info.goalsCount) +
-                        " optionalsSolved: " + std::to_string(info.optionalsSolved) +
-                        " optionalsCount: " + std::to_string(info.optionalsCount));
+        Engine::Out::Log("  " + name + ": goalsOpened: " + std::to_string(info.goalsOpened) +
+                         " goalsCount: " + std::to_string(info.goalsCount) +
+                         " optionalsSolved: " + std::to_string(info.optionalsSolved) +
+                         " optionalsCount: " + std::to_string(info.optionalsCount));
     for (const auto& [name, bytes] : levelSaves)
-        lines.push_back(name + " (" + std::to_string(bytes.size()) + "b)");
-    return lines;
+        Engine::Out::Log(name + " (" + std::to_string(bytes.size()) + "b)");
 }
 
 void OverworldState::UnlockAchievementsForLevel(const std::string& levelName, uint32_t gate)

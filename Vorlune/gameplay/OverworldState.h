@@ -96,7 +96,10 @@ public:
     std::optional<std::vector<uint8_t>> TakeLevel(const std::string& name);
     bool HasSavedLevel(const std::string& name) const { return levelSaves.contains(name); }
 
-    std::vector<std::string> DebugPrint() const;
+    // The console command's report; each skill state prints itself in its colour.
+    void DebugPrint() const;
+    static constexpr int32_t lightSkillsColor = 10;
+    static constexpr int32_t darkSkillsColor = 8;
 
     const Objects::MonsterSkillState& LightBiomassSkills() const { return *lightBiomassSkills; }
     Objects::MonsterSkillState& LightBiomassSkills() { return *lightBiomassSkills; }

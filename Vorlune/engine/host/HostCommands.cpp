@@ -9,6 +9,7 @@
 #include "engine/host/EngineSystem.h"
 #include "engine/input/GameInput.h"
 #include "engine/output/Out.h"
+#include "gameplay/OverworldState.h"
 #include "scene/Level.h"
 
 #include <algorithm>
@@ -74,9 +75,9 @@ void HostCommands::PrintObjects()
 
 void HostCommands::PrintOverworld()
 {
-    // The overworld state has no print of its own yet; while none can run, there is nothing to print.
-    if (engine.CurrentSystem() && engine.CurrentSystem()->Overworld())
-        throw std::runtime_error("The overworld can't print itself yet.");
+    if (engine.CurrentSystem())
+        if (const Gameplay::OverworldState* overworld = engine.CurrentSystem()->Overworld())
+            overworld->DebugPrint();
 }
 
 std::string HostCommands::Version()

@@ -1,18 +1,33 @@
 #pragma once
 // The creature's save records that stand beside its classes: a node keeps its place, size,
-// growth and the nodes it is joined to. Records of classes owned elsewhere are named with
+// growth and the nodes it is joined to; the creature its body, class skills and squeeze; the
+// player manager its creatures and player. Records of classes owned elsewhere are named with
 // "+", as the registry expects ("MonsterNode+Data").
+#include "gameplay/objects/Burner.h"
+#include "gameplay/objects/KeratosisSkill.h"
+#include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/SpikeArmorSkill.h"
 #include "gameplay/objects/Zividuz.h"
 #include "saves/CopiedData.h"
 #include "saves/DataInstances.h"
 #include "saves/DataModel.h"
 #include "saves/Ref.h"
 
+namespace Zividuz::Gameplay::Objects::Components {
+void DescribeType(Reflection::TypeBuilder<Burner>& type);
+}
+
 namespace Zividuz::Gameplay::Objects {
 
 void DescribeType(Reflection::TypeBuilder<MonsterNode>& type);
 void DescribeType(Reflection::TypeBuilder<Zividuz>& type);
+void DescribeType(Reflection::TypeBuilder<Zividuz::BurnerParticleDamager>& type);
+void DescribeType(Reflection::TypeBuilder<SpikeArmorSkillData>& type);
+void DescribeType(Reflection::TypeBuilder<LightBendingSkillData>& type);
+void DescribeType(Reflection::TypeBuilder<KeratosisSkillData>& type);
 
 // Restored nodes take the creature's world from the table (DataInstances::Provide), else from
 // the game world when that is one.
@@ -30,6 +45,87 @@ public:
     void OnLoad(Saves::DataInstances& instances, Saves::World* world, MonsterNode& node) override;
     static void Describe(Reflection::TypeBuilder<MonsterNodeData>& type);
 };
+
+// The body, its class skills and manager are restored before the creature's own restore step;
+// the moving values and the fire's identity after it, which would otherwise replace them.
+class ZividuzData : public Saves::DataModel<Zividuz> {
+public:
+    Saves::RefList allNodes;
+    Saves::Ref tmpRoot;
+    Saves::Ref ClassSkills;
+    bool IsPlayable = true;
+    bool isDead = false;
+    int32_t cocoonCounter = 0;
+    Framework::Vector2 squeezingTargetPosition;
+    Framework::Vector2 autoUnsqueezePosition;
+    int32_t autoUnsqueeze = 0;
+    uint8_t isInJar = 0;
+    bool isArmored = false;
+    float burning = 0;
+    Saves::Ref heldPuzzleItem;
+    Saves::Ref manager;
+    Saves::Ref burnerDamager;
+    Saves::CopiedData::SweepFloat invisibility;
+    Saves::CopiedData::SweepFloat squeezing;
+
+    void OnSave(Saves::DataInstances& instances, Zividuz& creature) override;
+    void OnLoad(Saves::DataInstances& instances, Saves::World* world, Zividuz& creature) override;
+    static void Describe(Reflection::TypeBuilder<ZividuzData>& type);
+};
+
+class BurnerParticleDamagerData : public Saves::DataModel<Zividuz::BurnerParticleDamager> {
+public:
+    Saves::Ref parent;
+
+    void OnLoad(Saves::DataInstances& instances, Saves::World* world, Zividuz::BurnerParticleDamager& damager) override;
+    static void Describe(Reflection::TypeBuilder<BurnerParticleDamagerData>& type);
+};
+
+class BurnerData : public Saves::DataModel<Burner> {
+public:
+    Saves::Ref lastBurnedBy;
+    Saves::Ref owner;
+    int32_t hurtPeriod = 60;
+    bool isBurning = false;
+
+    void OnLoad(Saves::DataInstances& instances, Saves::World* world, Burner& burner) override;
+    static void Describe(Reflection::TypeBuilder<BurnerData>& type);
+};
+
+// The skills that keep a state of their own carry it in the class skills' record.
+class MonsterClassSkillsData : public Saves::DataModel<MonsterClassSkills> {
+public:
+    MonsterClass CurrentClass = MonsterClass::NONE;
+    Saves::Ref parent;
+    SpikeArmorSkillData spikeArmorData;
+    LightBendingSkillData lightBendingData;
+    KeratosisSkillData keratosisData;
+
+    void OnSave(Saves::DataInstances& instances, MonsterClassSkills& skills) override;
+    void OnLoad(Saves::DataInstances& instances, Saves::World* world, MonsterClassSkills& skills) override;
+    static void Describe(Reflection::TypeBuilder<MonsterClassSkillsData>& type);
+};
+
+// The manager is set up (skill levels, node pool) before its creatures are restored; the player
+// gets the player's controls back once it is restored.
+class PlayerManagerData : public Saves::DataModel<PlayerManager> {
+public:
+    Framework::Color color;
+    Saves::RefList monsterPool;
+    // The stored worms when saved; -1: not set. Loading never lowers the world's count.
+    int32_t wormsStored = -1;
+    Saves::Ref player;
+    Saves::Ref specialPlayer;
+
+    void OnSave(Saves::DataInstances& instances, PlayerManager& manager) override;
+    void OnLoad(Saves::DataInstances& instances, Saves::World* world, PlayerManager& manager) override;
+    static void Describe(Reflection::TypeBuilder<PlayerManagerData>& type);
+};
+
+// A restored manager whose special player still resolves gives it back to the player: the
+// possession takes that object's brain with the player's controls, as the manager's
+// Control(handle) does. The one place to call that member once the manager has it.
+void ResumeSpecialPlayerControl(PlayerManager& manager);
 
 // The creature's world for a restore: the table's, else the game world's; a clear failure
 // naming the record without either.

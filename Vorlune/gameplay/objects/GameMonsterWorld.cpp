@@ -9,6 +9,7 @@
 #include "engine/host/ISettings.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/input/GameInput.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/localization/FontLocalization.h"
 #include "engine/localization/Localization.h"
 #include "gameplay/music/MusicState.h"
@@ -130,6 +131,8 @@ Sounds::SoundDescription* GameMonsterWorld::FindSoundDescription(const std::stri
 }
 
 Sounds::SoundSystem* GameMonsterWorld::SoundSystem() { return game->Engine().GameSounds(); }
+
+Engine::Controller* GameMonsterWorld::PlayerControls() { return game->Engine().Controls(); }
 
 Sounds::IAISoundPropagation* GameMonsterWorld::AISound() { return game->AISoundSystem(); }
 

@@ -36,6 +36,7 @@ public:
     Graphics::SpriteCollection& Sprites(const std::string& name) override;
     Sounds::SoundDescription* FindSoundDescription(const std::string& path) override;
     Sounds::SoundSystem* SoundSystem() override;
+    Engine::Controller* PlayerControls() override;
     Sounds::IAISoundPropagation* AISound() override;
     void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
     void SpawnBlood(Framework::Vector2 position, float speed, Framework::Color color) override;

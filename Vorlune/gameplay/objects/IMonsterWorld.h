@@ -131,6 +131,9 @@ public:
     // The screen effects' host and the low-resolution screen's chain; a world without a
     // device has neither, and its creatures show no screen effect.
     virtual Postprocessing::IPostprocessingHost* PostprocessingHost() { return nullptr; }
+    // The engine's player controls, which a restored player manager hands its player; null:
+    // none.
+    virtual Engine::Controller* PlayerControls() { return nullptr; }
     virtual void SchedulePostprocessing(Engine::PostprocessingEffect& effect) { (void)effect; }
 
     // The combat skills' effects (spike armor, dash, tentacle vortex).

@@ -7,6 +7,7 @@
 #include "gameplay/objects/SkillUpgradeType.h"
 
 #include "Color.h"
+#include "Reflection.h"
 
 #include <array>
 #include <memory>
@@ -122,6 +123,8 @@ public:
 
     MonsterClassSkills();
     ~MonsterClassSkills();
+    // The members the save record binds (CreatureData.cpp).
+    static void Describe(Reflection::TypeBuilder<MonsterClassSkills>& type);
     MonsterClassSkills(const MonsterClassSkills&) = delete;
     MonsterClassSkills& operator=(const MonsterClassSkills&) = delete;
 

@@ -108,6 +108,8 @@ public:
 
     PlayerManager();
     ~PlayerManager() override;
+    // The members the save record binds (CreatureData.cpp).
+    static void Describe(Reflection::TypeBuilder<PlayerManager>& type);
 
     PlayerManager& Initialize(IMonsterWorld& world, Engine::Controller* playerController, Framework::Color color);
     void InitializeForLoad(IMonsterWorld& world);
@@ -218,11 +220,14 @@ public:
     Graphics::SpriteCollection* wormSprites = nullptr;
     Engine::Controller* playerController = nullptr;
     bool isInitialPosition = false;
+    // The object the player was made to control; empty when none.
+    Engine::Handle<> specialPlayer;
 
 protected:
     void DisposeManaged() override;
 
 private:
+    friend class PlayerManagerData;
     // The player's controls take the creature's layout.
     void SwitchControlsLayout();
 

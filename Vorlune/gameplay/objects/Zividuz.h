@@ -83,9 +83,11 @@ public:
     // Carries the creature's side in fires it spreads.
     class BurnerParticleDamager : public Engine::GameObject {
     public:
+        // A restored one gets its parent from its record.
+        BurnerParticleDamager() = default;
         explicit BurnerParticleDamager(Zividuz& parent) : parent(&parent) {}
         uint32_t get_Affiliation() override { return parent->get_Affiliation(); }
-        Zividuz* parent;
+        Zividuz* parent = nullptr;
     };
 
     // Where the player points: relative to an origin on the creature (length at most 1, in

@@ -267,6 +267,7 @@ public:
     void NotifyKill() override { ++kills; }
     MonsterSkillState& LightBiomassSkills() override { return light; }
     MonsterSkillState& DarkBiomassSkills() override { return dark; }
+    Engine::Controller* PlayerControls() override { return &controller; }
     int32_t WormsStored() override { return worms; }
     void SetWormsStored(int32_t value) override { worms = value; }
     bool IsControlsDisablingSweep() override { return controlsSweep; }

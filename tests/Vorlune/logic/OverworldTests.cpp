@@ -1,5 +1,8 @@
 #include "LogicTestSupport.h"
 
+#include "engine/output/ConColor.h"
+#include "engine/output/IConsoleDisplay.h"
+#include "engine/output/Out.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/world/GameWorld.h"
 #include "scene/Level.h"
@@ -17,6 +20,15 @@ using Gameplay::OverworldState;
 using Gameplay::Objects::MonsterClass;
 using PlatformAPI::PlatformAchievement;
 using Scene::OverworldLevelInfo;
+
+// Records the console's lines.
+class ConsoleLines : public Engine::IConsoleDisplay {
+public:
+    ConsoleLines() { Engine::Out::AttachConsoleDisplay(this); }
+    ~ConsoleLines() override { Engine::Out::DetachConsoleDisplay(this); }
+    void Parse(std::string_view text, bool) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
 
 class Overworld : public CircuitFixture {
 protected:
@@ -170,11 +182,23 @@ TEST_F(Overworld, AreasEntrancesAndKeptLevels)
     state.StoreLevel("lab", OverworldLevelInfo{2, 2, 0, 0, 0, 0}, {4, 5});
     EXPECT_EQ(state.GetLevelInfo("lab").goalsOpened, 2u);
     EXPECT_EQ(state.GetLevelInfo("nowhere"), OverworldLevelInfo{});
-    const auto lines = state.DebugPrint();
+    ConsoleLines console;
+    state.DebugPrint();
+    const auto& lines = console.lines;
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Overworld data:");
     EXPECT_EQ(lines[1], "---------------");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  None"), lines.end());
     EXPECT_EQ(lines.back(), "lab (2b)");
+    // Each skill state prints itself in its own colour: the light one's free skills, then its
+    // class; the dark one only its class.
+    const std::string light = Engine::ConColor::FromCode(16 * OverworldState::lightSkillsColor);
+    const std::string dark = Engine::ConColor::FromCode(16 * OverworldState::darkSkillsColor);
+    const std::vector<std::string> skills{"Light biomass skills:", light + "ENERGY_UNITS = 1", light + "ECHOLOCATION = 1",
+                                          light + "GRAB = 1", "", light + "Max. class: NONE", "Dark biomass skills:", "",
+                                          dark + "Max. class: NONE", "Completed levels:"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + static_cast<std::ptrdiff_t>(skills.size())),
+              skills);
     EXPECT_EQ(state.TakeLevel("lab"), (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(state.TakeLevel("lab"), std::nullopt);
     EXPECT_TRUE(OverworldState::IsLevelOverworld("overworld"));
