@@ -417,3 +417,21 @@ TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWitho
     EXPECT_EQ(CountOf(Log(), "Loading level:"), loadsBefore);
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
+
+TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)
+{
+    Load();
+    auto overworld = std::make_shared<Zividuz::Gameplay::OverworldState>();
+    overworld->Initialize(nullptr);
+    overworld->StoreLevel("demo", {}, {0x01, 0x02, 0x03});
+    host->LoadLevel("demo", overworld);
+    Frame();
+    GameWorld* world = Current();
+    ASSERT_NE(world, nullptr) << Log();
+    EXPECT_FALSE(overworld->HasSavedLevel("demo")) << "a broken record is used up too";
+    EXPECT_GT(world->Level()->chambers.size(), 1u) << "the chambers come from the file";
+    EXPECT_NE(world->Level()->GlobalSystems(), nullptr);
+    const std::string log = Log();
+    EXPECT_NE(log.find("ERROR: "), std::string::npos);
+    EXPECT_EQ(CountOf(log, "Loading level:"), 1u);
+}
