@@ -1,14 +1,21 @@
 #include "gameplay/OverworldState.h"
 
+#include "gameplay/GameWorldData.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/objects/MonsterClassSkills.h"
+#include "gameplay/world/GameWorld.h"
 
+#include "engine/errors/EngineException.h"
 #include "engine/host/EngineSystem.h"
 #include "engine/host/GameSystem.h"
+#include "engine/output/CrashLog.h"
 #include "engine/output/Out.h"
+#include "saves/SaveSerializer.h"
+#include "scene/Level.h"
 #include "engine/text/AsciiCase.h"
 
 #include "Achievements.h"
+#include "JsonSerializer.h"
 #include "Platform.h"
 #include "PlatformEnums.h"
 
@@ -204,6 +211,33 @@ std::optional<std::vector<uint8_t>> OverworldState::TakeLevel(const std::string&
     std::vector<uint8_t> bytes = std::move(found->second);
     levelSaves.erase(found);
     return bytes;
+}
+
+void OverworldState::SaveLevel(Saves::SaveSerializer& serializer, GameWorld& world)
+{
+    Scene::Level* level = world.Level();
+    if (level == nullptr)
+        return;
+    const LevelWorldData kept(world, Scene::LevelObjectSaveMode::SAVE_PROGRESS);
+    StoreLevel(level->Name(), level->OverworldInfo(), serializer.Json().SerializeToBinary(kept));
+}
+
+std::unique_ptr<LevelWorldData> OverworldState::GetSavedLevel(Saves::SaveSerializer& serializer,
+                                                              const std::string& levelName)
+{
+    std::optional<std::vector<uint8_t>> bytes = TakeLevel(levelName);
+    if (!bytes)
+        return nullptr;
+    try {
+        auto kept = serializer.Json().DeserializeFromBinary<std::unique_ptr<LevelWorldData>>(*bytes);
+        if (!kept)
+            throw Engine::EngineException("The kept level " + levelName + " holds no record.");
+        return kept;
+    } catch (const std::exception& failure) {
+        Engine::Out::Error(failure.what());
+        Engine::Out::Log(Engine::CrashLog::StackTraceOf(std::current_exception()));
+        return nullptr;
+    }
 }
 
 void OverworldState::DebugPrint() const

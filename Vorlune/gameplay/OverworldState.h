@@ -25,6 +25,9 @@ class GameSystem;
 namespace Zividuz::Gameplay::Logic {
 class CircuitNode;
 }
+namespace Zividuz::Saves {
+class SaveSerializer;
+}
 
 namespace Zividuz::Scene {
 void DescribeType(Reflection::TypeBuilder<OverworldLevelInfo>& type);
@@ -34,6 +37,9 @@ void DescribeType(Reflection::TypeBuilder<MonsterSkillState>& type);
 }
 
 namespace Zividuz::Gameplay {
+
+class GameWorld;
+class LevelWorldData;
 
 // Percentage of a level's counted pairs (goals, jars, optionals) solved, as level boards show it.
 int32_t TotalProgress(const Scene::OverworldLevelInfo& info);
@@ -95,6 +101,12 @@ public:
     void StoreLevel(const std::string& name, const Scene::OverworldLevelInfo& info, std::vector<uint8_t> bytes);
     std::optional<std::vector<uint8_t>> TakeLevel(const std::string& name);
     bool HasSavedLevel(const std::string& name) const { return levelSaves.contains(name); }
+    // The world's level as kept progress (its counts, and its SAVE_PROGRESS record in binary
+    // form), replacing an older one. `serializer` is used by no save job.
+    void SaveLevel(Saves::SaveSerializer& serializer, GameWorld& world);
+    // The level's kept record, taken out and decoded; none when there is none or it can't be
+    // decoded (logged: the level then loads fresh).
+    std::unique_ptr<LevelWorldData> GetSavedLevel(Saves::SaveSerializer& serializer, const std::string& levelName);
 
     // The console command's report; each skill state prints itself in its colour.
     void DebugPrint() const;

@@ -79,7 +79,6 @@ SaveManager::SaveManager(SaveManagerServices services)
     : services(std::move(services)), loadingText(Engine::LocToken::Create("loading")),
       savingText(Engine::LocToken::Create("saving"))
 {
-    OneTimeSetUp();
     if (!this->services.storage)
         throw Engine::EngineException("The save manager needs the platform's storage.");
 }
@@ -89,6 +88,11 @@ SaveManager::~SaveManager()
     // A job still running holds this manager; let it end first.
     while (isSubThreadProcessing.load(std::memory_order_acquire))
         std::this_thread::yield();
+}
+
+void SaveManager::SetUpRecords()
+{
+    OneTimeSetUp();
 }
 
 std::string SaveManager::GetSaveFileName(SaveStateType type, std::int32_t number)

@@ -84,6 +84,10 @@ public:
     explicit SaveManager(SaveManagerServices services);
     ~SaveManager() override;
 
+    // The record cache and the save modes' lines, once per program; every save serializer needs
+    // it (a manager's construction runs it).
+    static void SetUpRecords();
+
     static std::string GetSaveFileName(SaveStateType type, std::int32_t number);
     bool SaveExists(SaveStateType type, std::int32_t number);
     // Slots 0 to count − 1 (all of `infos` when count is negative); any slot that can't be
@@ -148,6 +152,10 @@ private:
     void RaiseException(std::exception_ptr failure);
     bool StartQuickOrCheckpoint(ISaveRootSource* world, SaveStateType type, bool saveBackup);
 
+    // Before the serializers: their allow-lists copy the record cache when they are made.
+    struct RecordsSetUp {
+        RecordsSetUp() { SetUpRecords(); }
+    } recordsSetUp;
     // One for the job, one for the main thread: a serializer is never shared by two threads.
     SaveSerializer jobSerializer;
     SaveSerializer mainSerializer;

@@ -17,7 +17,10 @@ std::mutex rootsLock;
 
 std::vector<const Reflection::Type*>& Roots()
 {
-    static std::vector<const Reflection::Type*> roots{Reflection::TypeOf<Gameplay::GameWorldData>()};
+    // A game's save, a kept level (the overworld's bytes) and the overworld's own record.
+    static std::vector<const Reflection::Type*> roots{Reflection::TypeOf<Gameplay::GameWorldData>(),
+                                                      Reflection::TypeOf<Gameplay::LevelWorldData>(),
+                                                      Reflection::TypeOf<Gameplay::OverworldState::Data>()};
     return roots;
 }
 

@@ -186,6 +186,18 @@ void Level::InitializeForLoad(ILevelWorld& levelWorld)
     HandOverToPhysics();
 }
 
+void Level::CreateMissingManagers()
+{
+    if (world == nullptr)
+        return;
+    if (!players)
+        players = world->CreateManager(LevelManager::Kind::PLAYERS, *this);
+    if (!humans)
+        humans = world->CreateManager(LevelManager::Kind::HUMANS, *this);
+    if (!cocoons)
+        cocoons = world->CreateManager(LevelManager::Kind::COCOONS, *this);
+}
+
 void Level::CreatePathfinder()
 {
     // Floaters read the distance field; without it (no look generated, as headless) every tile

@@ -77,6 +77,9 @@ public:
     bool Load(const std::string& levelName, ILevelProgress* progress);
     // The rebuild after the fields a saved record restores were put back.
     void InitializeForLoad(ILevelWorld& world);
+    // After a restore: the player, human and cocoon managers the record did not bring start
+    // empty, from the world, as a level file's do.
+    void CreateMissingManagers();
     void ReloadLocale() override;
     void ReloadControls();
 

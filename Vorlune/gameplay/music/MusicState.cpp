@@ -116,6 +116,14 @@ void MusicState::MusifyChamber(const Engine::ICameraChamber* newChamber, std::ve
     MusifyChamber(newChamber);
 }
 
+void MusicState::SetMusicNames(std::vector<std::string> backgroundMusicNames, std::vector<std::string> actionMusicNames)
+{
+    backgroundMusicStrings = std::move(backgroundMusicNames);
+    actionMusicStrings = std::move(actionMusicNames);
+    LookUp(backgroundMusicStrings, backgroundMusic);
+    LookUp(actionMusicStrings, actionMusic);
+}
+
 void MusicState::MusifyChamber(const Engine::ICameraChamber* newChamber)
 {
     currentChamber = newChamber;

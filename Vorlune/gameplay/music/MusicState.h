@@ -96,6 +96,10 @@ public:
     bool IsProgressRunning() const { return !progress.IsFinished(); }
     const std::vector<Sounds::SoundDescription*>& BackgroundMusic() const { return backgroundMusic; }
     const std::vector<Sounds::SoundDescription*>& ActionMusic() const { return actionMusic; }
+    const std::vector<std::string>& BackgroundMusicNames() const { return backgroundMusicStrings; }
+    const std::vector<std::string>& ActionMusicNames() const { return actionMusicStrings; }
+    // A restored game's names, looked up at once; the room entered next plays them.
+    void SetMusicNames(std::vector<std::string> backgroundMusicNames, std::vector<std::string> actionMusicNames);
 
 protected:
     void DisposeManaged() override {}

@@ -1,5 +1,6 @@
 #include "gameplay/world/GameWorld.h"
 
+#include "gameplay/GameWorldData.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
@@ -40,6 +41,7 @@
 #include "postprocessing/ScreenFreezeEffect.h"
 #include "scene/EternalFogEffect.h"
 #include "saves/SaveManager.h"
+#include "saves/SaveSerializer.h"
 #include "scene/Level.h"
 #include "scene/reader/TiledLevel.h"
 
@@ -144,13 +146,25 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
                                                             mainThreadBuffers.bodies, files.contentRoot);
     }
     // The variant enemy waits for its shader "Effects/Enemies/MultichannelVariant" in the content.
-    // 8: the level's objects make their circuit nodes while it loads.
-    level = Engine::MakeOwned<Scene::Level>();
-    level->Initialize(*this, false);
-    circuit = std::make_unique<Logic::Circuit>();
-    circuit->Initialize(this);
-    if (!level->Load(parameters.levelName, nullptr))
-        throw Engine::EngineException("Unable to load level.");
+    // 8: a saved game, else the overworld's kept record of the level, else its file alone.
+    if (parameters.savedGame) {
+        savedGame = parameters.savedGame;
+        savedGame->LoadTo(*this);
+    } else {
+        keptLevel = overworld->GetSavedLevel(LevelSerializer(), parameters.levelName);
+        const bool restoring = keptLevel != nullptr;
+        level = Engine::MakeOwned<Scene::Level>();
+        level->Initialize(*this, restoring);
+        if (restoring) {
+            isLoadingFromSave = true;
+        } else {
+            // The level's objects make their circuit nodes while it loads.
+            circuit = std::make_unique<Logic::Circuit>();
+            circuit->Initialize(this);
+        }
+        if (!level->Load(parameters.levelName, keptLevel.get()))
+            throw Engine::EngineException("Unable to load level.");
+    }
     isLevelReady = true;
     if (gameMode == Engine::GameMode::FREE_FLOAT && !parameters.cameraPosition) {
         if (!level->FindMarker("editor_start", startPosition))
@@ -230,6 +244,28 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         sounds->SetGameSoundVolume(0.0f);
     if (Engine::UI::UIManager* ui = engineSystem.Interface())
         ui->context = Engine::UI::StylesheetContext::PAUSE_MENU;
+}
+
+void GameWorld::LoadTo(Scene::ILevelProgress& progress, Scene::Level& into, Scene::LevelObjectSaveMode mode)
+{
+    auto* kept = dynamic_cast<LevelWorldData*>(&progress);
+    if (kept == nullptr || &into != level.get())
+        throw Engine::EngineException("The game world restores only its own level from a level world record.");
+    kept->LoadTo(*this, mode);
+}
+
+std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
+{
+    return std::make_unique<GameWorldData>(*this);
+}
+
+Saves::SaveSerializer& GameWorld::LevelSerializer()
+{
+    if (!levelSerializer) {
+        Saves::SaveManager::SetUpRecords();
+        levelSerializer = std::make_unique<Saves::SaveSerializer>();
+    }
+    return *levelSerializer;
 }
 
 WorldPlayers* GameWorld::Players() const
@@ -560,7 +596,7 @@ void GameWorld::UpdateLevelExit()
         return;
     }
     if (level->isSavedInOverworld && overworld)
-        overworld->SetLevelInfo(level->Name(), level->OverworldInfo());
+        overworld->SaveLevel(LevelSerializer(), *this);
     engineSystem.LoadLevel(level->NextLevel, overworld);
 }
 
@@ -652,8 +688,12 @@ bool GameWorld::DebugHotkeys()
             return false;
         }
         Engine::ISaveManager* saves = engineSystem.Save();
-        if (down(Keys::F5) && canReload && saves)
-            saves->DebugQuickSave();
+        if (down(Keys::F5) && canReload) {
+            if (Saves::SaveManager* manager = engineSystem.SaveGames())
+                manager->DebugQuickSave(this);
+            else if (saves)
+                saves->DebugQuickSave();
+        }
         if (down(Keys::F9) && !down(Keys::F5) && canReload && saves) {
             saves->DebugQuickLoad();
             return false;
@@ -932,6 +972,8 @@ void GameWorld::DisposeManaged()
     isLevelReady = false;
     if (level)
         level->Dispose();
+    keptLevel.reset();
+    savedGame.reset();
     if (camera)
         camera->Dispose();
     if (healthFeedback)

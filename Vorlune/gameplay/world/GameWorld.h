@@ -24,6 +24,7 @@
 #include "gameplay/world/WorldPlayers.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
+#include "saves/SaveManager.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Lighting.h"
 #include "scene/reader/LevelFiles.h"
@@ -53,12 +54,20 @@ class EternalFogEffect;
 class Level;
 } // namespace Zividuz::Scene
 
+namespace Zividuz::Saves {
+class SaveSerializer;
+}
+
 namespace Zividuz::Gameplay {
+
+class GameWorldData;
+class LevelWorldData;
 
 class GameWorld final : public Engine::GameSystem,
                         public Physics::IPhysicsHost,
                         public Scene::ILevelWorld,
-                        public Sounds::IAISoundRooms {
+                        public Sounds::IAISoundRooms,
+                        public Saves::ISaveRootSource {
 public:
     using Buffers = Engine::CommonBuffers<Physics::RaycastResult, Physics::Body*, Physics::StaticWallCollider*,
                                           Physics::CollisionBucket::Edge>;
@@ -161,7 +170,13 @@ public:
     // The level's skill keys into the two skill states, through the creature player manager.
     void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override;
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
-    void LoadTo(Scene::ILevelProgress&, Scene::Level&, Scene::LevelObjectSaveMode) override {}
+    // A kept level's record, between the level file's tiles and its objects.
+    void LoadTo(Scene::ILevelProgress& progress, Scene::Level& level, Scene::LevelObjectSaveMode mode) override;
+
+    // Saves::ISaveRootSource: the whole game as a save's root record.
+    std::unique_ptr<GameWorldData> BuildSaveData() override;
+    // The serializer of kept levels, which no save job shares.
+    Saves::SaveSerializer& LevelSerializer();
 
     // Sounds::IAISoundRooms
     const Engine::ICameraChamber* CurrentChamber() const override;
@@ -171,6 +186,9 @@ protected:
     void DisposeManaged() override;
 
 private:
+    friend class GameWorldData;
+    friend class LevelWorldData;
+
     // Steers the player creature when the host has no player controls (tests, tools).
     struct IdleController final : Engine::Controller {
         void Update() override {}
@@ -228,6 +246,10 @@ private:
     std::unique_ptr<GameLogo> gameLogo;
     std::unique_ptr<Gameplay::Weather> weather;
     Engine::Owned<Gameplay::VariantEnemy> variantEnemy;
+    // The records this world was restored from: their tables own the objects no member took.
+    std::shared_ptr<const GameWorldData> savedGame;
+    std::unique_ptr<LevelWorldData> keptLevel;
+    std::unique_ptr<Saves::SaveSerializer> levelSerializer;
     bool muffleTestInstalled = false;
     // The level has loaded: sounds played before are never muffled.
     bool isLevelReady = false;

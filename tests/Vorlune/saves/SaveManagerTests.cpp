@@ -1,5 +1,6 @@
 #include "saves/SaveExceptions.h"
 #include "saves/SaveManager.h"
+#include "gameplay/logic/Circuit.h"
 
 #include "play/TestSaveRoot.h"
 
@@ -448,3 +449,46 @@ TEST_F(Manager, TheIndicatorIsCentredNearTheTopWithItsAnimatedIcon)
 }
 
 } // namespace
+
+namespace {
+
+// Saves a root holding a circuit's record through a new manager and loads it back: 0 when the
+// root comes back.
+int FirstManagerRoundTrip()
+{
+    TestSaveRoot::Register();
+    TestSupport::TempDir temp;
+    PlatformAPI::DesktopOptions options;
+    options.dataRoot = temp.Path();
+    options.storefronts.emplace();
+    PlatformAPI::PlatformDesktop platform(std::move(options));
+    SaveManagerServices services;
+    services.storage = &platform.Storage();
+    services.runAsync = [](std::function<void()> job) { job(); };
+    services.localTime = [] { return PlatformAPI::DateTime{2026, 3, 1, 10, 30, 0, 0}; };
+    SaveManager manager(std::move(services));
+    struct CircuitWorld : ISaveRootSource {
+        Gameplay::Logic::Circuit circuit;
+        std::unique_ptr<Gameplay::GameWorldData> BuildSaveData() override
+        {
+            auto root = TestSaveRoot::Make(4);
+            static_cast<TestSaveRoot&>(*root).instances.Save(&circuit);
+            return root;
+        }
+    } world;
+    bool loaded = false;
+    manager.OnFinishLoading.Subscribe([&](SaveManager::Root root) { loaded = root != nullptr; });
+    const bool saved = manager.SaveCheckpoint(&world, false);
+    manager.Update();
+    return saved && manager.LoadCheckpointIfExistsSync() && loaded ? 0 : 1;
+}
+
+} // namespace
+
+// The first manager of a program builds the record cache; its own serializers, made with it,
+// must already allow those records (a fresh process: no other test built the cache before).
+TEST(ManagerFirstUse, TheFirstManagersSerializersLoadARootThatHoldsRecords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(FirstManagerRoundTrip()), ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,437 @@
+// The game world's save records through the real host: a running level saved whole and
+// restored into a new world, a record used once, a kept level left and entered again, and the
+// debug quick save and load through the real save manager.
+#include "../HostDoubles.h"
+
+#include "CLIParser.h"
+#include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/configuration/HostSettings.h"
+#include "engine/ui/UIManager.h"
+#include "physics/PhysicsSystem.h"
+#include "postprocessing/HealthFeedback.h"
+#include "scene/EternalFogEffect.h"
+#include "gameplay/ParticleSystemSet.h"
+#include "engine/errors/EngineException.h"
+#include "gameplay/GameWorldData.h"
+#include "gameplay/OverworldState.h"
+#include "gameplay/logic/Nodes.h"
+#include "gameplay/music/MusicState.h"
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/Zividuz.h"
+#include "gameplay/world/CreaturePlayers.h"
+#include "gameplay/world/GameWorld.h"
+#include "gameplay/world/WorldModes.h"
+#include "saves/SaveManager.h"
+#include "saves/SaveSerializer.h"
+#include "saves/SavedGame.h"
+#include "scene/Layer.h"
+#include "scene/Level.h"
+#include "scene/Lighting.h"
+
+#include "InputEvents.h"
+#include "TestSupport.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace HostTest;
+using Zividuz::CLIParser;
+using Zividuz::Gameplay::GameWorld;
+using Zividuz::Gameplay::GameWorldData;
+using Zividuz::Gameplay::LevelWorldData;
+
+namespace {
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class HostWorldSaveGL : public testing::Test {
+protected:
+    HostWorldSaveGL()
+    {
+        CLIParser::Parse({});
+        saved = {GameModes::createGame, GameModes::createSandbox};
+        EngineOptions o;
+        o.dataRoot = dir.Path();
+        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
+        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
+        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
+            return HostSettings::ForPlatform(p);
+        };
+        host = std::make_unique<EngineSystem>(std::move(o));
+        Zividuz::Gameplay::InstallWorldModes(*host);
+    }
+    ~HostWorldSaveGL() override
+    {
+        host->UnloadContent();
+        host.reset();
+        GameModes::createGame = saved[0];
+        GameModes::createSandbox = saved[1];
+    }
+
+    // Loads the host with the window focused (input is read only then).
+    void Load()
+    {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        focus.window.windowID = SDL_GetWindowID(host->Window().Handle());
+        ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
+        host->RunOneFrame();
+        ASSERT_TRUE(host->IsActive());
+        ASSERT_TRUE(RunUntilLoaded(*host));
+    }
+    void Frame()
+    {
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        host->Draw(HostTest::Frame(EngineSystem::stepTicks));
+    }
+    GameWorld* Current() { return dynamic_cast<GameWorld*>(host->CurrentSystem()); }
+    // The demo level, with its player creature gone: the creature's records are not in saves yet.
+    GameWorld* StartDemoWithoutCreature()
+    {
+        host->LoadLevel("demo", nullptr);
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        GameWorld* world = Current();
+        if (world == nullptr)
+            return nullptr;
+        auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(world->Players());
+        if (players)
+            while (players->Manager().Count() > 0)
+                players->Manager().KillMonster(*players->Manager()[0]);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        return world;
+    }
+    static void Key(SDL_Keycode key, SDL_Scancode code, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        while (SDL_PollEvent(&e))
+            Framework::InputEvents::Process(e);
+    }
+    // Steps until the host runs another system than `from` (at most `most` steps).
+    GameWorld* StepUntilReplaced(Zividuz::Engine::GameSystem* from, int most = 400)
+    {
+        for (int i = 0; i < most && host->CurrentSystem() == from; ++i) {
+            Frame();
+            // A save job runs on the worker pool.
+            if (host->SaveGames() && !host->SaveGames()->CanLoadGame())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return host->CurrentSystem() == from ? nullptr : Current();
+    }
+    void Press(SDL_Keycode key, SDL_Scancode code)
+    {
+        Key(key, code, true);
+        Frame();
+        Key(key, code, false);
+        Frame();
+    }
+    std::string Log() const
+    {
+        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TestSupport::TempDir dir;
+    Calls calls;
+    std::array<GameModes::GameModeMaker, 2> saved;
+    std::unique_ptr<EngineSystem> host;
+};
+
+} // namespace
+
+
+namespace {
+
+// What the tests change in a running level and expect back.
+struct Snapshot {
+    Zividuz::Scene::Level::TileData2D foreground;
+    std::vector<float> nodeValues;
+    std::vector<size_t> nodeSources;
+    Framework::Color sky;
+    std::set<uint32_t> secrets;
+    bool visited = false;
+    std::vector<std::string> bgMusic;
+    bool sweeping = false;
+    size_t sweepPoints = 0;
+    size_t chambers = 0;
+
+    static Snapshot Of(GameWorld& world)
+    {
+        Snapshot s;
+        s.foreground = world.Level()->rawForegroundData;
+        for (size_t i = 0; i < world.Circuit()->Count(); ++i) {
+            s.nodeValues.push_back(world.Circuit()->NodeAt(i)->Value());
+            s.nodeSources.push_back(world.Circuit()->NodeAt(i)->Sources().size());
+        }
+        s.sky = world.Lighting()->skyColor;
+        s.secrets = world.Overworld()->Secrets();
+        s.visited = world.Overworld()->IsAreaVisited("demo", "hall");
+        if (world.MusicState())
+            s.bgMusic = world.MusicState()->BackgroundMusicNames();
+        s.sweeping = world.Camera()->sweep.IsSweeping();
+        s.sweepPoints = world.Camera()->sweep.Points().size();
+        s.chambers = world.Level()->chambers.size();
+        return s;
+    }
+    void Expect(GameWorld& world) const
+    {
+        const Snapshot now = Of(world);
+        EXPECT_EQ(now.foreground, foreground);
+        EXPECT_EQ(now.nodeValues, nodeValues);
+        EXPECT_EQ(now.nodeSources, nodeSources);
+        EXPECT_EQ(now.sky, sky);
+        EXPECT_EQ(now.secrets, secrets);
+        EXPECT_EQ(now.visited, visited);
+        EXPECT_EQ(now.bgMusic, bgMusic);
+        EXPECT_EQ(now.sweeping, sweeping);
+        EXPECT_EQ(now.sweepPoints, sweepPoints);
+        EXPECT_EQ(now.chambers, chambers);
+    }
+};
+
+// A run of four wall tiles of the level's first chamber, removed.
+void RemoveTiles(Zividuz::Scene::Level& level, int32_t shift)
+{
+    Zividuz::Scene::Chamber& chamber = *level.chambers.front();
+    const int32_t w = level.Foreground()->TotalArea().Width;
+    const Framework::Point o = chamber.tileAdjustedOffset;
+    const int32_t x = (o.X >> 4) + 14 + shift, y = o.Y >> 4;
+    level.RemoveForegroundTiles(0, 0, {{x, y, 4, x + y * w}});
+}
+
+// Changes of every part a save keeps: tiles, circuit values and connections, the lighting, the
+// overworld, the music names and a camera sweep under way.
+void ChangeEverything(GameWorld& world, EngineSystem& host)
+{
+    RemoveTiles(*world.Level(), 0);
+    auto* a = world.Circuit()->State(0.25f);
+    auto* b = world.Circuit()->State(0.0f);
+    a->ConnectTo(b);
+    a->SetState(0.75f);
+    world.Lighting()->skyColor = Framework::Color(11, 22, 33, 255);
+    world.Overworld()->UnlockSecret(7);
+    world.Overworld()->VisitArea("demo", "hall");
+    if (world.MusicState())
+        // The demo's two events, swapped: not what its rooms name.
+        world.MusicState()->SetMusicNames({"music/action/general_action_01"}, {"music/levels/demo"});
+    Zividuz::Engine::CameraSweep script(host, 0);
+    script.SweepTo(Framework::Vector2(200, 150), 2.0f).SweepTo(Framework::Vector2(40, 60), 2.0f);
+    world.Camera()->sweep.Sweep(*world.Camera(), script);
+}
+
+} // namespace
+
+TEST_F(HostWorldSaveGL, ARunningLevelSavedWholeComesBackInANewWorldFromBinaryAndText)
+{
+    Load();
+    GameWorld* world = StartDemoWithoutCreature();
+    ASSERT_NE(world, nullptr);
+    ChangeEverything(*world, *host);
+    ASSERT_TRUE(world->Camera()->sweep.IsSweeping());
+    const size_t loadsBefore = CountOf(Log(), "Loading level:");
+
+    Zividuz::Saves::SaveSerializer serializer;
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const Snapshot expected = Snapshot::Of(*world);
+        const Zividuz::Saves::SaveEncoding encoding{&serializer.Json(), binary, false, {}};
+        const Zividuz::Saves::SavedGame game(Zividuz::Saves::SaveDate{}, encoding, world->BuildSaveData());
+        std::shared_ptr<const GameWorldData> decoded(game.Decode(encoding));
+        ASSERT_NE(decoded, nullptr);
+
+        host->StartSavedGame(decoded);
+        GameWorld* restored = StepUntilReplaced(world, 2);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_TRUE(decoded->IsLoaded());
+        expected.Expect(*restored);
+        EXPECT_FALSE(restored->IsTitleDisplayed());
+        EXPECT_FALSE(restored->IsLoadingFromSave());
+        EXPECT_EQ(restored->Circuit()->Game(), restored);
+        EXPECT_NE(restored->Level()->Players(), nullptr) << "an empty player manager, as a file's level has";
+        EXPECT_EQ(restored->Level()->Name(), "demo");
+        world = restored;
+    }
+    EXPECT_EQ(CountOf(Log(), "Loading level:"), loadsBefore) << "the level file is never read";
+}
+
+TEST_F(HostWorldSaveGL, ASavedGameRecordStartsOneWorldOnly)
+{
+    Load();
+    GameWorld* world = StartDemoWithoutCreature();
+    ASSERT_NE(world, nullptr);
+    std::shared_ptr<const GameWorldData> record(world->BuildSaveData());
+    host->StartSavedGame(record);
+    GameWorld* restored = StepUntilReplaced(world, 2);
+    ASSERT_NE(restored, nullptr);
+    try {
+        record->LoadTo(*restored);
+        FAIL() << "loaded twice";
+    } catch (const Zividuz::Engine::EngineException& e) {
+        EXPECT_STREQ(e.what(), "Can't use the same GameData instance twice.");
+    }
+    EXPECT_EQ(host->CurrentSystem(), restored) << "the running world is untouched";
+    // Through the host the second start fails the mode and falls back.
+    host->StartSavedGame(record);
+    Frame();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_NE(Log().find("Game mode failed to start: Can't use the same GameData instance twice."), std::string::npos);
+}
+
+TEST_F(HostWorldSaveGL, AWholeSaveWithALivingCreatureFailsByName)
+{
+    Load();
+    host->LoadLevel("demo", nullptr);
+    Frame();
+    GameWorld* world = Current();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 60 && world->Level()->AliveCount() == 0; ++i)
+        Frame();
+    ASSERT_GT(world->Level()->AliveCount(), 0);
+    try {
+        world->BuildSaveData();
+        FAIL() << "saved without the creature";
+    } catch (const Zividuz::Engine::EngineException& e) {
+        EXPECT_NE(std::string(e.what()).find("the player creature can't be saved"), std::string::npos) << e.what();
+    }
+    // Through the save manager: an error line, no job, the game goes on.
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->SaveCheckpoint(world, false));
+    EXPECT_TRUE(manager->CanSaveGame());
+    Frame();
+    EXPECT_EQ(Current(), world);
+}
+
+TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestFromItsFile)
+{
+    Load();
+    host->LoadLevel("demo", nullptr);
+    Frame();
+    GameWorld* world = Current();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Scene::Level& level = *world->Level();
+    const size_t chambers = level.chambers.size();
+    ASSERT_GT(chambers, 1u);
+    std::vector<size_t> decals;
+    for (const auto& chamber : level.chambers)
+        decals.push_back(chamber->decals.size());
+    // Kept: the chambers' own state, a circuit value, the level's checkpoint count.
+    level.chambers[1]->wind = 3.5f;
+    level.chambers[1]->isAreaDisplayed = true;
+    level.activatedCheckpoints = 2;
+    auto* kept = world->Circuit()->State(0.0f);
+    kept->SetState(0.625f);
+    const size_t nodes = world->Circuit()->Count();
+    // Left through its exit to itself, kept in the overworld.
+    level.isSavedInOverworld = true;
+    level.NextLevel = "demo";
+    level.IsCompleted = true;
+    std::shared_ptr<Zividuz::Gameplay::OverworldState> overworld;
+    Zividuz::Gameplay::OverworldState* progress = world->Overworld();
+
+    GameWorld* back = StepUntilReplaced(world);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Overworld(), progress);
+    EXPECT_FALSE(progress->HasSavedLevel("demo")) << "taken when entered";
+    Zividuz::Scene::Level& again = *back->Level();
+    ASSERT_EQ(again.chambers.size(), chambers) << "chambers come from the record, not again from the file";
+    EXPECT_EQ(again.chambers[1]->wind, 3.5f);
+    EXPECT_TRUE(again.chambers[1]->isAreaDisplayed);
+    EXPECT_EQ(again.activatedCheckpoints, 2);
+    for (size_t i = 0; i < chambers; ++i)
+        EXPECT_EQ(again.chambers[i]->decals.size(), decals[i]) << "scenery from the file, once";
+    ASSERT_EQ(back->Circuit()->Count(), nodes);
+    EXPECT_EQ(back->Circuit()->NodeAt(nodes - 1)->Value(), 0.625f);
+    EXPECT_FALSE(back->IsTitleDisplayed());
+    EXPECT_NE(again.Players(), nullptr);
+
+    // Leaving again stores a new kept state.
+    again.isSavedInOverworld = true;
+    again.NextLevel = "demo";
+    again.IsCompleted = true;
+    again.chambers[1]->wind = 1.25f;
+    GameWorld* third = StepUntilReplaced(back);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->Level()->chambers[1]->wind, 1.25f);
+}
+
+TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWithoutItsFile)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load();
+    GameWorld* world = StartDemoWithoutCreature();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    ASSERT_TRUE(world->CanReload());
+    ChangeEverything(*world, *host);
+    const Snapshot atSave = Snapshot::Of(*world);
+
+    Press(SDLK_F5, SDL_SCANCODE_F5);
+    for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(manager->SaveExists(Zividuz::Saves::SaveStateType::QUICK_SAVE, 0)) << Log();
+    EXPECT_EQ(manager->LastCheckpoint(), nullptr);
+    ASSERT_EQ(Current(), world);
+
+    // Changes after the save: more tiles, a new value, a new node, the sweep skipped ahead.
+    RemoveTiles(*world->Level(), 6);
+    world->Circuit()->NodeAt(0)->SetState(0.5f);
+    world->Circuit()->State(1.0f);
+    world->Lighting()->skyColor = Framework::Color(1, 1, 1, 255);
+    world->Overworld()->UnlockSecret(8);
+    const size_t loadsBefore = CountOf(Log(), "Loading level:");
+
+    Key(SDLK_F9, SDL_SCANCODE_F9, true);
+    GameWorld* loaded = StepUntilReplaced(world);
+    Key(SDLK_F9, SDL_SCANCODE_F9, false);
+    ASSERT_NE(loaded, nullptr) << Log();
+    atSave.Expect(*loaded);
+    EXPECT_EQ(CountOf(Log(), "Loading level:"), loadsBefore);
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)
+{
+    Load();
+    auto overworld = std::make_shared<Zividuz::Gameplay::OverworldState>();
+    overworld->Initialize(nullptr);
+    overworld->StoreLevel("demo", {}, {0x01, 0x02, 0x03});
+    host->LoadLevel("demo", overworld);
+    Frame();
+    GameWorld* world = Current();
+    ASSERT_NE(world, nullptr) << Log();
+    EXPECT_FALSE(overworld->HasSavedLevel("demo")) << "a broken record is used up too";
+    EXPECT_GT(world->Level()->chambers.size(), 1u) << "the chambers come from the file";
+    EXPECT_NE(world->Level()->GlobalSystems(), nullptr);
+    const std::string log = Log();
+    EXPECT_NE(log.find("ERROR: "), std::string::npos);
+    EXPECT_EQ(CountOf(log, "Loading level:"), 1u);
+}
