@@ -1,35 +1,22 @@
 #include "gameplay/GameWorldData.h"
 
 #include "gameplay/world/GameWorld.h"
+#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/world/CreaturePlayers.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/music/MusicState.h"
-#include "saves/SavedTypes.h"
 #include "scene/Level.h"
 #include "scene/Lighting.h"
 
-#include <algorithm>
 
 namespace Zividuz::Gameplay {
 
 namespace {
 
 constexpr std::string_view levelWorldName = "Zividuz.Gameplay.GameWorld+LevelWorldData";
-
-// A whole save without the creature's records would silently lose the player creature.
-void CheckCreatureCanBeSaved(const Scene::Level& level)
-{
-    const Scene::LevelManager* players = level.Players();
-    if (players == nullptr || players->AliveCount() == 0)
-        return;
-    const std::vector<std::string_view> pending = Saves::SavedTypes::Pending();
-    for (std::string_view name : {std::string_view("PlayerManager"), std::string_view("Zividuz")})
-        if (std::find(pending.begin(), pending.end(), name) != pending.end())
-            throw Engine::EngineException(std::string(levelWorldName) + ": the player creature can't be saved: " +
-                                          std::string(name) + " has no save record yet.");
-}
 
 const Reflection::Registration<LevelWorldData> levelWorldRegistration;
 const Reflection::Registration<GameWorldData> gameWorldRegistration;
@@ -42,8 +29,6 @@ LevelWorldData::LevelWorldData(GameWorld& world, Scene::LevelObjectSaveMode mode
 {
     if (!world.level || !world.circuit || !world.camera || !world.lighting)
         throw Engine::EngineException(std::string(levelWorldName) + ": the world has no level to save.");
-    if (mode == Scene::LevelObjectSaveMode::SAVE_ALL)
-        CheckCreatureCanBeSaved(*world.level);
     instances.saveMode = mode;
     skyColor = world.lighting->skyColor;
     ambientColor = world.lighting->ambientColor;
@@ -67,6 +52,10 @@ void LevelWorldData::LoadTo(GameWorld& world, Scene::LevelObjectSaveMode mode)
     }
     if (!world.level)
         throw Engine::EngineException(std::string(levelWorldName) + ": the world has no level to restore into.");
+    if (mode == Scene::LevelObjectSaveMode::SAVE_ALL) {
+        world.restoringPlayers = CreaturePlayers::ForRestore(world);
+        instances.Provide<Objects::IMonsterWorld>(&world.restoringPlayers->MonsterWorld());
+    }
     instances.InitializeRead(&world);
 
     const std::string where = std::string(levelWorldName) + ".circuit";
@@ -81,6 +70,9 @@ void LevelWorldData::LoadTo(GameWorld& world, Scene::LevelObjectSaveMode mode)
     level.Initialize(instances, &world, world.level.get());
     if (world.camera)
         cameraSweep.Initialize(instances, &world, &world.camera->sweep);
+    // A save without a player manager leaves the prepared one unused.
+    world.restoringPlayers.reset();
+    instances.Provide<Objects::IMonsterWorld>(nullptr);
     world.level->CreateMissingManagers();
 }
 

@@ -26,6 +26,9 @@ class BatchManager;
 namespace Zividuz::Scene::Reader {
 class TiledLevel;
 }
+namespace Zividuz::Saves {
+class DataInstances;
+}
 
 namespace Zividuz::Scene {
 
@@ -58,6 +61,8 @@ public:
     virtual void DrawRegularHumans(Graphics::BatchManager&) {}
     virtual void DrawAdditive(Graphics::BatchManager&) {}
     virtual void DrawUI(Graphics::BatchManager&) {}
+    // The manager's index in a save's table; −1 for a manager that is not saved.
+    virtual int32_t SaveTo(Saves::DataInstances&) { return -1; }
 };
 
 // A saved progress record of a level, applied by the game world.
@@ -87,6 +92,14 @@ public:
     virtual void SetLastLevel(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
     virtual void SetCurrentLevelBeaten(Level& level, uint32_t gateIndex, bool transferMonster) = 0;
     virtual Engine::Owned<LevelManager> CreateManager(LevelManager::Kind kind, Level& level) = 0;
+    // The level's manager of that kind out of a save's table at `index`; none when the world
+    // restores no such manager (the level then makes an empty one).
+    virtual Engine::Owned<LevelManager> RestoreManager(LevelManager::Kind, Saves::DataInstances&, int32_t index,
+                                                       Level&)
+    {
+        (void)index;
+        return {};
+    }
     virtual void ReadLevelSkills(LevelManager* players, Reader::TiledLevel& reader) = 0;
     virtual void SetLightingColors(Framework::Color sky, Framework::Color ambient) = 0;
     // The overworld's visited areas; none records nothing, and every area counts as new.

@@ -296,6 +296,7 @@ void Level::Data::Describe(Reflection::TypeBuilder<Data>& type)
     bound.Field("chambers", &Data::chambers, BindData().PostInit());
     bound.Field("subChambers", &Data::subChambers, BindData().PostInit());
     bound.Field("globalObjectSystems", &Data::globalObjectSystems, BindData().PostInit());
+    type.Field("players", &Data::players);
     bound.Field("IsCompleted", &Data::IsCompleted, BindData().PostInit().SaveMode(saveAll));
     bound.Field("NextLevel", &Data::NextLevel, BindData().PostInit().SaveMode(saveAll));
     type.Field("lastActivatedCheckpoint", &Data::lastActivatedCheckpoint);
@@ -358,6 +359,7 @@ void Level::Data::OnSave(DataInstances& instances, Level& level)
         varLength = false;
     }
     lastActivatedCheckpoint = SaveCheckpoint(instances, level.lastActivatedCheckpoint);
+    players = Ref{instances.saveMode == saveAll && level.players ? level.players->SaveTo(instances) : Ref::invalidIndex};
 }
 
 void Level::Data::InitializeTargetForLoad(Saves::World* world, void* target)
@@ -397,6 +399,13 @@ void Level::Data::OnLoad(DataInstances& instances, Saves::World* world, Level& l
 
     if (level.lastActivatedCheckpoint == nullptr)
         level.lastActivatedCheckpoint = LoadCheckpoint(instances, lastActivatedCheckpoint);
+    if (all && players.i != Ref::invalidIndex) {
+        auto* levelWorld = dynamic_cast<ILevelWorld*>(world);
+        if (levelWorld != nullptr)
+            if (Engine::Owned<LevelManager> restored =
+                    levelWorld->RestoreManager(LevelManager::Kind::PLAYERS, instances, players.i, level))
+                level.players = std::move(restored);
+    }
 
     level.globalObjectSystems->PostLevelLoad();
     const std::size_t listed = std::min(chambers.size(), level.chambers.size());

@@ -47,6 +47,8 @@ struct Level::Data : Saves::DataModel<Level> {
     bool IsBeaten = false;
     Saves::RefList chambers, subChambers;
     Saves::Ref globalObjectSystems;
+    // The player manager with its creatures; only a whole save keeps it.
+    Saves::Ref players;
     bool IsCompleted = false;
     std::string NextLevel;
     Saves::Ref lastActivatedCheckpoint;

@@ -353,8 +353,16 @@ void PlayerManagerData::OnLoad(Saves::DataInstances& instances, Saves::World* wo
     for (int i = 0; i < manager.monsterPool.TotalCount(); ++i)
         manager.monsterPool[i]->poolIndex = i < manager.monsterPool.Count() ? i : -1;
     Zividuz* restoredPlayer = manager.player;
-    if (restoredPlayer && restoredPlayer->poolIndex < 0)
-        Corrupted(where, "player is not a live creature of the manager.");
+    // A creature met first in the load may not know its manager yet.
+    if (restoredPlayer && restoredPlayer->Manager() != nullptr && restoredPlayer->Manager() != &manager)
+        Corrupted(where, "player is not a creature of the manager.");
+    if (restoredPlayer && restoredPlayer->poolIndex < 0) {
+        // A player killed before the save is no longer in the pool: the manager comes back
+        // without a player, as it would be after the game over that follows.
+        manager.player = nullptr;
+        ResumeSpecialPlayerControl(manager);
+        return;
+    }
     // The player is bound as it stood; handing it over again gives it the player's controls.
     manager.player = nullptr;
     manager.SetPlayer(restoredPlayer);

@@ -2,6 +2,7 @@
 
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
+#include "saves/DataInstances.h"
 
 namespace Zividuz::Gameplay {
 
@@ -33,6 +34,20 @@ int32_t CreaturePlayers::PlayerNodeCount() const
     const Objects::Zividuz* player = manager->Player();
     return player ? player->NodeCount() : -1;
 }
+
+Engine::Owned<CreaturePlayers> CreaturePlayers::ForRestore(Engine::GameSystem& game)
+{
+    return Engine::Owned<CreaturePlayers>(new CreaturePlayers(game, RestoreTag{}));
+}
+
+void CreaturePlayers::Adopt(Engine::Owned<Objects::PlayerManager> restored)
+{
+    if (manager)
+        manager->Dispose();
+    manager = std::move(restored);
+}
+
+int32_t CreaturePlayers::SaveTo(Saves::DataInstances& instances) { return instances.Save(manager.get()); }
 
 bool CreaturePlayers::IsPlayerRecentlyHurt() const
 {

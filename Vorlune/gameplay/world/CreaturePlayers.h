@@ -12,8 +12,14 @@ class CreaturePlayers final : public WorldPlayers {
 public:
     // `controller` steers the player creature and outlives the manager.
     CreaturePlayers(Engine::GameSystem& game, Engine::Controller& controller);
+    // Without a manager until a restored one is adopted; its creatures' world is the one the
+    // save's records restore them into.
+    static Engine::Owned<CreaturePlayers> ForRestore(Engine::GameSystem& game);
+    Objects::GameMonsterWorld& MonsterWorld() { return creatures; }
+    void Adopt(Engine::Owned<Objects::PlayerManager> restored);
 
     Objects::PlayerManager& Manager() { return *manager; }
+    int32_t SaveTo(Saves::DataInstances& instances) override;
 
     Engine::GameObject* SpawnMonster(Objects::MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;
@@ -40,9 +46,16 @@ public:
     bool titleDisplayed = false;
 
 protected:
-    void DisposeManaged() override { manager->Dispose(); }
+    void DisposeManaged() override
+    {
+        if (manager)
+            manager->Dispose();
+    }
 
 private:
+    struct RestoreTag {};
+    CreaturePlayers(Engine::GameSystem& game, RestoreTag) : creatures(game) {}
+
     Objects::GameMonsterWorld creatures;
     Engine::Owned<Objects::PlayerManager> manager;
 };

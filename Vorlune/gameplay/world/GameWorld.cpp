@@ -6,6 +6,7 @@
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorldParticleWorld.h"
+#include "saves/DataInstances.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
@@ -322,6 +323,24 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
         return Engine::MakeOwned<CreaturePlayers>(*this, controller ? *controller : idleController);
     }
     return Engine::MakeOwned<Scene::LevelManager>();
+}
+
+Engine::Owned<Scene::LevelManager> GameWorld::RestoreManager(Scene::LevelManager::Kind kind,
+                                                              Saves::DataInstances& instances, int32_t index,
+                                                              Scene::Level&)
+{
+    if (kind != Scene::LevelManager::Kind::PLAYERS || !restoringPlayers)
+        return {};
+    const std::string where = "Zividuz.Scene.Level+Data.players";
+    Reflection::Value owned = instances.TakeOwnership(index, where);
+    if (!owned)
+        throw Engine::EngineException("Corrupted save: " + where + " names no player manager at " + std::to_string(index) +
+                                      ".");
+    auto* manager = static_cast<Objects::PlayerManager*>(
+        Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::PlayerManager>(), where));
+    owned.Release();
+    restoringPlayers->Adopt(Engine::Owned<Objects::PlayerManager>(manager));
+    return std::move(restoringPlayers);
 }
 
 void GameWorld::ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader)

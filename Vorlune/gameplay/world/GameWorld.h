@@ -60,6 +60,7 @@ class SaveSerializer;
 
 namespace Zividuz::Gameplay {
 
+class CreaturePlayers;
 class GameWorldData;
 class LevelWorldData;
 
@@ -167,6 +168,9 @@ public:
     void SetLastLevel(Scene::Level& left, uint32_t gateIndex, bool transferMonster) override;
     void SetCurrentLevelBeaten(Scene::Level& beaten, uint32_t gateIndex, bool transferMonster) override;
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& level) override;
+    // A whole save's player manager, restored into the creatures' world made before reading.
+    Engine::Owned<Scene::LevelManager> RestoreManager(Scene::LevelManager::Kind kind, Saves::DataInstances& instances,
+                                                      int32_t index, Scene::Level& level) override;
     // The level's skill keys into the two skill states, through the creature player manager.
     void ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader) override;
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override;
@@ -249,6 +253,8 @@ private:
     // The records this world was restored from: their tables own the objects no member took.
     std::shared_ptr<const GameWorldData> savedGame;
     std::unique_ptr<LevelWorldData> keptLevel;
+    // Made before a whole save is read, so that the saved creatures come back into its world.
+    Engine::Owned<CreaturePlayers> restoringPlayers;
     std::unique_ptr<Saves::SaveSerializer> levelSerializer;
     bool muffleTestInstalled = false;
     // The level has loaded: sounds played before are never muffled.

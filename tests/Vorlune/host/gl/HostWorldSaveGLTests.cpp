@@ -101,7 +101,7 @@ protected:
         host->Draw(HostTest::Frame(EngineSystem::stepTicks));
     }
     GameWorld* Current() { return dynamic_cast<GameWorld*>(host->CurrentSystem()); }
-    // The demo level, with its player creature gone: the creature's records are not in saves yet.
+    // The demo level, with its player creature gone, so that only the level's own state is compared.
     GameWorld* StartDemoWithoutCreature()
     {
         host->LoadLevel("demo", nullptr);
@@ -300,29 +300,81 @@ TEST_F(HostWorldSaveGL, ASavedGameRecordStartsOneWorldOnly)
     EXPECT_NE(Log().find("Game mode failed to start: Can't use the same GameData instance twice."), std::string::npos);
 }
 
-TEST_F(HostWorldSaveGL, AWholeSaveWithALivingCreatureFailsByName)
+TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThePlayerPlaysOn)
 {
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
     Load();
     host->LoadLevel("demo", nullptr);
     Frame();
     GameWorld* world = Current();
     ASSERT_NE(world, nullptr);
-    for (int i = 0; i < 60 && world->Level()->AliveCount() == 0; ++i)
+    for (int i = 0; i < 70; ++i)
         Frame();
+    ASSERT_TRUE(world->CanReload());
     ASSERT_GT(world->Level()->AliveCount(), 0);
-    try {
-        world->BuildSaveData();
-        FAIL() << "saved without the creature";
-    } catch (const Zividuz::Engine::EngineException& e) {
-        EXPECT_NE(std::string(e.what()).find("the player creature can't be saved"), std::string::npos) << e.what();
-    }
-    // Through the save manager: an error line, no job, the game goes on.
+    // Each creature's node count and place (read between steps, as the drawing does).
+    struct Creatures {
+        std::vector<std::pair<int, Framework::Vector2>> bodies;
+        int playerIndex = -1;
+        static Creatures Of(GameWorld& w)
+        {
+            Creatures c;
+            auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(w.Players());
+            if (players == nullptr)
+                return c;
+            Zividuz::Gameplay::Objects::PlayerManager& manager = players->Manager();
+            for (int i = 0; i < manager.Count(); ++i) {
+                c.bodies.emplace_back(manager[i]->NodeCount(), manager[i]->Position(1));
+                if (manager[i] == manager.Player())
+                    c.playerIndex = i;
+            }
+            return c;
+        }
+    };
+    const Creatures atSave = Creatures::Of(*world);
+    ASSERT_GE(atSave.bodies.size(), 2u) << "the player and the dark creature";
+    ASSERT_GE(atSave.playerIndex, 0);
     Zividuz::Saves::SaveManager* manager = host->SaveGames();
     ASSERT_NE(manager, nullptr);
-    EXPECT_FALSE(manager->SaveCheckpoint(world, false));
-    EXPECT_TRUE(manager->CanSaveGame());
-    Frame();
-    EXPECT_EQ(Current(), world);
+
+    Press(SDLK_F5, SDL_SCANCODE_F5);
+    for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(manager->SaveExists(Zividuz::Saves::SaveStateType::QUICK_SAVE, 0)) << Log();
+
+    // The creatures go on after the save (the dark one on its own): the load must undo that.
+    const auto moved = [&](const Creatures& now) {
+        for (size_t i = 0; i < now.bodies.size() && i < atSave.bodies.size(); ++i)
+            if (Framework::Vector2::Distance(now.bodies[i].second, atSave.bodies[i].second) > 8.0f)
+                return true;
+        return now.bodies.size() != atSave.bodies.size();
+    };
+    for (int i = 0; i < 600 && !moved(Creatures::Of(*world)); ++i)
+        Frame();
+    ASSERT_TRUE(moved(Creatures::Of(*world)));
+
+    Key(SDLK_F9, SDL_SCANCODE_F9, true);
+    GameWorld* loaded = StepUntilReplaced(world);
+    Key(SDLK_F9, SDL_SCANCODE_F9, false);
+    ASSERT_NE(loaded, nullptr) << Log();
+    const Creatures back = Creatures::Of(*loaded);
+    EXPECT_EQ(back.playerIndex, atSave.playerIndex);
+    ASSERT_EQ(back.bodies.size(), atSave.bodies.size());
+    for (size_t i = 0; i < back.bodies.size(); ++i) {
+        EXPECT_EQ(back.bodies[i].first, atSave.bodies[i].first) << "creature " << i;
+        EXPECT_LT(Framework::Vector2::Distance(back.bodies[i].second, atSave.bodies[i].second), 2.0f) << "creature " << i;
+    }
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+
+    // The restored player lives on: no game over, and its creature steps and draws.
+    for (int i = 0; i < 240; ++i)
+        Frame();
+    ASSERT_EQ(Current(), loaded);
+    EXPECT_GT(loaded->Level()->AliveCount(), 0);
+    EXPECT_FALSE(loaded->IsGameOver());
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 
 TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestFromItsFile)
