@@ -611,7 +611,7 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
 
 namespace {
 
-enum BinaryStep : uint8_t { stepOther, stepNumber, stepText, stepRecord };
+enum BinaryStep : uint8_t { stepOther, stepNumber, stepText, stepRecord, stepObject, stepContainer };
 
 } // namespace
 
@@ -653,6 +653,14 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
                     entry.formatter = memberKind->customFormatter;
                     entry.size = memberKind->customFormatter->Size();
                 }
+            } else if (member->directStorage == Reflection::DirectStorage::None && memberKind->customFormatter == nullptr &&
+                       memberKind->readsInPlace && !memberKind->valueType->IsGeneralObject() &&
+                       member->ResetForRead(object) != nullptr) {
+                entry.step = stepObject;
+            } else if (member->directStorage == Reflection::DirectStorage::Container && !memberKind->isNullable &&
+                       !memberKind->isArray && (memberKind->isList || memberKind->isDictionary) &&
+                       memberKind->customFormatter == nullptr) {
+                entry.step = stepContainer;
             }
         }
     }
@@ -701,6 +709,22 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
         } else if (entry->step == stepText) {
             if (reader.ReadTextInto(*reinterpret_cast<std::string*>(field)))
                 continue;
+        } else if (entry->step == stepObject) {
+            // A record held by value without a type record: reset and read in place, as the
+            // general in-place read does.
+            if (reader.TryBeginPlainObject()) {
+                objectMemberOwner = nullptr;
+                ReadMembersBinary(member->memberType, member->ResetForRead(object), reader);
+                continue;
+            }
+        } else if (entry->step == stepContainer) {
+            // Emptied first: null leaves the empty container that storing no value gives.
+            void* container = member->DirectField(object);
+            if (member->memberType->isList)
+                ReadSequenceInto(member->memberType, container, reader);
+            else
+                ReadDictionaryInto(member->memberType, container, reader);
+            continue;
         } else if (entry->step == stepRecord) {
             // Decoding assigns the whole record, as resetting it first and decoding would.
             if (const uint8_t* data = reader.TryCustomData(entry->size)) {

@@ -143,6 +143,20 @@ private:
     const uint8_t token = buffer[at];
     const std::size_t left = buffer.size() - at - 1;
     const uint8_t* data = buffer.data() + at + 1;
+    // Integers come in the fewest bytes that hold them, so their tokens vary from value to value:
+    // decoded by arithmetic on the token instead of a jump per token (eight bytes read at once).
+    const bool isSigned = token - 1u < 4u;
+    if ((isSigned || token - 8u < 4u) && left >= 8) {
+        const unsigned width = 1u << ((token - (isSigned ? 1u : 8u)) & 3u);
+        const unsigned shift = 64 - 8 * width;
+        uint64_t raw;
+        std::memcpy(&raw, data, sizeof raw);
+        const bool stored = isSigned ? PutInteger(static_cast<int64_t>(raw << shift) >> shift, code, field)
+                                     : PutInteger((raw << shift) >> shift, code, field);
+        if (stored)
+            bufferPosition = at + 1 + width;
+        return stored;
+    }
     const auto integer = [&]<class N>(N) {
         if (left < sizeof(N))
             return false;
@@ -153,6 +167,29 @@ private:
         bufferPosition = at + 1 + sizeof(N);
         return true;
     };
+    // A member's kind keeps its token apart from the integers' widths: tested one by one, which
+    // predicts better than a jump per token.
+    if (token == T::f32Token) {
+        if (code != TypeCode::Single || left < sizeof(float))
+            return false;
+        std::memcpy(field, data, sizeof(float));
+        bufferPosition = at + 1 + sizeof(float);
+        return true;
+    }
+    if (token == T::f64Token) {
+        if (code != TypeCode::Double || left < sizeof(double))
+            return false;
+        std::memcpy(field, data, sizeof(double));
+        bufferPosition = at + 1 + sizeof(double);
+        return true;
+    }
+    if (token == T::boolFalseToken || token == T::boolTrueToken) {
+        if (code != TypeCode::Boolean)
+            return false;
+        *static_cast<bool*>(field) = token == T::boolTrueToken;
+        bufferPosition = at + 1;
+        return true;
+    }
     switch (token) {
     case T::i8Token: return integer(int8_t{});
     case T::i16Token: return integer(int16_t{});
@@ -162,25 +199,6 @@ private:
     case T::ui16Token: return integer(uint16_t{});
     case T::ui32Token: return integer(uint32_t{});
     case T::ui64Token: return integer(uint64_t{});
-    case T::f32Token:
-        if (code != TypeCode::Single || left < sizeof(float))
-            return false;
-        std::memcpy(field, data, sizeof(float));
-        bufferPosition = at + 1 + sizeof(float);
-        return true;
-    case T::f64Token:
-        if (code != TypeCode::Double || left < sizeof(double))
-            return false;
-        std::memcpy(field, data, sizeof(double));
-        bufferPosition = at + 1 + sizeof(double);
-        return true;
-    case T::boolFalseToken:
-    case T::boolTrueToken:
-        if (code != TypeCode::Boolean)
-            return false;
-        *static_cast<bool*>(field) = token == T::boolTrueToken;
-        bufferPosition = at + 1;
-        return true;
     default: return false;
     }
 }

@@ -55,6 +55,7 @@ struct Thing {
     bool alive = true;
     std::string script;
     std::optional<int32_t> target;
+    Item best{"nothing", 1, 0.5f};
     std::vector<Item> items;
     std::map<std::string, int32_t> counters;
     std::map<std::string, std::string> notes;
@@ -73,6 +74,7 @@ struct Thing {
         t.Field("alive", &Thing::alive);
         t.Field("script", &Thing::script);
         t.Field("target", &Thing::target);
+        t.Field("best", &Thing::best);
         t.Field("items", &Thing::items);
         t.Field("counters", &Thing::counters);
         t.Field("notes", &Thing::notes);
@@ -231,6 +233,8 @@ World MakeWorld()
         thing.script = i % 5 == 0 ? std::string(100 + i, 'x') : "scripts/s" + std::to_string(i) + ".lua";
         if (i % 2 == 0)
             thing.target = i;
+        if (i % 3 == 0)
+            thing.best = {"best" + std::to_string(i), i, 2.0f};
         for (int n = 0; n < i % 4; ++n)
             thing.items.push_back({"item" + std::to_string(n), n * 3, static_cast<float>(n) / 4.0f});
         if (i % 3 != 0)
