@@ -295,7 +295,20 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
                 adapter->Set(object, static_cast<std::size_t>(i), ReadType(element, reader));
         } else if (ReadsInPlace(element, reader)) {
             adapter->Reserve(object, static_cast<std::size_t>(count));
+            const bool general = element->valueType->IsGeneralObject();
             for (int32_t i = 0; i < count; ++i) {
+                // Binary records without a type record, as ReadInPlace reads them.
+                if (binary == &reader && !general && binary->TryBeginPlainObject()) {
+                    objectMemberOwner = nullptr;
+                    if (void* place = adapter->Emplace(object)) {
+                        ReadMembersBinary(element, place, *binary);
+                    } else {
+                        Value created = Create(element, reader);
+                        ReadMembersBinary(element, created.Object(), *binary);
+                        adapter->Add(object, std::move(created));
+                    }
+                    continue;
+                }
                 Value read;
                 if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
                     adapter->Add(object, std::move(read));

@@ -185,13 +185,10 @@ bool VsonReader::NextObjectValue()
     return Peek() != T::binaryObjectEnd;
 }
 
-void VsonReader::EndObject()
+void VsonReader::EndObjectSlow()
 {
     const std::size_t at = bufferPosition;
-    const uint8_t token = Token();
-    if (token != T::binaryObjectEnd)
-        UnexpectedToken(token, at);
-    --depth;
+    UnexpectedToken(Token(), at); // past the end: "Unexpected end of stream"
 }
 
 Value VsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& reflectionCache)

@@ -30,7 +30,13 @@ public:
     void Dispose() override {}
     void End() override {}
     void EndArray() override { --depth; }
-    void EndObject() override;
+    void EndObject() override
+    {
+        if (bufferPosition >= buffer.size() || buffer[bufferPosition] != JsonBinaryTokens::binaryObjectEnd)
+            EndObjectSlow();
+        ++bufferPosition;
+        --depth;
+    }
     std::string GetAdjacentCodeForError() const override;
     bool NextArrayValue() override { return true; }
     bool NextObjectValue() override;
@@ -118,6 +124,8 @@ private:
         return value;
     }
     [[noreturn]] void UnexpectedToken(uint8_t token, std::size_t at);
+    // EndObject's refusal of anything but the end of an object.
+    [[noreturn]] void EndObjectSlow();
     std::string_view InlineString(uint8_t token);
     std::string_view StringOf(uint8_t token, std::size_t at);
     void Open();
