@@ -365,9 +365,16 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
                                 ? 1
                                 : 2;
     const bool direct = binary == &reader && kind->binaryPairs == 1;
+    if (!direct) {
+        do
+            ReadPair(kind, dictionary, reader);
+        while (reader.NextObjectValue());
+        reader.EndObject();
+        return;
+    }
     do {
         std::string_view key;
-        if (!direct || !binary->TryReadInlineKey(key)) {
+        if (!binary->TryReadInlineKey(key)) {
             ReadPair(kind, dictionary, reader);
             continue;
         }
@@ -386,7 +393,8 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
     reader.EndObject();
 }
 
-void ObjectGenerator::ReadPair(const CachedType* kind, void* dictionary, SerializerReader& reader)
+// Inlined into the text read's loop, as it stood there.
+inline void ObjectGenerator::ReadPair(const CachedType* kind, void* dictionary, SerializerReader& reader)
 {
     Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
     if (!key)

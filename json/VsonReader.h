@@ -159,8 +159,8 @@ private:
         const unsigned shift = 64 - 8 * width;
         uint64_t raw;
         std::memcpy(&raw, data, sizeof raw);
-        const bool stored = isSigned ? PutInteger(static_cast<int64_t>(raw << shift) >> shift, code, field)
-                                     : PutInteger((raw << shift) >> shift, code, field);
+        const bool stored = isSigned ? StoreInteger(static_cast<int64_t>(raw << shift) >> shift, code, field)
+                                     : StoreInteger((raw << shift) >> shift, code, field);
         if (stored)
             bufferPosition = at + 1 + width;
         return stored;
