@@ -54,6 +54,34 @@ public:
     // (a list's new element, a field): a record made by its parameterless constructor.
     bool readsInPlace = false;
 
+    // Binary reads: the member each string-table index names, for the document `binaryTable`
+    // numbers (resolved on first use; see ObjectGenerator).
+    struct BinaryMember {
+        GettableSettable* member = nullptr;
+        // A record held by value that its formatter decodes in place.
+        CustomJsonFormatter* formatter = nullptr;
+        // The field's place in the object for numbers, text and records.
+        int32_t offset = 0;
+        int32_t size = 0;
+        bool resolved = false;
+        // How the member's value is stored (see ObjectGenerator), and for a number the field's
+        // type code.
+        uint8_t step = 0;
+        Reflection::TypeCode code = Reflection::TypeCode::Empty;
+    };
+    mutable std::vector<BinaryMember> binaryMembers;
+    // The same entries in the order the first object of the kind listed its members, with their
+    // indices: the order the others usually follow.
+    struct PlanStep {
+        int32_t index = -1;
+        BinaryMember entry;
+    };
+    mutable std::vector<PlanStep> binaryPlan;
+    mutable uint64_t binaryTable = 0;
+    // A dictionary kind: whether binary reads fill it straight from text keys (0: not decided
+    // yet, 1: yes, 2: no).
+    mutable uint8_t binaryPairs = 0;
+
     GettableSettable* FindMember(std::string_view memberName) const
     {
         auto it = memberMap.find(memberName);

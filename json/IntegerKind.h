@@ -33,7 +33,17 @@ bool FitInteger(N number, const CachedType* kind, Reflection::Value& value)
 // A number stored into a field of the kind's code when it holds it exactly as FitInteger takes
 // it; false otherwise (nothing stored).
 template <class N>
+[[gnu::always_inline]] inline bool StoreInteger(N number, Reflection::TypeCode code, void* field);
+
+template <class N>
 bool PutInteger(N number, Reflection::TypeCode code, void* field)
+{
+    return StoreInteger(number, code, field);
+}
+
+// PutInteger always inlined, for the binary reader's decoding in its caller.
+template <class N>
+[[gnu::always_inline]] inline bool StoreInteger(N number, Reflection::TypeCode code, void* field)
 {
     using Reflection::TypeCode;
     const auto put = [&](auto sample) {

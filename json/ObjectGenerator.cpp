@@ -11,7 +11,9 @@
 #include "SerializerReader.h"
 #include "StringCache.h"
 #include "TextExcerpt.h"
+#include "VsonReader.h"
 
+#include <atomic>
 #include <utility>
 
 namespace VorluneJson {
@@ -123,6 +125,9 @@ StoreFunction DirectStore(const CachedType* element)
     }
 }
 
+// Numbers the string tables of binary reads: a type's table of member indices belongs to one.
+std::atomic<uint64_t> binaryTables{0};
+
 } // namespace
 
 ObjectGenerator::ObjectGenerator(ReflectionCache& cache, StringCache& stringCache, JsonOptions options)
@@ -149,12 +154,19 @@ Value ObjectGenerator::GenerateTree(SerializerReader& reader, const Reflection::
     }
     const CachedType* kind = cache.FindType(rootType);
     Value value;
+    binary = dynamic_cast<VsonReader*>(&reader);
+    binaryTable = binary != nullptr ? ++binaryTables : 0;
     try {
         value = ReadType(kind, reader);
     } catch (const Reflection::ReflectionError& error) {
+        binary = nullptr;
         // A value that does not fit where it is stored; callers catch only the library's errors.
         throw JsonException(&reader, error.what());
+    } catch (...) {
+        binary = nullptr;
+        throw;
     }
+    binary = nullptr;
     if (value && !rootType->IsAssignableFrom(value.GetType()))
         throw JsonTypeMismatch(&reader, rootType, value.GetType());
     // Text may view the reader's data, which the root value outlives.
@@ -283,7 +295,20 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
                 adapter->Set(object, static_cast<std::size_t>(i), ReadType(element, reader));
         } else if (ReadsInPlace(element, reader)) {
             adapter->Reserve(object, static_cast<std::size_t>(count));
+            const bool general = element->valueType->IsGeneralObject();
             for (int32_t i = 0; i < count; ++i) {
+                // Binary records without a type record, as ReadInPlace reads them.
+                if (binary == &reader && !general && binary->TryBeginPlainObject()) {
+                    objectMemberOwner = nullptr;
+                    if (void* place = adapter->Emplace(object)) {
+                        ReadMembersBinary(element, place, *binary);
+                    } else {
+                        Value created = Create(element, reader);
+                        ReadMembersBinary(element, created.Object(), *binary);
+                        adapter->Add(object, std::move(created));
+                    }
+                    continue;
+                }
                 Value read;
                 if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(object); }, read))
                     adapter->Add(object, std::move(read));
@@ -325,19 +350,62 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
         reader.EndObject();
         return;
     }
+    const CachedType* keyKind = kind->elementType1;
+    const CachedType* valueKind = kind->elementType2;
+    const Reflection::DirectStorage storage = binary == &reader ? adapter->ValueStorage() : Reflection::DirectStorage::None;
+    // Binary text keys with number or text values go straight into the dictionary: the key's
+    // text from the data, the value into the place made for it.
+    if (binary == &reader && kind->binaryPairs == 0)
+        kind->binaryPairs = adapter->KeyedByText() && !keyKind->isNullable && !keyKind->isEnum &&
+                                    keyKind->typeCode == Reflection::TypeCode::String && !valueKind->isNullable &&
+                                    !valueKind->isEnum &&
+                                    ((storage == Reflection::DirectStorage::Scalar && !valueKind->isObject) ||
+                                     (storage == Reflection::DirectStorage::Text &&
+                                      valueKind->typeCode == Reflection::TypeCode::String))
+                                ? 1
+                                : 2;
+    const bool direct = binary == &reader && kind->binaryPairs == 1;
+    if (!direct) {
+        do
+            ReadPair(kind, dictionary, reader);
+        while (reader.NextObjectValue());
+        reader.EndObject();
+        return;
+    }
     do {
-        Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
-        if (!key)
-            throw JsonException(&reader, "A dictionary key is null");
-        // Viewed text outlives the move into the dictionary; owned text is copied for the message.
-        const std::string_view viewed = key.IsText() && !key.IsOwnedText() ? key.TextValue() : std::string_view();
-        const std::string shown = key.IsOwnedText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
-        Value value = ReadType(kind->elementType2, reader);
-        if (!adapter->Add(dictionary, std::move(key), std::move(value)))
+        std::string_view key;
+        if (!binary->TryReadInlineKey(key)) {
+            ReadPair(kind, dictionary, reader);
+            continue;
+        }
+        if (void* place = adapter->EmplaceTextKey(dictionary, key)) {
+            if (storage == Reflection::DirectStorage::Scalar ? binary->ReadNumberInto(valueKind->typeCode, place)
+                                                             : binary->ReadTextInto(*static_cast<std::string*>(place)))
+                continue;
+            // A value the general read must convert or refuse.
+            adapter->EraseTextKey(dictionary, key);
+        }
+        Value value = ReadType(valueKind, reader);
+        if (!adapter->Add(dictionary, Value::TextView(key), std::move(value)))
             throw JsonException(&reader, "An item with the same key has already been added. Key: " +
-                                             (viewed.empty() ? shown : Framework::TextExcerpt(viewed)));
+                                             (key.empty() ? std::string() : Framework::TextExcerpt(key)));
     } while (reader.NextObjectValue());
     reader.EndObject();
+}
+
+// Inlined into the text read's loop, as it stood there.
+inline void ObjectGenerator::ReadPair(const CachedType* kind, void* dictionary, SerializerReader& reader)
+{
+    Value key = reader.ReadDictionaryKey(kind->elementType1, cache);
+    if (!key)
+        throw JsonException(&reader, "A dictionary key is null");
+    // Viewed text outlives the move into the dictionary; owned text is copied for the message.
+    const std::string_view viewed = key.IsText() && !key.IsOwnedText() ? key.TextValue() : std::string_view();
+    const std::string shown = key.IsOwnedText() ? Framework::TextExcerpt(key.TextValue()) : std::string();
+    Value value = ReadType(kind->elementType2, reader);
+    if (!kind->valueType->Dictionary()->Add(dictionary, std::move(key), std::move(value)))
+        throw JsonException(&reader, "An item with the same key has already been added. Key: " +
+                                         (viewed.empty() ? shown : Framework::TextExcerpt(viewed)));
 }
 
 void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName, const CachedType* owner)
@@ -485,6 +553,18 @@ template <class Place>
 bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& reader, Place&& place, Value& value)
 {
     const CachedType* memberOwner = std::exchange(objectMemberOwner, nullptr);
+    if (binary == &reader && binary->TryBeginPlainObject()) {
+        // No type record: exactly the declared kind, as the general steps below find.
+        if (kind->valueType->IsGeneralObject())
+            RefuseGeneralObject(kind, memberOwner, reader);
+        void* object = place();
+        if (object == nullptr) {
+            value = Create(kind, reader);
+            object = value.Object();
+        }
+        ReadMembersBinary(kind, object, *binary);
+        return !value;
+    }
     if (reader.NullCheckBeginObject())
         return false;
     const CachedType* declared = kind;
@@ -525,6 +605,10 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
     GettableSettable* last = nullptr;
     if (first)
         last = SetMember(kind, object, *first, last, reader);
+    if (binary == &reader && !first) {
+        ReadMembersBinary(kind, object, *binary);
+        return;
+    }
     if (!reader.TryEndObject()) {
         if (!reader.CachesStrings()) {
             while (reader.NextObjectValue()) {
@@ -542,6 +626,134 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
             while (reader.NextObjectValue())
                 SetMember(kind, object, reader.ReadMemberKey(), reader);
         }
+    }
+    reader.EndObject();
+}
+
+namespace {
+
+enum BinaryStep : uint8_t { stepOther, stepNumber, stepText, stepRecord, stepObject, stepContainer };
+
+} // namespace
+
+const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t index, void* object)
+{
+    auto& members = kind->binaryMembers;
+    if (kind->binaryTable != binaryTable) {
+        kind->binaryTable = binaryTable;
+        members.clear();
+    }
+    const auto at = static_cast<std::size_t>(index);
+    if (at >= members.size())
+        members.resize(at + 1);
+    CachedType::BinaryMember& entry = members[at];
+    if (!entry.resolved) {
+        GettableSettable* member = kind->FindMember(stringCache.GetString(index));
+        entry.member = member;
+        entry.resolved = true;
+        entry.step = stepOther;
+        if (member != nullptr) {
+            const CachedType* memberKind = member->memberType;
+            if (member->directStorage == Reflection::DirectStorage::Scalar && !memberKind->isNullable &&
+                !memberKind->isObject)
+                entry.step = stepNumber;
+            else if (member->directStorage == Reflection::DirectStorage::Text && !memberKind->isNullable &&
+                     memberKind->typeCode == Reflection::TypeCode::String)
+                entry.step = stepText;
+            if (entry.step != stepOther) {
+                entry.code = memberKind->typeCode;
+                entry.offset = static_cast<int32_t>(static_cast<char*>(member->ScalarField(object)) -
+                                                    static_cast<char*>(object));
+            } else if (member->directStorage == Reflection::DirectStorage::None &&
+                       memberKind->customFormatter != nullptr && memberKind->readsInPlace && !memberKind->isArray &&
+                       !memberKind->isList && !memberKind->isDictionary) {
+                // Reset to its default as the general read resets it before decoding.
+                if (void* field = member->ResetForRead(object)) {
+                    entry.step = stepRecord;
+                    entry.offset = static_cast<int32_t>(static_cast<char*>(field) - static_cast<char*>(object));
+                    entry.formatter = memberKind->customFormatter;
+                    entry.size = memberKind->customFormatter->Size();
+                }
+            } else if (member->directStorage == Reflection::DirectStorage::None && memberKind->customFormatter == nullptr &&
+                       memberKind->readsInPlace && !memberKind->valueType->IsGeneralObject() &&
+                       member->ResetForRead(object) != nullptr) {
+                entry.step = stepObject;
+            } else if (member->directStorage == Reflection::DirectStorage::Container && !memberKind->isNullable &&
+                       !memberKind->isArray && (memberKind->isList || memberKind->isDictionary) &&
+                       memberKind->customFormatter == nullptr) {
+                entry.step = stepContainer;
+            }
+        }
+    }
+    return &entry;
+}
+
+void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader)
+{
+    const int32_t strings = stringCache.Count();
+    if (kind->binaryTable != binaryTable) {
+        kind->binaryTable = binaryTable;
+        kind->binaryMembers.clear();
+        kind->binaryPlan.clear();
+    }
+    std::size_t step = 0;
+    while (reader.Peek() != JsonBinaryTokens::binaryObjectEnd) {
+        const int32_t index = reader.MemberKey();
+        if (index < 0 || index >= strings) {
+            SetMember(kind, object, index, reader);
+            continue;
+        }
+        auto& plan = kind->binaryPlan;
+        const CachedType::BinaryMember* entry;
+        if (step < plan.size() && plan[step].index == index) {
+            entry = &plan[step].entry;
+        } else {
+            const auto at = static_cast<std::size_t>(index);
+            const auto& members = kind->binaryMembers;
+            entry = at < members.size() && members[at].resolved
+                        ? &members[at]
+                        : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
+            if (step == plan.size())
+                plan.push_back({index, *entry});
+        }
+        ++step;
+        GettableSettable* member = entry->member;
+        if (member == nullptr) {
+            Skip(reader, stringCache.GetString(index), kind);
+            continue;
+        }
+        // The general read below takes whatever these leave unread.
+        char* field = static_cast<char*>(object) + entry->offset;
+        if (entry->step == stepNumber) {
+            if (reader.ReadNumberInto(entry->code, field))
+                continue;
+        } else if (entry->step == stepText) {
+            if (reader.ReadTextInto(*reinterpret_cast<std::string*>(field)))
+                continue;
+        } else if (entry->step == stepObject) {
+            // A record held by value without a type record: reset and read in place, as the
+            // general in-place read does.
+            if (reader.TryBeginPlainObject()) {
+                objectMemberOwner = nullptr;
+                ReadMembersBinary(member->memberType, member->ResetForRead(object), reader);
+                continue;
+            }
+        } else if (entry->step == stepContainer) {
+            // Emptied first: null leaves the empty container that storing no value gives.
+            void* container = member->DirectField(object);
+            if (member->memberType->isList)
+                ReadSequenceInto(member->memberType, container, reader);
+            else
+                ReadDictionaryInto(member->memberType, container, reader);
+            continue;
+        } else if (entry->step == stepRecord) {
+            // Decoding assigns the whole record, as resetting it first and decoding would.
+            if (const uint8_t* data = reader.TryCustomData(entry->size)) {
+                entry->formatter->ReadInto(field, {data, static_cast<std::size_t>(entry->size)});
+                continue;
+            }
+        }
+        ReadMember(kind, object, *member, stringCache.Strings()[static_cast<std::size_t>(index)], reader);
     }
     reader.EndObject();
 }

@@ -18,6 +18,7 @@ class GettableSettable;
 class ReflectionCache;
 class SerializerReader;
 class StringCache;
+class VsonReader;
 struct ObjectTypeRecord;
 
 // The reading half of the serializer: rebuilds a graph of a requested type from a reader.
@@ -69,6 +70,13 @@ private:
                                 SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, std::string_view name, SerializerReader& reader);
     void SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader);
+    // Binary reads: the members after the opening, and the closing, each member found through
+    // its type's table of string indices and stored by the step its kind takes.
+    void ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader);
+    // The entry of the member an index names, resolved on first use (object: one of the kind).
+    const void* ResolveBinaryMember(const CachedType* kind, int32_t index, void* object);
+    // One pair of a dictionary, read through values.
+    void ReadPair(const CachedType* kind, void* dictionary, SerializerReader& reader);
     // The member's value; name (the member's name in the data) is kept for messages.
     void ReadMember(const CachedType* owner, void* object, GettableSettable& member, std::string_view name,
                     SerializerReader& reader);
@@ -85,6 +93,10 @@ private:
     const CachedType* objectMemberOwner = nullptr;
     // Binary reads: the member last found for each string-table index, with its record.
     std::vector<std::pair<const CachedType*, GettableSettable*>> membersByIndex;
+    // The binary reader of the tree being read (nullptr for other forms), and the number of its
+    // string table among all tables read.
+    VsonReader* binary = nullptr;
+    uint64_t binaryTable = 0;
 };
 
 } // namespace VorluneJson

@@ -185,13 +185,10 @@ bool VsonReader::NextObjectValue()
     return Peek() != T::binaryObjectEnd;
 }
 
-void VsonReader::EndObject()
+void VsonReader::EndObjectSlow()
 {
     const std::size_t at = bufferPosition;
-    const uint8_t token = Token();
-    if (token != T::binaryObjectEnd)
-        UnexpectedToken(token, at);
-    --depth;
+    UnexpectedToken(Token(), at); // past the end: "Unexpected end of stream"
 }
 
 Value VsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache& reflectionCache)
@@ -291,48 +288,41 @@ Value VsonReader::ReadValue(const CachedType* kind, ReflectionCache&)
 
 bool VsonReader::TryReadNumberInto(const CachedType* kind, void* field)
 {
-    const std::size_t at = bufferPosition;
-    const int token = Peek();
-    const TypeCode code = kind->typeCode;
-    bool stored = false;
     // An enumeration takes an integer that fits its underlying type as it is (as EnumCache
     // reads it); its code is the underlying one, so other tokens fall through to ReadValue.
-    if (token < 0 || kind->isNullable)
-        return false;
-    Take(1);
-    switch (token) {
-    case T::i8Token: stored = PutInteger(Number<int8_t>(), code, field); break;
-    case T::i16Token: stored = PutInteger(Number<int16_t>(), code, field); break;
-    case T::i32Token: stored = PutInteger(Number<int32_t>(), code, field); break;
-    case T::i64Token: stored = PutInteger(Number<int64_t>(), code, field); break;
-    case T::ui8Token: stored = PutInteger(Number<uint8_t>(), code, field); break;
-    case T::ui16Token: stored = PutInteger(Number<uint16_t>(), code, field); break;
-    case T::ui32Token: stored = PutInteger(Number<uint32_t>(), code, field); break;
-    case T::ui64Token: stored = PutInteger(Number<uint64_t>(), code, field); break;
-    case T::f32Token:
-        if (code == TypeCode::Single) {
-            *static_cast<float*>(field) = Number<float>();
-            stored = true;
-        }
-        break;
-    case T::f64Token:
-        if (code == TypeCode::Double) {
-            *static_cast<double*>(field) = Number<double>();
-            stored = true;
-        }
-        break;
-    case T::boolFalseToken:
-    case T::boolTrueToken:
-        if (code == TypeCode::Boolean) {
-            *static_cast<bool*>(field) = token == T::boolTrueToken;
-            stored = true;
-        }
-        break;
-    default: break;
+    return !kind->isNullable && ReadNumberInto(kind->typeCode, field);
+}
+
+bool VsonReader::ReadTextInto(std::string& field)
+{
+    const std::size_t at = bufferPosition;
+    const int token = Peek();
+    if (token == T::nullToken) {
+        ++bufferPosition;
+        field.clear();
+        return true;
     }
-    if (!stored)
-        bufferPosition = at;
-    return stored;
+    if (token == T::cachedString) {
+        if (buffer.size() - at < 5)
+            return false;
+        int32_t index;
+        std::memcpy(&index, buffer.data() + at + 1, sizeof index);
+        const auto& strings = cache->Strings();
+        if (index < 0 || static_cast<std::size_t>(index) >= strings.size())
+            return false;
+        const std::string& text = strings[static_cast<std::size_t>(index)];
+        if (text.size() > 3 * VsonWriter::cachedStringLength)
+            return false; // refused by the general read
+        bufferPosition = at + 5;
+        field.assign(text);
+        return true;
+    }
+    if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b) {
+        ++bufferPosition;
+        field.assign(InlineString(static_cast<uint8_t>(token)));
+        return true;
+    }
+    return false;
 }
 
 Value VsonReader::Fit(Value&& value, const CachedType* kind, std::size_t at)

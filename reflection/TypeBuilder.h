@@ -410,6 +410,28 @@ public:
         map.emplace(std::move(key), std::move(value));
         return true;
     }
+    bool KeyedByText() const override { return std::is_same_v<K, std::string>; }
+    DirectStorage ValueStorage() const override
+    {
+        if constexpr (DirectStorageOf<V>() == DirectStorage::Container)
+            return DirectStorage::None;
+        else
+            return DirectStorageOf<V>();
+    }
+    void* EmplaceTextKey(void* d, std::string_view key) const override
+    {
+        if constexpr (std::is_same_v<K, std::string>) {
+            auto [at, added] = static_cast<M*>(d)->try_emplace(std::string(key));
+            return added ? &at->second : nullptr;
+        } else {
+            return nullptr;
+        }
+    }
+    void EraseTextKey(void* d, std::string_view key) const override
+    {
+        if constexpr (std::is_same_v<K, std::string>)
+            static_cast<M*>(d)->erase(std::string(key));
+    }
 };
 
 } // namespace detail

@@ -224,16 +224,17 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
                     hits.resize(slot.count);
                 __builtin_prefetch(listed.data() + slot.start);
                 const Engine::AABB* boxes = listedBoxes.data() + slot.start;
+                Body* const* others = listedBodies.data() + slot.start;
                 std::uint32_t* hit = hits.data();
                 std::uint32_t found = 0;
+                // The body itself is among the hits of its own buckets: left out here, beside its
+                // box, rather than after a visit to its copy.
                 for (std::uint32_t j = 0; j < slot.count; ++j) {
                     hit[found] = slot.start + j;
-                    found += Overlap(box, boxes[j]) ? 1u : 0u;
+                    found += (Overlap(box, boxes[j]) & (others[j] != a.body)) ? 1u : 0u;
                 }
                 for (std::uint32_t k = 0; k < found; ++k) {
                     const Listed& l = listed[hit[k]];
-                    if (l.body == a.body)
-                        continue;
                     if (x != std::max(span.minX, l.spanMinX) || y != std::max(span.minY, l.spanMinY))
                         continue;
                     if (!MayCollide(a, l))
