@@ -23,6 +23,7 @@
 #include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
@@ -234,6 +235,35 @@ TEST_F(CreatureDrawn, MouthsOpenOnEveryThirdNodeOnlyWhileTheCreatureIsSeen)
     // also wears the light bending's aura, a quad per node.
     EXPECT_EQ(seen, hidden - player->NodeCount() + 3);
     EXPECT_EQ(seenAgain, seen);
+}
+
+TEST_F(CreatureDrawn, TheGrabOpensTheMouthsWhileItHoldsAndItsEatingNodeShowsNoneWhileItTastes)
+{
+    Step(10);
+    ASSERT_TRUE(player->hurtCooldown->IsFinished());
+    Objects::GrabSkill& grab = *player->ClassSkills().GetGrabSkill();
+    struct Case {
+        int slots;
+        bool shaking;
+        float target;
+    };
+    for (const Case& k : {Case{0, false, 0}, Case{1, false, 1}, Case{1, true, 0}}) {
+        grab.usedObjectsSlots = k.slots;
+        grab.feedingHeadShake = k.shaking;
+        DrawnColours(Framework::Color::White());
+        EXPECT_EQ(player->mouthsOpeness->target, k.target) << k.slots << k.shaking;
+    }
+    grab.usedObjectsSlots = 0;
+    grab.feedingHeadShake = false;
+    // Node 2 draws the one mouth (background and two rows of teeth) unless it is the eating node
+    // of an edible body: the jaws take its place.
+    grab.IsBodyEdible = true;
+    grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(player->allNodes[0]);
+    const size_t elsewhere = DrawnColours(Framework::Color::White()).size();
+    grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(player->allNodes[2]);
+    EXPECT_EQ(DrawnColours(Framework::Color::White()).size(), elsewhere - 3);
+    grab.IsBodyEdible = false;
+    EXPECT_EQ(DrawnColours(Framework::Color::White()).size(), elsewhere);
 }
 
 TEST_F(CreatureDrawn, SqueezingHidesTheConnectionsFirstAndThenTheBodies)
