@@ -337,3 +337,16 @@ TEST_F(HUDDrawing, AnUpgradedSkillBobsInTheTopSlotsToo)
     batches.time = 0;
     EXPECT_EQ(top(), 0.0f);
 }
+
+TEST_F(HUDDrawing, ThePromptIsRebuiltWhenTheInputKindChanges)
+{
+    creature->hintToken = "interact_with_door";
+    creature->hintTimeout->Set();
+    hud->Draw(*creature, batches);
+    world.gamepad = true;
+    hud->Draw(*creature, batches);
+    hud->Draw(*creature, batches);
+    world.gamepad = false;
+    hud->Draw(*creature, batches);
+    EXPECT_EQ(hud->promptBuilds, 3);
+}
