@@ -1,8 +1,8 @@
 // The heads-up display's draw of the demo's player on the real host (offscreen driver): the
 // class bar, all four skill slots unlocked with their key glyphs, the energy bar and a prompt,
-// from the batches' Begin to their End. Beside it, in the same run, the reference: the same
-// number of Menu-sheet quads and the same texts appended straight to the same batches between
-// the same Begin and End.
+// from the batches' Begin to their End; and the grab's draw with three held bodies and the jaws
+// out. Beside each, in the same run, the reference: the same number of quads of the same sheet
+// (and the same texts) appended straight to the same batches between the same Begin and End.
 #include "../../tests/Vorlune/host/HostDoubles.h"
 #include "../../tests/Vorlune/creature/gl/CreatureGame.h"
 
@@ -10,7 +10,10 @@
 #include "TestSupport.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/localization/Localization.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/HUD.h"
+#include "gameplay/objects/IMonsterWorld.h"
+#include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "gameplay/objects/MonsterSkillState.h"
 #include "gameplay/objects/PlayerManager.h"
@@ -27,6 +30,8 @@
 #include "graphics/Spritesheet.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/TextureAsset.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/bodies/SinglePointBody.h"
 
 #include <benchmark/benchmark.h>
 
@@ -219,7 +224,108 @@ void BM_HUDDrawReference(benchmark::State& state)
     });
 }
 
+// A body the grab holds.
+struct Held : Zividuz::Engine::GameObject {
+    Held(Zividuz::Physics::PhysicsSystem& physics, Framework::Vector2 at)
+        : GameObject(0), point(at, Framework::Vector2(), 1, 1, 0), body(&physics, &point, 6, 1, false, 1)
+    {
+        body.userData = this;
+        body.collisionFlags = Zividuz::Physics::CollisionMask::DYNAMIC_OBSTACLE;
+        body.Activate();
+        point.displayPosition = point.oldDisplayPosition = at;
+    }
+    uint32_t get_Affiliation() override { return 0; }
+    Framework::Vector2 _Followable_Position(float) override { return point.displayPosition; }
+    Zividuz::Physics::PhysicalPoint point;
+    Zividuz::Physics::Bodies::SinglePointBody body;
+};
+
+int grabQuadsPerFrame = 0;
+
+// The grab of the demo's player out toward three held bodies, its jaws open; body runs with it.
+void WithGrab(benchmark::State& state,
+              const std::function<void(EngineSystem&, Objects::Zividuz&, Objects::GrabSkill&)>& body)
+{
+    WithHUD(state, [&](EngineSystem& host, Objects::Zividuz& player, Objects::HUD&) {
+        Objects::GrabSkill& grab = *player.ClassSkills().GetGrabSkill();
+        Objects::MonsterNode& node = *player.allNodes[0];
+        const Framework::Vector2 at = node.center->displayPosition;
+        grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(&node);
+        std::vector<std::unique_ptr<Held>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(std::make_unique<Held>(player.world->PhysicsWorld(), at + Framework::Vector2(60, -16.0f + 16 * i)));
+            grab.eatenObjects[i]->Set(&held.back()->body);
+        }
+        grab.usedObjectsSlots = 3;
+        grab.grabTime.Finish();
+        grab.isTendrilVisible = true;
+        grab.target = grab.oldTarget = at + Framework::Vector2(60, 0);
+        grab.aim.worldPosition = grab.aim.oldWorldPosition = grab.target;
+        for (auto* s : {&grab.tentacleScale, &grab.tentacleScale2, &grab.tentacleScale3, &grab.jawsScale})
+            s->current = s->target = 1;
+        grab.closeness.current = grab.closeness.target = 0;
+        grab.realHeadPosition = grab.targetHeadPosition = grab.target;
+        grab.realJawsPosition1 = grab.realJawsPosition2 = at + Framework::Vector2(40, 0);
+        body(host, player, grab);
+        grab.ReleaseAllObjects();
+        grab.isTendrilVisible = false;
+    });
+}
+
+void BM_GrabDraw(benchmark::State& state)
+{
+    WithGrab(state, [&](EngineSystem& host, Objects::Zividuz& player, Objects::GrabSkill& grab) {
+        Zividuz::Graphics::BatchManager& batches = *host.Batches();
+        Zividuz::Graphics::Spritesheet& monsters = (*host.Sprites()).GetSpritesheet("Monsters");
+        FastSpriteBatch::SpriteSheet* own = monsters.GetSpriteSheet();
+        CountingRenderer counting;
+        Zividuz::Graphics::BatchLayerManager layers;
+        FastSpriteBatch countingBatch(counting, layers);
+        Page page;
+        const auto frame = [&] {
+            batches.BeginFastSpritePixel();
+            grab.Draw(player.Controller(), batches);
+            batches.EndFastSpritePixel();
+        };
+        monsters.SetSpriteSheet(&countingBatch.GetSpriteSheet(page, Zividuz::Graphics::BatchSpriteUse::DISPLAYED));
+        layers.CleanUp();
+        layers.BeginLayer(Zividuz::Graphics::BatchLayer::FOREGROUND_0);
+        countingBatch.Begin(Framework::Matrix::Identity());
+        frame();
+        countingBatch.End();
+        layers.EndLayer();
+        monsters.SetSpriteSheet(own);
+        grabQuadsPerFrame = counting.vertices / 4;
+        Run(state, frame);
+        state.counters["quads"] = static_cast<double>(grabQuadsPerFrame);
+    });
+}
+
+void BM_GrabDrawReference(benchmark::State& state)
+{
+    if (grabQuadsPerFrame == 0) {
+        state.SkipWithError("runs after BM_GrabDraw, which counts the quads");
+        return;
+    }
+    WithGrab(state, [&](EngineSystem& host, Objects::Zividuz&, Objects::GrabSkill&) {
+        Zividuz::Graphics::BatchManager& batches = *host.Batches();
+        Zividuz::Graphics::SpriteCollection& strands = (*host.Sprites())["Monsters/monster_eating_tendril"];
+        const Framework::Color white(255, 255, 255, 255);
+        Run(state, [&] {
+            batches.BeginFastSpritePixel();
+            for (int i = 0; i < grabQuadsPerFrame; ++i)
+                strands[i % strands.Count()].DrawRotated(
+                    Framework::Vector2(static_cast<float>(i % 300), static_cast<float>((i / 300) % 200)),
+                    Framework::Vector2(1, 0), white);
+            batches.EndFastSpritePixel();
+        });
+        state.counters["quads"] = static_cast<double>(grabQuadsPerFrame);
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_GrabDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrabDrawReference)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HUDDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HUDDrawReference)->UseManualTime()->Unit(benchmark::kMicrosecond);
