@@ -351,6 +351,12 @@ Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 fee
     return human;
 }
 
+Engine::IGlyphedStringHost* GameMonsterWorld::GlyphHost() { return &game->Engine(); }
+
+const Engine::Localization* GameMonsterWorld::Localization() { return game->Engine().Localization(); }
+
+Engine::PlayerControls* GameMonsterWorld::Controls() { return game->Engine().Controls(); }
+
 const std::vector<Scene::LevelHivePlace*>& GameMonsterWorld::HivePlaces()
 {
     static const std::vector<Scene::LevelHivePlace*> none;

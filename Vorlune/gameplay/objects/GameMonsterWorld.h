@@ -91,6 +91,9 @@ public:
     void SetFirstHumanEaten(bool value) override;
     void UnlockFirstHumanEaten() override;
     bool IsDebugTentacleRange() override;
+    Engine::IGlyphedStringHost* GlyphHost() override;
+    const Engine::Localization* Localization() override;
+    Engine::PlayerControls* Controls() override;
     const std::vector<Scene::LevelHivePlace*>& HivePlaces() override;
     void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
     uint64_t FrameCounter() override;

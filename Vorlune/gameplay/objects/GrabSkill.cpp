@@ -267,11 +267,7 @@ void GrabSkill::ReadAim()
     aim.nearChamber = from.nearChamber;
 }
 
-// The node aim's root; the grab aim's own choice of node comes with the creature's aiming.
-Engine::Handle<MonsterNode> GrabSkill::AimingNode() const
-{
-    return Engine::Handle<MonsterNode>(parent->tmpRoot);
-}
+Engine::Handle<MonsterNode> GrabSkill::AimingNode() const { return GetAimingNode(*parent, controller); }
 
 bool GrabSkill::IsHeld(const Engine::GameObject* o) const
 {

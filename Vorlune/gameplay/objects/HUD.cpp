@@ -2,6 +2,8 @@
 
 #include "engine/input/Controller.h"
 #include "engine/input/ControllerAimMode.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/localization/Localization.h"
 #include "engine/localization/LocToken.h"
 #include "engine/math/EngineMath.h"
 #include "engine/time/IEngineTime.h"
@@ -12,10 +14,15 @@
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterSkill.h"
 #include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/Brain.h"
+#include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 #include "gameplay/objects/Zividuz.h"
 #include "graphics/BatchManager.h"
+#include "graphics/BatchManagerDrawing.h"
+#include "graphics/GlyphedString.h"
+#include "graphics/GlyphedStringTranslationContext.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/PhysicsSystem.h"
@@ -51,6 +58,12 @@ Color Scale(Color c, float k)
 }
 
 Color Lerp(Color a, Color b, float t) { return Color::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+
+const Engine::LocToken& HoldToken()
+{
+    static const Engine::LocToken token = Engine::LocToken::Create("hud_button_hold");
+    return token;
+}
 
 } // namespace
 
@@ -91,8 +104,15 @@ HUD::HUD(IMonsterWorld& world, PlayerManager& manager)
     feedback.Reset();
     interactionString.reserve(128);
     tooltip.reserve(128);
+    if (Engine::IGlyphedStringHost* host = world.GlyphHost()) {
+        skillButton = std::make_unique<Engine::GlyphedString>(*host, 8);
+        glyphedInteraction = std::make_unique<Engine::GlyphedString>(*host, 16);
+        interactionTranslationContext = std::make_unique<Engine::GlyphedStringTranslationContext>(*glyphedInteraction);
+    }
     ReloadLocale();
 }
+
+HUD::~HUD() = default;
 
 void HUD::NotifyClassChange()
 {
@@ -176,24 +196,47 @@ void HUD::Draw(Zividuz& creature, BatchManager& batch)
     Engine::Controller* controller = creature.Controller();
     if (creature.isDead || world->IsLevelCompleted() || !controller)
         return;
-    batch.BeginFastSpritePixel();
-    DrawSprites(creature, *controller, batch);
-    batch.EndFastSpritePixel();
-    // The texts go through the text batch, after the sprites.
     const bool prompt = !creature.hintTimeout->IsFinished();
     if (!prompt)
         generatedInteractor = Engine::Handle<>();
     const bool showTooltip = !tooltipTimeout.IsFinished() && hasTooltip;
     if (!showTooltip)
         hasTooltip = false;
-    if (!prompt && !showTooltip)
-        return;
-    batch.BeginText();
+    // The key texts and the prompt go through the text batch beside the sprites.
+    const bool texts = skillButton || prompt || showTooltip;
+    batch.BeginFastSpritePixel();
+    if (texts)
+        batch.BeginText();
+    DrawSprites(creature, *controller, batch);
     if (prompt)
         DrawInteract(creature, batch);
     if (showTooltip)
         DrawTooltip(batch);
+    if (texts)
+        batch.EndText();
+    batch.EndFastSpritePixel();
+}
+
+void HUD::DrawImpersonation(PlayerImpersonation& impersonation, BatchManager& batch)
+{
+    blinking = 1.0f - 7.5f * static_cast<float>(std::sin(std::fmod(batch.time, 2.0 / 15.0)));
+    batch.BeginFastSpritePixel();
+    batch.BeginText();
+    Components::Brain* brain = impersonation.OccupiedBrain;
+    if (brain && brain->CanInteract()) {
+        interactionToken = brain->InteractionToken().token;
+        interactor = Engine::Handle<>();
+        DrawInteract(batch);
+    } else {
+        generatedInteractor = Engine::Handle<>();
+    }
+    if (!tooltipTimeout.IsFinished() && hasTooltip)
+        DrawTooltip(batch);
+    feedback.Reset();
+    if (impersonation.Controller && brain)
+        DrawAim(*impersonation.Controller, &impersonation.ControllerAim(), brain->ShowCursor(), nullptr, batch);
     batch.EndText();
+    batch.EndFastSpritePixel();
 }
 
 void HUD::DrawSprites(Zividuz& creature, Engine::Controller& controllerRef, BatchManager& batch)
@@ -316,14 +359,20 @@ void HUD::DrawSkills(Zividuz& creature, BatchManager& batch)
     const double t = batch.time;
     const Color C = MonsterClassSkills::GetMonsterClassColor(creature.ClassSkills().CurrentClass());
     const Color B(Scale(C, 0.5f), 255);
-    DrawSkill(creature, skillOffensive, Vector2(-1, 1), C, B, offensiveSkillUpgradeAnimation.current, false, t);
-    DrawSkill(creature, skillDefensive, Vector2(1, 1), C, B, defensiveSkillUpgradeAnimation.current, true, t);
-    DrawSkill(creature, skillImpersonation, Vector2(-1, -1), classlessColor, backgroundClasslessColor, 0, false, t);
-    DrawSkill(creature, skillEcholocation, Vector2(1, -1), classlessColor, backgroundClasslessColor, 0, false, t);
+    const Engine::PlayerControls* controls = world->Controls();
+    const Engine::MonsterLayout* keys = controls ? &controls->monster : nullptr;
+    DrawSkill(creature, skillOffensive, Vector2(-1, 1), C, B, offensiveSkillUpgradeAnimation.current, false, t,
+              keys ? &keys->offensive : nullptr, batch);
+    DrawSkill(creature, skillDefensive, Vector2(1, 1), C, B, defensiveSkillUpgradeAnimation.current, true, t,
+              keys ? &keys->defensive : nullptr, batch);
+    DrawSkill(creature, skillImpersonation, Vector2(-1, -1), classlessColor, backgroundClasslessColor, 0, false, t,
+              keys ? &keys->impersonation : nullptr, batch);
+    DrawSkill(creature, skillEcholocation, Vector2(1, -1), classlessColor, backgroundClasslessColor, 0, false, t,
+              keys ? &keys->roar : nullptr, batch);
 }
 
 void HUD::DrawSkill(Zividuz& creature, MonsterSkill* K, Vector2 d, Color Fc, Color Bc, float a, bool defensive,
-                    double batchTime)
+                    double batchTime, const Engine::KeyCombinationEntryVariants* key, BatchManager& batch)
 {
     if (!K)
         return;
@@ -359,6 +408,26 @@ void HUD::DrawSkill(Zividuz& creature, MonsterSkill* K, Vector2 d, Color Fc, Col
     }
     const Sprite& R = *monsterSkillFrame[frameIndex % 2];
     const float e = R.Width() * (1 - R.FractionPivot().X);
+    if (skillButton) {
+        const Framework::SpriteFont* font = world->RegularFont();
+        skillButton->Begin(font);
+        if (L >= 0 && key && font) {
+            key->GetCodeToGlyphedString(skillButton->Sink(), world->IsGamepadInput()
+                                                                 ? Engine::InputType::GAMEPAD
+                                                                 : Engine::InputType::KEYBOARD_AND_MOUSE);
+            if (K->IsHeldSkill())
+                skillButton->Append(" ", false).Append(world->Translate(HoldToken()), false);
+            const float tw = skillButton->Measurement().X;
+            Vector2 at = Q + Vector2((d.X - 1) * tw / 2 + (e - 5) * d.X, -12 * d.Y - 5);
+            if (defensive)
+                at.Y -= std::floor(energyCellChargedMid->Height() / 2) * d.Y;
+            Graphics::BatchManagerDrawing drawing(batch);
+            if (K->isUpgraded)
+                skillButton->Draw(drawing, at, Color::White());
+            else
+                skillButton->DrawFrame(drawing, at, Color::White(), r > 0 || K->isBeingUsed ? 1 : 0);
+        }
+    }
     const bool energyShown =
         defensive && levels &&
         (levels->skillLevels[static_cast<int>(SkillUpgradeType::INFILTRATOR_DEFENSIVE)] != 0 ||
@@ -402,14 +471,23 @@ void HUD::DisplayEnergyBar(Vector2 at, Sprite& mid, Sprite& right, int n, int fu
 
 void HUD::DrawAim(Engine::Controller& controller, Zividuz& creature, BatchManager& batch)
 {
+    DrawAim(controller, creature.grabAim ? &*creature.grabAim : nullptr, false, &creature, batch);
+}
+
+void HUD::DrawAim(Engine::Controller& controller, const Zividuz::ControllerAim* aim, bool showCursor,
+                  Zividuz* creature, BatchManager& batch)
+{
     const Vector2 direction = feedback.angle == Vector2() ? Vector2(1, 0) : feedback.angle;
     const bool attached = controller.IsAimMode(Engine::ControllerAimMode::ATTACHED_AIM);
-    const GrabSkill* g = creature.ClassSkills().GetGrabSkill();
+    const GrabSkill* g = creature ? creature->ClassSkills().GetGrabSkill() : nullptr;
     Vector2 cursor;
-    bool wanted = !attached;
+    bool wanted = !attached || showCursor;
     if (!attached) {
         const Vector2 m = world->WorldMousePosition() - CameraDisplayPosition();
         cursor = Vector2(std::floor(m.X), std::floor(m.Y));
+    } else if (showCursor) {
+        const Vector2 p = (aim ? aim->LerpWorldPosition(batch.lerp) : Vector2()) - CameraDisplayPosition();
+        cursor = Vector2(std::floor(p.X), std::floor(p.Y));
     } else if (controller.interaction && g) {
         const Vector2 p = g->unobscuredTarget.current - CameraDisplayPosition();
         cursor = Vector2(std::floor(p.X), std::floor(p.Y));
@@ -421,10 +499,8 @@ void HUD::DrawAim(Engine::Controller& controller, Zividuz& creature, BatchManage
         (*feedback.spriteCollection)[feedback.spriteIndex].DrawRotated(at, direction, Color::White());
         drewFeedback = true;
     }
-    (void)batch;
     if (!wanted || (drewFeedback && Vector2::DistanceSquared(cursor, at) <= 256))
         return;
-    const Zividuz::ControllerAim* aim = creature.grabAim ? &*creature.grabAim : nullptr;
     if (aim && aim->nearChamber)
         (*chamberCursor)[animation / 2].DrawRotated(cursor, aim->chamberNormal, Color::White());
     else
@@ -437,18 +513,58 @@ void HUD::DrawInteract(Zividuz& creature, BatchManager& batch)
         return;
     interactionToken = creature.hintToken ? creature.hintToken : "";
     interactor = Engine::Handle<>(creature.hintInteractor);
-    if (interactionToken != generatedInteractionToken || interactor.Value() != generatedInteractor.Value()) {
+    DrawInteract(batch);
+}
+
+void HUD::DrawInteract(BatchManager& batch)
+{
+    if (!tooltipTimeout.IsFinished())
+        return;
+    Engine::PlayerControls* controls = world->Controls();
+    const Engine::ControlsVariant variant = controls ? controls->CurrentVariant() : Engine::ControlsVariant::MONSTER;
+    const bool gamepad = world->IsGamepadInput();
+    Engine::GameObject* object = interactor.Value();
+    const Engine::Localization* localization = world->Localization();
+    const Framework::SpriteFont* font = world->RegularFont();
+    if (interactionToken != generatedInteractionToken || variant != generatedInteractionVariant ||
+        gamepad != isInteractionForGamepad || object != generatedInteractor.Value() ||
+        (!object && containsCustomTooltip)) {
         generatedInteractionToken = interactionToken;
         generatedInteractor = interactor;
-        interactionString.assign(world->Translate(Engine::LocToken::CreateLiteral(interactionToken)));
+        generatedInteractionVariant = variant;
+        isInteractionForGamepad = gamepad;
+        const Engine::LocToken token = Engine::LocToken::Create(interactionToken);
+        if (glyphedInteraction && localization) {
+            interactionTranslationContext->Clear();
+            const Engine::KeyCombinationEntryVariants* interact =
+                !controls ? nullptr
+                : variant == Engine::ControlsVariant::MONSTER ? &controls->monster.interact
+                                                              : controls->human.interact;
+            if (interact)
+                interactionTranslationContext->AddParameter(*interact);
+            interactionTranslationContext->isGamepad = gamepad;
+            interactionTranslationContext->font = font;
+            localization->FeedTranslationToContext(token, *interactionTranslationContext);
+            containsCustomTooltip = object != nullptr;
+            if (object)
+                object->_CustomInteractionUI_String(*glyphedInteraction);
+        } else {
+            interactionString.assign(world->Translate(token));
+            containsCustomTooltip = false;
+        }
         ++promptBuilds;
     }
-    const Framework::SpriteFont* font = world->RegularFont();
     if (!font)
         return;
+    const float y = static_cast<float>(Height()) - 48;
+    if (glyphedInteraction && localization) {
+        Graphics::BatchManagerDrawing drawing(batch);
+        glyphedInteraction->Draw(drawing, Vector2(static_cast<float>(Width()) / 2 - glyphedInteraction->Measurement().X / 2, y),
+                                 Color::White());
+        return;
+    }
     const float tw = font->MeasureString(interactionString).X;
-    batch.DrawText(*font, interactionString,
-                   Vector2(static_cast<float>(Width()) / 2 - tw / 2, static_cast<float>(Height()) - 48), Color::White());
+    batch.DrawText(*font, interactionString, Vector2(static_cast<float>(Width()) / 2 - tw / 2, y), Color::White());
 }
 
 void HUD::DrawTooltip(BatchManager& batch)

@@ -3,20 +3,26 @@
 // four skill slots in the corners, the energy bar beside the defensive slot, the aim and grab
 // or portal cursors, the interaction prompt, a tooltip line and the class-change flash; plays
 // the game-over sound once.
+#include "engine/input/ControlsVariant.h"
 #include "engine/objects/Handle.h"
 #include "engine/time/SweepFloat.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "gameplay/objects/Zividuz.h"
 
 #include "Color.h"
 #include "Vector2.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Zividuz::Engine {
 class Controller;
 class GameObject;
+class GlyphedString;
+class GlyphedStringTranslationContext;
+class KeyCombinationEntryVariants;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
 class BatchManager;
@@ -31,8 +37,8 @@ namespace Zividuz::Gameplay::Objects {
 
 class IMonsterWorld;
 class MonsterSkill;
+class PlayerImpersonation;
 class PlayerManager;
-class Zividuz;
 
 class HUD {
 public:
@@ -59,6 +65,7 @@ public:
 
     // A missing sprite fails with the sprite table's KeyNotFoundException.
     HUD(IMonsterWorld& world, PlayerManager& manager);
+    ~HUD();
     HUD(const HUD&) = delete;
     HUD& operator=(const HUD&) = delete;
 
@@ -77,14 +84,23 @@ public:
     // While a human is possessed only the animation runs on.
     void ProgressAnimation();
     void Draw(Zividuz& creature, Graphics::BatchManager& batch);
+    // While a human is possessed: the brain's prompt, the tooltip and the possession's aim cursor.
+    void DrawImpersonation(PlayerImpersonation& impersonation, Graphics::BatchManager& batch);
 
     // Parts of Draw. DrawSprites: everything but the texts, into the open sprite batch.
     void DrawSprites(Zividuz& creature, Engine::Controller& controller, Graphics::BatchManager& batch);
     void DrawClassBar(Zividuz& creature);
     void DrawSkills(Zividuz& creature, Graphics::BatchManager& batch);
     void DrawEnergyBar(Zividuz& creature, Vector2 position, float scale);
+    // With a creature the attached cursor follows its grab; without one it shows at the aim when
+    // showCursor is set.
+    void DrawAim(Engine::Controller& controller, const Zividuz::ControllerAim* aim, bool showCursor,
+                 Zividuz* creature, Graphics::BatchManager& batch);
     void DrawAim(Engine::Controller& controller, Zividuz& creature, Graphics::BatchManager& batch);
     void DrawInteract(Zividuz& creature, Graphics::BatchManager& batch);
+    // The prompt of interactionToken and interactor, rebuilt only when they, the controls'
+    // variant or the input kind changed.
+    void DrawInteract(Graphics::BatchManager& batch);
     void DrawTooltip(Graphics::BatchManager& batch);
 
     // PingPong01(v, 0, k).
@@ -127,6 +143,12 @@ public:
     Engine::Handle<> generatedInteractor;
     std::string interactionString;
     int32_t promptBuilds = 0;
+    Engine::ControlsVariant generatedInteractionVariant = Engine::ControlsVariant::NONE;
+    bool isInteractionForGamepad = false;
+    bool containsCustomTooltip = false;
+    // With a glyph host: the slots' key texts and the glyphed prompt with its context.
+    std::unique_ptr<Engine::GlyphedString> skillButton, glyphedInteraction;
+    std::unique_ptr<Engine::GlyphedStringTranslationContext> interactionTranslationContext;
 
 private:
     // Draw position of the bar, advanced as pieces are drawn.
@@ -136,7 +158,8 @@ private:
     void DrawHealthBar(Zividuz& creature, MonsterClass k, float health, float flash, bool pulse);
     void DrawHealthBarCore(MonsterClass k, float health, Color colour, bool pulse);
     void DrawSkill(Zividuz& creature, MonsterSkill* skill, Vector2 direction, Color frame, Color background,
-                   float upgrade, bool defensive, double batchTime);
+                   float upgrade, bool defensive, double batchTime, const Engine::KeyCombinationEntryVariants* key,
+                   Graphics::BatchManager& batch);
     void DisplayEnergyBar(Vector2 at, Graphics::Sprite& mid, Graphics::Sprite& right, int n, int full, Color colour,
                           float scale);
     int Width() const;

@@ -25,6 +25,9 @@ class EngineRandom;
 class Controller;
 class GameObject;
 class PostprocessingEffect;
+class IGlyphedStringHost;
+class Localization;
+class PlayerControls;
 } // namespace Zividuz::Engine
 namespace Zividuz::Postprocessing {
 class IPostprocessingHost;
@@ -195,6 +198,11 @@ public:
     {
         (void)box, (void)positions, (void)types, (void)count, (void)capacity;
     }
+    // The interface's key glyphs: the engine as glyph host, its localization and the player's
+    // controls. Null in a world without them: the key texts are left out and the prompt is plain.
+    virtual Engine::IGlyphedStringHost* GlyphHost() { return nullptr; }
+    virtual const Engine::Localization* Localization() { return nullptr; }
+    virtual Engine::PlayerControls* Controls() { return nullptr; }
     // The level's tile layers; null without a level or layer.
     virtual Scene::Layer* ForegroundLayer() { return nullptr; }
     virtual Scene::Layer* BackgroundLayer() { return nullptr; }

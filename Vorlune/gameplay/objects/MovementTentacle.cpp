@@ -298,8 +298,7 @@ void MovementTentacle::Update(Vector2 wannaGo, bool canMove, Vector2, bool quiet
         const CollisionMask sight = owner->invSubmergedMask & CollisionMask::LEVEL_SOLID;
         if (world->PhysicsWorld().Raycast(Engine::Segment(ownerPosition, tip), sight, hit) || !free)
             release = true;
-        // Bodies the grab holds come with the grab skill.
-        else if (bodyTarget && !bodyTarget->IsActive())
+        else if (bodyTarget && (!bodyTarget->IsActive() || (creature && creature->IsHeld(bodyTarget->userData))))
             release = true;
     }
     const float speed = owner->center->Velocity().Length();

@@ -446,8 +446,11 @@ void PlayerManager::DrawAdditive(Graphics::BatchManager& batches)
 void PlayerManager::DrawUI(Graphics::BatchManager& batches)
 {
     DrawUpgradeMessage(batches);
-    // The possessed human's view comes with the possession's screen effects.
-    if (hud && !world->IsHUDHidden() && !IsImpersonationRunning() && player)
+    if (!hud || world->IsHUDHidden())
+        return;
+    if (IsImpersonationRunning())
+        hud->DrawImpersonation(*impersonation, batches);
+    else if (player)
         hud->Draw(*player, batches);
 }
 

@@ -94,7 +94,9 @@ void Tadpole::Setup(Zividuz& creature, Vector2 aim)
 {
     parent = Engine::Handle<Zividuz>(&creature);
     growingAim = Engine::VorluneVector2Extensions::SafeNormalize(aim);
-    center->TeleportTo(creature.CurrentPosition());
+    Framework::Vector2 start = creature.CurrentPosition();
+    creature.TryGetAimingPosition(start);
+    center->TeleportTo(start);
     tadpoleBody->UpdateAABB();
     tadpoleBody->SetIsDynamic(true);
     tadpoleBody->Activate();

@@ -4,6 +4,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/RandomExtensions.h"
 #include "gameplay/GameplayConstants.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/MonsterSkillState.h"
@@ -424,6 +425,22 @@ void Zividuz::OnChamberActivate()
 }
 
 Framework::Vector2 Zividuz::RootPartPosition() const { return tmpRoot ? tmpRoot->Position() : Vector2(); }
+
+Framework::Vector2 Zividuz::EatingPartPosition() const
+{
+    const MonsterNode* node = classSkills->GetEatingNode(tmpRoot);
+    return node ? node->Position() : Vector2();
+}
+
+bool Zividuz::TryGetAimingPosition(Vector2& position) const
+{
+    const GrabSkill* grab = classSkills->GetGrabSkill();
+    const MonsterNode* node = grab ? grab->eatingNode.Value() : nullptr;
+    if (!node)
+        return false;
+    position = node->Position();
+    return true;
+}
 
 int Zividuz::HealthBonus() const
 {

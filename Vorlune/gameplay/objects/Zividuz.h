@@ -181,6 +181,11 @@ public:
     void UltimateImpersonation();
 
     Vector2 RootPartPosition() const;
+    // The grab's eating node, else the root.
+    Vector2 EatingPartPosition() const;
+    // The grab's eating node only.
+    bool TryGetAimingPosition(Vector2& position) const;
+    bool IsHeld(const Engine::GameObject* userData) const { return classSkills->IsHeld(userData); }
 
     // Steering (ZividuzControl.cpp).
     void Control();

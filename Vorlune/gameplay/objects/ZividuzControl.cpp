@@ -31,8 +31,8 @@ constexpr float rotationArm = 16.0f;
 constexpr float attachedReach = 150.0f;
 constexpr float chamberExitDistance = 2000.0f;
 constexpr float chamberClipMargin = 4.0f;
-constexpr const char* unspecifiedInteraction = "INTERACTION_UNSPECIFIED";
-constexpr const char* depositInteraction = "INTERACTION_DEPOSIT_BIOMASS";
+constexpr const char* unspecifiedInteraction = "interaction_unspecified";
+constexpr const char* depositInteraction = "interaction_deposit_biomass";
 } // namespace
 
 void Zividuz::ControllerAim::Update()

@@ -1,4 +1,5 @@
 // Squeezing the creature into a point and unfolding it again.
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
@@ -26,10 +27,15 @@ void Zividuz::SqueezeTo(Vector2 position, float startSqueeze, float speed, bool 
     squeezingTargetPosition = position;
     squeezing->target = 1;
     squeezing->sweepSpeed = speed;
-    if (resetSkills)
+    GrabSkill* grab = classSkills->GetGrabSkill();
+    if (resetSkills) {
         if (MonsterClassSkills::SkillProfile* profile = classSkills->CurrentSkillProfile())
             profile->Reset();
-    // The grab's own reset and its bowels come with the grab skill.
+    } else if (grab) {
+        grab->Reset();
+    }
+    if (grab)
+        grab->RemoveAllBowels();
     if (startSqueeze > 0)
         squeezing->current = startSqueeze;
     for (MonsterNode* node : allNodes)

@@ -104,3 +104,22 @@ TEST_F(Burning, ABurningNodeHurtsItsCreatureOnEachTickWithoutConcussion)
     EXPECT_EQ(c.concussion, 0.0f);
     EXPECT_TRUE(c.isBurning);
 }
+
+TEST_F(Burning, ABurnTickPushesEveryOtherNodeWithStrengthOneAndAHalf)
+{
+    Creature& c = world.Players().SpawnMonster(3, Vector2(200, 100), false);
+    c.squeezing->current = c.squeezing->target = 0;
+    c.invulnerability->Finish();
+    world.Step();
+    world.Settle();
+    MonsterNode& n = *c.allNodes[0];
+    n.burner.Burn(nullptr);
+    n.burner.burnCounter = 0;
+    world.clock.time += 5;
+    for (MonsterNode* node : c.allNodes)
+        node->center->SetForce(Vector2());
+    n.UpdateCore(Vector2(), 1, true);
+    ASSERT_EQ(c.hurtCooldown->StartTime(), world.clock.time);
+    for (size_t i = 1; i < c.allNodes.size(); ++i)
+        EXPECT_NEAR(c.allNodes[i]->center->Force().Length(), 1.5f, 1e-4f) << i;
+}

@@ -338,7 +338,7 @@ TEST_F(Steering, AnOfferedInteractionIsTakenOnlyWithTheButtonAndUnsqueezed)
 
     world->controller.interactionSpecial = false;
     EXPECT_FALSE(c.WantsToPerformExternalInteraction("", nullptr));
-    EXPECT_STREQ(c.hintToken, "INTERACTION_UNSPECIFIED");
+    EXPECT_STREQ(c.hintToken, "interaction_unspecified");
     EXPECT_FALSE(c.hintTimeout->IsFinished());
     world->controller.interactionSpecial = true;
     EXPECT_TRUE(c.WantsToPerformExternalInteraction("INTERACTION_ENTER", &other));
@@ -378,7 +378,7 @@ TEST_F(Steering, TheDepositPromptNeedsMoreThanHalfTheNodesInAHotSpring)
     EXPECT_EQ(c.hintToken, nullptr);
     springs.count = 3;
     world->Step();
-    EXPECT_STREQ(c.hintToken, "INTERACTION_DEPOSIT_BIOMASS");
+    EXPECT_STREQ(c.hintToken, "interaction_deposit_biomass");
     EXPECT_FALSE(springs.Saw("DepositBiomass"));
     world->controller.interactionSpecial = true;
     world->Step();

@@ -506,3 +506,19 @@ TEST_F(EatingBowels, ARopeStretchedBeyondTenPixelsOrLosingItsNodeTearsAndRemovin
     EXPECT_FALSE(ropes[0]->active);
     EXPECT_EQ(grab->corpsesAttached[0].Value(), parts[0].get());
 }
+
+TEST_F(EatingBowels, ASqueezeDropsEveryRopeWithOrWithoutTheProfilesReset)
+{
+    BowelCorpse corpse;
+    for (const bool resetSkills : {true, false}) {
+        Devour(corpse);
+        Devour(corpse);
+        ASSERT_TRUE(grab->bowelActive[0]) << resetSkills;
+        creature->SqueezeTo(creature->CurrentPosition(), -1, 1.4f, resetSkills);
+        for (int i = 0; i < GrabSkill::maxBowels; ++i) {
+            EXPECT_FALSE(grab->bowelActive[i]) << resetSkills << i;
+            EXPECT_FALSE(ropes[i]->active) << resetSkills << i;
+        }
+        creature->squeezing->current = creature->squeezing->target = 0;
+    }
+}

@@ -898,3 +898,57 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, GrabDemo, ::testing::Bool());
+
+TEST_F(Grab, TheTendrilGrowsFromTheNodeNearestTheGrabAimAndTheCreatureReportsIt)
+{
+    // No eating node yet: the creature's eating part is its root, and it has no aiming position.
+    grab->eatingNode = Engine::Handle<MonsterNode>();
+    Vector2 aiming(-1, -1);
+    EXPECT_EQ(c->EatingPartPosition(), c->tmpRoot->Position());
+    EXPECT_FALSE(c->TryGetAimingPosition(aiming));
+    EXPECT_EQ(aiming, Vector2(-1, -1));
+
+    MonsterNode* far = c->allNodes[0];
+    for (MonsterNode* n : c->allNodes)
+        if (Vector2::DistanceSquared(n->Position(), Node()) > Vector2::DistanceSquared(far->Position(), Node()))
+            far = n;
+    ASSERT_NE(far, c->tmpRoot);
+    struct Case {
+        Engine::ControllerAimMode mode;
+        bool interaction;
+        MonsterNode* expected;
+    };
+    // The mouse, or the stick while the tentacle control is held, aims from the node nearest the
+    // grab aim; the resting stick aims from the root.
+    for (const Case& k : {Case{Engine::ControllerAimMode::NONE, false, far},
+                          Case{Engine::ControllerAimMode::ATTACHED_AIM, true, far},
+                          Case{Engine::ControllerAimMode::ATTACHED_AIM, false, c->tmpRoot}}) {
+        grab->eatingNode = Engine::Handle<MonsterNode>();
+        world.controller.aimMode = k.mode;
+        world.controller.interaction = k.interaction;
+        c->grabAim->worldPosition = far->Position();
+        grab->Update(&world.controller, false, false);
+        EXPECT_EQ(grab->EatingNode(), k.expected) << static_cast<int>(k.mode) << k.interaction;
+        EXPECT_EQ(c->EatingPartPosition(), k.expected->Position());
+        EXPECT_TRUE(c->TryGetAimingPosition(aiming));
+        EXPECT_EQ(aiming, k.expected->Position());
+    }
+}
+
+TEST_F(Grab, ASqueezeHidesTheTendrilAndDropsWhatItHoldsWithOrWithoutTheProfilesReset)
+{
+    for (const bool resetSkills : {true, false}) {
+        Aim(Node() + Vector2(60, 0));
+        Use(20, true, true);
+        ASSERT_TRUE(grab->IsTendrilVisible()) << resetSkills;
+        Thing thing(world, Interface::INTERACTIVE, grab->probeTarget);
+        grab->GrabNew(Vector2(1, 0), thing.body);
+        ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
+        c->SqueezeTo(Node(), -1, 1.4f, resetSkills);
+        EXPECT_FALSE(grab->IsTendrilVisible()) << resetSkills;
+        EXPECT_EQ(grab->GrabbingTentaclesInUse(), 0) << resetSkills;
+        EXPECT_EQ(thing.calls.back(), "stop") << resetSkills;
+        EXPECT_FALSE(grab->grabCooldown.IsFinished()) << resetSkills;
+        c->squeezing->current = c->squeezing->target = 0;
+    }
+}

@@ -1,6 +1,7 @@
 #include "CreatureWorld.h"
 
 #include "engine/objects/Interface.h"
+#include "gameplay/objects/GrabSkill.h"
 #include "gameplay/sound/AISoundPropagation.h"
 #include "gameplay/sound/AISoundSystem.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -549,4 +550,25 @@ TEST_F(Tentacles, GrabFactorUngrabAndANewChamber)
     EXPECT_TRUE(u.IsGrabbed()) << "another object";
     creature->UngrabWithUserData(&box);
     EXPECT_TRUE(u.IsPullingBack());
+}
+
+TEST_F(Tentacles, ABodyTheGrabTakesIsLetGo)
+{
+    MonsterNode& n = Node(Vector2(250, 200));
+    Listener box(world.physics, Vector2(300, 200), 0, CollisionMask::DYNAMIC_OBSTACLE);
+    MovementTentacle& t = n.movementTentacles[1];
+    ASSERT_TRUE(t.Shoot(Vector2(1, 0), 1, 1, false));
+    Advance(0.3);
+    t.Update({}, true, {}, false);
+    ASSERT_TRUE(t.IsGrabbed());
+    t.Update({}, true, {}, false);
+    EXPECT_FALSE(t.IsPullingBack());
+    // Held by the grab's slot alone: the tentacle's own check lets go.
+    Objects::GrabSkill& grab = *creature->ClassSkills().GetGrabSkill();
+    grab.eatenObjects[0]->Set(box.body.get());
+    grab.usedObjectsSlots = 1;
+    ASSERT_TRUE(creature->IsHeld(&box));
+    t.Update({}, true, {}, false);
+    EXPECT_TRUE(t.IsPullingBack());
+    grab.ReleaseAllObjects();
 }

@@ -23,6 +23,10 @@
 #include "gameplay/objects/CobwebShootingSkill.h"
 #include "gameplay/objects/DashSkill.h"
 #include "gameplay/objects/GameMonsterWorld.h"
+#include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/HUD.h"
+#include "engine/input/PlayerControls.h"
+#include "graphics/GlyphedString.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
@@ -234,6 +238,35 @@ TEST_F(CreatureDrawn, MouthsOpenOnEveryThirdNodeOnlyWhileTheCreatureIsSeen)
     // also wears the light bending's aura, a quad per node.
     EXPECT_EQ(seen, hidden - player->NodeCount() + 3);
     EXPECT_EQ(seenAgain, seen);
+}
+
+TEST_F(CreatureDrawn, TheGrabOpensTheMouthsWhileItHoldsAndItsEatingNodeShowsNoneWhileItTastes)
+{
+    Step(10);
+    ASSERT_TRUE(player->hurtCooldown->IsFinished());
+    Objects::GrabSkill& grab = *player->ClassSkills().GetGrabSkill();
+    struct Case {
+        int slots;
+        bool shaking;
+        float target;
+    };
+    for (const Case& k : {Case{0, false, 0}, Case{1, false, 1}, Case{1, true, 0}}) {
+        grab.usedObjectsSlots = k.slots;
+        grab.feedingHeadShake = k.shaking;
+        DrawnColours(Framework::Color::White());
+        EXPECT_EQ(player->mouthsOpeness->target, k.target) << k.slots << k.shaking;
+    }
+    grab.usedObjectsSlots = 0;
+    grab.feedingHeadShake = false;
+    // Node 2 draws the one mouth (background and two rows of teeth) unless it is the eating node
+    // of an edible body: the jaws take its place.
+    grab.IsBodyEdible = true;
+    grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(player->allNodes[0]);
+    const size_t elsewhere = DrawnColours(Framework::Color::White()).size();
+    grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(player->allNodes[2]);
+    EXPECT_EQ(DrawnColours(Framework::Color::White()).size(), elsewhere - 3);
+    grab.IsBodyEdible = false;
+    EXPECT_EQ(DrawnColours(Framework::Color::White()).size(), elsewhere);
 }
 
 TEST_F(CreatureDrawn, SqueezingHidesTheConnectionsFirstAndThenTheBodies)
@@ -498,4 +531,114 @@ TEST_F(CreatureDrawn, TheNetIsTwentyFiveThreadsAndARope)
     std::swap(net.netIndices[0], net.netIndices[11]);
     EXPECT_EQ(quads(), 24 + rope);
     net.Destroy();
+}
+
+namespace {
+
+bool SameParts(const Zividuz::Engine::GlyphedString& a, const Zividuz::Engine::GlyphedString& b)
+{
+    if (a.Parts().size() != b.Parts().size())
+        return false;
+    for (size_t i = 0; i < a.Parts().size(); ++i) {
+        const auto &p = a.Parts()[i], &q = b.Parts()[i];
+        if (p.isText != q.isText || p.text != q.text || p.glyph != q.glyph)
+            return false;
+    }
+    return true;
+}
+
+// A prompt's object that adds its own words.
+struct Talker : Zividuz::Engine::GameObject {
+    Talker() : GameObject(static_cast<uint32_t>(Zividuz::Engine::Interface::CUSTOM_INTERACTION_UI)) {}
+    void _CustomInteractionUI_String(Zividuz::Engine::GlyphedString& text) override { text.Append(" now", false); }
+};
+
+} // namespace
+
+TEST_F(CreatureDrawn, EachSkillSlotShowsTheGlyphsOfItsKeyAndAHeldSkillSaysHold)
+{
+    Objects::HUD& hud = *game->players->hud;
+    hud.Update(*player);
+    ASSERT_NE(hud.skillButton, nullptr);
+    Zividuz::Engine::PlayerControls& controls = *host->Controls();
+    Objects::MonsterSkill* const skills[4] = {hud.skillOffensive, hud.skillDefensive, hud.skillImpersonation,
+                                              hud.skillEcholocation};
+    const Zividuz::Engine::KeyCombinationEntryVariants* keys[4] = {
+        &controls.monster.offensive, &controls.monster.defensive, &controls.monster.impersonation,
+        &controls.monster.roar};
+    ASSERT_TRUE(skills[1]->IsHeldSkill()) << "the infiltrator's light bending";
+    Objects::MonsterSkillState& levels = *player->SkillLevels();
+    const Framework::SpriteFont* font = host->Localization()->DefaultFont();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(skills[i], nullptr) << i;
+        hud.skillOffensive = i == 0 ? skills[0] : nullptr;
+        hud.skillDefensive = i == 1 ? skills[1] : nullptr;
+        hud.skillImpersonation = i == 2 ? skills[2] : nullptr;
+        hud.skillEcholocation = i == 3 ? skills[3] : nullptr;
+        for (const int level : {0, 1}) {
+            levels.skillLevels[static_cast<int>(skills[i]->upgradeType)] = level;
+            batches->BeginFastSpritePixel();
+            batches->BeginText();
+            hud.DrawSkills(*player, *batches);
+            batches->EndText();
+            batches->EndFastSpritePixel();
+            // A locked skill shows no key.
+            Zividuz::Engine::GlyphedString expected(*host, 8);
+            expected.Begin(font);
+            if (level > 0) {
+                keys[i]->GetCodeToGlyphedString(expected.Sink(), game->creatures.IsGamepadInput()
+                                                                     ? Zividuz::Engine::InputType::GAMEPAD
+                                                                     : Zividuz::Engine::InputType::KEYBOARD_AND_MOUSE);
+                ASSERT_FALSE(expected.Parts().empty()) << i;
+                if (i == 1)
+                    expected.Append(" ", false).Append("(hold)", false);
+            }
+            EXPECT_TRUE(SameParts(*hud.skillButton, expected)) << "slot " << i << ", level " << level;
+        }
+    }
+}
+
+TEST_F(CreatureDrawn, ThePromptIsTranslatedOnceAndRebuiltWhenTheControlsOrItsObjectChange)
+{
+    Objects::HUD& hud = *game->players->hud;
+    hud.Update(*player);
+    player->hintToken = "interaction_deposit_biomass";
+    player->hintTimeout->Set();
+    const auto text = [&] {
+        std::string all;
+        for (const auto& part : hud.glyphedInteraction->Parts())
+            all += part.text;
+        return all;
+    };
+    hud.Draw(*player, *batches);
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 1);
+    EXPECT_EQ(text(), "Deposit biomass");
+    Zividuz::Engine::PlayerControls& controls = *host->Controls();
+    controls.SwitchToVariant(Zividuz::Engine::ControlsVariant::IMPERSONATION);
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 2);
+    controls.SwitchToVariant(Zividuz::Engine::ControlsVariant::MONSTER);
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 3);
+    hud.ReloadControls();
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 4);
+
+    // An object with words of its own adds them; once it is gone (its handle stale, no object
+    // asking) the prompt is plain again.
+    Talker talker;
+    player->hintInteractor = &talker;
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 5);
+    EXPECT_EQ(text(), "Deposit biomass now");
+    EXPECT_TRUE(hud.containsCustomTooltip);
+    talker.IncrementGeneration();
+    player->hintInteractor = nullptr;
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 6);
+    EXPECT_EQ(text(), "Deposit biomass");
+    EXPECT_FALSE(hud.containsCustomTooltip);
+    hud.Draw(*player, *batches);
+    EXPECT_EQ(hud.promptBuilds, 6);
 }

@@ -6,9 +6,11 @@
 #include "alloc/AllocationCounter.h"
 
 #include "Texture2D.h"
+#include "gameplay/objects/Brain.h"
 #include "gameplay/objects/GrabSkill.h"
 #include "gameplay/objects/HUD.h"
 #include "gameplay/objects/MonsterSkill.h"
+#include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/SkillUpgradeType.h"
 #include "graphics/Spritesheet.h"
 
@@ -336,4 +338,79 @@ TEST_F(HUDDrawing, AnUpgradedSkillBobsInTheTopSlotsToo)
     EXPECT_EQ(top(), 4.0f);
     batches.time = 0;
     EXPECT_EQ(top(), 0.0f);
+}
+
+TEST_F(HUDDrawing, ThePromptIsRebuiltWhenTheInputKindChanges)
+{
+    creature->hintToken = "interact_with_door";
+    creature->hintTimeout->Set();
+    hud->Draw(*creature, batches);
+    world.gamepad = true;
+    hud->Draw(*creature, batches);
+    hud->Draw(*creature, batches);
+    world.gamepad = false;
+    hud->Draw(*creature, batches);
+    EXPECT_EQ(hud->promptBuilds, 3);
+}
+
+namespace {
+
+struct Brainy : Engine::GameObject {
+    Brainy() : GameObject(Engine::Interface::HAS_BRAIN) {}
+    Engine::Controller* get__HasBrain_AI() override { return nullptr; }
+};
+
+struct HumanBrain : Objects::Components::Brain {
+    explicit HumanBrain(Brainy& body) : Brain(body, 0, Engine::ControlsVariant::IMPERSONATION) {}
+    bool IsImpersonableByTadpole() override { return true; }
+    bool CanTransformInto() override { return false; }
+    bool ShowCursor() override { return cursor; }
+    Vector2 BowelPosition(float) override { return Vector2(); }
+    bool cursor = true;
+};
+
+} // namespace
+
+TEST_F(HUDDrawing, ThePossessionViewShowsTheBrainsPromptWhileItCanInteract)
+{
+    Brainy body;
+    HumanBrain brain(body);
+    Objects::PlayerImpersonation& possession = world.Players().Impersonation();
+    possession.OccupiedBrain = &brain;
+    possession.Controller = &world.controller;
+    world.controller.aimMode = Engine::ControllerAimMode::ATTACHED_AIM;
+    hud->DrawImpersonation(possession, batches);
+    EXPECT_TRUE(Texts(host).empty());
+    EXPECT_EQ(hud->promptBuilds, 0);
+
+    brain.RecognizeInteraction(Engine::LocToken::CreateLiteral("open_door"));
+    hud->DrawImpersonation(possession, batches);
+    hud->DrawImpersonation(possession, batches);
+    const auto texts = Texts(host);
+    ASSERT_EQ(texts.size(), 2u);
+    // 9 characters of 5 px, centred, 48 px above the bottom.
+    EXPECT_EQ(texts[0].text, "open_door");
+    EXPECT_EQ(texts[0].position, Vector2(w / 2 - 22.5f, h - 48));
+    EXPECT_EQ(hud->promptBuilds, 1);
+    possession.OccupiedBrain = nullptr;
+    possession.Controller = nullptr;
+}
+
+TEST_F(HUDDrawing, ThePossessionsAimCursorShowsAtItsAimOnlyWhenTheBrainWantsIt)
+{
+    world.controller.aimMode = Engine::ControllerAimMode::ATTACHED_AIM;
+    Zividuz::Gameplay::Objects::Zividuz::ControllerAim aim(world);
+    const Vector2 display = world.cameraCenter - Vector2(w / 2, h / 2);
+    aim.oldWorldPosition = display + Vector2(90, 40);
+    aim.worldPosition = display + Vector2(110, 60);
+    batches.lerp = 0.5f;
+    const auto cursors = [&](bool show) {
+        const std::vector<Quad> quads = Drawn([&] { hud->DrawAim(world.controller, &aim, show, nullptr, batches); });
+        return std::count_if(quads.begin(), quads.end(), [](const Quad& q) {
+            return std::abs(q.Width() - 9) < 0.01f && std::abs(q.min.X + 4.5f - 100.5f) < 1.01f &&
+                   std::abs(q.min.Y + 4.5f - 50.5f) < 1.01f;
+        });
+    };
+    EXPECT_EQ(cursors(true), 1);
+    EXPECT_EQ(cursors(false), 0);
 }
