@@ -105,13 +105,6 @@ void PlayerImpersonation::LookUpMorphParameters()
         morphGraphicsParameter->SetValue(*morphEnemyGraphics);
 }
 
-Framework::Effect* PlayerImpersonation::MorphEffect() const { return morph ? &morph->Asset() : nullptr; }
-
-Framework::Texture2D* PlayerImpersonation::MorphTexture() const
-{
-    return morphTexture ? &morphTexture->Asset() : nullptr;
-}
-
 void PlayerImpersonation::DisposeManaged()
 {
     if (morph)

@@ -126,8 +126,10 @@ public:
     // Null in a world without screen effects.
     Postprocessing::ImpersonationFeedback* FeedbackEffect() const { return feedbackEffect.get(); }
     Framework::RenderTarget2D* VictimPicture() const { return morphEnemyGraphics.get(); }
-    Framework::Effect* MorphEffect() const;
-    Framework::Texture2D* MorphTexture() const;
+    using EffectAsset = Engine::HotReloadMonoAsset<Framework::Effect>;
+    using TextureAsset = Engine::HotReloadMonoAsset<Framework::Texture2D>;
+    EffectAsset* MorphAsset() const { return morph.get(); }
+    TextureAsset* MorphTextureAsset() const { return morphTexture.get(); }
 
     Vector2 Followable_Position(float lerp);
     Vector2 Followable_Velocity();
@@ -143,9 +145,6 @@ protected:
     void DisposeManaged() override;
 
 private:
-    using EffectAsset = Engine::HotReloadMonoAsset<Framework::Effect>;
-    using TextureAsset = Engine::HotReloadMonoAsset<Framework::Texture2D>;
-
     Zividuz* Creature() const;
     void SetFeedbackLevel(float value);
     void ResetFeedbackDistance();
