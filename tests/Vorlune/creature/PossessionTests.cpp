@@ -5,6 +5,7 @@
 #include "engine/math/EngineMath.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/objects/Brain.h"
+#include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/Tadpole.h"
 #include "physics/PhysicalPoint.h"
@@ -62,6 +63,7 @@ public:
         hurts.push_back({type, amount});
     }
     bool get__Hurtable_IsDead() override { return dead; }
+    bool get__Character_IsCorpseSpawned() override { return false; }
 
     CountingController ai;
     bool withAI = true;
@@ -808,6 +810,99 @@ TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
     EXPECT_EQ(victim.body->brain->Controller(), &controller);
     EXPECT_EQ(t.poolIndex, -1) << "the hand-over kills the tadpole";
     EXPECT_FALSE(victim.body->hurts.empty());
+}
+
+namespace {
+
+// A human's corpse lying as one part; it may be possessed, through a body it raises.
+struct LyingCorpse : Objects::Corpse {
+    LyingCorpse(CreatureWorld& world, Vector2 at)
+        : Corpse(Interface::HURTABLE), point(at, Vector2(), 1.0f, 0.9f, 0.0f),
+          body(&world.physics, &point, 8.0f, 1.0f, false, 1.0f), part(*this, &body), raised(MakeBody(at))
+    {
+        body.userData = &part;
+        body.collisionFlags = Physics::CollisionMask::MELEE_RECEIVER;
+        body.UpdateAABB();
+        body.Activate();
+    }
+    bool IsDevourable() override { return true; }
+    bool DevourPart(Physics::Body*, bool&, bool&) override { return false; }
+    void MakePlatformTransparent(Physics::Body*) override {}
+    bool CanBeImpersonated() override { return possessable; }
+    Engine::GameObject* PrepareImpersonation(bool& zombie) override
+    {
+        zombie = true;
+        return raised.get();
+    }
+    Physics::Body* BodyMiddle() override { return &body; }
+    void _Hurtable_Hurt(HurtType type, GameObject*, float, Vector2, Vector2, Physics::Body*) override
+    {
+        hurts.push_back(type);
+    }
+
+    Physics::PhysicalPoint point;
+    Zividuz::Physics::Bodies::SinglePointBody body;
+    Part part;
+    Engine::Owned<Possessable> raised;
+    bool possessable = true;
+    std::vector<HurtType> hurts;
+};
+
+} // namespace
+
+TEST_F(Scouting, APossessableCorpseIsLatchedOnAndRaisesAZombieThePlayerSteers)
+{
+    for (const bool possessable : {false, true}) {
+        SCOPED_TRACE(possessable);
+        LyingCorpse corpse(world, Vector2(140, 100));
+        corpse.possessable = possessable;
+        corpse.raised->brain->tadpoles = false; // the corpse is latched on for itself
+        world.Players().SetPlayer(creature);
+        creature->allNodes[0]->touchingWalls->Set();
+        creature->grabAim->position = Vector2(1, 0);
+        Skill().Update(&controller, true, false);
+        ASSERT_EQ(world.Players().TadpoleCount(), 1);
+        Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+        int steps = 0;
+        while (!t.objectToPossess.IsValid() && steps++ < 150) {
+            world.Step();
+            world.Settle();
+        }
+        if (!possessable) {
+            EXPECT_FALSE(t.objectToPossess.IsValid()) << "a corpse that cannot be possessed is passed over";
+            Imp().EndImpersonation();
+            // The pulled-back rope's next draw ends its animation.
+            world.Step();
+            world.Settle();
+            Imp().Bowel().ClearPoints();
+            Imp().Bowel().Draw(creature->CurrentPosition(), Imp().Bowel().CurrentPoint(), CreatureBatches{}, 0);
+            for (int i = 0; i < 60 && Skill().IsBeingUsed(); ++i)
+                world.Step();
+            ASSERT_FALSE(Skill().IsBeingUsed());
+            world.Settle();
+            continue;
+        }
+        ASSERT_TRUE(t.objectToPossess.IsValid()) << "never latched";
+        EXPECT_EQ(t.objectToPossess.Value(), &corpse.part);
+        EXPECT_EQ(t.corpseToPossess.Value(), &corpse);
+        EXPECT_TRUE(t.GetBrain().CanBreakImpersonation()) << "no brainer: the player may still call it back";
+        world.Step();
+        world.Settle();
+        EXPECT_LT(Vector2::Distance(t.Center().Position(), corpse.point.Position()), 4.0f)
+            << "it clings to the corpse's middle";
+        EXPECT_FALSE(corpse.hurts.empty());
+        // A brain that refuses tadpoles still takes the hand-over from a corpse.
+        corpse.raised->brain->tadpoles = true;
+        for (int i = 0; i < 110 && Imp().OccupiedBrain == &t.GetBrain(); ++i)
+            world.Step();
+        EXPECT_EQ(Imp().OccupiedBrain, corpse.raised->brain.get());
+        EXPECT_EQ(t.poolIndex, -1);
+        EXPECT_EQ(corpse.hurts.back(), HurtType::IMPERSONATION);
+        // Raised as a zombie: the end of the possession kills it.
+        corpse.raised->hurts.clear();
+        Imp().EndImpersonation();
+        EXPECT_EQ(Types(*corpse.raised), (std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}));
+    }
 }
 
 TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
