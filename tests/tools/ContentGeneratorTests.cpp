@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -41,7 +43,7 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 14u);
+    ASSERT_EQ(first.size(), 15u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
@@ -176,4 +178,26 @@ TEST(ContentGenerator, TitleSpritesRefuseABrokenFont)
     EXPECT_THROW(TitleSprites(small), std::runtime_error);
     TestSupport::TempDir empty;
     EXPECT_THROW(ReadDefaultFont(empty.Path()), std::runtime_error);
+}
+
+TEST(ContentGenerator, MorphNoiseIsOpaqueSpreadAndWrapsWithoutASeam)
+{
+    const Decoded noise = Decode(EncodePng(MorphNoise()));
+    ASSERT_EQ(noise.w, 64);
+    ASSERT_EQ(noise.h, 64);
+    auto grey = [&](int x, int y) { return static_cast<int>(noise.rgba[static_cast<std::size_t>((y * noise.w + x) * 4)]); };
+    int lowest = 255, highest = 0, inner = 0, seam = 0;
+    for (int y = 0; y < noise.h; ++y)
+        for (int x = 0; x < noise.w; ++x) {
+            ASSERT_EQ(noise.rgba[static_cast<std::size_t>((y * noise.w + x) * 4 + 3)], 255);
+            lowest = std::min(lowest, grey(x, y));
+            highest = std::max(highest, grey(x, y));
+            const int right = std::abs(grey((x + 1) % noise.w, y) - grey(x, y));
+            const int down = std::abs(grey(x, (y + 1) % noise.h) - grey(x, y));
+            (x == noise.w - 1 ? seam : inner) = std::max(x == noise.w - 1 ? seam : inner, right);
+            (y == noise.h - 1 ? seam : inner) = std::max(y == noise.h - 1 ? seam : inner, down);
+        }
+    EXPECT_LT(lowest, 80);
+    EXPECT_GT(highest, 170);
+    EXPECT_LE(seam, inner) << "the last row and column lead into the first as smoothly as inside";
 }

@@ -26,6 +26,28 @@ uint8_t Level(int index) { return static_cast<uint8_t>((index * 255 + (lutSide -
 
 std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// A lattice value from 0 to 255, the same on every machine.
+int LatticeValue(int x, int y, uint32_t seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<int>((h ^ (h >> 16)) & 255u);
+}
+
+// Value noise of `cells` lattice cells across `side` pixels, wrapping at the edges, eased with
+// the integer smoothstep 3t² − 2t³ (t in 1/256ths).
+int WrappedValueNoise(int x, int y, int side, int cells, uint32_t seed)
+{
+    const int cell = side / cells;
+    const int cx = x / cell, cy = y / cell;
+    const auto ease = [](int t) { return (3 * t * t * 256 - 2 * t * t * t) / (256 * 256); };
+    const int tx = ease((x % cell) * 256 / cell), ty = ease((y % cell) * 256 / cell);
+    const int x1 = (cx + 1) % cells, y1 = (cy + 1) % cells;
+    const int top = LatticeValue(cx, cy, seed) * (256 - tx) + LatticeValue(x1, cy, seed) * tx;
+    const int bottom = LatticeValue(cx, y1, seed) * (256 - tx) + LatticeValue(x1, y1, seed) * tx;
+    return (top * (256 - ty) + bottom * ty) / (256 * 256);
+}
+
 } // namespace
 
 void Picture::Set(int x, int y, uint8_t r, uint8_t g, uint8_t b)
@@ -90,6 +112,20 @@ Picture RadialGradient()
             gradient.Set(x, y, v, v, v);
         }
     return gradient;
+}
+
+Picture MorphNoise()
+{
+    constexpr int side = 64;
+    Picture noise(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int v = (WrappedValueNoise(x, y, side, 8, 1) * 2 + WrappedValueNoise(x, y, side, 16, 2) +
+                           WrappedValueNoise(x, y, side, 32, 3)) / 4;
+            const auto g = static_cast<uint8_t>(std::clamp(v, 0, 255));
+            noise.Set(x, y, g, g, g);
+        }
+    return noise;
 }
 
 Picture ParallaxHills()
@@ -172,6 +208,7 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Parallaxes/Stars0.png", EncodePng(ParallaxStars(0))},
         {"Textures/Parallaxes/Stars1.png", EncodePng(ParallaxStars(1))},
         {"Textures/Humans/MultichannelVariants.png", EncodePng(HumanVariants())},
+        {"Textures/Effects/Morph.png", EncodePng(MorphNoise())},
     };
 }
 

@@ -36,6 +36,9 @@ Picture LightFalloff();
 // The eternal fog's soft spot: 64 × 64 grey, white at the centre falling smoothly to black at
 // the inscribed circle and beyond (the fog adds it, so black adds nothing).
 Picture RadialGradient();
+// The creature's morph noise: 64 × 64 grey value noise of three octaves that wraps at its
+// edges, so a shader may tile and scroll it.
+Picture MorphNoise();
 // The demo's parallax pictures: a 128 × 64 range of hills against a dark sky, and two 64 × 64
 // frames of a starfield whose stars blink between the frames.
 Picture ParallaxHills();

@@ -30,6 +30,17 @@ public:
     virtual bool DevourPart(Physics::Body* part, bool& attachBowel, bool& countsForGrowth) = 0;
     // The part falls through one-way level platforms for the next steps.
     virtual void MakePlatformTransparent(Physics::Body* part) = 0;
+
+    // What a tadpole needs: whether the corpse can still be possessed (a corpse that cannot
+    // says no), the object to possess in its place (zombie: that object dies when the
+    // possession ends; null: nothing to possess) and the body its middle lies in.
+    virtual bool CanBeImpersonated() { return false; }
+    virtual Engine::GameObject* PrepareImpersonation(bool& zombie)
+    {
+        zombie = false;
+        return nullptr;
+    }
+    virtual Physics::Body* BodyMiddle() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

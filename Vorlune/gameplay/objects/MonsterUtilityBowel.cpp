@@ -186,6 +186,15 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, Vector2 from, Vector2 
     return false;
 }
 
+float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
+{
+    if (index != pass.waveIndex) {
+        pass.waveIndex = index;
+        pass.wave = Engine::EngineMath::QuickCos(static_cast<double>(index) * 0.8 + pass.batch->time * 2.0);
+    }
+    return pass.wave;
+}
+
 bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Vector2 from, Vector2 to, float stepLength)
 {
     bool stop = false;
@@ -203,19 +212,17 @@ bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Vector2 from, Vector2 to
     const float startLength = pass.lengthSoFar;
     const float f = std::clamp((startLength - bulgePosition) * 0.5f, 0.0f, 1.0f) *
                     std::clamp((bulgePosition + 32.0f - startLength) * 0.3f, 1.0f, 2.0f);
-    const double time = pass.batch->time;
-    const float wStart =
-        maxAnimThickness * Engine::EngineMath::QuickCos(static_cast<double>(pass.spriteIndex - 1) * 0.8 + time * 2.0) +
-        minThickness + addThickness * (1.0f - pass.invLen * startLength);
+    const int32_t index = pass.spriteIndex;
     pass.lengthSoFar += stepLength;
-    const float wEnd =
-        maxAnimThickness * Engine::EngineMath::QuickCos(static_cast<double>(pass.spriteIndex) * 0.8 + time * 2.0) +
-        minThickness + addThickness * (1.0f - pass.invLen * pass.lengthSoFar);
-
+    // Hidden pieces (behind the bulge) only count their length.
     if (f != 0.0f) {
+        const float wStart = maxAnimThickness * Wave(pass, index - 1) + minThickness +
+                             addThickness * (1.0f - pass.invLen * startLength);
+        const float wEnd = maxAnimThickness * Wave(pass, index) + minThickness +
+                           addThickness * (1.0f - pass.invLen * pass.lengthSoFar);
         const Vector2 oStart = previousNormal * (f * wStart);
         const Vector2 oEnd = newNormal * (f * wEnd);
-        const Graphics::Sprite& sprite = (*bowelTexture)[pass.spriteIndex + spriteOffset];
+        const Graphics::Sprite& sprite = (*bowelTexture)[index + spriteOffset];
         sprite.DrawQuad(from + oStart, to + oEnd, to - oEnd, from - oStart, Color::Lerp(bowelColor, bulgeColor, f));
     }
     if (pass.spriteIndex >= 0)

@@ -8,6 +8,7 @@
 #include "Vector2.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -87,7 +88,12 @@ private:
         int32_t spriteIndex;
         Vector2 direction;
         Vector2 normal;
+        // The last thickness wave looked up: neighbouring pieces share one index, so each
+        // piece looks up one value (the table lookup wraps through a division).
+        int32_t waveIndex = std::numeric_limits<int32_t>::min();
+        float wave = 0.0f;
     };
+    static float Wave(Pass& pass, int32_t index);
     bool SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to);
     bool DrawTentaclePiece(Pass& pass, Vector2 from, Vector2 to, float stepLength);
 };

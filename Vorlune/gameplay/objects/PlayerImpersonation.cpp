@@ -1,6 +1,9 @@
 #include "gameplay/objects/PlayerImpersonation.h"
 
+#include "engine/content/HotReloadManager.h"
+#include "engine/content/HotReloadMonoAsset.h"
 #include "engine/input/Controller.h"
+#include "engine/math/EngineMath.h"
 #include "engine/input/ControllerAimMode.h"
 #include "engine/math/CollectionsExtensions.h"
 #include "engine/objects/Interface.h"
@@ -12,9 +15,22 @@
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
+#include "graphics/BatchManager.h"
 #include "physics/PhysicsSystem.h"
+#include "postprocessing/IPostprocessingHost.h"
+#include "postprocessing/ImpersonationFeedback.h"
+
+#include "Effect.h"
+#include "EffectParameter.h"
+#include "GraphicsDevice.h"
+#include "RenderTarget2D.h"
+#include "SamplerState.h"
+#include "SurfaceFormat.h"
+#include "Texture2D.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -23,6 +39,29 @@ namespace {
 constexpr const char* tendrilSprites = "Monsters/monster_tendril";
 constexpr const char* spawnSound = "sounds/monster/impersonation_spawn";
 constexpr const char* ultimateSound = "sounds/monster/impersonation_ultimate_morph";
+
+// The picture on the host: its one batch manager and device.
+class HostPictureStage final : public PlayerImpersonation::PictureStage {
+public:
+    HostPictureStage(Graphics::BatchManager& batches, Framework::GraphicsDevice& device)
+        : batches(batches), device(device)
+    {
+    }
+    void CleanUp() override { batches.CleanUp(); }
+    void UpdateRenderData(Framework::Point camera, float lerp, double time, Framework::TimeSpan frameTime) override
+    {
+        batches.UpdateRenderData(camera, lerp, time, frameTime);
+    }
+    void SetViewport(const Framework::Rectangle& viewport) override { batches.SetViewport(viewport); }
+    void UpdateRenderTargetMatrix() override { batches.UpdateRenderTargetMatrix(); }
+    void SetRenderTarget(Framework::RenderTarget2D* target) override { device.SetRenderTarget(target); }
+    void Clear(Framework::Color colour) override { device.Clear(colour); }
+    void DrawTransformation(PlayerImpersonation::Brain& brain) override { brain.DrawTransformation(batches); }
+
+private:
+    Graphics::BatchManager& batches;
+    Framework::GraphicsDevice& device;
+};
 
 } // namespace
 
@@ -33,6 +72,91 @@ PlayerImpersonation::PlayerImpersonation(IMonsterWorld& game, PlayerManager& man
     controllerAim.emplace(game);
     morphTimer.Reset();
     impersonationBreakTime.Reset();
+    Postprocessing::IPostprocessingHost* host = game.PostprocessingHost();
+    if (!host)
+        return;
+    feedbackEffect = std::make_unique<Postprocessing::ImpersonationFeedback>(*host);
+    // The batches draw depth-tested, so the picture needs a depth buffer of its own.
+    morphEnemyGraphics = std::make_unique<Framework::RenderTarget2D>(
+        host->GraphicsDevice(), victimPictureSize, victimPictureSize, false, Framework::SurfaceFormat::Color,
+        Framework::DepthFormat::Depth16);
+    morph = host->HotReload().LoadWatched<Framework::Effect>(morphEffectPath);
+    morphTexture = host->HotReload().LoadWatched<Framework::Texture2D>(morphTexturePath);
+    morphToken = morph->SubscribeOnHotReload([this](EffectAsset&) { LookUpMorphParameters(); });
+    morphTextureToken = morphTexture->SubscribeOnHotReload([this](TextureAsset&) {
+        if (morphTextureParameter)
+            morphTextureParameter->SetValue(morphTexture->Asset());
+    });
+    LookUpMorphParameters();
+}
+
+PlayerImpersonation::~PlayerImpersonation() = default;
+
+void PlayerImpersonation::LookUpMorphParameters()
+{
+    const Framework::EffectParameterCollection& parameters = morph->Asset().Parameters();
+    morphGraphicsParameter = parameters["Texture"];
+    morphTextureParameter = parameters["MorphTexture"];
+    morphProgress = parameters["Progress"];
+    morphTime = parameters["Time"];
+    if (morphTextureParameter)
+        morphTextureParameter->SetValue(morphTexture->Asset());
+    if (morphGraphicsParameter)
+        morphGraphicsParameter->SetValue(*morphEnemyGraphics);
+}
+
+void PlayerImpersonation::DisposeManaged()
+{
+    if (morph)
+        morph->UnsubscribeOnHotReload(morphToken);
+    if (morphTexture)
+        morphTexture->UnsubscribeOnHotReload(morphTextureToken);
+    morphGraphicsParameter = morphTextureParameter = morphProgress = morphTime = nullptr;
+    morphEnemyGraphics.reset();
+    if (morph)
+        morph->Dispose();
+    if (morphTexture)
+        morphTexture->Dispose();
+    if (feedbackEffect)
+        feedbackEffect->Dispose();
+}
+
+void PlayerImpersonation::SetFeedbackLevel(float value)
+{
+    feedback.level = value;
+    if (feedbackEffect)
+        feedbackEffect->SetLevel(value);
+}
+
+void PlayerImpersonation::ResetFeedbackDistance()
+{
+    feedback.ResetDistance();
+    if (feedbackEffect)
+        feedbackEffect->ResetDistance(0.0f);
+}
+
+void PlayerImpersonation::GenerateVictimPicture(PictureStage& stage, Framework::RenderTarget2D* target, Brain& brain,
+                                                Framework::TimeSpan frameTime)
+{
+    constexpr int half = victimPictureSize / 2;
+    stage.CleanUp();
+    stage.SetRenderTarget(target);
+    stage.UpdateRenderData(Framework::Point(-half, -half), 0.0f, 0.0, frameTime);
+    stage.SetViewport(Framework::Rectangle(0, 0, victimPictureSize, victimPictureSize));
+    stage.UpdateRenderTargetMatrix();
+    stage.Clear(Framework::Color::Transparent());
+    stage.DrawTransformation(brain);
+    stage.SetRenderTarget(nullptr);
+}
+
+void PlayerImpersonation::GenerateVictimPicture()
+{
+    Postprocessing::IPostprocessingHost* host = game->PostprocessingHost();
+    Graphics::BatchManager* batches = host ? host->Batches() : nullptr;
+    if (!batches || !morphEnemyGraphics || !OccupiedBrain)
+        return;
+    HostPictureStage stage(*batches, host->GraphicsDevice());
+    GenerateVictimPicture(stage, morphEnemyGraphics.get(), *OccupiedBrain, batches->deltaTime);
 }
 
 Zividuz* PlayerImpersonation::Creature() const { return manager->Player(); }
@@ -60,7 +184,7 @@ void PlayerImpersonation::Impersonate(Engine::Controller* controller, Engine::Ga
     if (OccupiedBrain) {
         OccupiedBrain->EndImpersonation();
     } else {
-        feedback.ResetDistance();
+        ResetFeedbackDistance();
         bowel.ClearPoints();
     }
     impersonationBreakTime.Set();
@@ -89,7 +213,7 @@ void PlayerImpersonation::Impersonate(Engine::Controller* controller, Engine::Ga
         OccupiedBrain->StartImpersonation(controller, this);
         impersonatedObject = target->Is(Engine::Interface::HURTABLE) ? Engine::Handle<>(target) : Engine::Handle<>();
         Controller = controller;
-        feedback.level = isUltimate ? 0.0f : 1.0f;
+        SetFeedbackLevel(isUltimate ? 0.0f : 1.0f);
         bowel.origin = creature->CurrentPosition();
     }
 }
@@ -113,7 +237,7 @@ void PlayerImpersonation::EndImpersonation()
         next = Mode::MORPH_SQUEEZE;
     } else {
         HurtImpersonated(Engine::HurtType::IMPERSONATION_END, 1000.0f, at);
-        feedback.ResetDistance();
+        ResetFeedbackDistance();
         if (!creature || creature->isDead) {
             bowel.ClearPoints();
             next = Mode::NORMAL;
@@ -128,7 +252,7 @@ void PlayerImpersonation::EndImpersonation()
     impersonatedObject = Engine::Handle<>();
     Controller = nullptr;
     mode = next;
-    feedback.level = 0.0f;
+    SetFeedbackLevel(0.0f);
     isUltimate = false;
 }
 
@@ -139,14 +263,11 @@ void PlayerImpersonation::MorphIntoVictim(Vector2 position)
     morphTimer.Set();
     targetMorphPosition = OccupiedBrain->get__Followable_ChamberPosition();
     HurtImpersonated(Engine::HurtType::TRANSFORMATION, 1000.0f, position);
+    GenerateVictimPicture();
     game->PlayOneShot(targetMorphPosition, 1.0f, game->FindSoundDescription(spawnSound));
 }
 
-void PlayerImpersonation::Control(Engine::GameObject& brainyObject)
-{
-    if (brainyObject.Is(Engine::Interface::HAS_BRAIN) && manager->playerController)
-        Impersonate(manager->playerController, &brainyObject, nullptr, false, true, false);
-}
+void PlayerImpersonation::Control(Engine::GameObject& brainyObject) { manager->Control(Engine::Handle<>(&brainyObject)); }
 
 void PlayerImpersonation::SavePositions(Zividuz& monster)
 {
@@ -159,6 +280,7 @@ void PlayerImpersonation::UltimateImpersonationMorph(Vector2 position)
     if (!OccupiedBrain)
         return;
     targetMorphPosition = position;
+    GenerateVictimPicture();
     mode = Mode::ULTIMATE_MORPH_ANIMATION;
     game->PlayOneShot(targetMorphPosition, 1.0f, game->FindSoundDescription(ultimateSound));
 }
@@ -303,7 +425,7 @@ void PlayerImpersonation::DrawBackground(const CreatureBatches& batches)
 {
     Zividuz* creature = Creature();
     if (isUltimate) {
-        feedback.level = 0.0f;
+        SetFeedbackLevel(0.0f);
     } else if (OccupiedBrain) {
         if (creature) {
             const Vector2 a = creature->Position(batches.lerp);
@@ -312,11 +434,53 @@ void PlayerImpersonation::DrawBackground(const CreatureBatches& batches)
             feedback.distance = OccupiedBrain->Monsterless() ? 10000.0f
                                                              : maxBowelLength * OccupiedBrain->RangeMultiplier() -
                                                                    bowel.totalLength + Vector2::Distance(a, b);
+            if (feedbackEffect) {
+                feedbackEffect->position = a;
+                feedbackEffect->SetDistance(feedback.distance);
+            }
             bowel.Draw(a, b, batches, 0.0f);
         }
     } else if (mode != Mode::NORMAL && creature) {
         bowel.Draw(creature->Position(batches.lerp), bowel.CurrentPoint(), batches, 0.0f);
     }
+    if (feedbackEffect)
+        game->SchedulePostprocessing(*feedbackEffect);
+}
+
+Framework::Point PlayerImpersonation::MorphPictureCorner(Vector2 target, Vector2 cameraDisplayPosition, double time)
+{
+    constexpr float half = victimPictureSize / 2;
+    const float shake = std::nearbyint(1.5f * Engine::EngineMath::QuickSin(time * 30.0 * std::numbers::pi));
+    const Vector2 corner(std::trunc(target.X) - half - cameraDisplayPosition.X + shake,
+                         std::trunc(target.Y) - half - cameraDisplayPosition.Y);
+    return Framework::Point(static_cast<int32_t>(corner.X), static_cast<int32_t>(corner.Y));
+}
+
+void PlayerImpersonation::Draw(Graphics::BatchManager& batches)
+{
+    if (!morph)
+        return;
+    if (morphTime)
+        morphTime->SetValue(static_cast<float>(std::fmod(batches.time, 1.0)));
+    const std::optional<float> progress = MorphProgress(batches.lerp);
+    if (!progress)
+        return;
+    if (morphProgress)
+        morphProgress->SetValue(*progress);
+    DrawMorphingBody(batches);
+}
+
+void PlayerImpersonation::DrawMorphingBody(Graphics::BatchManager& batches)
+{
+    Framework::GraphicsDevice& device = game->PostprocessingHost()->GraphicsDevice();
+    batches.BeginSprite(Framework::SamplerState::PointWrap(), &morph->Asset());
+    device.SamplerStates()[1] = Framework::SamplerState::PointWrap();
+    const Framework::Point corner = MorphPictureCorner(targetMorphPosition, game->CameraDisplayPosition(), batches.time);
+    batches.SpriteBatch().Draw(*morphEnemyGraphics,
+                               Framework::Rectangle(corner.X, corner.Y, victimPictureSize, victimPictureSize),
+                               Framework::Color::White());
+    batches.EndSprite();
+    device.SamplerStates()[1] = Framework::SamplerState::PointClamp();
 }
 
 std::optional<float> PlayerImpersonation::MorphProgress(float lerp)

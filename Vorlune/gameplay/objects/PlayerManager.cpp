@@ -3,6 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/input/ControlsVariant.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/objects/Interface.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/HUD.h"
 #include "gameplay/objects/IMonsterWorld.h"
@@ -411,6 +412,15 @@ bool PlayerManager::IsAble() const
 
 void PlayerManager::NotifyKill(Framework::Vector2) { world->NotifyKill(); }
 
+void PlayerManager::Control(Engine::Handle<> brainyObject)
+{
+    Engine::GameObject* o = brainyObject.Value();
+    if (!o || !o->Is(Engine::Interface::HAS_BRAIN) || !playerController || !impersonation)
+        return;
+    impersonation->Impersonate(playerController, o, nullptr, false, true, false);
+    specialPlayer = brainyObject;
+}
+
 bool PlayerManager::IsHurt() const { return player && player->IsHurt(); }
 
 void PlayerManager::Draw(Graphics::BatchManager& batches)
@@ -428,10 +438,14 @@ void PlayerManager::Draw(Graphics::BatchManager& batches)
     for (int i = 0; i < tadpolePool.Count(); ++i)
         tadpolePool[i]->Draw(batches);
     batches.EndFastSpritePixel();
+    if (impersonation)
+        impersonation->Draw(batches);
 }
 
 void PlayerManager::DisposeManaged()
 {
+    if (impersonation)
+        impersonation->Dispose();
     if (birthEffect)
         birthEffect->Dispose();
 }

@@ -153,6 +153,12 @@ public:
     bool IsHurt() const;
     // A human died: the music hears of the kill.
     void NotifyKill(Framework::Vector2 position);
+    // The player's controller takes over the brain of the object the handle names (a level
+    // script's, or the ultimate impersonation's), which becomes specialPlayer; nothing when the
+    // handle does not resolve to an object with a brain or there is no player controller.
+    void Control(Engine::Handle<> brainyObject);
+    // The object the player was last made to control.
+    Engine::Handle<> specialPlayer;
     // The underwater sound: more than half the nodes submerged, half rounded half to even.
     static bool IsUnderwater(int32_t submergedNodes, int32_t nodeCount);
     bool IsImpersonationRunning() const;

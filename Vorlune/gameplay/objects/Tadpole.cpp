@@ -5,6 +5,7 @@
 #include "engine/math/RandomExtensions.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "engine/objects/Interface.h"
+#include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerImpersonation.h"
@@ -24,6 +25,8 @@
 
 #include "VorluneModule.h"
 
+#include <typeinfo>
+
 namespace Zividuz::Gameplay::Objects {
 
 using Physics::CollisionMask;
@@ -33,6 +36,12 @@ constexpr const char* catchSound = "sounds/monster/impersonation_catch";
 constexpr const char* tentacleSound = "sounds/monster/impersonation_tentacle";
 constexpr CollisionMask probeBlockers = CollisionMask::LEVEL_BLOCK | CollisionMask::STATIC_OBSTACLE |
                                         CollisionMask::WATER_BLOCK | CollisionMask::PIPE_BLOCK | CollisionMask::SHIELD;
+
+// Exactly a corpse's part, as the grab recognises one.
+Corpse::Part* AsCorpsePart(Engine::GameObject& o)
+{
+    return typeid(o) == typeid(Corpse::Part) ? static_cast<Corpse::Part*>(&o) : nullptr;
+}
 } // namespace
 
 Tadpole::TadpoleBrain::TadpoleBrain(Tadpole& owner)
@@ -180,7 +189,16 @@ void Tadpole::ProbeInteractive()
         if (physics.Raycast(Engine::Segment(p, b->center->Position()), probeBlockers, hit))
             continue;
         GameObject& o = *b->userData;
-        // A corpse part would be possessed through its corpse; corpses come with the humans.
+        Corpse* corpse = AsCorpsePart(o) ? AsCorpsePart(o)->parentCorpse : nullptr;
+        corpseToPossess = Engine::Handle<Corpse>(corpse);
+        if (corpse && corpse->CanBeImpersonated()) {
+            objectToPossess = Engine::Handle<>(&o);
+            possessedCenter = b->center;
+            possessionFrames = 0;
+            ResetFlags();
+            return;
+        }
+        corpseToPossess = Engine::Handle<Corpse>();
         EvaluateFlags(o);
         if (isBrainer && o.get__HasBrain_Brain() && o.get__HasBrain_Brain()->IsImpersonableByTadpole()) {
             objectToPossess = Engine::Handle<>(&o);
@@ -197,8 +215,10 @@ void Tadpole::Possess()
     GameObject* victim = objectToPossess.Value();
     if (!victim)
         return;
-    if (!isBrainer || !victim->get__HasBrain_Brain()) {
+    Corpse* corpse = corpseToPossess.Value();
+    if (!corpse && (!isBrainer || !victim->get__HasBrain_Brain())) {
         ResetFlags();
+        corpseToPossess = Engine::Handle<Corpse>();
         possessedCenter = nullptr;
         return;
     }
@@ -209,23 +229,46 @@ void Tadpole::Possess()
         world->ShakeCamera(20.0f, 0.2f);
     }
     if (possessionFrames >= maxPossessionFrames) {
-        Components::Brain* victimBrain = victim->get__HasBrain_Brain();
         const Vector2 at = center->Position();
-        if (victimBrain->IsImpersonableByTadpole())
-            manager->Impersonation().Impersonate(brain->Controller(), nullptr, victimBrain, false, false, true);
-        if (isCharacter)
+        bool zombie = false;
+        if (corpse) {
+            corpse->_Hurtable_Hurt(Engine::HurtType::IMPERSONATION, creature, 0.0f, Vector2(), at, nullptr);
+            if (GameObject* replacement = corpse->PrepareImpersonation(zombie)) {
+                EvaluateFlags(*replacement);
+                objectToPossess = Engine::Handle<>(replacement);
+            }
+            victim = objectToPossess.Value();
+        }
+        Components::Brain* victimBrain = victim && isBrainer ? victim->get__HasBrain_Brain() : nullptr;
+        if (victimBrain && victimBrain->IsImpersonableByTadpole())
+            manager->Impersonation().Impersonate(brain->Controller(), nullptr, victimBrain, zombie, false, true);
+        if (isCharacter && victim)
             victim->_Hurtable_Hurt(Engine::HurtType::IMPERSONATION, creature, 0.0f, Vector2(), at, nullptr);
         ResetFlags();
+        corpseToPossess = Engine::Handle<Corpse>();
         possessedCenter = nullptr;
         return;
     }
-    const Vector2 cling = victim->Is(Engine::Interface::FOLLOWABLE) ? victim->get__Followable_ChamberPosition()
-                                                                     : possessedCenter->Position();
-    center->TeleportTo(cling);
-    if (isCharacter)
-        victim->_Hurtable_Hurt(Engine::HurtType::IMPERSONATION, creature, 0.0f,
-                               Engine::RandomExtensions::OnUnitCircle(world->Random()) * 0.2f, center->Position(),
-                               nullptr);
+    const auto cling = [&](Vector2 to, float shove, GameObject& hurt) {
+        center->TeleportTo(to);
+        hurt._Hurtable_Hurt(Engine::HurtType::IMPERSONATION, creature, 0.0f,
+                            Engine::RandomExtensions::OnUnitCircle(world->Random()) * shove, center->Position(), nullptr);
+    };
+    const auto middleOf = [&](Corpse& c) {
+        Physics::Body* middle = c.BodyMiddle();
+        return middle ? middle->center->Position() : center->Position();
+    };
+    const Vector2 followed = victim->Is(Engine::Interface::FOLLOWABLE) ? victim->get__Followable_ChamberPosition()
+                                                                        : possessedCenter->Position();
+    Corpse* spawned = isCharacter && victim->get__Character_IsCorpseSpawned() ? victim->get__Character_Corpse() : nullptr;
+    if (spawned)
+        cling(middleOf(*spawned), 0.5f, *spawned);
+    else if (isCharacter)
+        cling(followed, 0.2f, *victim);
+    else if (corpse)
+        cling(middleOf(*corpse), 0.5f, *corpse);
+    else
+        center->TeleportTo(followed);
     if (possessionFrames == 0)
         world->PlayOneShot(center->Position(), 1.0f, penetrationSound);
     ++possessionFrames;
@@ -266,6 +309,7 @@ void Tadpole::OnReturnToPool(Tadpole* takingPlace)
         t.Reset();
     tadpoleBody->Deactivate();
     objectToPossess = Engine::Handle<>();
+    corpseToPossess = Engine::Handle<Corpse>();
     ResetFlags();
     possessedCenter = nullptr;
     possessionFrames = 0;

@@ -7,6 +7,7 @@
 #include "engine/objects/Handle.h"
 #include "engine/objects/Owned.h"
 #include "gameplay/objects/Brain.h"
+#include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/MovementTentacle.h"
 #include "gameplay/objects/Zividuz.h"
 #include "saves/DataModel.h"
@@ -119,6 +120,8 @@ public:
     // The victim's centre point while latched; null otherwise.
     Physics::PhysicalPoint* possessedCenter = nullptr;
     Engine::Handle<> objectToPossess;
+    // The corpse when the victim is one of its parts.
+    Engine::Handle<Corpse> corpseToPossess;
 
 private:
     void ProbeInteractive();

@@ -2,8 +2,10 @@
 
 #include "../graphics/BatchTestDoubles.h"
 #include "engine/errors/EngineException.h"
+#include "engine/math/EngineMath.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/objects/Brain.h"
+#include "gameplay/objects/Corpse.h"
 #include "gameplay/objects/ImpersonationSkill.h"
 #include "gameplay/objects/Tadpole.h"
 #include "physics/PhysicalPoint.h"
@@ -61,6 +63,7 @@ public:
         hurts.push_back({type, amount});
     }
     bool get__Hurtable_IsDead() override { return dead; }
+    bool get__Character_IsCorpseSpawned() override { return false; }
 
     CountingController ai;
     bool withAI = true;
@@ -809,6 +812,99 @@ TEST_F(Scouting, ALatchedTadpoleHandsThePossessionToItsVictimAfter110Steps)
     EXPECT_FALSE(victim.body->hurts.empty());
 }
 
+namespace {
+
+// A human's corpse lying as one part; it may be possessed, through a body it raises.
+struct LyingCorpse : Objects::Corpse {
+    LyingCorpse(CreatureWorld& world, Vector2 at)
+        : Corpse(Interface::HURTABLE), point(at, Vector2(), 1.0f, 0.9f, 0.0f),
+          body(&world.physics, &point, 8.0f, 1.0f, false, 1.0f), part(*this, &body), raised(MakeBody(at))
+    {
+        body.userData = &part;
+        body.collisionFlags = Physics::CollisionMask::MELEE_RECEIVER;
+        body.UpdateAABB();
+        body.Activate();
+    }
+    bool IsDevourable() override { return true; }
+    bool DevourPart(Physics::Body*, bool&, bool&) override { return false; }
+    void MakePlatformTransparent(Physics::Body*) override {}
+    bool CanBeImpersonated() override { return possessable; }
+    Engine::GameObject* PrepareImpersonation(bool& zombie) override
+    {
+        zombie = true;
+        return raised.get();
+    }
+    Physics::Body* BodyMiddle() override { return &body; }
+    void _Hurtable_Hurt(HurtType type, GameObject*, float, Vector2, Vector2, Physics::Body*) override
+    {
+        hurts.push_back(type);
+    }
+
+    Physics::PhysicalPoint point;
+    Zividuz::Physics::Bodies::SinglePointBody body;
+    Part part;
+    Engine::Owned<Possessable> raised;
+    bool possessable = true;
+    std::vector<HurtType> hurts;
+};
+
+} // namespace
+
+TEST_F(Scouting, APossessableCorpseIsLatchedOnAndRaisesAZombieThePlayerSteers)
+{
+    for (const bool possessable : {false, true}) {
+        SCOPED_TRACE(possessable);
+        LyingCorpse corpse(world, Vector2(140, 100));
+        corpse.possessable = possessable;
+        corpse.raised->brain->tadpoles = false; // the corpse is latched on for itself
+        world.Players().SetPlayer(creature);
+        creature->allNodes[0]->touchingWalls->Set();
+        creature->grabAim->position = Vector2(1, 0);
+        Skill().Update(&controller, true, false);
+        ASSERT_EQ(world.Players().TadpoleCount(), 1);
+        Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+        int steps = 0;
+        while (!t.objectToPossess.IsValid() && steps++ < 150) {
+            world.Step();
+            world.Settle();
+        }
+        if (!possessable) {
+            EXPECT_FALSE(t.objectToPossess.IsValid()) << "a corpse that cannot be possessed is passed over";
+            Imp().EndImpersonation();
+            // The pulled-back rope's next draw ends its animation.
+            world.Step();
+            world.Settle();
+            Imp().Bowel().ClearPoints();
+            Imp().Bowel().Draw(creature->CurrentPosition(), Imp().Bowel().CurrentPoint(), CreatureBatches{}, 0);
+            for (int i = 0; i < 60 && Skill().IsBeingUsed(); ++i)
+                world.Step();
+            ASSERT_FALSE(Skill().IsBeingUsed());
+            world.Settle();
+            continue;
+        }
+        ASSERT_TRUE(t.objectToPossess.IsValid()) << "never latched";
+        EXPECT_EQ(t.objectToPossess.Value(), &corpse.part);
+        EXPECT_EQ(t.corpseToPossess.Value(), &corpse);
+        EXPECT_TRUE(t.GetBrain().CanBreakImpersonation()) << "no brainer: the player may still call it back";
+        world.Step();
+        world.Settle();
+        EXPECT_LT(Vector2::Distance(t.Center().Position(), corpse.point.Position()), 4.0f)
+            << "it clings to the corpse's middle";
+        EXPECT_FALSE(corpse.hurts.empty());
+        // A brain that refuses tadpoles still takes the hand-over from a corpse.
+        corpse.raised->brain->tadpoles = true;
+        for (int i = 0; i < 110 && Imp().OccupiedBrain == &t.GetBrain(); ++i)
+            world.Step();
+        EXPECT_EQ(Imp().OccupiedBrain, corpse.raised->brain.get());
+        EXPECT_EQ(t.poolIndex, -1);
+        EXPECT_EQ(corpse.hurts.back(), HurtType::IMPERSONATION);
+        // Raised as a zombie: the end of the possession kills it.
+        corpse.raised->hurts.clear();
+        Imp().EndImpersonation();
+        EXPECT_EQ(Types(*corpse.raised), (std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}));
+    }
+}
+
 TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
 {
     creature->allNodes[0]->touchingWalls->Set();
@@ -903,4 +999,114 @@ TEST_F(Possession, AMonsterlessBrainEndedWhileTheCreatureIsDyingWaitsForItsDeath
     Imp().Update();
     EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
     EXPECT_FALSE(Imp().IsImpersonating());
+}
+
+TEST_F(Possession, ControlHandsAnObjectWithABrainToThePlayerAndRemembersIt)
+{
+    auto body = MakeBody(Vector2(200, 100));
+    Possessable mindless(Interface::HURTABLE);
+    auto gone = MakeBody(Vector2(210, 100));
+    const Engine::Handle<> stale(gone.get());
+    gone->IncrementGeneration();
+    Objects::PlayerManager& players = world.Players();
+
+    struct Case {
+        const char* what;
+        Engine::Handle<> handle;
+        bool withController;
+    };
+    const Case refused[] = {
+        {"no brain", Engine::Handle<>(&mindless), true},
+        {"a handle that no longer resolves", stale, true},
+        {"an empty handle", Engine::Handle<>(), true},
+        {"no player controller", Engine::Handle<>(body.get()), false},
+    };
+    for (const Case& c : refused) {
+        players.playerController = c.withController ? &controller : nullptr;
+        players.Control(c.handle);
+        EXPECT_EQ(Imp().OccupiedBrain, nullptr) << c.what;
+        EXPECT_FALSE(players.specialPlayer.IsValid()) << c.what;
+    }
+
+    players.playerController = &controller;
+    players.Control(Engine::Handle<>(body.get()));
+    EXPECT_EQ(players.specialPlayer.Value(), body.get());
+    EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+    EXPECT_EQ(body->brain->Controller(), &controller);
+    EXPECT_TRUE(Imp().IsUltimate());
+    EXPECT_EQ(creature->squeezing->target, 1.0f) << "the creature squeezes away";
+    // Not ended by the player: the button does nothing however late it comes.
+    world.Step(40);
+    controller.impersonation = true;
+    world.Step();
+    EXPECT_EQ(Imp().OccupiedBrain, body->brain.get());
+}
+
+namespace {
+
+// Records the steps of drawing the victim's picture.
+struct RecordingStage : PlayerImpersonation::PictureStage {
+    std::vector<std::string> steps;
+    void CleanUp() override { steps.push_back("clean up"); }
+    void UpdateRenderData(Framework::Point camera, float lerp, double time, Framework::TimeSpan frameTime) override
+    {
+        steps.push_back("render data " + std::to_string(camera.X) + " " + std::to_string(camera.Y) + " " +
+                        std::to_string(lerp) + " " + std::to_string(time) + " " + std::to_string(frameTime.Ticks()));
+    }
+    void SetViewport(const Framework::Rectangle& v) override
+    {
+        steps.push_back("viewport " + std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Width) +
+                        " " + std::to_string(v.Height));
+    }
+    void UpdateRenderTargetMatrix() override { steps.push_back("matrix"); }
+    void SetRenderTarget(Framework::RenderTarget2D* target) override
+    {
+        steps.push_back(target ? "target picture" : "target back buffer");
+    }
+    void Clear(Framework::Color c) override { steps.push_back(c == Color::Transparent() ? "clear transparent" : "clear"); }
+    void DrawTransformation(Brain&) override { steps.push_back("brain draws"); }
+};
+
+} // namespace
+
+TEST(VictimPicture, IsDrawnByTheBrainIntoItsTargetAroundTheCentreAndTheBackBufferComesBack)
+{
+    Possessable body;
+    TestBrain brain(body);
+    RecordingStage stage;
+    auto* target = reinterpret_cast<Framework::RenderTarget2D*>(&stage); // only compared with null
+    PlayerImpersonation::GenerateVictimPicture(stage, target, brain, Framework::TimeSpan(166'667));
+    const std::vector<std::string> expected = {
+        "clean up",
+        "target picture",
+        "render data -64 -64 0.000000 0.000000 166667",
+        "viewport 0 0 128 128",
+        "matrix",
+        "clear transparent",
+        "brain draws",
+        "target back buffer",
+    };
+    EXPECT_EQ(stage.steps, expected);
+}
+
+TEST(VictimPicture, ItsCornerIsTheTruncatedPositionLessHalfAndTheCameraShakenSideways)
+{
+    Engine::EngineMath::InitLookupTables();
+    struct Case {
+        Vector2 target, camera;
+        double time;
+        Framework::Point corner;
+    };
+    const Case cases[] = {
+        {{100.7f, 50.9f}, {10, 20}, 0.0, {100 - 64 - 10, 50 - 64 - 20}},
+        {{-10.7f, -0.5f}, {0, 0}, 0.0, {-10 - 64, -64}},
+        // 1.5 × sin(π/2) = 1.5 and 1.5 × sin(3π/2) = −1.5: halves go to the even neighbour.
+        {{100, 50}, {0, 0}, 1.0 / 60, {100 - 64 + 2, 50 - 64}},
+        {{100, 50}, {0, 0}, 3.0 / 60, {100 - 64 - 2, 50 - 64}},
+    };
+    for (const Case& c : cases) {
+        const Framework::Point corner = PlayerImpersonation::MorphPictureCorner(c.target, c.camera, c.time);
+        EXPECT_EQ(corner.X, c.corner.X) << c.time;
+        EXPECT_EQ(corner.Y, c.corner.Y) << c.time;
+    }
 }

@@ -1,0 +1,172 @@
+// The possession's bowel rope at its longest (512 points): one Draw with the bulge running
+// halfway along it, beside the same number of quads appended straight to the sprite batch; and
+// one Update that rewinds a point, lays it again and runs the loop test over every segment.
+// Allocations per iteration are counted after a warm-up.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../../tests/Vorlune/creature/CreatureWorld.h"
+#include "../../tests/Vorlune/graphics/BatchTestDoubles.h"
+#include "gameplay/objects/MonsterUtilityBowel.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteCollection.h"
+
+namespace TestSupport {
+std::filesystem::path SourceDir()
+{
+    const char* dir = std::getenv("VORLUNE_SOURCE_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+} // namespace TestSupport
+
+namespace {
+thread_local long allocations = 0;
+} // namespace
+
+// Out of line, so the compiler does not pair the malloc inside with the frees below.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace CreatureTesting;
+using Objects::CreatureBatches;
+using Objects::MonsterUtilityBowel;
+namespace Graphics = Zividuz::Graphics;
+
+// The batches hand their queues to nothing: only the appending is measured.
+struct NullRenderer final : Graphics::BatchRenderer {
+    void DrawSheet(const Graphics::FastSpriteBatch::SpriteSheet&) override {}
+    void DrawLines(const Graphics::PixelBatch&) override {}
+};
+
+constexpr int ropePoints = 512;
+constexpr float segment = 32.0f;
+
+struct Rope {
+    CreatureWorld world;
+    NullRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::FastSpriteBatch fastSprites{renderer, layers};
+    Graphics::Testing::FakeTextureAsset page{64, 32};
+    Graphics::FastSpriteBatch::SpriteSheet& sheet = fastSprites.GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED);
+    Graphics::SpriteCollection frames;
+    std::unique_ptr<MonsterUtilityBowel> bowel;
+    CreatureBatches batches;
+    // The far end, half a segment past the last point; the near target takes one point back.
+    const Framework::Vector2 far{ropePoints * segment + segment * 0.5f, 0};
+    const Framework::Vector2 near{ropePoints * segment - segment * 0.5f, 0};
+
+    Rope()
+    {
+        world.recordSounds = false;
+        for (int f = 0; f < 8; ++f)
+            frames.AddSprite({static_cast<float>(8 * f), 0, 8, 4}, Zividuz::Scene::MaterialType::CONCRETE,
+                             Graphics::SpriteAttachment::Default(), Framework::Vector2(0, 0.5f));
+        frames.SetSpriteSheet(&sheet);
+        bowel = std::make_unique<MonsterUtilityBowel>(world, frames);
+        bowel->origin = Framework::Vector2(0, 0);
+        bowel->Update(Framework::Vector2(0, 0), far, true);
+        if (bowel->points.size() != static_cast<size_t>(ropePoints))
+            std::abort();
+        layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+        batches.lerp = 1;
+        batches.deltaSeconds = 1.0 / 60;
+    }
+
+    // The bulge halfway along, every time.
+    int Draw()
+    {
+        bowel->TransformIntoVictim();
+        bowel->retraction->current = 0.5f;
+        fastSprites.Begin(Framework::Matrix::Identity());
+        bowel->Draw(Framework::Vector2(0, 0), far, batches, 0);
+        const int quads = static_cast<int>(sheet.QueuedVertices().size() / 4);
+        fastSprites.End();
+        return quads;
+    }
+};
+
+void Report(benchmark::State& state, long allocationsInLoop, int quads)
+{
+    state.counters["quads"] = quads;
+    state.counters["allocs_per_iter"] =
+        static_cast<double>(allocationsInLoop) / static_cast<double>(state.iterations());
+}
+
+void BM_BowelDraw(benchmark::State& state)
+{
+    Rope rope;
+    int quads = 0;
+    for (int i = 0; i < 10; ++i)
+        quads = rope.Draw();
+    const long before = allocations;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rope.Draw());
+    Report(state, allocations - before, quads);
+}
+BENCHMARK(BM_BowelDraw);
+
+// The reference: as many quads of the same sprite appended straight to the same sheet, their
+// corners computed beforehand.
+void BM_RawQuadAppends(benchmark::State& state)
+{
+    Rope rope;
+    const int quads = rope.Draw();
+    std::vector<std::array<Framework::Vector2, 4>> corners(static_cast<size_t>(quads));
+    for (int i = 0; i < quads; ++i) {
+        const float x = static_cast<float>(i) * 8.0f;
+        corners[static_cast<size_t>(i)] = {Framework::Vector2(x, -4), Framework::Vector2(x + 8, -4),
+                                           Framework::Vector2(x + 8, 4), Framework::Vector2(x, 4)};
+    }
+    const Graphics::Sprite& sprite = rope.frames[0];
+    const auto append = [&] {
+        rope.fastSprites.Begin(Framework::Matrix::Identity());
+        for (const auto& c : corners)
+            sprite.DrawQuad(c[0], c[1], c[2], c[3], Framework::Color::White());
+        rope.fastSprites.End();
+    };
+    for (int i = 0; i < 10; ++i)
+        append();
+    const long before = allocations;
+    for (auto _ : state)
+        append();
+    Report(state, allocations - before, quads);
+}
+BENCHMARK(BM_RawQuadAppends);
+
+// One step back and one forward per iteration, each a whole Update.
+void BM_BowelUpdate(benchmark::State& state)
+{
+    Rope rope;
+    MonsterUtilityBowel& bowel = *rope.bowel;
+    bool back = true;
+    for (int i = 0; i < 10; ++i, back = !back)
+        bowel.Update(Framework::Vector2(0, 0), back ? rope.near : rope.far, true);
+    const long before = allocations;
+    for (auto _ : state) {
+        bowel.Update(Framework::Vector2(0, 0), back ? rope.near : rope.far, true);
+        back = !back;
+    }
+    if (bowel.points.size() < static_cast<size_t>(ropePoints - 1))
+        state.SkipWithError("the rope lost points");
+    Report(state, allocations - before, 0);
+}
+BENCHMARK(BM_BowelUpdate);
+
+} // namespace
