@@ -20,9 +20,11 @@
 #include "NumericCast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -443,16 +445,112 @@ void MovementTentacle::UpdateWorm(Vector2 position)
     }
 }
 
+namespace {
+
+// How much thinner segment i is than the first: (i / 24) x 0.5.
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> t{};
+    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+        t[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex * 0.5f;
+    return t;
+}();
+
+// Queues the segments of one drawn tentacle straight into their frames' sheets: each is the
+// frame turned along the segment, its pivot at the start, as long as the segment and as thick
+// as the frame times the taper. The points are gathered first and the segments worked out in
+// passes without calls between them, so the square roots and divisions of neighbouring
+// segments overlap; the frames are looked up once per tentacle.
+class TentacleStrip {
+public:
+    static constexpr int maxPoints = MovementTentacle::maxPointIndex + 2;
+
+    TentacleStrip(const Graphics::SpriteCollection& large, const Graphics::SpriteCollection& small, bool isFat,
+                  Framework::Color colour)
+        : largeFrames(large), smallFrames(small), frames(small.GetEnumerator()), fat(isFat ? 1.2f : 1.0f), colour(colour)
+    {
+    }
+
+    void Add(Framework::Vector2 p)
+    {
+        xs[static_cast<size_t>(count)] = p.X;
+        ys[static_cast<size_t>(count)] = p.Y;
+        ++count;
+    }
+
+    // Segment k runs from point k to point k + 1 and is drawn as segment firstIndex + k.
+    void Draw(int firstIndex)
+    {
+        const int segments = count - 1;
+        std::array<float, maxPoints> dx, dy, len;
+        for (int k = 0; k < segments; ++k) {
+            const auto at = static_cast<size_t>(k);
+            dx[at] = xs[at + 1] - xs[at];
+            dy[at] = ys[at + 1] - ys[at];
+        }
+        for (int k = 0; k < segments; ++k) {
+            const auto at = static_cast<size_t>(k);
+            len[at] = std::sqrt(dx[at] * dx[at] + dy[at] * dy[at]);
+        }
+        for (int k = 0; k < segments; ++k) {
+            const auto at = static_cast<size_t>(k);
+            if (len[at] != 0)
+                Put(Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]) / len[at], len[at], firstIndex + k);
+        }
+    }
+
+private:
+    void Put(Framework::Vector2 from, Framework::Vector2 dir, float len, int index)
+    {
+        using Framework::Vector2;
+        const Graphics::Sprite& frame = Frame(index);
+        const float thickness = frame.Height() * (fat - taper[static_cast<size_t>(index)]);
+        Graphics::FastSpriteBatch::SpriteSheet* sheet = frame.spriteSheet;
+        if (sheet == nullptr) {
+            frame.DrawRotated(from, dir, colour, Vector2(len, thickness)); // raises the missing sheet
+            return;
+        }
+        // As the sprite batch turns a quad about its pivot, operation for operation.
+        const Vector2 pivot = frame.pivot;
+        const float left = -pivot.X * len, right = (1.0f - pivot.X) * len;
+        const float top = -pivot.Y * thickness, bottom = (1.0f - pivot.Y) * thickness;
+        const float c = dir.X, n = dir.Y;
+        const auto turn = [&](float lx, float ly) { return Vector2(from.X + (lx * c - ly * n), from.Y + (lx * n + ly * c)); };
+        const Engine::FloatRect& r = frame.floatRect;
+        const float uL = r.position.X * sheet->TexelWidth(), vT = r.position.Y * sheet->TexelHeight();
+        sheet->DrawQuad(turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom), uL, vT,
+                        r.size.X * sheet->TexelWidth() + uL, r.size.Y * sheet->TexelHeight() + vT, colour);
+    }
+
+    const Graphics::Sprite& Frame(int index)
+    {
+        if (index < 3) {
+            if (lastLarge == nullptr)
+                lastLarge = &largeFrames[largeFrames.Count() - 1];
+            return *lastLarge;
+        }
+        if (frames.empty())
+            return smallFrames[index]; // raises the empty collection
+        return *frames[static_cast<uint32_t>(index) % static_cast<uint32_t>(frames.size())];
+    }
+
+    const Graphics::SpriteCollection& largeFrames;
+    const Graphics::SpriteCollection& smallFrames;
+    std::span<const std::shared_ptr<Graphics::Sprite>> frames;
+    const Graphics::Sprite* lastLarge = nullptr;
+    float fat;
+    Framework::Color colour;
+    std::array<float, maxPoints> xs, ys;
+    int count = 0;
+};
+
+} // namespace
+
 void MovementTentacle::DrawTentaclePart(const CreatureBatches&, Vector2 from, Vector2 to, int index, Framework::Color colour)
 {
-    const Vector2 d = to - from;
-    const float len = d.Length();
-    if (len == 0)
-        return;
-    const Graphics::Sprite& frame = index < 3 ? tentacleLargeSprite->operator[](tentacleLargeSprite->Count() - 1)
-                                              : tentacleSprites->operator[](index % tentacleSprites->Count());
-    const float thickness = frame.Height() * ((isFat ? 1.2f : 1.0f) - static_cast<float>(index) / maxPointIndex * 0.5f);
-    frame.DrawRotated(from, d / len, colour, Vector2(len, thickness));
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    strip.Add(from);
+    strip.Add(to);
+    strip.Draw(index);
 }
 
 void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color colour)
@@ -469,16 +567,16 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
     const Framework::Color tint(static_cast<int>(static_cast<float>(colour.R) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.G) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.B) * randomColor), static_cast<int>(colour.A));
-    Vector2 prev = start;
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, tint);
+    strip.Add(start);
     if (isPullingBack) {
         const int g = std::clamp(Framework::CheckedRoundHalfEven<int>((1.0f - GetPullbackLerp(time)) * 24.0).value_or(0), 0,
                                  maxPointIndex);
         for (int i = 0; i <= g; ++i) {
             const auto at = static_cast<size_t>(i);
-            const Vector2 p = oldPositions[at] + (positions[at] - oldPositions[at]) * lerp;
-            DrawTentaclePart(batches, prev, p, i, tint);
-            prev = p;
+            strip.Add(oldPositions[at] + (positions[at] - oldPositions[at]) * lerp);
         }
+        strip.Draw(0);
         return;
     }
     const Vector2 anchor = GetTarget(lerp) - normal * 4.0f;
@@ -489,10 +587,9 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
         const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
         const float t = std::clamp((0.99f * g + 0.01f) * d, 0.0f, 1.0f);
-        const Vector2 p = start * (1 - t) + (anchor + o2) * t;
-        DrawTentaclePart(batches, prev, p, i, tint);
-        prev = p;
+        strip.Add(start * (1 - t) + (anchor + o2) * t);
     }
+    strip.Draw(0);
 }
 
 void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount)
@@ -500,12 +597,14 @@ void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color
     const float lerp = batches.lerp;
     const int v = std::clamp(Framework::CheckedRoundHalfEven<int>(std::min(1.0f, amount) * maxWormPointIndex).value_or(0), 0,
                              maxWormPointIndex);
-    for (int i = 1; i <= v; ++i) {
-        const auto a = static_cast<size_t>(i - 1), b = static_cast<size_t>(i);
-        const Vector2 from = oldPositions[a] + (positions[a] - oldPositions[a]) * lerp;
-        const Vector2 to = oldPositions[b] + (positions[b] - oldPositions[b]) * lerp;
-        DrawTentaclePart(batches, from, to, i, colour);
+    if (v < 1)
+        return;
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    for (int i = 0; i <= v; ++i) {
+        const auto at = static_cast<size_t>(i);
+        strip.Add(oldPositions[at] + (positions[at] - oldPositions[at]) * lerp);
     }
+    strip.Draw(1);
 }
 
 void MovementTentacle::OnChamberActivate()

@@ -33,14 +33,24 @@ DecorationTentacle::DecorationTentacle(int count, Vector2 position, Vector2 dir)
     }
 }
 
-void DecorationTentacle::Compute(double t, float scale, int index, Vector2& result, Vector2 from, Vector2& dir)
+namespace {
+// The body of Compute, kept inline so the draw loop pays no call per joint.
+[[gnu::always_inline]] inline void Joint(double t, float scale, int index, Framework::Vector2& result,
+                                         Framework::Vector2 from, Framework::Vector2& dir)
 {
+    using Framework::Vector2;
     const int k = index + 1;
     const float s = Engine::EngineMath::QuickSin(k * t) * 0.25f * static_cast<float>(k);
     Vector2 r(1.0f, s);
     r.Normalize();
     dir = Vector2(dir.X * r.X - dir.Y * r.Y, dir.X * r.Y + dir.Y * r.X);
-    result = from + dir * (segmentLength * scale);
+    result = from + dir * (DecorationTentacle::segmentLength * scale);
+}
+} // namespace
+
+void DecorationTentacle::Compute(double t, float scale, int index, Vector2& result, Vector2 from, Vector2& dir)
+{
+    Joint(t, scale, index, result, from, dir);
 }
 
 CreatureBatches CreatureBatches::Of(Graphics::BatchManager& batches)
@@ -60,12 +70,12 @@ void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, const Creature
     if (count == 0)
         return;
     Framework::Color previous = Shade(colour, colors[0]);
-    Compute(time, scale, 0, points[0], root, dir);
+    Joint(time, scale, 0, points[0], root, dir);
     Vector2 from = root;
     for (int i = 1; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
         const Framework::Color ci = Shade(colour, colors[at]);
-        Compute(time - i * 0.5 + count * 0.371, scale, i, points[at], points[at - 1], dir);
+        Joint(time - i * 0.5 + count * 0.371, scale, i, points[at], points[at - 1], dir);
         batches.pixels->PutLine(from, points[at], previous, ci);
         from = points[at];
         previous = ci;
