@@ -26,6 +26,10 @@
 #include <numbers>
 #include <span>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace Zividuz::Gameplay::Objects {
 
 using Engine::VorluneVector2Extensions;
@@ -455,6 +459,18 @@ constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
     return t;
 }();
 
+// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
+void SquareRoots(float* v, int n)
+{
+#if defined(__SSE__)
+    for (int k = 0; k < n; k += 4)
+        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
+#else
+    for (int k = 0; k < n; ++k)
+        v[k] = std::sqrt(v[k]);
+#endif
+}
+
 // Queues the segments of one drawn tentacle straight into their frames' sheets: each is the
 // frame turned along the segment, its pivot at the start, as long as the segment and as thick
 // as the frame times the taper. The points are gathered first and the segments worked out in
@@ -463,6 +479,8 @@ constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
 class TentacleStrip {
 public:
     static constexpr int maxPoints = MovementTentacle::maxPointIndex + 2;
+    // Whole groups of four segments, so the passes run over full vectors.
+    static constexpr int paddedSegments = (maxPoints - 1 + 3) / 4 * 4;
 
     TentacleStrip(const Graphics::SpriteCollection& large, const Graphics::SpriteCollection& small, bool isFat,
                   Framework::Color colour)
@@ -472,37 +490,60 @@ public:
 
     void Add(Framework::Vector2 p)
     {
-        xs[static_cast<size_t>(count)] = p.X;
-        ys[static_cast<size_t>(count)] = p.Y;
+        Set(count, p);
         ++count;
     }
+    // Point i, for loops that fill the points and then give their count.
+    void Set(int i, Framework::Vector2 p)
+    {
+        xs[static_cast<size_t>(i)] = p.X;
+        ys[static_cast<size_t>(i)] = p.Y;
+    }
+    void SetCount(int points) { count = points; }
 
     // Segment k runs from point k to point k + 1 and is drawn as segment firstIndex + k.
     void Draw(int firstIndex)
     {
         const int segments = count - 1;
-        std::array<float, maxPoints> dx, dy, len;
-        for (int k = 0; k < segments; ++k) {
+        if (segments <= 0)
+            return;
+        // Past the last point the padding repeats it: zero-length segments, never drawn.
+        for (int k = count; k < paddedSegments + 1; ++k) {
+            xs[static_cast<size_t>(k)] = xs[static_cast<size_t>(count - 1)];
+            ys[static_cast<size_t>(k)] = ys[static_cast<size_t>(count - 1)];
+        }
+        const int n = (segments + 3) / 4 * 4;
+        alignas(16) std::array<float, paddedSegments> dx, dy, len;
+        for (int k = 0; k < n; ++k) {
             const auto at = static_cast<size_t>(k);
             dx[at] = xs[at + 1] - xs[at];
             dy[at] = ys[at + 1] - ys[at];
+            len[at] = dx[at] * dx[at] + dy[at] * dy[at];
         }
+        SquareRoots(len.data(), n);
+        // The directions of zero-length segments come out as not-a-number and are not used.
+        for (int k = 0; k < n; ++k) {
+            const auto at = static_cast<size_t>(k);
+            dx[at] /= len[at];
+            dy[at] /= len[at];
+        }
+        // The ordinary frames are taken in turn, index modulo their count.
+        const auto frameCount = static_cast<uint32_t>(frames.size());
+        uint32_t slot = frameCount > 0 ? static_cast<uint32_t>(firstIndex) % frameCount : 0;
         for (int k = 0; k < segments; ++k) {
             const auto at = static_cast<size_t>(k);
-            len[at] = std::sqrt(dx[at] * dx[at] + dy[at] * dy[at]);
-        }
-        for (int k = 0; k < segments; ++k) {
-            const auto at = static_cast<size_t>(k);
+            const int index = firstIndex + k;
             if (len[at] != 0)
-                Put(Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]) / len[at], len[at], firstIndex + k);
+                Put(Frame(index, slot), Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]), len[at], index);
+            if (++slot == frameCount)
+                slot = 0;
         }
     }
 
 private:
-    void Put(Framework::Vector2 from, Framework::Vector2 dir, float len, int index)
+    void Put(const Graphics::Sprite& frame, Framework::Vector2 from, Framework::Vector2 dir, float len, int index)
     {
         using Framework::Vector2;
-        const Graphics::Sprite& frame = Frame(index);
         const float thickness = frame.Height() * (fat - taper[static_cast<size_t>(index)]);
         Graphics::FastSpriteBatch::SpriteSheet* sheet = frame.spriteSheet;
         if (sheet == nullptr) {
@@ -521,7 +562,7 @@ private:
                         r.size.X * sheet->TexelWidth() + uL, r.size.Y * sheet->TexelHeight() + vT, colour);
     }
 
-    const Graphics::Sprite& Frame(int index)
+    const Graphics::Sprite& Frame(int index, uint32_t slot)
     {
         if (index < 3) {
             if (lastLarge == nullptr)
@@ -530,7 +571,7 @@ private:
         }
         if (frames.empty())
             return smallFrames[index]; // raises the empty collection
-        return *frames[static_cast<uint32_t>(index) % static_cast<uint32_t>(frames.size())];
+        return *frames[slot];
     }
 
     const Graphics::SpriteCollection& largeFrames;
@@ -539,7 +580,7 @@ private:
     const Graphics::Sprite* lastLarge = nullptr;
     float fat;
     Framework::Color colour;
-    std::array<float, maxPoints> xs, ys;
+    std::array<float, paddedSegments + 1> xs, ys;
     int count = 0;
 };
 
@@ -587,8 +628,9 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
         const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
         const float t = std::clamp((0.99f * g + 0.01f) * d, 0.0f, 1.0f);
-        strip.Add(start * (1 - t) + (anchor + o2) * t);
+        strip.Set(i + 1, start * (1 - t) + (anchor + o2) * t);
     }
+    strip.SetCount(maxPointIndex + 2);
     strip.Draw(0);
 }
 

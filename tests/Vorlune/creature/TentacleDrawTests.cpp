@@ -1,6 +1,7 @@
 #include "CreatureWorld.h"
 
 #include "../graphics/BatchTestDoubles.h"
+#include "engine/math/EngineMath.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
@@ -271,6 +272,8 @@ struct VertexDigest {
 // renderer, bit for bit, stay those of this fixed scene.
 TEST_F(TentacleDrawing, AFixedNodesTentaclesDrawTheSameVerticesBitForBit)
 {
+    // The decoration tentacles wave by the quick sine's table.
+    Zividuz::Engine::EngineMath::InitLookupTables();
     MonsterNode& n = Node(Vector2(250, 200));
     const size_t count = n.movementTentacles.size();
     for (size_t k = 0; k < count; ++k) {
@@ -337,5 +340,5 @@ TEST_F(TentacleDrawing, AFixedNodesTentaclesDrawTheSameVerticesBitForBit)
     }
     EXPECT_EQ(quads, 3902u);
     EXPECT_EQ(lineVertices, 128u);
-    EXPECT_EQ(digest.value, 5833396453451405392ull);
+    EXPECT_EQ(digest.value, 1738420550093754528ull);
 }
