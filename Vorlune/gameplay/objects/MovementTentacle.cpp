@@ -43,6 +43,18 @@ bool Inside(const Engine::AABB& b, Framework::Vector2 p)
 
 float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
 
+// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
+void SquareRoots(float* v, int n)
+{
+#if defined(__SSE__)
+    for (int k = 0; k < n; k += 4)
+        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
+#else
+    for (int k = 0; k < n; ++k)
+        v[k] = std::sqrt(v[k]);
+#endif
+}
+
 } // namespace
 
 MovementTentacle::MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask)
@@ -385,20 +397,37 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     const Vector2 n = VorluneVector2Extensions::SafeNormalize(d);
     const double phase = t0 + now * (10.4 - 3.1 * t0 + (1.0 - l) * 10.0);
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
-    Vector2 prev = ownerPosition;
+    // Each link, from the point before as it was at the start of the step, is worked out for
+    // all points first: the square roots and divisions overlap instead of waiting between casts.
+    constexpr int padded = (maxPointIndex + 1 + 3) / 4 * 4;
+    alignas(16) std::array<float, padded> sx{}, sy{}, lengths{};
+    std::array<float, maxPointIndex + 1> waves;
+    for (int i = 0; i <= count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        const Vector2 s = positions[at] - (i == 0 ? ownerPosition : positions[at - 1]);
+        sx[at] = s.X;
+        sy[at] = s.Y;
+        lengths[at] = s.X * s.X + s.Y * s.Y;
+    }
+    SquareRoots(lengths.data(), padded);
+    for (size_t at = 0; at < padded; ++at) {
+        const bool along = lengths[at] > 1e-20f;
+        sx[at] = along ? sx[at] / lengths[at] : 1.0f;
+        sy[at] = along ? sy[at] / lengths[at] : 0.0f;
+    }
+    for (int i = 0; i <= count; ++i)
+        waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);
     for (int i = 0; i <= count; ++i) {
         const auto at = static_cast<size_t>(i);
         oldPositions[at] = positions[at];
-        const Vector2 s = positions[at] - prev;
-        prev = positions[at];
-        const float L = s.Length();
-        const Vector2 u = L > 1e-20f ? s / L : Vector2(1, 0);
+        const float L = lengths[at];
+        const Vector2 u(sx[at], sy[at]);
         if (L > h) {
             const Vector2 c = u * (L - h);
             velocities[at] -= c * 0.1f;
             positions[at] -= c;
         }
-        const float wave = Engine::EngineMath::QuickSin(ropeWave[at] + phase);
+        const float wave = waves[at];
         velocities[at] += (Physics::PhysicsSystem::gravity + Vector2(-u.Y, u.X) * (wave * 0.5f * Sign(Vector2::Dot(u, n)))) * l;
         velocities[at] *= 0.99f;
         velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;
@@ -458,18 +487,6 @@ constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
         t[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex * 0.5f;
     return t;
 }();
-
-// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
-void SquareRoots(float* v, int n)
-{
-#if defined(__SSE__)
-    for (int k = 0; k < n; k += 4)
-        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
-#else
-    for (int k = 0; k < n; ++k)
-        v[k] = std::sqrt(v[k]);
-#endif
-}
 
 // Queues the segments of one drawn tentacle straight into their frames' sheets: each is the
 // frame turned along the segment, its pivot at the start, as long as the segment and as thick
