@@ -314,6 +314,9 @@ TEST_F(TentacleDrawing, AFixedNodesTentaclesDrawTheSameVerticesBitForBit)
     for (int frame = 0; frame < 3; ++frame)
         for (Objects::DecorationTentacle& d : n.tentacles)
             d.Draw(Vector2(250, 200), Vector2(0.3f * static_cast<float>(frame), 0.2f), batches, colour, 0.9f, 1.1f);
+    Objects::DecorationTentacle longOne(37, Vector2(240, 190), Vector2(0.6f, -0.8f));
+    for (int frame = 0; frame < 2; ++frame)
+        longOne.Draw(Vector2(240, 190), Vector2(0.5f, 0), batches, colour, 1.0f, 1.0f);
     Adhesive a;
     a.offset = Vector2(3, 9);
     a.targetPoint = Vector2(255, 240);
@@ -339,6 +342,6 @@ TEST_F(TentacleDrawing, AFixedNodesTentaclesDrawTheSameVerticesBitForBit)
         }
     }
     EXPECT_EQ(quads, 3902u);
-    EXPECT_EQ(lineVertices, 128u);
-    EXPECT_EQ(digest.value, 1738420550093754528ull);
+    EXPECT_EQ(lineVertices, 272u);
+    EXPECT_EQ(digest.value, 10236698615032287251ull);
 }
