@@ -480,6 +480,21 @@ void MovementTentacle::UpdateWorm(Vector2 position)
 
 namespace {
 
+// Point i's place along the rope, i / 24, and how far toward the anchor it flies, 0.99 of that
+// plus 0.01: worked out once.
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> alongRope = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> g{};
+    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+        g[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex;
+    return g;
+}();
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> reach = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> r{};
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = 0.99f * alongRope[i] + 0.01f;
+    return r;
+}();
+
 // How much thinner segment i is than the first: (i / 24) x 0.5.
 constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
     std::array<float, MovementTentacle::maxPointIndex + 1> t{};
@@ -641,10 +656,10 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
     if (mustPullBackOnContact)
         d = std::min(d, 1.0f);
     for (int i = 0; i <= maxPointIndex; ++i) {
-        const float g = static_cast<float>(i) / maxPointIndex;
+        const float g = alongRope[static_cast<size_t>(i)];
         const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
-        const float t = std::clamp((0.99f * g + 0.01f) * d, 0.0f, 1.0f);
+        const float t = std::clamp(reach[static_cast<size_t>(i)] * d, 0.0f, 1.0f);
         strip.Set(i + 1, start * (1 - t) + (anchor + o2) * t);
     }
     strip.SetCount(maxPointIndex + 2);
