@@ -20,9 +20,15 @@
 #include "NumericCast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -36,6 +42,18 @@ bool Inside(const Engine::AABB& b, Framework::Vector2 p)
 }
 
 float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
+
+// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
+void SquareRoots(float* v, int n)
+{
+#if defined(__SSE__)
+    for (int k = 0; k < n; k += 4)
+        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
+#else
+    for (int k = 0; k < n; ++k)
+        v[k] = std::sqrt(v[k]);
+#endif
+}
 
 } // namespace
 
@@ -378,20 +396,37 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     const Vector2 n = VorluneVector2Extensions::SafeNormalize(d);
     const double phase = t0 + now * (10.4 - 3.1 * t0 + (1.0 - l) * 10.0);
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
-    Vector2 prev = ownerPosition;
+    // Each link, from the point before as it was at the start of the step, is worked out for
+    // all points first: the square roots and divisions overlap instead of waiting between casts.
+    constexpr int padded = (maxPointIndex + 1 + 3) / 4 * 4;
+    alignas(16) std::array<float, padded> sx{}, sy{}, lengths{};
+    std::array<float, maxPointIndex + 1> waves;
+    for (int i = 0; i <= count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        const Vector2 s = positions[at] - (i == 0 ? ownerPosition : positions[at - 1]);
+        sx[at] = s.X;
+        sy[at] = s.Y;
+        lengths[at] = s.X * s.X + s.Y * s.Y;
+    }
+    SquareRoots(lengths.data(), padded);
+    for (size_t at = 0; at < padded; ++at) {
+        const bool along = lengths[at] > 1e-20f;
+        sx[at] = along ? sx[at] / lengths[at] : 1.0f;
+        sy[at] = along ? sy[at] / lengths[at] : 0.0f;
+    }
+    for (int i = 0; i <= count; ++i)
+        waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);
     for (int i = 0; i <= count; ++i) {
         const auto at = static_cast<size_t>(i);
         oldPositions[at] = positions[at];
-        const Vector2 s = positions[at] - prev;
-        prev = positions[at];
-        const float L = s.Length();
-        const Vector2 u = L > 1e-20f ? s / L : Vector2(1, 0);
+        const float L = lengths[at];
+        const Vector2 u(sx[at], sy[at]);
         if (L > h) {
             const Vector2 c = u * (L - h);
             velocities[at] -= c * 0.1f;
             positions[at] -= c;
         }
-        const float wave = Engine::EngineMath::QuickSin(ropeWave[at] + phase);
+        const float wave = waves[at];
         velocities[at] += (Physics::PhysicsSystem::gravity + Vector2(-u.Y, u.X) * (wave * 0.5f * Sign(Vector2::Dot(u, n)))) * l;
         velocities[at] *= 0.99f;
         velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;
@@ -442,16 +477,152 @@ void MovementTentacle::UpdateWorm(Vector2 position)
     }
 }
 
+namespace {
+
+// Point i's place along the rope, i / 24, and how far toward the anchor it flies, 0.99 of that
+// plus 0.01: worked out once.
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> alongRope = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> g{};
+    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+        g[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex;
+    return g;
+}();
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> reach = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> r{};
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = 0.99f * alongRope[i] + 0.01f;
+    return r;
+}();
+
+// How much thinner segment i is than the first: (i / 24) x 0.5.
+constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
+    std::array<float, MovementTentacle::maxPointIndex + 1> t{};
+    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+        t[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex * 0.5f;
+    return t;
+}();
+
+// Queues the segments of one drawn tentacle straight into their frames' sheets: each is the
+// frame turned along the segment, its pivot at the start, as long as the segment and as thick
+// as the frame times the taper. The points are gathered first and the segments worked out in
+// passes without calls between them, so the square roots and divisions of neighbouring
+// segments overlap; the frames are looked up once per tentacle.
+class TentacleStrip {
+public:
+    static constexpr int maxPoints = MovementTentacle::maxPointIndex + 2;
+    // Whole groups of four segments, so the passes run over full vectors.
+    static constexpr int paddedSegments = (maxPoints - 1 + 3) / 4 * 4;
+
+    TentacleStrip(const Graphics::SpriteCollection& large, const Graphics::SpriteCollection& small, bool isFat,
+                  Framework::Color colour)
+        : largeFrames(large), smallFrames(small), frames(small.GetEnumerator()), fat(isFat ? 1.2f : 1.0f), colour(colour)
+    {
+    }
+
+    void Add(Framework::Vector2 p)
+    {
+        Set(count, p);
+        ++count;
+    }
+    // Point i, for loops that fill the points and then give their count.
+    void Set(int i, Framework::Vector2 p)
+    {
+        xs[static_cast<size_t>(i)] = p.X;
+        ys[static_cast<size_t>(i)] = p.Y;
+    }
+    void SetCount(int points) { count = points; }
+
+    // Segment k runs from point k to point k + 1 and is drawn as segment firstIndex + k.
+    void Draw(int firstIndex)
+    {
+        const int segments = count - 1;
+        if (segments <= 0)
+            return;
+        // Past the last point the padding repeats it: zero-length segments, never drawn.
+        for (int k = count; k < paddedSegments + 1; ++k) {
+            xs[static_cast<size_t>(k)] = xs[static_cast<size_t>(count - 1)];
+            ys[static_cast<size_t>(k)] = ys[static_cast<size_t>(count - 1)];
+        }
+        const int n = (segments + 3) / 4 * 4;
+        alignas(16) std::array<float, paddedSegments> dx, dy, len;
+        for (int k = 0; k < n; ++k) {
+            const auto at = static_cast<size_t>(k);
+            dx[at] = xs[at + 1] - xs[at];
+            dy[at] = ys[at + 1] - ys[at];
+            len[at] = dx[at] * dx[at] + dy[at] * dy[at];
+        }
+        SquareRoots(len.data(), n);
+        // The directions of zero-length segments come out as not-a-number and are not used.
+        for (int k = 0; k < n; ++k) {
+            const auto at = static_cast<size_t>(k);
+            dx[at] /= len[at];
+            dy[at] /= len[at];
+        }
+        // The ordinary frames are taken in turn, index modulo their count.
+        const auto frameCount = static_cast<uint32_t>(frames.size());
+        uint32_t slot = frameCount > 0 ? static_cast<uint32_t>(firstIndex) % frameCount : 0;
+        for (int k = 0; k < segments; ++k) {
+            const auto at = static_cast<size_t>(k);
+            const int index = firstIndex + k;
+            if (len[at] != 0)
+                Put(Frame(index, slot), Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]), len[at], index);
+            if (++slot == frameCount)
+                slot = 0;
+        }
+    }
+
+private:
+    void Put(const Graphics::Sprite& frame, Framework::Vector2 from, Framework::Vector2 dir, float len, int index)
+    {
+        using Framework::Vector2;
+        const float thickness = frame.Height() * (fat - taper[static_cast<size_t>(index)]);
+        Graphics::FastSpriteBatch::SpriteSheet* sheet = frame.spriteSheet;
+        if (sheet == nullptr) {
+            frame.DrawRotated(from, dir, colour, Vector2(len, thickness)); // raises the missing sheet
+            return;
+        }
+        // As the sprite batch turns a quad about its pivot, operation for operation.
+        const Vector2 pivot = frame.pivot;
+        const float left = -pivot.X * len, right = (1.0f - pivot.X) * len;
+        const float top = -pivot.Y * thickness, bottom = (1.0f - pivot.Y) * thickness;
+        const float c = dir.X, n = dir.Y;
+        const auto turn = [&](float lx, float ly) { return Vector2(from.X + (lx * c - ly * n), from.Y + (lx * n + ly * c)); };
+        const Engine::FloatRect& r = frame.floatRect;
+        const float uL = r.position.X * sheet->TexelWidth(), vT = r.position.Y * sheet->TexelHeight();
+        sheet->DrawQuad(turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom), uL, vT,
+                        r.size.X * sheet->TexelWidth() + uL, r.size.Y * sheet->TexelHeight() + vT, colour);
+    }
+
+    const Graphics::Sprite& Frame(int index, uint32_t slot)
+    {
+        if (index < 3) {
+            if (lastLarge == nullptr)
+                lastLarge = &largeFrames[largeFrames.Count() - 1];
+            return *lastLarge;
+        }
+        if (frames.empty())
+            return smallFrames[index]; // raises the empty collection
+        return *frames[slot];
+    }
+
+    const Graphics::SpriteCollection& largeFrames;
+    const Graphics::SpriteCollection& smallFrames;
+    std::span<const std::shared_ptr<Graphics::Sprite>> frames;
+    const Graphics::Sprite* lastLarge = nullptr;
+    float fat;
+    Framework::Color colour;
+    std::array<float, paddedSegments + 1> xs, ys;
+    int count = 0;
+};
+
+} // namespace
+
 void MovementTentacle::DrawTentaclePart(const CreatureBatches&, Vector2 from, Vector2 to, int index, Framework::Color colour)
 {
-    const Vector2 d = to - from;
-    const float len = d.Length();
-    if (len == 0)
-        return;
-    const Graphics::Sprite& frame = index < 3 ? tentacleLargeSprite->operator[](tentacleLargeSprite->Count() - 1)
-                                              : tentacleSprites->operator[](index % tentacleSprites->Count());
-    const float thickness = frame.Height() * ((isFat ? 1.2f : 1.0f) - static_cast<float>(index) / maxPointIndex * 0.5f);
-    frame.DrawRotated(from, d / len, colour, Vector2(len, thickness));
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    strip.Add(from);
+    strip.Add(to);
+    strip.Draw(index);
 }
 
 void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color colour)
@@ -468,30 +639,30 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
     const Framework::Color tint(static_cast<int>(static_cast<float>(colour.R) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.G) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.B) * randomColor), static_cast<int>(colour.A));
-    Vector2 prev = start;
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, tint);
+    strip.Add(start);
     if (isPullingBack) {
         const int g = std::clamp(Framework::CheckedRoundHalfEven<int>((1.0f - GetPullbackLerp(time)) * 24.0).value_or(0), 0,
                                  maxPointIndex);
         for (int i = 0; i <= g; ++i) {
             const auto at = static_cast<size_t>(i);
-            const Vector2 p = oldPositions[at] + (positions[at] - oldPositions[at]) * lerp;
-            DrawTentaclePart(batches, prev, p, i, tint);
-            prev = p;
+            strip.Add(oldPositions[at] + (positions[at] - oldPositions[at]) * lerp);
         }
+        strip.Draw(0);
         return;
     }
     const Vector2 anchor = GetTarget(lerp) - normal * 4.0f;
     if (mustPullBackOnContact)
         d = std::min(d, 1.0f);
     for (int i = 0; i <= maxPointIndex; ++i) {
-        const float g = static_cast<float>(i) / maxPointIndex;
+        const float g = alongRope[static_cast<size_t>(i)];
         const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
         const Vector2 o2 = o - normal * (Vector2::Dot(normal, o) * 0.7f);
-        const float t = std::clamp((0.99f * g + 0.01f) * d, 0.0f, 1.0f);
-        const Vector2 p = start * (1 - t) + (anchor + o2) * t;
-        DrawTentaclePart(batches, prev, p, i, tint);
-        prev = p;
+        const float t = std::clamp(reach[static_cast<size_t>(i)] * d, 0.0f, 1.0f);
+        strip.Set(i + 1, start * (1 - t) + (anchor + o2) * t);
     }
+    strip.SetCount(maxPointIndex + 2);
+    strip.Draw(0);
 }
 
 void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount)
@@ -499,12 +670,14 @@ void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color
     const float lerp = batches.lerp;
     const int v = std::clamp(Framework::CheckedRoundHalfEven<int>(std::min(1.0f, amount) * maxWormPointIndex).value_or(0), 0,
                              maxWormPointIndex);
-    for (int i = 1; i <= v; ++i) {
-        const auto a = static_cast<size_t>(i - 1), b = static_cast<size_t>(i);
-        const Vector2 from = oldPositions[a] + (positions[a] - oldPositions[a]) * lerp;
-        const Vector2 to = oldPositions[b] + (positions[b] - oldPositions[b]) * lerp;
-        DrawTentaclePart(batches, from, to, i, colour);
+    if (v < 1)
+        return;
+    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    for (int i = 0; i <= v; ++i) {
+        const auto at = static_cast<size_t>(i);
+        strip.Add(oldPositions[at] + (positions[at] - oldPositions[at]) * lerp);
     }
+    strip.Draw(1);
 }
 
 void MovementTentacle::OnChamberActivate()

@@ -11,6 +11,7 @@
 #include "physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -33,12 +34,21 @@ DecorationTentacle::DecorationTentacle(int count, Vector2 position, Vector2 dir)
     }
 }
 
-void DecorationTentacle::Compute(double t, float scale, int index, Vector2& result, Vector2 from, Vector2& dir)
+namespace {
+// How joint index bends the chain at phase t: a unit turn.
+Framework::Vector2 Bend(double t, int index)
 {
     const int k = index + 1;
     const float s = Engine::EngineMath::QuickSin(k * t) * 0.25f * static_cast<float>(k);
-    Vector2 r(1.0f, s);
+    Framework::Vector2 r(1.0f, s);
     r.Normalize();
+    return r;
+}
+} // namespace
+
+void DecorationTentacle::Compute(double t, float scale, int index, Vector2& result, Vector2 from, Vector2& dir)
+{
+    const Vector2 r = Bend(t, index);
     dir = Vector2(dir.X * r.X - dir.Y * r.Y, dir.X * r.Y + dir.Y * r.X);
     result = from + dir * (segmentLength * scale);
 }
@@ -59,16 +69,34 @@ void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, const Creature
     const int count = static_cast<int>(points.size());
     if (count == 0)
         return;
-    Framework::Color previous = Shade(colour, colors[0]);
-    Compute(time, scale, 0, points[0], root, dir);
+    // The bends and shades of the joints do not depend on each other: they are worked out for a
+    // run of joints first, so only the turning and the lines are left to chain.
+    constexpr int run = 16;
+    std::array<Vector2, run> bends;
+    std::array<Framework::Color, run> shades;
+    Framework::Color previous;
     Vector2 from = root;
-    for (int i = 1; i < count; ++i) {
-        const auto at = static_cast<size_t>(i);
-        const Framework::Color ci = Shade(colour, colors[at]);
-        Compute(time - i * 0.5 + count * 0.371, scale, i, points[at], points[at - 1], dir);
-        batches.pixels->PutLine(from, points[at], previous, ci);
-        from = points[at];
-        previous = ci;
+    for (int first = 0; first < count; first += run) {
+        const int last = std::min(count, first + run);
+        for (int i = first; i < last; ++i) {
+            const auto j = static_cast<size_t>(i - first);
+            bends[j] = Bend(i == 0 ? time : time - i * 0.5 + count * 0.371, i);
+            shades[j] = Shade(colour, colors[static_cast<size_t>(i)]);
+        }
+        for (int i = first; i < last; ++i) {
+            const Vector2 r = bends[static_cast<size_t>(i - first)];
+            dir = Vector2(dir.X * r.X - dir.Y * r.Y, dir.X * r.Y + dir.Y * r.X);
+            const auto at = static_cast<size_t>(i);
+            points[at] = (i == 0 ? root : points[at - 1]) + dir * (segmentLength * scale);
+        }
+        for (int i = first; i < last; ++i) {
+            const Framework::Color ci = shades[static_cast<size_t>(i - first)];
+            if (i > 0) {
+                batches.pixels->PutLine(from, points[static_cast<size_t>(i)], previous, ci);
+                from = points[static_cast<size_t>(i)];
+            }
+            previous = ci;
+        }
     }
 }
 

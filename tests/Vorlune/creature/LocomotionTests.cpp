@@ -1,5 +1,6 @@
 #include "CreatureWorld.h"
 
+#include "engine/math/EngineMath.h"
 #include "physics/CollisionBucket.h"
 
 #include "alloc/AllocationCounter.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 using namespace CreatureTesting;
@@ -415,4 +418,50 @@ TEST_F(Locomotion, TheDriveWeakensPastTheFirstNodesInsideTheChamber)
     chain[0]->ReachPropelling(*chain[0], Vector2(450, 60), 1.0f, 1.0f, true, false, 0, -1);
     for (MonsterNode* n : chain)
         EXPECT_NEAR(n->wannaGoForce.Length(), 1.5f * mass, 1e-5f);
+}
+
+// A steered 20-node creature crawling back and forth across the room: where its nodes and every
+// point of its tentacles' ropes are after a fixed run stays the same, bit for bit.
+TEST(LocomotionLevel, ASteeredCreaturesRunIsTheSameBitForBit)
+{
+    // The ropes wave by the quick sine's table.
+    Zividuz::Engine::EngineMath::InitLookupTables();
+    CreatureWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    Creature& c = world.Players().SpawnMonster(20, Vector2(100, 200), false);
+    world.Players().SetPlayer(&c);
+    Driver driver;
+    driver.world = &world;
+    driver.creature = &c;
+    c.parts = &driver;
+    world.recordSounds = false;
+    uint64_t digest = 1469598103934665603ull;
+    const auto add = [&](float f) {
+        const auto bits = std::bit_cast<uint32_t>(f);
+        for (int b = 0; b < 4; ++b) {
+            digest ^= (bits >> (8 * b)) & 0xffu;
+            digest *= 1099511628211ull;
+        }
+    };
+    int retracting = 0, holding = 0;
+    for (int i = 0; i < 300; ++i) {
+        driver.target = (i / 90) % 2 == 0 ? Vector2(420, 200) : Vector2(80, 200);
+        world.Step();
+        if (i % 20 != 19)
+            continue;
+        world.Settle();
+        for (MonsterNode* n : c.allNodes) {
+            add(n->Position().X), add(n->Position().Y), add(n->center->Velocity().X), add(n->center->Velocity().Y);
+            for (const MovementTentacle& t : n->movementTentacles) {
+                retracting += t.IsPullingBack() ? 1 : 0;
+                holding += t.IsGrabbed() ? 1 : 0;
+                for (const Vector2 p : t.positions)
+                    add(p.X), add(p.Y);
+            }
+        }
+    }
+    EXPECT_GT(retracting, 10);
+    EXPECT_GT(holding, 10);
+    EXPECT_EQ(c.NodeCount(), 20);
+    EXPECT_EQ(digest, 7290339736189516039ull);
 }

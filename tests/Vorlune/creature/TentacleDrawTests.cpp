@@ -1,6 +1,7 @@
 #include "CreatureWorld.h"
 
 #include "../graphics/BatchTestDoubles.h"
+#include "engine/math/EngineMath.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 using namespace CreatureTesting;
@@ -244,4 +247,101 @@ TEST_F(TentacleDrawing, AnAdhesiveIsOneLineFromTheRimToTheWall)
     EXPECT_NEAR(lines[1].Position.X, 252.0f, 1e-4f);
     EXPECT_EQ(lines[0].Color, Color(76, 0, 0, 255));
     EXPECT_EQ(lines[1].Color, Color(76, 76, 102, 255));
+}
+
+namespace {
+
+// FNV-1a over the exact bits of every vertex handed to the renderer.
+struct VertexDigest {
+    uint64_t value = 1469598103934665603ull;
+    void Add(uint32_t bits)
+    {
+        for (int b = 0; b < 4; ++b) {
+            value ^= (bits >> (8 * b)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+    void Add(float f) { Add(std::bit_cast<uint32_t>(f)); }
+    void Add(Color c) { Add(std::bit_cast<uint32_t>(c)); }
+};
+
+} // namespace
+
+// Every movement tentacle of a node thrown around it and drawn in flight, holding and
+// retracting, its worm, its decoration tentacles and an adhesive: the vertices handed to the
+// renderer, bit for bit, stay those of this fixed scene.
+TEST_F(TentacleDrawing, AFixedNodesTentaclesDrawTheSameVerticesBitForBit)
+{
+    // The decoration tentacles wave by the quick sine's table.
+    Zividuz::Engine::EngineMath::InitLookupTables();
+    MonsterNode& n = Node(Vector2(250, 200));
+    const size_t count = n.movementTentacles.size();
+    for (size_t k = 0; k < count; ++k) {
+        MovementTentacle& t = n.movementTentacles[k];
+        const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(count);
+        ASSERT_TRUE(t.Shoot(Vector2(std::cos(angle), std::sin(angle)) * (0.4f + 0.07f * static_cast<float>(k)), 1, 1, k % 2 == 0));
+        t.randomColor = 0.5f + 0.05f * static_cast<float>(k);
+        t.isFat = k % 3 == 0;
+    }
+    const Color colour(230, 180, 120, 200);
+    const auto drawAll = [&](double at, float lerp) {
+        batches.time = at;
+        batches.lerp = lerp;
+        for (MovementTentacle& t : n.movementTentacles)
+            t.Draw(batches, colour);
+    };
+    const double shot = n.movementTentacles[0].shootTime;
+    for (const double at : {0.0, 0.01, 0.03, 0.05, 0.1, 0.2, 0.26})
+        drawAll(shot + at, 0.25f + static_cast<float>(at));
+    // Landed, missed or failed; then half of them retract, fast and slow, their ropes in motion.
+    for (int step = 0; step < 36; ++step) {
+        world.clock.time += 1.0 / 60;
+        for (size_t k = 0; k < count; ++k) {
+            MovementTentacle& t = n.movementTentacles[k];
+            if (step == 18 && k % 2 == 1)
+                t.PullBack(k % 4 == 1);
+            t.Update(Vector2(1, 0), true, {}, false);
+        }
+        if (step % 3 == 0)
+            drawAll(world.clock.time, 0.6f);
+    }
+    MovementTentacle& worm = n.movementTentacles[0];
+    for (int step = 0; step < 5; ++step)
+        worm.UpdateWorm(Vector2(250.0f + 2.0f * static_cast<float>(step), 200));
+    for (const float amount : {0.3f, 1.0f})
+        worm.DrawWorm(batches, colour, amount);
+    ASSERT_FALSE(n.tentacles.empty());
+    for (int frame = 0; frame < 3; ++frame)
+        for (Objects::DecorationTentacle& d : n.tentacles)
+            d.Draw(Vector2(250, 200), Vector2(0.3f * static_cast<float>(frame), 0.2f), batches, colour, 0.9f, 1.1f);
+    Objects::DecorationTentacle longOne(37, Vector2(240, 190), Vector2(0.6f, -0.8f));
+    for (int frame = 0; frame < 2; ++frame)
+        longOne.Draw(Vector2(240, 190), Vector2(0.5f, 0), batches, colour, 1.0f, 1.0f);
+    Adhesive a;
+    a.offset = Vector2(3, 9);
+    a.targetPoint = Vector2(255, 240);
+    a.Draw(batches, *n.center);
+    fastSprites.End();
+    pixels.End();
+
+    VertexDigest digest;
+    size_t quads = 0, lineVertices = 0;
+    for (const auto& draw : renderer.sheetDraws) {
+        quads += draw.vertices.size() / 4;
+        for (const auto& v : draw.vertices) {
+            digest.Add(v.Position.X), digest.Add(v.Position.Y), digest.Add(v.Position.Z);
+            digest.Add(v.Color);
+            digest.Add(v.TextureCoordinate.X), digest.Add(v.TextureCoordinate.Y);
+        }
+    }
+    for (const auto& draw : renderer.lineDraws) {
+        lineVertices += draw.vertices.size();
+        for (const auto& v : draw.vertices) {
+            digest.Add(v.Position.X), digest.Add(v.Position.Y), digest.Add(v.Position.Z);
+            digest.Add(v.Color);
+        }
+    }
+    EXPECT_EQ(quads, 3902u);
+    EXPECT_EQ(lineVertices, 272u);
+    EXPECT_EQ(digest.value, 10236698615032287251ull);
 }

@@ -1,6 +1,7 @@
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/ArithmeticException.h"
 #include "engine/math/EngineMath.h"
+#include "NumericCast.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,23 @@ TEST_F(EngineMathTables, QuickSineAndCosineRoundToTheNearestStepAndWrap)
     EXPECT_EQ(EngineMath::QuickSin(int32_t{64 + 256}), 1.0f);
     EXPECT_EQ(EngineMath::QuickCos(int32_t{-128}), -1.0f);
     EXPECT_EQ(EngineMath::QuickSin(uint8_t{192}), -1.0f);
+}
+
+// Angles whose steps lie near and beyond a 64-bit count still wrap as the exact truncation does,
+// and infinities read index 0 like not-a-number.
+TEST_F(EngineMathTables, QuickSineWrapsAngleStepsOfAnyMagnitude)
+{
+    const double step = 1.0 / EngineMath::RadTo256;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double steps : {255.75, -255.25, 123456789012.3, -98765432109.7, 8.9e18, -8.9e18, 9.1e18, -9.1e18, 0x1p63, -0x1p63, 0x1p64 + 0x1p12,
+                               -(0x1p64 + 0x1p12), 1e300, -1e300, inf, -inf}) {
+        const double angle = steps * step;
+        const uint8_t index = Framework::WrappingCast<uint8_t>(angle * EngineMath::RadTo256 + 0.5);
+        EXPECT_EQ(std::bit_cast<uint32_t>(EngineMath::QuickSin(angle)), std::bit_cast<uint32_t>(EngineMath::SinTable()[index]))
+            << steps;
+    }
+    EXPECT_EQ(EngineMath::QuickSin(inf), EngineMath::SinTable()[0]);
+    EXPECT_EQ(EngineMath::QuickCos(-inf), EngineMath::CosTable()[0]);
 }
 
 TEST_F(EngineMathTables, Smooth01ReadsTheTableClampedAtBothEnds)
