@@ -14,6 +14,7 @@
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
 #include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/CreatureData.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
@@ -48,6 +49,7 @@ void OneTimeSetUp()
             Gameplay::Logic::RegisterSavedTypes();
             Gameplay::RegisterSaveFormatters();
             Gameplay::Objects::RegisterSavedTypes();
+            Gameplay::Objects::RegisterCocoonSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

@@ -14,6 +14,7 @@ public:
     CreaturePlayers(Engine::GameSystem& game, Engine::Controller& controller);
 
     Objects::PlayerManager& Manager() { return *manager; }
+    Objects::GameMonsterWorld& Creatures() { return creatures; }
 
     Engine::GameObject* SpawnMonster(Objects::MonsterClass monsterClass, Framework::Vector2 startPosition,
                                      bool startsInJar) override;

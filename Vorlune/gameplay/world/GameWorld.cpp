@@ -1,5 +1,6 @@
 #include "gameplay/world/GameWorld.h"
 
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
@@ -285,6 +286,12 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
         Engine::Controller* controller = engineSystem.Controls();
         return Engine::MakeOwned<CreaturePlayers>(*this, controller ? *controller : idleController);
     }
+    if (kind == Scene::LevelManager::Kind::COCOONS)
+        if (auto* creatures = dynamic_cast<CreaturePlayers*>(forLevel.Players())) {
+            auto cocoons = Engine::MakeOwned<Objects::CocoonManager>();
+            cocoons->Initialize(creatures->Creatures(), &creatures->Manager());
+            return cocoons;
+        }
     return Engine::MakeOwned<Scene::LevelManager>();
 }
 
