@@ -16,6 +16,7 @@
 #include "gameplay/OverworldLevelInfoFormatter.h"
 #include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/CreatureData.h"
+#include "gameplay/objects/GrowingTentacle.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -50,6 +51,7 @@ void OneTimeSetUp()
             Gameplay::RegisterSaveFormatters();
             Gameplay::Objects::RegisterSavedTypes();
             Gameplay::Objects::RegisterCocoonSavedTypes();
+            Gameplay::Objects::RegisterGrowingTentacleSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());
