@@ -14,7 +14,9 @@
 #include "engine/output/Out.h"
 #include "gameplay/GameWorldData.h"
 #include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/CreatureData.h"
+#include "gameplay/objects/GrowingTentacle.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -48,6 +50,8 @@ void OneTimeSetUp()
             Gameplay::Logic::RegisterSavedTypes();
             Gameplay::RegisterSaveFormatters();
             Gameplay::Objects::RegisterSavedTypes();
+            Gameplay::Objects::RegisterCocoonSavedTypes();
+            Gameplay::Objects::RegisterGrowingTentacleSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

@@ -3,6 +3,7 @@
 #include "FontBaker.h"
 #include "CreatureArt.h"
 #include "GrabArt.h"
+#include "CocoonArt.h"
 #include "PlaceholderSheets.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
@@ -106,11 +107,16 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                           "skill_locked_upside_down", "skill_net_shooting", "skill_punch", "skill_spike_armor",
                           "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "sound_traversing", "sound_visual"}));
+            // The roar's marks, the jar labels and the jar's burst splat.
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1",
+                                                       "biohazard_cover_2", "biohazard_cover_additional",
+                                                       "biohazard_cover_energy", "biohazard_cover_fire_resistance",
+                                                       "explosion_splat", "sound_traversing", "sound_visual"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
-            // "Monsters" also holds the creature, its grab and its combat skills.
+            // "Monsters" also holds the creature, its grab, its combat skills, cocoons, jars and
+            // growing tentacles.
             std::vector<std::string> expected{"Monsters_placeholder"};
             for (const Animation& a : CreatureAnimations())
                 expected.push_back(a.name);
@@ -119,6 +125,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const Animation& a : CombatSkillAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : SkillMonsterAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : CocoonMonsterAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

@@ -1,5 +1,6 @@
 #include "PlaceholderSheets.h"
 
+#include "CocoonArt.h"
 #include "CreatureArt.h"
 #include "GrabArt.h"
 #include "HudArt.h"
@@ -290,6 +291,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         menu.push_back(std::move(animation));
     auto& objects = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Objects"; })->second;
     for (Animation& animation : SkillObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : CocoonMonsterAnimations())
+        monsters.push_back(std::move(animation));
+    for (Animation& animation : CocoonObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -1,3 +1,4 @@
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 
 #include "engine/camera/Camera.h"
@@ -401,6 +402,12 @@ Scene::Layer* GameMonsterWorld::BackgroundLayer()
 {
     const Scene::Level* level = game->Level();
     return level ? level->Background() : nullptr;
+}
+
+CocoonManager* GameMonsterWorld::Cocoons()
+{
+    const Scene::Level* level = game->Level();
+    return level ? dynamic_cast<CocoonManager*>(level->Cocoons()) : nullptr;
 }
 
 } // namespace Zividuz::Gameplay::Objects

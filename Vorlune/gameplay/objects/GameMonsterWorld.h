@@ -104,6 +104,7 @@ public:
     bool IsHUDHidden() override;
     Scene::Layer* ForegroundLayer() override;
     Scene::Layer* BackgroundLayer() override;
+    CocoonManager* Cocoons() override;
 
 private:
     Engine::GameSystem* game;

@@ -116,13 +116,6 @@ public:
         virtual bool PullObstacle(Engine::GameObject& o, Zividuz& creature, Body& body, Vector2 aimDelta) = 0;
         // The part of the character's corpse closest to point, or null.
         virtual Body* CorpseClosestPart(Engine::GameObject& character, Vector2 point) = 0;
-        // True when o is exactly a cocoon; it is then eaten from the node.
-        virtual bool EatCocoon(Engine::GameObject& o, MonsterNode& eatingNode)
-        {
-            (void)o;
-            (void)eatingNode;
-            return false;
-        }
     };
     static IGrabbedKinds* kinds;
 

@@ -1,6 +1,7 @@
 // The grab's eating: the jaws come out for an edible held body, close on it when it is near and
 // slow, shake it and bite; the bite devours corpse parts, swallows puzzle items, eats cocoons
 // and hurts whatever refuses. Eaten food regrows nodes; every ended meal is followed by vomit.
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/GrabSkill.h"
 
 #include "engine/input/VibrationCurves.h"
@@ -179,8 +180,9 @@ void GrabSkill::FinishEating(bool& released)
             // Another creature's node: it is forced vulnerable and hurt, never eaten.
             PlayEatingSound(centre);
             HurtToDeath(*other, body);
-        } else if (o && node && kinds && kinds->EatCocoon(*o, *node)) {
+        } else if (auto* cocoon = dynamic_cast<Cocoon*>(o); cocoon && node) {
             PlayEatingSound(centre);
+            cocoon->Eat(node);
             gain = 0;
             eaten = true;
         } else if (o && o->Is(Engine::Interface::HURTABLE)) {

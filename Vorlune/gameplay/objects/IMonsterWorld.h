@@ -52,6 +52,7 @@ class IAISoundPropagation;
 
 namespace Zividuz::Gameplay::Objects {
 
+class CocoonManager;
 class MonsterJointPool;
 class MonsterSkillState;
 class HiveRoarListener;
@@ -206,6 +207,8 @@ public:
     // The level's tile layers; null without a level or layer.
     virtual Scene::Layer* ForegroundLayer() { return nullptr; }
     virtual Scene::Layer* BackgroundLayer() { return nullptr; }
+    // The level's cocoon manager; null without one.
+    virtual CocoonManager* Cocoons() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -1,5 +1,6 @@
 // The creature's steering: its two aims, the root node, the drive toward the target and the
 // special actions its controller asks for.
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/Zividuz.h"
 
 #include "engine/input/Controller.h"
@@ -150,14 +151,19 @@ void Zividuz::Control()
         hintInteractor = nullptr;
         if (controller->interactionSpecial) {
             splitCooldown->Set();
-            // The cocoon itself, and an infiltrator's squeeze into it, come with cocoons.
             Note("DepositBiomass");
+            CocoonManager* cocoons = world->Cocoons();
+            Cocoon* cocoon = cocoons ? &cocoons->Create(currentPosition) : nullptr;
             const MonsterClass cls = classSkills->CurrentClass();
-            if (FlavorBits(cls) == MonsterClass::NONE && ToInt(cls) > ToInt(MonsterClass::INFILTRATOR) &&
-                ChangeSizeToClass(MonsterClass(ToInt(cls) - 1), MonsterNodeResource::NONE, 0,
-                                  MonsterSizeChange::MAINTAIN_HEALTH) != 0) {
-                classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::NO_CHANGE);
-                splitCooldown->Set();
+            if (FlavorBits(cls) == MonsterClass::NONE && ToInt(cls) > ToInt(MonsterClass::INFILTRATOR)) {
+                if (ChangeSizeToClass(MonsterClass(ToInt(cls) - 1), MonsterNodeResource::NONE, 0,
+                                      MonsterSizeChange::MAINTAIN_HEALTH) != 0) {
+                    classSkills->SwitchSkillProfileToClass(MonsterSizeChangeMode::NO_CHANGE);
+                    splitCooldown->Set();
+                }
+            } else if (cls == MonsterClass::INFILTRATOR && cocoon) {
+                SqueezeTo(currentPosition, -1.0f, 1.4f, true);
+                cocoon->Impersonate();
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "gameplay/world/GameWorld.h"
 
 #include "gameplay/GameWorldData.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
@@ -322,6 +323,12 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
         Engine::Controller* controller = engineSystem.Controls();
         return Engine::MakeOwned<CreaturePlayers>(*this, controller ? *controller : idleController);
     }
+    if (kind == Scene::LevelManager::Kind::COCOONS)
+        if (auto* creatures = dynamic_cast<CreaturePlayers*>(forLevel.Players())) {
+            auto cocoons = Engine::MakeOwned<Objects::CocoonManager>();
+            cocoons->Initialize(creatures->MonsterWorld(), &creatures->Manager());
+            return cocoons;
+        }
     return Engine::MakeOwned<Scene::LevelManager>();
 }
 

@@ -1,4 +1,5 @@
 #include "CreatureWorld.h"
+#include "gameplay/objects/PlayerImpersonation.h"
 
 #include "engine/errors/EngineException.h"
 #include "engine/input/ControllerAimMode.h"
@@ -418,6 +419,44 @@ TEST_F(Steering, ADepositShrinksAnEnforcerToTheInfiltratorKeepingItsBonus)
         c.parts = nullptr;
         Players().KillMonster(c);
         world->controller.interactionSpecial = false;
+    }
+}
+
+TEST_F(Steering, ADepositLeavesACocoonAndAnInfiltratorCrawlsIntoIt)
+{
+    for (const MonsterClass cls : {MonsterClass::ENFORCER, MonsterClass::INFILTRATOR}) {
+        SCOPED_TRACE(static_cast<int>(cls));
+        Creature& c = Players().SpawnMonster(cls, Vector2(100, 200), false);
+        c.squeezing->current = c.squeezing->target = 0;
+        Players().SetPlayer(&c);
+        PointAt(Vector2(100, 200), false);
+        struct Springs : Recorder {
+            Creature* creature;
+            void Step(const char* m) override
+            {
+                if (std::string(m) == "Control")
+                    creature->hotSpringCounter = creature->NodeCount();
+                Recorder::Step(m);
+            }
+        } springs;
+        springs.creature = &c;
+        c.parts = &springs;
+        Objects::CocoonManager& cocoons = *world->Cocoons();
+        const int before = cocoons.Count();
+        world->controller.interactionSpecial = true;
+        world->Step();
+        world->Settle();
+        world->controller.interactionSpecial = false;
+        ASSERT_EQ(cocoons.Count(), before + 1);
+        Objects::Cocoon& cocoon = *cocoons[cocoons.Count() - 1];
+        EXPECT_NEAR((cocoon.Position() - c.CurrentPosition()).Length(), 0.0f, 20.0f);
+        const bool crawlsIn = cls == MonsterClass::INFILTRATOR;
+        EXPECT_EQ(Players().Impersonation().OccupiedBrain == &cocoon.Brain(), crawlsIn);
+        EXPECT_EQ(c.squeezing->target == 1.0f, crawlsIn);
+        if (crawlsIn)
+            Players().Impersonation().EndImpersonation();
+        c.parts = nullptr;
+        Players().KillMonster(c);
     }
 }
 

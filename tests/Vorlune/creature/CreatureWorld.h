@@ -10,6 +10,7 @@
 #include "engine/threads/EngineThreadPool.h"
 #include "engine/time/DutyCounter.h"
 #include "engine/time/IEngineTime.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -357,6 +358,7 @@ public:
     }
     Scene::Layer* ForegroundLayer() override { return level->Foreground(); }
     Scene::Layer* BackgroundLayer() override { return level->Background(); }
+    Objects::CocoonManager* Cocoons() override { return dynamic_cast<Objects::CocoonManager*>(level->Cocoons()); }
 
     // A monospaced font of the printable ASCII characters, `width` pixels a character.
     static Framework::SpriteFont MonospacedFont(int width, int lineSpacing)
@@ -384,6 +386,11 @@ public:
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
+        if (kind == Scene::LevelManager::Kind::COCOONS) {
+            auto cocoons = Engine::MakeOwned<Objects::CocoonManager>();
+            cocoons->Initialize(*this, &Players());
+            return cocoons;
+        }
         if (kind != Scene::LevelManager::Kind::PLAYERS)
             return nullptr;
         auto manager = Engine::MakeOwned<PlayerManager>();

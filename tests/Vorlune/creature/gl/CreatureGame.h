@@ -6,6 +6,8 @@
 
 #include "engine/input/Controller.h"
 #include "engine/math/EngineRandom.h"
+#include "gameplay/logic/Circuit.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/GameMonsterWorld.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "physics/IPhysicsHost.h"
@@ -36,6 +38,7 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
     Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
     Scene::Level* Level() override { return &level; }
     EngineRandom* Random() override { return &random; }
+    Zividuz::Gameplay::Logic::Circuit* Circuit() override { return &circuit; }
 
     GameSystem* Game() override { return this; }
     const Scene::Reader::LevelFiles& Files() override { return files; }
@@ -50,6 +53,11 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
+        if (kind == Scene::LevelManager::Kind::COCOONS) {
+            auto cocoons = MakeOwned<Objects::CocoonManager>();
+            cocoons->Initialize(creatures, players);
+            return cocoons;
+        }
         if (kind != Scene::LevelManager::Kind::PLAYERS)
             return MakeOwned<Scene::LevelManager>();
         auto manager = MakeOwned<Objects::PlayerManager>();
@@ -87,6 +95,7 @@ struct CreatureGame : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost 
     Scene::Reader::LevelFiles files;
     Zividuz::Physics::PhysicsSystem physics;
     Objects::GameMonsterWorld creatures{*this};
+    Zividuz::Gameplay::Logic::Circuit circuit;
     Objects::PlayerManager* players = nullptr;
     Scene::Level level;
 };
