@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/host/GameSystem.h"
+#include "gameplay/objects/HivePlace.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "saves/BindData.h"
@@ -79,6 +80,7 @@ void MonsterNodeData::OnLoad(Saves::DataInstances& instances, Saves::World* worl
 void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("MonsterNode", Reflection::TypeOf<MonsterNodeData>());
+    Saves::SavedTypes::Add("HivePlace", Reflection::TypeOf<HivePlace::Data>());
 }
 
 } // namespace Zividuz::Gameplay::Objects
