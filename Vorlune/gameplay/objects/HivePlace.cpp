@@ -461,7 +461,7 @@ void HivePlace::ContinueFromMe()
 {
     OverworldState& overworld = world->Overworld();
     if (PlayerManager* players = world->Players()) {
-        ContinueFromPreviousLevel(*players, overworld.LastMonsterSize, canRespawnImmediately);
+        players->ContinueFromPreviousLevel(*this, overworld, canRespawnImmediately);
         if (!canRespawnImmediately) {
             Zividuz& creature = players->GetNewMonster();
             creature.CreateBiomassOfCertainSize(overworld.LastMonsterSize, position, false);
@@ -471,14 +471,6 @@ void HivePlace::ContinueFromMe()
         }
     }
     Checkpoint::Save(world->Saves(), true);
-}
-
-void HivePlace::ContinueFromPreviousLevel(PlayerManager& players, int32_t size, bool spawnImmediately)
-{
-    if (Zividuz* current = players.Player())
-        current->KillMe(false);
-    if (spawnImmediately)
-        players.SetPlayer(&players.SpawnMonster(size, SpawnPosition(), false));
 }
 
 void HivePlace::StartFromMe() { Checkpoint::Save(world->Saves(), true); }

@@ -255,7 +255,6 @@ public:
 private:
     void InitializeCore();
     void UpdateWorms();
-    void ContinueFromPreviousLevel(PlayerManager& players, int32_t size, bool spawnImmediately);
     void ProcessCoverDestruction();
     void ProcessFirstActivation();
     void ProcessInteraction(const char* prompt, State nextState);
