@@ -197,6 +197,12 @@ std::vector<Animation> HiveObjectAnimations()
         cover.push_back(Cover(48, i, false));
     cover.push_back(Cover(48, 0, true));
     all.push_back(Centred("overworld_hive_entry", std::move(cover)));
+    // A burnt plant's stalk strip and its charred leaves.
+    all.push_back(Strip("stalk_burned", 8, 4, {40, 32, 28}));
+    std::vector<Image> branches;
+    for (int i = 0; i < 3; ++i)
+        branches.push_back(Lump(8 + 2 * i, {45, 36, 30}, static_cast<float>(i)));
+    all.push_back(Centred("branches_burned", std::move(branches)));
     return all;
 }
 
