@@ -2,6 +2,7 @@
 #include "ContentReader.h"
 #include "FontBaker.h"
 #include "CreatureArt.h"
+#include "HiveArt.h"
 #include "GrabArt.h"
 #include "PlaceholderSheets.h"
 #include "SkillArt.h"
@@ -106,11 +107,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                           "skill_locked_upside_down", "skill_net_shooting", "skill_punch", "skill_spike_armor",
                           "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "sound_traversing", "sound_visual"}));
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "branches_burned", "goal", "goal_background",
+                                                       "overworld_hive_entry", "sound_traversing", "sound_visual",
+                                                       "stalk_burned"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
-            // "Monsters" also holds the creature, its grab and its combat skills.
+            // "Monsters" also holds the creature, its grab, its combat skills and the hive place.
             std::vector<std::string> expected{"Monsters_placeholder"};
             for (const Animation& a : CreatureAnimations())
                 expected.push_back(a.name);
@@ -119,6 +122,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const Animation& a : CombatSkillAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : SkillMonsterAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : HiveMonsterAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
