@@ -43,7 +43,7 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 15u);
+    ASSERT_EQ(first.size(), 16u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
@@ -200,4 +200,30 @@ TEST(ContentGenerator, MorphNoiseIsOpaqueSpreadAndWrapsWithoutASeam)
     EXPECT_LT(lowest, 80);
     EXPECT_GT(highest, 170);
     EXPECT_LE(seam, inner) << "the last row and column lead into the first as smoothly as inside";
+}
+
+TEST(ContentGenerator, TheHiveVeinsAreFourPicturesOfWhiteVeinsOnATransparentGround)
+{
+    const Picture veins = HiveVeins();
+    ASSERT_EQ(veins.width, 128);
+    ASSERT_EQ(veins.height, 128);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        SCOPED_TRACE(quarter);
+        const int left = (quarter % 2) * 64, top = (quarter / 2) * 64;
+        int opaque = 0, transparent = 0;
+        for (int y = top; y < top + 64; ++y)
+            for (int x = left; x < left + 64; ++x) {
+                const uint8_t* p = &veins.rgba[(static_cast<std::size_t>(y) * 128 + x) * 4];
+                EXPECT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3]) << "premultiplied white at " << x << "," << y;
+                opaque += p[3] == 255 ? 1 : 0;
+                transparent += p[3] == 0 ? 1 : 0;
+            }
+        EXPECT_GT(opaque, 20);
+        EXPECT_GT(transparent, 64 * 64 / 2);
+        // Nothing touches the picture's border, so neighbouring quarters never bleed.
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(veins.rgba[(static_cast<std::size_t>(top) * 128 + left + i) * 4 + 3], 0);
+            EXPECT_EQ(veins.rgba[(static_cast<std::size_t>(top + i) * 128 + left) * 4 + 3], 0);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "ContentReader.h"
 #include "FontBaker.h"
 #include "CreatureArt.h"
+#include "HiveArt.h"
 #include "GrabArt.h"
 #include "CocoonArt.h"
 #include "PlaceholderSheets.h"
@@ -107,16 +108,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                           "skill_locked_upside_down", "skill_net_shooting", "skill_punch", "skill_spike_armor",
                           "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
-            // The roar's marks, the jar labels and the jar's burst splat.
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1",
-                                                       "biohazard_cover_2", "biohazard_cover_additional",
-                                                       "biohazard_cover_energy", "biohazard_cover_fire_resistance",
-                                                       "explosion_splat", "sound_traversing", "sound_visual"}));
+            // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned plants.
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "goal", "goal_background", "overworld_hive_entry", "sound_traversing", "sound_visual", "stalk_burned"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
-            // "Monsters" also holds the creature, its grab, its combat skills, cocoons, jars and
-            // growing tentacles.
+            // "Monsters" also holds the creature, its grab, its combat skills, cocoons, jars,
+            // growing tentacles and the hive place.
             std::vector<std::string> expected{"Monsters_placeholder"};
             for (const Animation& a : CreatureAnimations())
                 expected.push_back(a.name);
@@ -127,6 +125,8 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const Animation& a : SkillMonsterAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : CocoonMonsterAnimations())
+                expected.push_back(a.name);
+            for (const Animation& a : HiveMonsterAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

@@ -191,6 +191,42 @@ Picture HumanVariants()
     return picture;
 }
 
+Picture HiveVeins()
+{
+    constexpr int side = 64;
+    Picture veins(2 * side, 2 * side);
+    const auto paint = [&veins](int x, int y, uint8_t v) {
+        if (x < 0 || y < 0 || x >= veins.width || y >= veins.height)
+            return;
+        uint8_t* p = &veins.rgba[(static_cast<std::size_t>(y) * veins.width + x) * 4];
+        if (p[3] >= v)
+            return;
+        p[0] = p[1] = p[2] = p[3] = v;
+    };
+    // Integer walks keep the bytes the same on every machine.
+    uint32_t seed = 4242;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    static constexpr int steps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int left = (quarter % 2) * side, top = (quarter / 2) * side;
+        for (int vein = 0; vein < 7 + quarter; ++vein) {
+            int x = side / 2, y = side / 2, heading = next(8);
+            for (int length = 0; length < 14 + next(14); ++length) {
+                heading = (heading + next(3) + 7) % 8;
+                x = std::clamp(x + steps[heading][0], 2, side - 3);
+                y = std::clamp(y + steps[heading][1], 2, side - 3);
+                paint(left + x, top + y, 255);
+                for (const auto& s : steps)
+                    paint(left + x + s[0], top + y + s[1], 96);
+            }
+        }
+    }
+    return veins;
+}
+
 std::vector<GeneratedFile> AllFiles()
 {
     return {
@@ -209,6 +245,7 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Parallaxes/Stars1.png", EncodePng(ParallaxStars(1))},
         {"Textures/Humans/MultichannelVariants.png", EncodePng(HumanVariants())},
         {"Textures/Effects/Morph.png", EncodePng(MorphNoise())},
+        {"Textures/Objects/HiveVeins.png", EncodePng(HiveVeins())},
     };
 }
 

@@ -50,6 +50,10 @@ Picture ParallaxStars(int frame);
 constexpr int humanVariantCount = 8;
 Picture HumanVariants();
 
+// The hive place's veins: a 2 × 2 atlas of 64 × 64 pictures, each a few branching white veins
+// (premultiplied soft edges) that spread from its centre over a transparent ground.
+Picture HiveVeins();
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

@@ -3,6 +3,7 @@
 #include "CocoonArt.h"
 #include "CreatureArt.h"
 #include "GrabArt.h"
+#include "HiveArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
@@ -287,6 +288,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         monsters.push_back(std::move(animation));
     for (Animation& animation : SkillMonsterAnimations())
         monsters.push_back(std::move(animation));
+    for (Animation& animation : HiveMonsterAnimations())
+        monsters.push_back(std::move(animation));
     for (Animation& animation : SkillMenuAnimations())
         menu.push_back(std::move(animation));
     auto& objects = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Objects"; })->second;
@@ -295,6 +298,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : CocoonMonsterAnimations())
         monsters.push_back(std::move(animation));
     for (Animation& animation : CocoonObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : HiveObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -265,6 +265,31 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"hive_taunt_muffled.wav", 0.6f, {Blip(Wave::Sine, 90, 70, 0.6f, 0.3f, 300)}});
     recipes.push_back({"hive_taunt.wav", 0.6f,
                        {Blip(Wave::Saw, 140, 100, 0.6f, 0.22f, 1200), Blip(Wave::Noise, 1, 1, 0.5f, 0.1f, 800)}});
+    // The hive place: the wet squeeze in and out, the overworld entry's hatch, the growth's
+    // breathing loop (2 s), the two heartbeats, the tendril's throw, and the cover's pounding.
+    recipes.push_back({"hive_enter.wav", 0.7f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.25f, 1000), Blip(Wave::Sine, 180, 70, 0.7f, 0.3f)}});
+    recipes.push_back({"hive_exit.wav", 0.7f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.25f, 1200), Blip(Wave::Sine, 70, 180, 0.7f, 0.3f)}});
+    recipes.push_back({"hive_level_entrance_in.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.7f, 0.2f, 900), Blip(Wave::Square, 140, 60, 0.8f, 0.1f, 800)}});
+    recipes.push_back({"hive_level_entrance_out.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.7f, 0.2f, 900), Blip(Wave::Square, 60, 140, 0.8f, 0.1f, 800)}});
+    Recipe growth{"hive_growth.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.1f, 350), Held(Wave::Sine, 50, 2.0f, 0.2f)}};
+    for (Voice& v : growth.voices) {
+        v.tremoloHz = 1.0f;
+        v.tremoloDepth = 0.6f;
+    }
+    recipes.push_back(growth);
+    recipes.push_back({"hive_heart_beat_a.wav", 0.2f, {Blip(Wave::Sine, 70, 40, 0.2f, 0.45f)}});
+    recipes.push_back({"hive_heart_beat_b.wav", 0.2f, {Blip(Wave::Sine, 60, 35, 0.2f, 0.35f)}});
+    recipes.push_back({"hive_tendril_throw.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.2f, 2500), Blip(Wave::Sine, 240, 120, 0.25f, 0.15f)}});
+    recipes.push_back({"demolition_thru_the_wall_pound.wav", 0.4f,
+                       {Blip(Wave::Sine, 90, 40, 0.3f, 0.5f), Blip(Wave::Noise, 1, 1, 0.4f, 0.3f, 1500)}});
+    recipes.push_back({"demolition_thru_the_wall_pound_success.wav", 1.0f,
+                       {Blip(Wave::Sine, 80, 30, 0.6f, 0.5f), Blip(Wave::Noise, 1, 1, 1.0f, 0.35f, 2500),
+                        Blip(Wave::Square, 300, 120, 0.5f, 0.08f, 1500)}});
     recipes.push_back({"skills_keratosis_on.wav", 0.25f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 1200), Blip(Wave::Square, 180, 240, 0.2f, 0.12f, 1500)}});
     recipes.push_back({"skills_keratosis_off.wav", 0.3f,

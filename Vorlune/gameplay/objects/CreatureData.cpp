@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/host/GameSystem.h"
+#include "gameplay/objects/HivePlace.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/PuzzleItem.h"
@@ -387,6 +388,7 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("MonsterClassSkills", Reflection::TypeOf<MonsterClassSkillsData>());
     Saves::SavedTypes::Add("Burner", Reflection::TypeOf<BurnerData>());
     Saves::SavedTypes::Add("Zividuz::BurnerParticleDamager", Reflection::TypeOf<BurnerParticleDamagerData>());
+    Saves::SavedTypes::Add("HivePlace", Reflection::TypeOf<HivePlace::Data>());
 }
 
 } // namespace Zividuz::Gameplay::Objects

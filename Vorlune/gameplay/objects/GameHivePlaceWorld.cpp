@@ -6,6 +6,7 @@
 #include "engine/host/GameSystem.h"
 #include "engine/localization/Localization.h"
 #include "gameplay/OverworldState.h"
+#include "gameplay/logic/Circuit.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/objects/HivePlace.h"
 #include "gameplay/objects/MonsterNode.h"
@@ -37,6 +38,8 @@ GameHivePlaceWorld::GameHivePlaceWorld(Engine::GameSystem& game) : game(&game)
     if (auto* world = dynamic_cast<GameWorld*>(&game))
         saves = std::make_unique<BaseObjects::GameWorldCheckpointSaves>(*world);
 }
+
+GameHivePlaceWorld::~GameHivePlaceWorld() = default;
 
 const Engine::IEngineTime& GameHivePlaceWorld::Clock() { return game->Engine(); }
 double GameHivePlaceWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
@@ -78,9 +81,23 @@ Framework::Texture2D* GameHivePlaceWorld::LoadTexture(const std::string& name)
 }
 
 Scene::Level& GameHivePlaceWorld::Level() { return Required(game->Level(), "level"); }
-OverworldState& GameHivePlaceWorld::Overworld() { return Required(game->Overworld(), "overworld"); }
+OverworldState& GameHivePlaceWorld::Overworld()
+{
+    if (OverworldState* overworld = game->Overworld())
+        return *overworld;
+    if (!ownOverworld)
+        ownOverworld = std::make_unique<OverworldState>();
+    return *ownOverworld;
+}
 int32_t GameHivePlaceWorld::WormsStored() { return Overworld().WormsStored(); }
-Logic::Circuit& GameHivePlaceWorld::Circuit() { return Required(game->Circuit(), "circuit"); }
+Logic::Circuit& GameHivePlaceWorld::Circuit()
+{
+    if (Logic::Circuit* circuit = game->Circuit())
+        return *circuit;
+    if (!ownCircuit)
+        ownCircuit = std::make_unique<Logic::Circuit>();
+    return *ownCircuit;
+}
 
 PlayerManager* GameHivePlaceWorld::Players()
 {

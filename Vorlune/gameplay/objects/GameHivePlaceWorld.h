@@ -14,6 +14,7 @@ namespace Zividuz::Gameplay::Objects {
 class GameHivePlaceWorld final : public IHivePlaceWorld {
 public:
     explicit GameHivePlaceWorld(Engine::GameSystem& game);
+    ~GameHivePlaceWorld() override;
 
     const Engine::IEngineTime& Clock() override;
     double SecondsSinceStart() override;
@@ -44,6 +45,10 @@ private:
     Engine::GameSystem* game;
     // Null unless the game system is the level world.
     std::unique_ptr<BaseObjects::ICheckpointSaves> saves;
+    // A game system without a circuit or an overworld (the sandbox) gives the nest its own: its
+    // switch then drives nothing and every level counts as unvisited.
+    std::unique_ptr<Logic::Circuit> ownCircuit;
+    std::unique_ptr<OverworldState> ownOverworld;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -18,6 +18,9 @@
 #include "gameplay/objects/baseobjects/Checkpoint.h"
 #include "scene/ILevelWorld.h"
 #include "scene/LevelObjectSeams.h"
+#include "saves/CopiedData.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
 
 #include "Color.h"
 #include "Reflection.h"
@@ -223,12 +226,35 @@ public:
     int32_t currentSpread = 0;
     int32_t growthIteration = 0;
 
+    // The save record: the variant, place, state, creature inside, seed, switch and heart size.
+    // The heart size is copied by the record's own steps, after the rebuild that resets it.
+    struct Data : Saves::DataModel<HivePlace> {
+        Saves::Ref chamber;
+        uint32_t id = 0;
+        uint32_t entrancePreference = 0;
+        uint32_t unlockedGoalID = 0;
+        int32_t targetLevelGoals = 0;
+        std::string nextLevel;
+        bool isEntry = false;
+        bool isOverworldGoal = false;
+        bool isOverworldEntry = false;
+        Vector2 position;
+        HiveCheckpointActivationState activationState = HiveCheckpointActivationState::BEFORE_ACTIVATION;
+        Saves::Ref squeezingMonster;
+        int32_t seed = 0;
+        Saves::Ref switchNode;
+        Saves::CopiedData::SweepFloat heartGrowth;
+
+        void OnSave(Saves::DataInstances& instances, HivePlace& place) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, HivePlace& place) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     static void Describe(Reflection::TypeBuilder<HivePlace>& type);
 
 private:
     void InitializeCore();
     void UpdateWorms();
-    void ContinueFromPreviousLevel(PlayerManager& players, int32_t size, bool spawnImmediately);
     void ProcessCoverDestruction();
     void ProcessFirstActivation();
     void ProcessInteraction(const char* prompt, State nextState);

@@ -1,5 +1,8 @@
 #include "gameplay/objects/PlayerManager.h"
 
+#include "gameplay/OverworldState.h"
+#include "gameplay/objects/baseobjects/Checkpoint.h"
+
 #include "engine/errors/EngineException.h"
 #include "engine/input/ControlsVariant.h"
 #include "engine/input/PlayerControls.h"
@@ -466,6 +469,15 @@ void PlayerManager::DrawUI(Graphics::BatchManager& batches)
         hud->DrawImpersonation(*impersonation, batches);
     else if (player)
         hud->Draw(*player, batches);
+}
+
+void PlayerManager::ContinueFromPreviousLevel(BaseObjects::Checkpoint& checkpoint, const OverworldState& overworld,
+                                              bool spawnImmediately)
+{
+    if (Zividuz* current = Player())
+        current->KillMe(false);
+    if (spawnImmediately)
+        SetPlayer(&SpawnMonster(overworld.LastMonsterSize, checkpoint.SpawnPosition(), false));
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -34,6 +34,13 @@ namespace Zividuz::Postprocessing {
 class BirthEffect;
 }
 
+namespace Zividuz::Gameplay {
+class OverworldState;
+}
+namespace Zividuz::Gameplay::Objects::BaseObjects {
+class Checkpoint;
+}
+
 namespace Zividuz::Gameplay::Objects {
 
 class ICreaturePossession;
@@ -119,6 +126,10 @@ public:
     Zividuz& SpawnMonster(MonsterClass monsterClass, Framework::Vector2 startPosition, bool startsInJar);
     Zividuz& SpawnMonster(const std::vector<MonsterNode*>& nodes);
     Zividuz& SpawnCocoon(Framework::Vector2 startPosition);
+    // A run continued from the previous level: the current player dies without worms and, with
+    // spawnImmediately, a creature of the overworld's last size takes its place at the checkpoint.
+    void ContinueFromPreviousLevel(BaseObjects::Checkpoint& checkpoint, const OverworldState& overworld,
+                                   bool spawnImmediately);
     void KillMonster(Zividuz& killed);
     Tadpole& GetNewTadpole();
     Tadpole& SpawnTadpole(Zividuz& parent, Framework::Vector2 aim);

@@ -31,11 +31,15 @@
 #include "scene/Layer.h"
 #include "scene/Level.h"
 #include "scene/Lighting.h"
+#include "scene/ObjectCreationArguments.h"
+#include "scene/ObjectCreators.h"
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledObject.h"
 
 #include "SpriteFont.h"
 
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +144,9 @@ struct BloodParticle {
 class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
 public:
     static constexpr int64_t stepTicks = 166'667;
+    // How a loaded map's hive places are made; HiveWorld.h fills it.
+    static inline std::function<Engine::Owned<Engine::GameObject>(CreatureWorld&, const Scene::HivePlaceArguments&)>
+        makeHivePlace;
 
     // Maps come from the fixture tree, or from the game's content with gameContent.
     explicit CreatureWorld(int32_t seed = 1234, bool gameContent = false)
@@ -174,6 +181,13 @@ public:
     bool Load(const std::string& name)
     {
         level->Initialize(*this, false);
+        // Without a game system the game's own nest creator refuses; the hive world makes them.
+        level->objectCreators.Set<Scene::HivePlaceArguments>(
+            [this](Engine::GameSystem*, const Scene::HivePlaceArguments& a) -> Engine::Owned<Engine::GameObject> {
+                if (!makeHivePlace)
+                    throw std::runtime_error("This test program makes no hive places.");
+                return makeHivePlace(*this, a);
+            });
         if (!level->Load(name, nullptr))
             return false;
         // The camera's work: the first chamber's collision mask is made when it is shown.

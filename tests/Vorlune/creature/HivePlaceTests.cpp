@@ -975,3 +975,22 @@ TEST_F(Hive, TheLightBrightensWithTheGlowAndDimsAtCorruptedNestsThatAreNotTheLas
     goal.Dispose();
     world.level->lastActivatedCheckpoint = nullptr;
 }
+
+TEST(HiveInTheDemo, AnEntryHiveStartsTheLevelAndAnotherNestWaitsInTheEastRoom)
+{
+    CreatureWorld world(1234, true);
+    ASSERT_TRUE(world.Load("demo"));
+    Scene::Level& level = *world.level;
+    ASSERT_EQ(level.allHivePlaces.size(), 2u);
+    auto* entry = dynamic_cast<HivePlace*>(level.allHivePlaces[0]);
+    auto* east = dynamic_cast<HivePlace*>(level.allHivePlaces[1]);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(east, nullptr);
+    EXPECT_TRUE(level.isAutoFirstTimeCheckpoint);
+    EXPECT_EQ(level.lastActivatedCheckpoint, static_cast<Scene::LevelCheckpoint*>(entry));
+    EXPECT_EQ(entry->activationState, State::CORRUPTION);
+    EXPECT_EQ(entry->Chamber(), level.GetChamber(entry->Position()));
+    EXPECT_EQ(east->activationState, State::BEFORE_ACTIVATION);
+    EXPECT_NE(east->Chamber(), entry->Chamber());
+    EXPECT_EQ(world.Players().Count(), 3) << "the nests make no creature of their own";
+}

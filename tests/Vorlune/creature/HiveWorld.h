@@ -129,4 +129,16 @@ public:
     std::map<std::string, std::string> aliases{{"Monsters/monster_spread", "Monsters/corpse_bowel"}};
 };
 
+// A map's nests in the creature world: each owns a hive world of its own.
+inline const bool hivePlacesInMaps = [] {
+    CreatureWorld::makeHivePlace = [](CreatureWorld& world, const Scene::HivePlaceArguments& a) {
+        auto place = Engine::MakeOwned<HivePlace>();
+        place->ownedWorld = std::make_unique<HiveWorld>(world);
+        place->Initialize(a.id, *place->ownedWorld, a.isEntry, a.position, a.chamber, a.nextLevel, a.isOverworldGoal,
+                          a.isOverworldEntry, a.targetLevelGoals, a.entrancePreference, a.unlockedGoalID);
+        return Engine::Owned<Engine::GameObject>(std::move(place));
+    };
+    return true;
+}();
+
 } // namespace CreatureTesting

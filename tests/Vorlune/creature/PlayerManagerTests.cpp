@@ -1,6 +1,8 @@
 #include "CreatureWorld.h"
 
 #include "engine/errors/EngineException.h"
+#include "gameplay/OverworldState.h"
+#include "gameplay/objects/baseobjects/Checkpoint.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "scene/LevelException.h"
@@ -20,7 +22,39 @@ struct Pools : ::testing::Test {
     PlayerManager& Players() { return world.Players(); }
 };
 
+struct SpawnPoint : Objects::BaseObjects::Checkpoint {
+    SpawnPoint() : Checkpoint(0) {}
+    Vector2 SpawnPosition() override { return {300, 200}; }
+    void ContinueFromMe() override {}
+    void StartFromMe() override {}
+};
+
 } // namespace
+
+TEST_F(Pools, ContinuingFromThePreviousLevelKillsThePlayerAndMayRespawnItAtTheCheckpoint)
+{
+    for (const bool spawnImmediately : {false, true}) {
+        SCOPED_TRACE(spawnImmediately);
+        Creature& old = Players().SpawnMonster(3, Vector2(100, 200), false);
+        Players().SetPlayer(&old);
+        const Engine::Handle<Creature> oldHandle(&old);
+        Zividuz::Gameplay::OverworldState overworld;
+        overworld.LastMonsterSize = 4;
+        SpawnPoint checkpoint;
+        Players().ContinueFromPreviousLevel(checkpoint, overworld, spawnImmediately);
+        EXPECT_TRUE(!oldHandle.IsValid() || oldHandle.Value()->IsDead());
+        Creature* now = Players().Player();
+        if (spawnImmediately) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_FALSE(now->IsDead());
+            EXPECT_EQ(now->NodeCount(), 4) << "the overworld's size is a node count";
+            EXPECT_EQ(now->squeezingTargetPosition, Vector2(300, 200));
+            Players().KillMonster(*now);
+        } else {
+            EXPECT_TRUE(now == nullptr || now->IsDead()) << "no creature takes the player's place";
+        }
+    }
+}
 
 TEST_F(Pools, AFreeCreatureIsRevivedBeforeANewOneIsMade)
 {

@@ -476,7 +476,10 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
-    EXPECT_EQ(level.AdoptedObjectCount(), 0u);
+    // Its two hive places, kept by their chambers and the level.
+    EXPECT_EQ(level.AdoptedObjectCount(), 2u);
+    EXPECT_EQ(level.allHivePlaces.size(), 2u);
+    EXPECT_TRUE(level.isAutoFirstTimeCheckpoint);
     // Loading again reads the same names without taking them for duplicates.
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));

@@ -59,6 +59,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     // GameSystem
     Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
     Scene::Level* Level() override { return &level; }
+    // The demo's hive places draw their seeds from it.
+    EngineRandom* Random() override { return &random; }
     Zividuz::Gameplay::MusicState* MusicState() override { return music.get(); }
     Zividuz::Gameplay::Weather* Weather() override { return weather.get(); }
     void OnChamberActivate(Scene::Chamber* chamber) override { activated.push_back(chamber); }
@@ -90,6 +92,7 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     std::uint64_t CurrentPhysicsFrame() const override { return frame; }
 
     Scene::Reader::LevelFiles files;
+    EngineRandom random{7};
     PhysicsSystem physics;
     Scene::Level level;
     std::uint64_t frame = 0;

@@ -11,6 +11,7 @@
 #include "engine/display/DisplayModes.h"
 #include "engine/display/LowResScreen.h"
 #include "engine/headless/FrameCapture.h"
+#include "engine/math/EngineRandom.h"
 #include "graphics/BatchManager.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
@@ -68,6 +69,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     Zividuz::Physics::PhysicsSystem* Physics() override { return &physics; }
     Scene::Level* Level() override { return &level; }
     Scene::Lighting* Lighting() override { return lighting.get(); }
+    // The demo's hive places draw their seeds from it.
+    EngineRandom* Random() override { return &random; }
 
     GameSystem* Game() override { return this; }
     const Scene::Reader::LevelFiles& Files() override { return files; }
@@ -138,6 +141,7 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     }
 
     Scene::Reader::LevelFiles files;
+    EngineRandom random{7};
     Zividuz::Physics::PhysicsSystem physics;
     Scene::Level level;
     std::unique_ptr<Scene::Lighting> lighting;

@@ -1,0 +1,381 @@
+// The verlet chain: how it is built, pinned and shaped, its burning, its collision tint and sound.
+#include "CreatureWorld.h"
+
+#include "engine/objects/HurtType.h"
+#include "gameplay/objects/VerletObject.h"
+#include "physics/BodyCollision.h"
+#include "physics/DistanceJoint.h"
+#include "physics/FuzzyAngleJoint.h"
+#include "physics/PhysicalPoint.h"
+#include "physics/bodies/SinglePointBody.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace CreatureTesting;
+using Objects::VerletMode;
+using Objects::VerletObject;
+using Objects::VerletObjectSettings;
+using Physics::CollisionMask;
+
+namespace {
+
+struct Flame {
+    Vector2 position, velocity;
+    Engine::GameObject* burner;
+};
+
+struct ChainWorld : Objects::IVerletWorld {
+    explicit ChainWorld(CreatureWorld& world) : world(&world) {}
+    Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
+    Engine::EngineRandom& Random() override { return world->random; }
+    const Engine::IEngineTime& Clock() override { return world->clock; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return world->Sprites(name); }
+    // Every chain sprite has a collision sound here.
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
+    {
+        lookedUp.push_back(path);
+        return world->FindSoundDescription("sounds/hive/tendril_throw");
+    }
+    void PlayCollisionSound(Vector2 position, float volume, Zividuz::Sounds::SoundDescription*) override
+    {
+        sounds.emplace_back(position, volume);
+    }
+    void EmitFlame(Vector2 position, Vector2 velocity, Engine::GameObject* burner) override
+    {
+        flames.push_back({position, velocity, burner});
+    }
+    float WindStrength() override { return 0.0f; }
+    Vector2 Wind(Vector2) override { return {}; }
+    bool IsVisible(const Engine::AABB&) override { return true; }
+
+    CreatureWorld* world;
+    std::vector<std::string> lookedUp;
+    std::vector<std::pair<Vector2, float>> sounds;
+    std::vector<Flame> flames;
+};
+
+struct Chains : ::testing::Test {
+    CreatureWorld world;
+    ChainWorld chains{world};
+    std::vector<std::unique_ptr<VerletObject>> made;
+
+    void SetUp() override { ASSERT_TRUE(world.Load("creature_room")); }
+    void TearDown() override
+    {
+        world.physics.SynchronizeWithMainThread();
+        for (auto& chain : made)
+            chain->Dispose();
+    }
+
+    VerletObject& Make(Vector2 begin, Vector2 end, VerletObjectSettings settings)
+    {
+        made.push_back(std::make_unique<VerletObject>());
+        return made.back()->Initialize(chains, begin, end, settings);
+    }
+    static VerletObjectSettings Straight(VerletMode mode = VerletMode::ROPE)
+    {
+        VerletObjectSettings s = VerletObjectSettings::defaultSettings;
+        s.isCatenary = false;
+        s.mode = mode;
+        s.seed = 42;
+        return s;
+    }
+    // The game's order: the chains before the physics step.
+    void Step(VerletObject& chain, int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            world.clock.time += Engine::IEngineTime::fixedStepSeconds;
+            world.physics.SynchronizeWithMainThread();
+            chain.Update();
+            world.physics.Update();
+        }
+        world.physics.SynchronizeWithMainThread();
+    }
+};
+
+} // namespace
+
+TEST_F(Chains, TheDefaultsAreTheChainsOwn)
+{
+    const VerletObjectSettings& d = VerletObjectSettings::defaultSettings;
+    EXPECT_EQ(d.customLength, -1.0f);
+    EXPECT_EQ(d.segmentLength, 8);
+    EXPECT_EQ(d.hardness, 0.8f);
+    EXPECT_EQ(d.seed, -1);
+    EXPECT_EQ(d.leafProbability, 0.5f);
+    EXPECT_EQ(d.spring, 0.5f);
+    EXPECT_EQ(d.massMultiplier, 1.0f);
+    EXPECT_EQ(d.mode, VerletMode::ROPE);
+    EXPECT_FALSE(d.isWeightEquallyDistributed);
+    EXPECT_TRUE(d.isCatenary);
+    EXPECT_TRUE(d.canBiomassColor);
+    EXPECT_EQ(d.buoyancyMultiplier, 0.5f);
+    EXPECT_EQ(d.windMultiplier, 0.1f);
+    EXPECT_EQ(static_cast<uint64_t>(VerletObject::backgroundVerletMask), 0x91001u);
+}
+
+TEST_F(Chains, PointCountsFollowTheLengthTheSegmentAndTheMode)
+{
+    const struct {
+        const char* name;
+        Vector2 end;
+        VerletMode mode;
+        int32_t points, joints;
+    } cases[] = {
+        {"a rope of ten segments", {80, 0}, VerletMode::ROPE, 10, 9},
+        {"a rope under three segments", {20, 0}, VerletMode::ROPE, 2, 1},
+        {"a plant capped at sixteen points", {400, 0}, VerletMode::PLANT, 16, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerletObject& chain = Make({0, 0}, c.end, Straight(c.mode));
+        ASSERT_EQ(chain.Count(), c.points);
+        EXPECT_EQ(chain.joints.size(), static_cast<std::size_t>(c.joints));
+        EXPECT_EQ(chain.colors.size(), static_cast<std::size_t>(c.points - 1));
+        EXPECT_EQ(chain.burnLife, std::vector<float>(static_cast<std::size_t>(c.points), 1.0f));
+        // Straight chains start spaced evenly from the beginning, one spacing short of the end.
+        for (int32_t i = 0; i < c.points; ++i)
+            EXPECT_NEAR(chain.Item(i)->Position().X, c.end.X * i / c.points, 1e-3f) << i;
+        EXPECT_EQ(chain.Item(c.points), nullptr);
+        EXPECT_EQ(chain.Item(-1), nullptr);
+        EXPECT_EQ(chain.A(), chain.Item(0));
+        EXPECT_EQ(chain.B(), chain.Item(c.points - 1));
+        const auto& body = *chain.bodies[0];
+        EXPECT_FLOAT_EQ(body.radius, 5.1f);
+        EXPECT_FLOAT_EQ(body.repel, 0.05f);
+        EXPECT_FLOAT_EQ(body.sponge, c.mode == VerletMode::PLANT ? 0.08f : 0.05f);
+        EXPECT_FLOAT_EQ(body.BuoyancyCoef(), 0.5f);
+        EXPECT_EQ(dynamic_cast<VerletObject::VerletUserData*>(body.userData)->parent, &chain);
+    }
+}
+
+TEST_F(Chains, JointsKeepTheStartDistancesAndAPlantsBaseIsHeavy)
+{
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    auto* first = dynamic_cast<Physics::DistanceJoint*>(rope.joints[0].get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->Distance(), 8.0f);
+    EXPECT_FLOAT_EQ(first->hardness, 0.8f);
+    EXPECT_FLOAT_EQ(rope.A()->mass, 0.1f);
+
+    VerletObject& plant = Make({0, 0}, {0, -80}, Straight(VerletMode::PLANT));
+    const int32_t n = plant.Count();
+    ASSERT_EQ(n, 10);
+    // w = 0.8 n (1 - i/n) + 0.1, mass w × 0.1.
+    EXPECT_FLOAT_EQ(plant.A()->mass, (0.8f * n + 0.1f) * 0.1f);
+    EXPECT_FLOAT_EQ(plant.B()->mass, (0.8f * n * (1.0f - 9.0f / n) + 0.1f) * 0.1f);
+    EXPECT_EQ(plant.angleJointsStart, n - 1);
+    for (int32_t i = 0; i < n - 1; ++i) {
+        auto* angle = dynamic_cast<Physics::FuzzyAngleJoint*>(plant.joints[static_cast<std::size_t>(n - 1 + i)].get());
+        ASSERT_NE(angle, nullptr) << i;
+        EXPECT_FLOAT_EQ(angle->breakLimit, i % 3 == 2 ? 0.7f : -1.5f) << i;
+        EXPECT_FLOAT_EQ(angle->hardness, ((1.0f - static_cast<float>(i) / n) * 0.625f + 0.7625f) * 0.8f) << i;
+    }
+    EXPECT_GE(plant.colorVariation, 0.7f);
+    EXPECT_LT(plant.colorVariation, 1.0f);
+}
+
+TEST_F(Chains, APlantsLeavesComeFromItsSeedNeverAtTheBaseAlwaysAtTheTip)
+{
+    VerletObjectSettings s = Straight(VerletMode::PLANT);
+    s.seed = -1;
+    s.leafProbability = 1.0f;
+    Engine::EngineRandom expected(1234);
+    VerletObject& plant = Make({0, 0}, {0, -120}, s);
+    EXPECT_EQ(plant.settings.seed, expected.InternalSample()) << "drawn from the game's generator and kept";
+    const std::size_t n = static_cast<std::size_t>(plant.Count());
+    EXPECT_EQ(plant.leaves[0], 0.0f);
+    EXPECT_GE(plant.leaves[n - 1], 0.8f);
+    EXPECT_LE(plant.leaves[n - 1], 0.9f);
+    EXPECT_EQ(plant.leafAngles[n - 1], Vector2(0, -1));
+    EXPECT_EQ(plant.aabbMargin, 24.0f);
+
+    VerletObject& again = Make({0, 0}, {0, -120}, plant.settings);
+    EXPECT_EQ(again.leaves, plant.leaves);
+    EXPECT_EQ(again.leafAngles, plant.leafAngles);
+    EXPECT_EQ(Make({0, 0}, {80, 0}, Straight()).aabbMargin, 4.0f);
+}
+
+TEST_F(Chains, PinsHoldTheirEndsFromTheNextUpdateAndLoosingLetsThemFall)
+{
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    rope.FixA({0, 0});
+    rope.FixB({80, 0});
+    EXPECT_NEAR(rope.B()->Position().X, 72.0f, 1e-4f) << "not before the update";
+    rope.Update();
+    EXPECT_EQ(rope.B()->Position(), Vector2(80, 0));
+    EXPECT_EQ(rope.B()->gravityMultiplier, 0.0f);
+    Step(rope, 30);
+    EXPECT_GT(rope.Item(5)->Position().Y, 0.0f) << "the middle sags";
+    // Each update puts the pinned ends back before the physics step.
+    rope.Update();
+    EXPECT_EQ(rope.A()->Position(), Vector2(0, 0));
+    EXPECT_EQ(rope.B()->Position(), Vector2(80, 0));
+    EXPECT_EQ(rope.B()->Velocity(), Vector2(0, 0));
+    rope.LooseB();
+    Step(rope, 30);
+    EXPECT_EQ(rope.B()->gravityMultiplier, 1.0f);
+    EXPECT_GT(rope.B()->Position().Y, 1.0f);
+    EXPECT_TRUE(rope.AABB().Contains(rope.B()->Position()));
+}
+
+TEST_F(Chains, ShapingMovesThePointsTowardTheirTargets)
+{
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    const int32_t n = rope.Count();
+    rope.MoveToBetween({0, 100}, {90, 100});
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(rope.Item(i)->Position().X, 90.0f * i / (n - 1), 1e-3f) << i;
+    EXPECT_EQ(rope.B()->Velocity(), Vector2(0, 0));
+
+    rope.SpreadEquidistantially({0, 0}, {100, 0}, 0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(Vector2::Distance(rope.Item(i)->Position(), Vector2(100.0f * i / n, 0)), 0.0f, 1e-4f) << i;
+
+    // Both ends pinned: a squeeze of 0 lays the points straight between the pins.
+    rope.FixA({0, 50});
+    rope.FixB({90, 50});
+    rope.Item(4)->SetVelocity({3, 0});
+    rope.Squeeze(0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(rope.Item(i)->Position().Y, 50.0f, 1e-3f) << i;
+    EXPECT_EQ(rope.Item(4)->Velocity(), Vector2(0, 0)) << "damped by clamp(2d - 1, 0, 1)";
+    // One pin: every point is drawn toward it; s = d^0.25 keeps 1/2 of the offset at d = 1/16.
+    rope.LooseB();
+    rope.Item(4)->SetPosition({40, 50});
+    rope.Squeeze(1.0f / 16.0f);
+    EXPECT_NEAR(rope.Item(4)->Position().X, 20.0f, 1e-3f);
+    rope.Item(4)->SetVelocity({4, 0});
+    rope.DampVelocities(0.25f);
+    EXPECT_EQ(rope.Item(4)->Velocity(), Vector2(1, 0));
+}
+
+TEST_F(Chains, MasksGoToEveryBodyButAPlantsRootedBase)
+{
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    rope.SetCollideWith(VerletObject::backgroundVerletMask);
+    rope.SetCollisionFlags(CollisionMask::DESTRUCTIBLE_BG);
+    for (const auto& body : rope.bodies)
+        EXPECT_EQ(body->collideWith, VerletObject::backgroundVerletMask);
+    EXPECT_EQ(rope.CollisionFlags(), CollisionMask::DESTRUCTIBLE_BG);
+
+    VerletObject& plant = Make({0, 0}, {0, -80}, Straight(VerletMode::PLANT));
+    plant.SetCollideWith(VerletObject::backgroundVerletMask);
+    for (std::size_t i = 0; i < plant.bodies.size(); ++i)
+        EXPECT_EQ(plant.bodies[i]->collideWith, i < 3 ? CollisionMask::NONE : VerletObject::backgroundVerletMask) << i;
+}
+
+TEST_F(Chains, APlantPointBurnsAboveAHundredLosesItsLifeInTwentyFiveStepsAndWaterPutsItOut)
+{
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    EXPECT_FALSE(rope.userData[2]->Is(Engine::Interface::HURTABLE));
+    rope.Burn(2, nullptr);
+    EXPECT_FALSE(rope.IsBurning()) << "a rope does not burn";
+
+    VerletObject& plant = Make({0, 0}, {0, -80}, Straight(VerletMode::PLANT));
+    plant.FixA({0, 0});
+    auto& point = *plant.userData[4];
+    const auto flame = [&](Engine::GameObject& hit, int times) {
+        for (int i = 0; i < times; ++i)
+            hit._Hurtable_Hurt(Engine::HurtType::FLAME, &rope, 1, {}, {}, nullptr);
+    };
+    EXPECT_TRUE(point.Is(Engine::Interface::HURTABLE));
+    flame(point, 8);
+    point._Hurtable_Hurt(Engine::HurtType::EXPLOSION, &rope, 1, {}, {}, nullptr);
+    EXPECT_EQ(plant.burnProgress[4], 96) << "only flames heat";
+    Step(plant);
+    EXPECT_EQ(plant.burnLife[4], 1.0f) << "96 is not above 100";
+    flame(point, 1);
+    EXPECT_EQ(plant.burnProgress[4], 107) << "nine hits, less one per step";
+    Step(plant);
+    EXPECT_FLOAT_EQ(plant.burnLife[4], 0.96f);
+
+    // Kept above 100 (the cap is 700), the point burns out in 25 steps, with a flame at each
+    // progress that is a multiple of 20: 700 and 680.
+    flame(point, 60);
+    EXPECT_EQ(plant.burnProgress[4], 700);
+    plant.burnLife[4] = 1.0f;
+    int steps = 0;
+    while (plant.burnLife[4] > 0 && steps < 100) {
+        Step(plant);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 25);
+    EXPECT_TRUE(point.get__Hurtable_IsDead());
+    EXPECT_EQ(plant.colors[3], Framework::Color(255, 255, 255, 255));
+    ASSERT_EQ(chains.flames.size(), 2u);
+    EXPECT_EQ(chains.flames[0].burner, &rope);
+    EXPECT_LE(chains.flames[0].velocity.Y, -0.1f);
+    EXPECT_GE(chains.flames[0].velocity.Y, -0.2f);
+    const int32_t progress = plant.burnProgress[4];
+    flame(point, 1);
+    EXPECT_EQ(plant.burnProgress[4], progress) << "a burnt point ignores further hits";
+
+    EXPECT_TRUE(plant.IsBurning());
+    Physics::FluidSubmergence wet;
+    wet.depth = 4;
+    plant.bodies[4]->SetFluidSubmergence(wet);
+    Step(plant);
+    EXPECT_EQ(plant.burnProgress[4], 0);
+    EXPECT_FALSE(plant.IsBurning());
+}
+
+TEST_F(Chains, TouchingBiomassTintsASegmentAndCollisionsSoundAtMostEveryTenthOfASecond)
+{
+    VerletObjectSettings s = Straight();
+    s.sprite = "Monsters/monster_tendril_large_2";
+    VerletObject& rope = Make({0, 0}, {80, 0}, s);
+    EXPECT_EQ(chains.lookedUp.front(), "sounds/verlet/Monsters/monster_tendril_large_2");
+    ASSERT_NE(rope.Sprite(), nullptr);
+    Physics::PhysicalPoint other({40, 0}, 1, 1, 1);
+    Physics::Bodies::SinglePointBody biomass(&world.physics, &other, 4, 1, false, 1);
+    biomass.collisionFlags = CollisionMask::LIGHT_BIOMASS;
+    rope.Item(3)->SetPosition({24, 0});
+
+    const struct {
+        double at;
+        float speed;
+        bool sounds;
+        float volume;
+    } hits[] = {
+        {0.00, 1.5f, false, 0},
+        {0.01, 3.5f, true, 0.3f},
+        {0.06, 9.0f, false, 0},
+        {0.12, 10.0f, true, 1.0f},
+    };
+    const double start = world.clock.time;
+    std::size_t expected = 0;
+    for (const auto& hit : hits) {
+        SCOPED_TRACE(hit.at);
+        world.clock.time = start + hit.at;
+        rope.OnBodyCollision(Physics::BodyCollision(rope.bodies[3].get(), &biomass, Vector2(hit.speed, 0), Vector2()));
+        if (hit.sounds) {
+            ++expected;
+            ASSERT_EQ(chains.sounds.size(), expected);
+            EXPECT_NEAR(chains.sounds.back().second, hit.volume, 1e-5f);
+            EXPECT_EQ(chains.sounds.back().first, Vector2(40, 0));
+        }
+        EXPECT_EQ(chains.sounds.size(), expected);
+    }
+    // Four touches of biomass, each 1 % of the way to (255, 102, 102).
+    const Framework::Color tinted = rope.colors[3];
+    EXPECT_EQ(tinted.R, 255);
+    EXPECT_LT(tinted.G, 255);
+    EXPECT_EQ(rope.colors[2], Framework::Color(255, 255, 255, 255));
+    biomass.Deactivate();
+}
+
+TEST_F(Chains, ASpriteSetDirectlyIsNotKeptInTheSettings)
+{
+    VerletObjectSettings s = Straight();
+    s.sprite = "Monsters/monster_tendril_large_2";
+    VerletObject& rope = Make({0, 0}, {80, 0}, s);
+    Zividuz::Graphics::Sprite* sprite = rope.Sprite();
+    rope.SetSprite(sprite);
+    EXPECT_EQ(rope.Sprite(), sprite);
+    EXPECT_TRUE(rope.settings.sprite.empty());
+    rope.InitializeForLoad(chains);
+    EXPECT_EQ(rope.Sprite(), nullptr) << "rebuilt from the settings, without a strip sprite";
+}
