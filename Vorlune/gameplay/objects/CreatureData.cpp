@@ -361,23 +361,15 @@ void PlayerManagerData::OnLoad(Saves::DataInstances& instances, Saves::World* wo
         // A player killed before the save is no longer in the pool: the manager comes back
         // without a player, as it would be after the game over that follows.
         manager.player = nullptr;
-        ResumeSpecialPlayerControl(manager);
+        if (manager.specialPlayer.Value() != nullptr)
+            manager.Control(manager.specialPlayer);
         return;
     }
     // The player is bound as it stood; handing it over again gives it the player's controls.
     manager.player = nullptr;
     manager.SetPlayer(restoredPlayer);
-    ResumeSpecialPlayerControl(manager);
-}
-
-void ResumeSpecialPlayerControl(PlayerManager& manager)
-{
-    Engine::GameObject* object = manager.specialPlayer.Value();
-    if (object == nullptr || manager.possession == nullptr)
-        return;
-    // What the manager's Control(handle) does for a handle that resolves: the possession takes
-    // the object's brain with the player's controls.
-    manager.possession->Control(*object);
+    if (manager.specialPlayer.Value() != nullptr)
+        manager.Control(manager.specialPlayer);
 }
 
 void RegisterSavedTypes()

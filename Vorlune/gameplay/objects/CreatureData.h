@@ -122,11 +122,6 @@ public:
     static void Describe(Reflection::TypeBuilder<PlayerManagerData>& type);
 };
 
-// A restored manager whose special player still resolves gives it back to the player: the
-// possession takes that object's brain with the player's controls, as the manager's
-// Control(handle) does. The one place to call that member once the manager has it.
-void ResumeSpecialPlayerControl(PlayerManager& manager);
-
 // The creature's world for a restore: the table's, else the game world's; a clear failure
 // naming the record without either.
 IMonsterWorld& RestoringWorld(const Saves::DataInstances& instances, Saves::World* world, const char* record);

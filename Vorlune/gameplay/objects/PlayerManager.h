@@ -237,8 +237,6 @@ public:
     Graphics::SpriteCollection* wormSprites = nullptr;
     Engine::Controller* playerController = nullptr;
     bool isInitialPosition = false;
-    // The object the player was made to control; empty when none.
-    Engine::Handle<> specialPlayer;
 
 protected:
     void DisposeManaged() override;

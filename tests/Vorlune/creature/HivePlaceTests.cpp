@@ -976,6 +976,8 @@ TEST_F(Hive, TheLightBrightensWithTheGlowAndDimsAtCorruptedNestsThatAreNotTheLas
     world.level->lastActivatedCheckpoint = nullptr;
 }
 
+// The demo's entry hive is the level's checkpoint but saves nothing at the start: the demo's
+// host tests count the frames from the first step.
 TEST(HiveInTheDemo, AnEntryHiveStartsTheLevelAndAnotherNestWaitsInTheEastRoom)
 {
     CreatureWorld world(1234, true);
@@ -986,7 +988,7 @@ TEST(HiveInTheDemo, AnEntryHiveStartsTheLevelAndAnotherNestWaitsInTheEastRoom)
     auto* east = dynamic_cast<HivePlace*>(level.allHivePlaces[1]);
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(east, nullptr);
-    EXPECT_TRUE(level.isAutoFirstTimeCheckpoint);
+    EXPECT_FALSE(level.isAutoFirstTimeCheckpoint);
     EXPECT_EQ(level.lastActivatedCheckpoint, static_cast<Scene::LevelCheckpoint*>(entry));
     EXPECT_EQ(entry->activationState, State::CORRUPTION);
     EXPECT_EQ(entry->Chamber(), level.GetChamber(entry->Position()));

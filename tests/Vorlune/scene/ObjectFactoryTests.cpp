@@ -479,7 +479,7 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     // Its two hive places, kept by their chambers and the level.
     EXPECT_EQ(level.AdoptedObjectCount(), 2u);
     EXPECT_EQ(level.allHivePlaces.size(), 2u);
-    EXPECT_TRUE(level.isAutoFirstTimeCheckpoint);
+    EXPECT_FALSE(level.isAutoFirstTimeCheckpoint) << "the entry hive saves nothing at the start";
     // Loading again reads the same names without taking them for duplicates.
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
