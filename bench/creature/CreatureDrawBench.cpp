@@ -41,21 +41,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-// Allocations of the drawing thread only, so the physics workers of the step bench pay nothing.
-thread_local long allocations = 0;
-} // namespace
+#include "../support/CountingAllocator.h"
 
-// Out of line, so the compiler does not pair the malloc inside with the frees below.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using BenchSupport::allocations;
 
 namespace {
 
