@@ -73,6 +73,7 @@ void LevelWorldData::LoadTo(GameWorld& world, Scene::LevelObjectSaveMode mode)
     // A save without a player manager leaves the prepared one unused.
     world.restoringPlayers.reset();
     instances.Provide<Objects::IMonsterWorld>(nullptr);
+    instances.Provide<Objects::PlayerManager>(nullptr);
     world.level->CreateMissingManagers();
 }
 

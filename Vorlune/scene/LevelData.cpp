@@ -297,6 +297,7 @@ void Level::Data::Describe(Reflection::TypeBuilder<Data>& type)
     bound.Field("subChambers", &Data::subChambers, BindData().PostInit());
     bound.Field("globalObjectSystems", &Data::globalObjectSystems, BindData().PostInit());
     type.Field("players", &Data::players);
+    type.Field("cocoons", &Data::cocoons);
     bound.Field("IsCompleted", &Data::IsCompleted, BindData().PostInit().SaveMode(saveAll));
     bound.Field("NextLevel", &Data::NextLevel, BindData().PostInit().SaveMode(saveAll));
     type.Field("lastActivatedCheckpoint", &Data::lastActivatedCheckpoint);
@@ -359,7 +360,11 @@ void Level::Data::OnSave(DataInstances& instances, Level& level)
         varLength = false;
     }
     lastActivatedCheckpoint = SaveCheckpoint(instances, level.lastActivatedCheckpoint);
-    players = Ref{instances.saveMode == saveAll && level.players ? level.players->SaveTo(instances) : Ref::invalidIndex};
+    const auto saved = [&](LevelManager* manager) {
+        return Ref{instances.saveMode == saveAll && manager ? manager->SaveTo(instances) : Ref::invalidIndex};
+    };
+    players = saved(level.players.get());
+    cocoons = saved(level.cocoons.get());
 }
 
 void Level::Data::InitializeTargetForLoad(Saves::World* world, void* target)
@@ -399,13 +404,16 @@ void Level::Data::OnLoad(DataInstances& instances, Saves::World* world, Level& l
 
     if (level.lastActivatedCheckpoint == nullptr)
         level.lastActivatedCheckpoint = LoadCheckpoint(instances, lastActivatedCheckpoint);
-    if (all && players.i != Ref::invalidIndex) {
+    // The players first: the cocoons are restored with their player manager.
+    const auto restore = [&](LevelManager::Kind kind, Ref ref, Engine::Owned<LevelManager>& into) {
         auto* levelWorld = dynamic_cast<ILevelWorld*>(world);
-        if (levelWorld != nullptr)
-            if (Engine::Owned<LevelManager> restored =
-                    levelWorld->RestoreManager(LevelManager::Kind::PLAYERS, instances, players.i, level))
-                level.players = std::move(restored);
-    }
+        if (!all || ref.i == Ref::invalidIndex || levelWorld == nullptr)
+            return;
+        if (Engine::Owned<LevelManager> restored = levelWorld->RestoreManager(kind, instances, ref.i, level))
+            into = std::move(restored);
+    };
+    restore(LevelManager::Kind::PLAYERS, players, level.players);
+    restore(LevelManager::Kind::COCOONS, cocoons, level.cocoons);
 
     level.globalObjectSystems->PostLevelLoad();
     const std::size_t listed = std::min(chambers.size(), level.chambers.size());

@@ -47,8 +47,9 @@ struct Level::Data : Saves::DataModel<Level> {
     bool IsBeaten = false;
     Saves::RefList chambers, subChambers;
     Saves::Ref globalObjectSystems;
-    // The player manager with its creatures; only a whole save keeps it.
-    Saves::Ref players;
+    // The player and cocoon managers with their creatures and cocoons; only a whole save keeps
+    // them (a kept level would bring back the creature that left it).
+    Saves::Ref players, cocoons;
     bool IsCompleted = false;
     std::string NextLevel;
     Saves::Ref lastActivatedCheckpoint;

@@ -452,6 +452,8 @@ void CocoonManager::Describe(Reflection::TypeBuilder<CocoonManager>& type)
     type.Name("Zividuz.Gameplay.Objects.CocoonManager", vorluneModule);
 }
 
+int32_t CocoonManager::SaveTo(Saves::DataInstances& instances) { return instances.Save(this); }
+
 void CocoonManager::Data::Describe(Reflection::TypeBuilder<Data>& type)
 {
     type.Name("Zividuz.Gameplay.Objects.CocoonManager+Data", vorluneModule).Base<Saves::DataModel<>>();

@@ -171,6 +171,7 @@ public:
     void Draw(const CreatureBatches& batches);
     int32_t Count() const override { return cocoons.Count(); }
     int32_t Allocated() const override { return cocoons.TotalCount(); }
+    int32_t SaveTo(Saves::DataInstances& instances) override;
     Cocoon* operator[](int32_t i) const { return cocoons[i]; }
     PlayerManager* Players() const { return players; }
     IMonsterWorld& World() const { return *world; }

@@ -334,20 +334,34 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
 
 Engine::Owned<Scene::LevelManager> GameWorld::RestoreManager(Scene::LevelManager::Kind kind,
                                                               Saves::DataInstances& instances, int32_t index,
-                                                              Scene::Level&)
+                                                              Scene::Level& restoredLevel)
 {
-    if (kind != Scene::LevelManager::Kind::PLAYERS || !restoringPlayers)
-        return {};
-    const std::string where = "Zividuz.Scene.Level+Data.players";
-    Reflection::Value owned = instances.TakeOwnership(index, where);
-    if (!owned)
-        throw Engine::EngineException("Corrupted save: " + where + " names no player manager at " + std::to_string(index) +
-                                      ".");
-    auto* manager = static_cast<Objects::PlayerManager*>(
-        Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::PlayerManager>(), where));
-    owned.Release();
-    restoringPlayers->Adopt(Engine::Owned<Objects::PlayerManager>(manager));
-    return std::move(restoringPlayers);
+    if (kind == Scene::LevelManager::Kind::PLAYERS && restoringPlayers) {
+        const std::string where = "Zividuz.Scene.Level+Data.players";
+        Reflection::Value owned = instances.TakeOwnership(index, where);
+        if (!owned)
+            throw Engine::EngineException("Corrupted save: " + where + " names no player manager at " +
+                                          std::to_string(index) + ".");
+        auto* manager = static_cast<Objects::PlayerManager*>(
+            Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::PlayerManager>(), where));
+        owned.Release();
+        restoringPlayers->Adopt(Engine::Owned<Objects::PlayerManager>(manager));
+        return std::move(restoringPlayers);
+    }
+    auto* creatures = dynamic_cast<CreaturePlayers*>(restoredLevel.Players());
+    if (kind == Scene::LevelManager::Kind::COCOONS && creatures) {
+        const std::string where = "Zividuz.Scene.Level+Data.cocoons";
+        instances.Provide<Objects::PlayerManager>(&creatures->Manager());
+        Reflection::Value owned = instances.TakeOwnership(index, where);
+        if (!owned)
+            throw Engine::EngineException("Corrupted save: " + where + " names no cocoon manager at " +
+                                          std::to_string(index) + ".");
+        auto* cocoons = static_cast<Objects::CocoonManager*>(
+            Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::CocoonManager>(), where));
+        owned.Release();
+        return Engine::Owned<Scene::LevelManager>(cocoons);
+    }
+    return {};
 }
 
 void GameWorld::ReadLevelSkills(Scene::LevelManager* players, Scene::Reader::TiledLevel& reader)

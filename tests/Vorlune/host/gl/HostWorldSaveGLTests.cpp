@@ -17,6 +17,7 @@
 #include "gameplay/OverworldState.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/music/MusicState.h"
+#include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
 #include "gameplay/objects/Zividuz.h"
@@ -305,9 +306,13 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
     host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
     Load();
     host->LoadLevel("demo", nullptr);
-    Frame();
+    host->Update(HostTest::Frame(EngineSystem::stepTicks));
     GameWorld* world = Current();
     ASSERT_NE(world, nullptr);
+    // A cocoon in the east room, made before physics first runs.
+    auto* cocoons = dynamic_cast<Zividuz::Gameplay::Objects::CocoonManager*>(world->Level()->Cocoons());
+    ASSERT_NE(cocoons, nullptr);
+    cocoons->Create(world->Level()->FindMarker("spawn"));
     for (int i = 0; i < 70; ++i)
         Frame();
     ASSERT_TRUE(world->CanReload());
@@ -360,6 +365,10 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
     Key(SDLK_F9, SDL_SCANCODE_F9, false);
     ASSERT_NE(loaded, nullptr) << Log();
     const Creatures back = Creatures::Of(*loaded);
+    auto* cocoonsBack = dynamic_cast<Zividuz::Gameplay::Objects::CocoonManager*>(loaded->Level()->Cocoons());
+    ASSERT_NE(cocoonsBack, nullptr);
+    EXPECT_EQ(cocoonsBack->Count(), 1) << "the cocoon comes back";
+    EXPECT_EQ(cocoonsBack->Players(), &dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(loaded->Players())->Manager());
     EXPECT_EQ(back.playerIndex, atSave.playerIndex);
     ASSERT_EQ(back.bodies.size(), atSave.bodies.size());
     for (size_t i = 0; i < back.bodies.size(); ++i) {
