@@ -1,6 +1,6 @@
 // The game world and the sandbox world as the real host's game modes: the demo level loads,
 // steps and draws through the host; a missing level falls back; the sandbox draws its line.
-#include "../HostDoubles.h"
+#include "GameWorldHost.h"
 #include "gameplay/music/MusicSystem.h"
 
 #include "CLIParser.h"
@@ -54,53 +54,8 @@ using Zividuz::Gameplay::SandboxWorld;
 
 namespace {
 
-class HostGameWorldGL : public testing::Test {
+class HostGameWorldGL : public GameWorldHost {
 protected:
-    HostGameWorldGL()
-    {
-        CLIParser::Parse({});
-        saved = {GameModes::createGame, GameModes::createSandbox};
-        EngineOptions o;
-        o.dataRoot = dir.Path();
-        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
-        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        host = std::make_unique<EngineSystem>(std::move(o));
-        Zividuz::Gameplay::InstallWorldModes(*host);
-    }
-    ~HostGameWorldGL() override
-    {
-        host->UnloadContent();
-        host.reset();
-        GameModes::createGame = saved[0];
-        GameModes::createSandbox = saved[1];
-    }
-
-    // With the window focused (input is read only then): the loop's first frame initialises
-    // the host and takes the focus event.
-    void Load(bool focused = false)
-    {
-        if (focused) {
-            SDL_Event focus{};
-            focus.type = SDL_WINDOWEVENT;
-            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            focus.window.windowID = SDL_GetWindowID(host->Window().Handle());
-            ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
-            host->RunOneFrame();
-            ASSERT_TRUE(host->IsActive());
-        } else {
-            host->Initialize();
-        }
-        ASSERT_TRUE(RunUntilLoaded(*host));
-    }
-    // One game step and one drawn frame.
-    void Frame()
-    {
-        host->Update(HostTest::Frame(EngineSystem::stepTicks));
-        host->Draw(HostTest::Frame(EngineSystem::stepTicks));
-    }
     // Starts the demo level in the mode; the maker runs at the start of the next host update.
     GameWorld* StartDemo(bool edit = false)
     {
@@ -111,17 +66,6 @@ protected:
         host->Update(HostTest::Frame(EngineSystem::stepTicks));
         return dynamic_cast<GameWorld*>(host->CurrentSystem());
     }
-    static void Key(SDL_Keycode key, SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = code;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        while (SDL_PollEvent(&e))
-            Framework::InputEvents::Process(e);
-    }
     // Escape held for one step and released.
     void PressExit()
     {
@@ -129,18 +73,6 @@ protected:
         Frame();
         Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
     }
-    std::string Log() const
-    {
-        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    TestSupport::TempDir dir;
-    Calls calls;
-    std::array<GameModes::GameModeMaker, 2> saved;
-    std::unique_ptr<EngineSystem> host;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The game world's save records through the real host: a running level saved whole and
 // restored into a new world, a record used once, a kept level left and entered again, and the
 // debug quick save and load through the real save manager.
-#include "../HostDoubles.h"
+#include "GameWorldHost.h"
 
 #include "CLIParser.h"
 #include "engine/camera/Camera.h"
@@ -60,47 +60,9 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-class HostWorldSaveGL : public testing::Test {
+class HostWorldSaveGL : public GameWorldHost {
 protected:
-    HostWorldSaveGL()
-    {
-        CLIParser::Parse({});
-        saved = {GameModes::createGame, GameModes::createSandbox};
-        EngineOptions o;
-        o.dataRoot = dir.Path();
-        o.adapterDescription = [] { return std::optional<std::string>("Test Adapter"); };
-        o.createPlatform = [this] { return std::make_unique<Platform>(calls, dir.Path(), true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        host = std::make_unique<EngineSystem>(std::move(o));
-        Zividuz::Gameplay::InstallWorldModes(*host);
-    }
-    ~HostWorldSaveGL() override
-    {
-        host->UnloadContent();
-        host.reset();
-        GameModes::createGame = saved[0];
-        GameModes::createSandbox = saved[1];
-    }
-
-    // Loads the host with the window focused (input is read only then).
-    void Load()
-    {
-        SDL_Event focus{};
-        focus.type = SDL_WINDOWEVENT;
-        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        focus.window.windowID = SDL_GetWindowID(host->Window().Handle());
-        ASSERT_EQ(SDL_PushEvent(&focus), 1) << SDL_GetError();
-        host->RunOneFrame();
-        ASSERT_TRUE(host->IsActive());
-        ASSERT_TRUE(RunUntilLoaded(*host));
-    }
-    void Frame()
-    {
-        host->Update(HostTest::Frame(EngineSystem::stepTicks));
-        host->Draw(HostTest::Frame(EngineSystem::stepTicks));
-    }
+    void Load() { GameWorldHost::Load(true); }
     GameWorld* Current() { return dynamic_cast<GameWorld*>(host->CurrentSystem()); }
     // The demo level, with its player creature gone, so that only the level's own state is compared.
     GameWorld* StartDemoWithoutCreature()
@@ -118,18 +80,6 @@ protected:
             Frame();
         return world;
     }
-    static void Key(SDL_Keycode key, SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = code;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        while (SDL_PollEvent(&e))
-            Framework::InputEvents::Process(e);
-    }
-    // Steps until the host runs another system than `from` (at most `most` steps).
     GameWorld* StepUntilReplaced(Zividuz::Engine::GameSystem* from, int most = 400)
     {
         for (int i = 0; i < most && host->CurrentSystem() == from; ++i) {
@@ -147,18 +97,6 @@ protected:
         Key(key, code, false);
         Frame();
     }
-    std::string Log() const
-    {
-        std::ifstream in(dir.Path() / "gamelog.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    TestSupport::TempDir dir;
-    Calls calls;
-    std::array<GameModes::GameModeMaker, 2> saved;
-    std::unique_ptr<EngineSystem> host;
 };
 
 } // namespace
