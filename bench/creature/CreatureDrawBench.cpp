@@ -41,6 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/BenchHost.h"
 #include "../support/CountingAllocator.h"
 
 using BenchSupport::allocations;
@@ -75,27 +76,14 @@ int lineVerticesPerFrame = 0;
 
 void BM_CreatureDrawPass(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path dataRoot =
-        std::filesystem::temp_directory_path() / ("vorlune-drawbench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataRoot);
-    Calls calls;
+    BenchSupport::BenchHost bench("drawbench");
+    if (!bench.loaded) {
+        state.SkipWithError("the host did not load");
+        return;
+    }
     {
-        Zividuz::CLIParser::Parse({});
-        EngineOptions o;
-        o.dataRoot = dataRoot;
-        o.adapterDescription = [] { return std::optional<std::string>("Bench Adapter"); };
-        o.createPlatform = [&] { return std::make_unique<Platform>(calls, dataRoot, true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        auto host = std::make_unique<EngineSystem>(std::move(o));
-        host->Initialize();
-        if (!RunUntilLoaded(*host)) {
-            state.SkipWithError("the host did not load");
-            return;
-        }
+        EngineSystem* host = bench.host.get();
+        Calls& calls = bench.calls;
         {
             CreatureGame game(*host, calls);
             game.level.Initialize(game, false);
@@ -191,9 +179,7 @@ void BM_CreatureDrawPass(benchmark::State& state)
             state.counters["tentacles_out"] = tentaclesOut;
             state.counters["adhesives"] = adhesives;
         }
-        host->UnloadContent();
     }
-    std::filesystem::remove_all(dataRoot);
 }
 
 // The bound: the same number of quads (position, depth, colour, texture coordinates) and line

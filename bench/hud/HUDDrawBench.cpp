@@ -53,6 +53,7 @@ std::filesystem::path SourceDir()
 }
 } // namespace TestSupport
 
+#include "../support/BenchHost.h"
 #include "../support/CountingAllocator.h"
 
 using BenchSupport::allocations;
@@ -84,27 +85,14 @@ struct Page : Zividuz::Graphics::TextureAsset {
 // inside, once per argument.
 void WithHUD(benchmark::State& state, const std::function<void(EngineSystem&, Objects::Zividuz&, Objects::HUD&)>& body)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path dataRoot =
-        std::filesystem::temp_directory_path() / ("vorlune-hudbench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataRoot);
-    Calls calls;
+    BenchSupport::BenchHost bench("hudbench");
+    if (!bench.loaded) {
+        state.SkipWithError("the host did not load");
+        return;
+    }
     {
-        Zividuz::CLIParser::Parse({});
-        EngineOptions o;
-        o.dataRoot = dataRoot;
-        o.adapterDescription = [] { return std::optional<std::string>("Bench Adapter"); };
-        o.createPlatform = [&] { return std::make_unique<Platform>(calls, dataRoot, true); };
-        o.createSettings = [](PlatformAPI::Platform& p) -> std::unique_ptr<ISettings> {
-            return HostSettings::ForPlatform(p);
-        };
-        auto host = std::make_unique<EngineSystem>(std::move(o));
-        host->Initialize();
-        if (!RunUntilLoaded(*host)) {
-            state.SkipWithError("the host did not load");
-            return;
-        }
+        EngineSystem* host = bench.host.get();
+        Calls& calls = bench.calls;
         {
             CreatureGame game(*host, calls);
             if (!game.Load()) {
@@ -128,9 +116,7 @@ void WithHUD(benchmark::State& state, const std::function<void(EngineSystem&, Ob
             batches.time = game.Time() + 5.0;
             body(*host, player, hud);
         }
-        host->UnloadContent();
     }
-    std::filesystem::remove_all(dataRoot);
 }
 
 // Measured in the HUD's first frame, for the reference.
