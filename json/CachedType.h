@@ -74,6 +74,8 @@ public:
     // indices: the order the others usually follow.
     struct PlanStep {
         int32_t index = -1;
+        // The key's bytes (VsonReader::ShortMemberKey).
+        int32_t key = -1;
         BinaryMember entry;
     };
     mutable std::vector<PlanStep> binaryPlan;

@@ -513,12 +513,12 @@ void ObjectGenerator::ReadMember(const CachedType* owner, void* object, Gettable
 void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t index, SerializerReader& reader)
 {
     // An index out of the table gives the empty name, which no member has.
-    if (index < 0 || index >= stringCache.Count()) {
+    if (index < 0 || index >= stringCache.LoadedCount()) {
         SetMember(kind, object, stringCache.GetString(index), reader);
         return;
     }
-    if (membersByIndex.size() < static_cast<std::size_t>(stringCache.Count()))
-        membersByIndex.resize(static_cast<std::size_t>(stringCache.Count()));
+    if (membersByIndex.size() < static_cast<std::size_t>(stringCache.LoadedCount()))
+        membersByIndex.resize(static_cast<std::size_t>(stringCache.LoadedCount()));
     auto& [owner, member] = membersByIndex[static_cast<std::size_t>(index)];
     if (owner != kind) {
         owner = kind;
@@ -528,7 +528,7 @@ void ObjectGenerator::SetMember(const CachedType* kind, void* object, int32_t in
         Skip(reader, stringCache.GetString(index), kind);
         return;
     }
-    ReadMember(kind, object, *member, stringCache.Strings()[static_cast<std::size_t>(index)], reader);
+    ReadMember(kind, object, *member, stringCache.Loaded()[static_cast<std::size_t>(index)], reader);
 }
 
 Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& reader)
@@ -690,22 +690,27 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
 
 void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader)
 {
-    const int32_t strings = stringCache.Count();
+    const int32_t strings = stringCache.LoadedCount();
     if (kind->binaryTable != binaryTable) {
         kind->binaryTable = binaryTable;
         kind->binaryMembers.clear();
         kind->binaryPlan.clear();
     }
     std::size_t step = 0;
-    while (reader.Peek() != JsonBinaryTokens::binaryObjectEnd) {
-        const int32_t index = reader.MemberKey();
-        if (index < 0 || index >= strings) {
+    auto& plan = kind->binaryPlan;
+    for (;;) {
+        const CachedType::BinaryMember* entry;
+        int32_t index;
+        // Usually the key of the plan's next member: matched as it stands in the data.
+        if (step < plan.size() && reader.TryMemberKey(plan[step].key)) {
+            entry = &plan[step].entry;
+            index = plan[step].index;
+        } else if (reader.Peek() == JsonBinaryTokens::binaryObjectEnd) {
+            break;
+        } else if (index = reader.MemberKey(); index < 0 || index >= strings) {
             SetMember(kind, object, index, reader);
             continue;
-        }
-        auto& plan = kind->binaryPlan;
-        const CachedType::BinaryMember* entry;
-        if (step < plan.size() && plan[step].index == index) {
+        } else if (step < plan.size() && plan[step].index == index) {
             entry = &plan[step].entry;
         } else {
             const auto at = static_cast<std::size_t>(index);
@@ -714,7 +719,7 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                         ? &members[at]
                         : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
             if (step == plan.size())
-                plan.push_back({index, *entry});
+                plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
         }
         ++step;
         GettableSettable* member = entry->member;
@@ -753,7 +758,7 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                 continue;
             }
         }
-        ReadMember(kind, object, *member, stringCache.Strings()[static_cast<std::size_t>(index)], reader);
+        ReadMember(kind, object, *member, stringCache.Loaded()[static_cast<std::size_t>(index)], reader);
     }
     reader.EndObject();
 }

@@ -24,23 +24,16 @@ int32_t StringCache::CacheString(std::string_view text)
     return index;
 }
 
-int32_t StringCache::LoadString(std::string text)
+int32_t StringCache::LoadString(std::string_view text)
 {
-    stringCache.push_back(std::move(text));
-    return Count() - 1;
-}
-
-const std::string& StringCache::GetString(int32_t index) const
-{
-    static const std::string empty;
-    if (index < 0 || index >= Count())
-        return empty;
-    return stringCache[static_cast<std::size_t>(index)];
+    loaded.push_back(text);
+    return LoadedCount() - 1;
 }
 
 void StringCache::Clear()
 {
     stringCache.clear();
+    loaded.clear();
     randomStrings.clear();
 }
 

@@ -80,8 +80,11 @@ void VsonReader::ReadMemberCache()
     // Each entry takes at least two bytes: a count beyond that is not in the data.
     if (count > Remaining() / 2)
         throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
-    for (int32_t i = 0; i < count; ++i)
-        cache->LoadString(ReadStringEntity(false).value_or(std::string()));
+    cache->ReserveLoaded(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::size_t at = bufferPosition;
+        cache->LoadString(StringOf(Token(), at));
+    }
     bufferPosition = 4;
 }
 
@@ -106,7 +109,7 @@ std::string_view VsonReader::StringOf(uint8_t token, std::size_t at)
 {
     if (token == T::cachedString) {
         const int32_t index = Number<int32_t>();
-        const std::string& text = cache->GetString(index);
+        const std::string_view text = cache->GetString(index);
         // The table holds only short texts for references (64 UTF-16 units, at most three bytes
         // each); a longer one, named again and again, would multiply the data in memory.
         if (text.size() > 3 * VsonWriter::cachedStringLength) {
@@ -293,6 +296,18 @@ bool VsonReader::TryReadNumberInto(const CachedType* kind, void* field)
     return !kind->isNullable && ReadNumberInto(kind->typeCode, field);
 }
 
+namespace {
+
+// The text never overlaps the field: appended to the emptied field, which spares the general
+// replacement's checks.
+inline void AssignText(std::string& field, std::string_view text)
+{
+    field.clear();
+    field.append(text.data(), text.size());
+}
+
+} // namespace
+
 bool VsonReader::ReadTextInto(std::string& field)
 {
     const std::size_t at = bufferPosition;
@@ -307,19 +322,19 @@ bool VsonReader::ReadTextInto(std::string& field)
             return false;
         int32_t index;
         std::memcpy(&index, buffer.data() + at + 1, sizeof index);
-        const auto& strings = cache->Strings();
+        const auto& strings = cache->Loaded();
         if (index < 0 || static_cast<std::size_t>(index) >= strings.size())
             return false;
-        const std::string& text = strings[static_cast<std::size_t>(index)];
+        const std::string_view text = strings[static_cast<std::size_t>(index)];
         if (text.size() > 3 * VsonWriter::cachedStringLength)
             return false; // refused by the general read
         bufferPosition = at + 5;
-        field.assign(text);
+        AssignText(field, text);
         return true;
     }
     if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b) {
         ++bufferPosition;
-        field.assign(InlineString(static_cast<uint8_t>(token)));
+        AssignText(field, InlineString(static_cast<uint8_t>(token)));
         return true;
     }
     return false;

@@ -74,6 +74,29 @@ public:
         }
         return ReadMemberKey();
     }
+    // The two bytes a member key of index 0-127 takes (its token and number), -1 for a larger
+    // index.
+    static int32_t ShortMemberKey(int32_t index)
+    {
+        if (index < 0 || index > 127)
+            return -1;
+        const uint8_t bytes[2] = {JsonBinaryTokens::i8Token, static_cast<uint8_t>(index)};
+        uint16_t key;
+        std::memcpy(&key, bytes, sizeof key);
+        return key;
+    }
+    // The member key ShortMemberKey gave, consumed; false with nothing consumed for any other.
+    bool TryMemberKey(int32_t key)
+    {
+        if (buffer.size() - bufferPosition < 2)
+            return false;
+        uint16_t bytes;
+        std::memcpy(&bytes, buffer.data() + bufferPosition, sizeof bytes);
+        if (bytes != key)
+            return false;
+        bufferPosition += 2;
+        return true;
+    }
     // TryReadNumberInto for a kind that is not nullable, by its type code.
     [[gnu::always_inline]] bool ReadNumberInto(Reflection::TypeCode code, void* field);
     // A text value (inline, from the table or null) assigned to a text field as ReadValue and a

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -384,6 +385,12 @@ private:
     static const Array<E>& Of(const void* s) { return *static_cast<const Array<E>*>(s); }
 };
 
+// A dictionary kept in the plain order of its text keys.
+template <class M>
+concept SortedByText = requires { typename M::key_compare; } &&
+                       (std::is_same_v<typename M::key_compare, std::less<std::string>> ||
+                        std::is_same_v<typename M::key_compare, std::less<>>);
+
 template <class M>
 class MapAdapter final : public DictionaryAdapter {
     using K = typename M::key_type;
@@ -421,7 +428,16 @@ public:
     void* EmplaceTextKey(void* d, std::string_view key) const override
     {
         if constexpr (std::is_same_v<K, std::string>) {
-            auto [at, added] = static_cast<M*>(d)->try_emplace(std::string(key));
+            auto& map = *static_cast<M*>(d);
+            // Keys written from a sorted dictionary arrive in order: each one after the last
+            // goes in at the end with a single comparison instead of a search from the root.
+            if constexpr (SortedByText<M>) {
+                const std::size_t before = map.size();
+                const auto at = map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                                                 std::forward_as_tuple());
+                return map.size() != before ? &at->second : nullptr;
+            }
+            auto [at, added] = map.try_emplace(std::string(key));
             return added ? &at->second : nullptr;
         } else {
             return nullptr;

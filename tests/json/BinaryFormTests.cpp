@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace VorluneJson;
 using namespace SerializerTestTypes;
 using Bytes = std::vector<uint8_t>;
@@ -126,6 +128,27 @@ TEST(BinaryForm, ShortTextsGoToTheTable)
     const Bytes data = twice.SerializeToBinary(std::map<int32_t, std::string>{{1, "same"}, {2, "same"}});
     EXPECT_EQ(data, (Bytes{0x16, 0, 0, 0, 0x44, 0x20, 1, '1', 0x46, 0, 0, 0, 0, 0x20, 1, '2', 0x46, 0, 0, 0, 0, 0x45,
                            1, 0, 0, 0, 0x20, 4, 's', 'a', 'm', 'e'}));
+}
+
+TEST(BinaryForm, TableEntriesNamingEntriesReadAsTheTextNamed)
+{
+    JsonSerializer serializer;
+    // A list of three references to the table; the table's second entry names the first, its
+    // third names itself (not read yet) and a fourth entry names one beyond the table.
+    Bytes data{0, 0, 0, 0, 0x40, 4};
+    for (uint8_t i = 0; i < 4; ++i)
+        data.insert(data.end(), {0x46, i, 0, 0, 0});
+    data[0] = static_cast<uint8_t>(data.size());
+    data.insert(data.end(), {4, 0, 0, 0, 0x20, 2, 'a', 'b', 0x46, 0, 0, 0, 0, 0x46, 2, 0, 0, 0, 0x46, 9, 0, 0, 0});
+    auto copy = std::make_unique<Bytes>(data);
+    const auto read = serializer.DeserializeFromBinary<std::vector<std::string>>(*copy);
+    copy.reset(); // what was read owns its texts
+    EXPECT_EQ(read, (std::vector<std::string>{"ab", "ab", "", ""}));
+    // The next document's table replaces this one's.
+    Bytes next = data;
+    next[data.size() - 17] = 'x';
+    EXPECT_EQ(serializer.DeserializeFromBinary<std::vector<std::string>>(next),
+              (std::vector<std::string>{"xb", "xb", "", ""}));
 }
 
 TEST(BinaryForm, ByteArrayIsOneBlockAndAByteListIsNot)
