@@ -177,8 +177,10 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
             const Body& next = *all[i + prefetchAhead / 2];
             __builtin_prefetch(next.center);
             const BucketSpan span = BucketQueries::ClampToGrid(next.bucketSpan, w, h);
+            // Every row of the span: its rows lie a grid's width apart.
             if (!span.IsEmpty())
-                __builtin_prefetch(slots.data() + span.minX + span.minY * w);
+                for (std::int32_t y = span.minY; y <= span.maxY; ++y)
+                    __builtin_prefetch(slots.data() + span.minX + y * w);
         }
         Body& a = *all[i];
         if (!Leads(a))
@@ -202,11 +204,25 @@ void CollisionPass::BroadPhase(PhysicsSystem& world, std::size_t n)
     }
     ListBuckets(*layer);
     const std::size_t leaderCount = leaders.size();
+    // The listings of a leader's buckets lie wherever a neighbour first touched them: fetched in
+    // two stages ahead of it, first the listings, then the copies they point at.
+    const auto spanBuckets = [](const Leader& leader) {
+        return static_cast<std::size_t>(leader.span.maxX - leader.span.minX + 1) *
+               static_cast<std::size_t>(leader.span.maxY - leader.span.minY + 1);
+    };
     for (std::size_t i = 0; i < leaderCount; ++i) {
+        if (i + 2 * listingAhead < leaderCount) {
+            const Leader& ahead = leaders[i + 2 * listingAhead];
+            for (std::size_t k = 0, count = spanBuckets(ahead); k < count; ++k)
+                __builtin_prefetch(listings.data() + spanListings[ahead.first + k]);
+        }
         if (i + listingAhead < leaderCount) {
-            const Listing& ahead = listings[spanListings[leaders[i + listingAhead].first]];
-            __builtin_prefetch(listedBoxes.data() + ahead.start);
-            __builtin_prefetch(listed.data() + ahead.start);
+            const Leader& ahead = leaders[i + listingAhead];
+            for (std::size_t k = 0, count = spanBuckets(ahead); k < count; ++k) {
+                const Listing& listing = listings[spanListings[ahead.first + k]];
+                __builtin_prefetch(listedBoxes.data() + listing.start);
+                __builtin_prefetch(listedBodies.data() + listing.start);
+            }
         }
         const Leader& a = leaders[i];
         // The bodies QueryBucket would list for a, in the same order, with the box test first and
