@@ -411,6 +411,62 @@ TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWitho
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 
+// The engine script's switches, through the engine as a script reaches it: F5 then writes a
+// compressed text save, which F9 brings back; in record mode the mouse keeps its real position
+// and F5 writes nothing.
+TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeStopsIt)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load();
+    GameWorld* world = StartDemoWithoutCreature();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    Zividuz::Engine::IEngineScriptHost& script = *host;
+    script.SetSaveFileBinary(false);
+    script.SetSaveFileCompression(true);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    const auto quickSave = [&] {
+        Press(SDLK_F5, SDL_SCANCODE_F5);
+        for (int i = 0; i < 500 && !manager->CanSaveGame() && manager->IsSavingEnabled(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto findSave = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename() == "quick_save_0.vln")
+                return entry.path();
+        return std::filesystem::path();
+    };
+    quickSave();
+    const std::filesystem::path file = findSave();
+    ASSERT_FALSE(file.empty()) << Log();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GE(bytes.size(), 40u);
+    EXPECT_EQ(bytes.substr(0, 3), "VLN");
+    EXPECT_EQ(static_cast<int>(bytes[3]), 2) << "compressed text";
+
+    Key(SDLK_F9, SDL_SCANCODE_F9, true);
+    GameWorld* loaded = StepUntilReplaced(world);
+    Key(SDLK_F9, SDL_SCANCODE_F9, false);
+    ASSERT_NE(loaded, nullptr) << Log();
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+
+    ASSERT_NE(host->Input(), nullptr);
+    host->Input()->SetCaptureMode(Zividuz::Engine::MouseCaptureMode::CAPTURED);
+    script.SetRecordMode();
+    EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::REAL_POSITION);
+    EXPECT_FALSE(manager->IsSavingEnabled());
+    std::filesystem::remove(file);
+    quickSave();
+    EXPECT_TRUE(findSave().empty()) << "record mode writes no save";
+    EXPECT_EQ(Current(), loaded) << "the game plays on";
+}
+
 TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)
 {
     Load();
