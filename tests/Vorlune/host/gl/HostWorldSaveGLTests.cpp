@@ -29,6 +29,7 @@
 #include "saves/SavedGame.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/Lighting.h"
 
 #include "InputEvents.h"
@@ -36,6 +37,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,9 @@ struct Snapshot {
     bool sweeping = false;
     size_t sweepPoints = 0;
     size_t chambers = 0;
+    // The level's hive places and each chamber's, by their positions in the level's list.
+    std::vector<std::vector<size_t>> hivePlaces;
+    size_t allHivePlaces = 0;
 
     static Snapshot Of(GameWorld& world)
     {
@@ -133,6 +138,14 @@ struct Snapshot {
         s.sweeping = world.Camera()->sweep.IsSweeping();
         s.sweepPoints = world.Camera()->sweep.Points().size();
         s.chambers = world.Level()->chambers.size();
+        const auto& all = world.Level()->allHivePlaces;
+        s.allHivePlaces = all.size();
+        for (const auto& chamber : world.Level()->chambers) {
+            std::vector<size_t> positions;
+            for (Zividuz::Scene::LevelHivePlace* place : chamber->hiveCheckpoints)
+                positions.push_back(static_cast<size_t>(std::find(all.begin(), all.end(), place) - all.begin()));
+            s.hivePlaces.push_back(positions);
+        }
         return s;
     }
     void Expect(GameWorld& world) const
@@ -148,6 +161,8 @@ struct Snapshot {
         EXPECT_EQ(now.sweeping, sweeping);
         EXPECT_EQ(now.sweepPoints, sweepPoints);
         EXPECT_EQ(now.chambers, chambers);
+        EXPECT_EQ(now.allHivePlaces, allHivePlaces);
+        EXPECT_EQ(now.hivePlaces, hivePlaces) << "each hive place in its chamber and the level's list";
     }
 };
 
@@ -190,6 +205,7 @@ TEST_F(HostWorldSaveGL, ARunningLevelSavedWholeComesBackInANewWorldFromBinaryAnd
     ASSERT_NE(world, nullptr);
     ChangeEverything(*world, *host);
     ASSERT_TRUE(world->Camera()->sweep.IsSweeping());
+    ASSERT_FALSE(world->Level()->allHivePlaces.empty()) << "the demo has hive places";
     const size_t loadsBefore = CountOf(Log(), "Loading level:");
 
     Zividuz::Saves::SaveSerializer serializer;
