@@ -344,9 +344,13 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     Zividuz::Scene::Level& level = *world->Level();
     const size_t chambers = level.chambers.size();
     ASSERT_GT(chambers, 1u);
-    std::vector<size_t> decals;
-    for (const auto& chamber : level.chambers)
+    std::vector<size_t> decals, hives;
+    for (const auto& chamber : level.chambers) {
         decals.push_back(chamber->decals.size());
+        hives.push_back(chamber->hiveCheckpoints.size());
+    }
+    const size_t allHives = level.allHivePlaces.size();
+    ASSERT_GT(allHives, 0u);
     // Kept: the chambers' own state, a circuit value, the level's checkpoint count.
     level.chambers[1]->wind = 3.5f;
     level.chambers[1]->isAreaDisplayed = true;
@@ -370,8 +374,11 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     EXPECT_EQ(again.chambers[1]->wind, 3.5f);
     EXPECT_TRUE(again.chambers[1]->isAreaDisplayed);
     EXPECT_EQ(again.activatedCheckpoints, 2);
-    for (size_t i = 0; i < chambers; ++i)
+    for (size_t i = 0; i < chambers; ++i) {
         EXPECT_EQ(again.chambers[i]->decals.size(), decals[i]) << "scenery from the file, once";
+        EXPECT_EQ(again.chambers[i]->hiveCheckpoints.size(), hives[i]) << "hive places from the record, once";
+    }
+    EXPECT_EQ(again.allHivePlaces.size(), allHives);
     ASSERT_EQ(back->Circuit()->Count(), nodes);
     EXPECT_EQ(back->Circuit()->NodeAt(nodes - 1)->Value(), 0.625f);
     EXPECT_FALSE(back->IsTitleDisplayed());
