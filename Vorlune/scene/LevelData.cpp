@@ -8,6 +8,7 @@
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
 #include "scene/ILevelWorld.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/LookGenerator.h"
 #include "scene/TileLayerCodec.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Zividuz::Engine {
 
@@ -164,6 +166,49 @@ LevelCheckpoint* LoadCheckpoint(DataInstances& instances, Ref ref)
     return checkpoint;
 }
 
+// Level objects that the level reaches through a seam beside GameObject (hive places, water):
+// saved by their objects' references.
+template <class Seam>
+RefList SaveSeams(DataInstances& instances, const std::vector<Seam*>& seams, const std::string& where)
+{
+    RefList refs;
+    refs.reserve(seams.size());
+    for (Seam* seam : seams) {
+        auto* object = dynamic_cast<Engine::GameObject*>(seam);
+        if (object == nullptr)
+            throw Engine::EngineException(where + ": an entry is no game object.");
+        refs.push_back(instances.SaveRef(object));
+    }
+    return refs;
+}
+
+// The restored object as a game object that implements the seam; none, or another class, is a
+// corrupted save.
+template <class Seam>
+std::pair<Engine::GameObject*, Seam*> AsSeam(const Reflection::Value& object, Ref ref, const std::string& where,
+                                             const std::string& what)
+{
+    if (!object)
+        Corrupted(where + " names no " + what + " at " + std::to_string(ref.i) + ".");
+    auto* gameObject = static_cast<Engine::GameObject*>(
+        DataInstances::CheckedCast(object, Reflection::TypeOf<Engine::GameObject>(), where));
+    auto* seam = dynamic_cast<Seam*>(gameObject);
+    if (seam == nullptr)
+        Corrupted(where + " expects a " + what + " but found " + std::string(object.GetType()->FullName()) + ".");
+    return {gameObject, seam};
+}
+
+// Borrowed hive places: their systems own them.
+std::vector<LevelHivePlace*> LoadHivePlaces(DataInstances& instances, const RefList& refs, const std::string& where)
+{
+    std::vector<LevelHivePlace*> places;
+    places.reserve(refs.size());
+    for (const Ref ref : refs) {
+        places.push_back(AsSeam<LevelHivePlace>(instances.LoadLowLevel(ref.i), ref, where, "hive place").second);
+    }
+    return places;
+}
+
 const Reflection::Registration<Level> levelRegistration;
 const Reflection::Registration<Chamber> chamberRegistration;
 const Reflection::Registration<GlobalObjectSystems> globalRegistration;
@@ -295,9 +340,12 @@ void Level::Data::Describe(Reflection::TypeBuilder<Data>& type)
     bound.Field("IsBeaten", &Data::IsBeaten);
     bound.Field("chambers", &Data::chambers, BindData().PostInit());
     bound.Field("subChambers", &Data::subChambers, BindData().PostInit());
-    bound.Field("globalObjectSystems", &Data::globalObjectSystems, BindData().PostInit());
+    type.Field("water", &Data::water);
     type.Field("players", &Data::players);
+    type.Field("humans", &Data::humans);
     type.Field("cocoons", &Data::cocoons);
+    type.Field("allHivePlaces", &Data::allHivePlaces);
+    bound.Field("globalObjectSystems", &Data::globalObjectSystems, BindData().PostInit());
     bound.Field("IsCompleted", &Data::IsCompleted, BindData().PostInit().SaveMode(saveAll));
     bound.Field("NextLevel", &Data::NextLevel, BindData().PostInit().SaveMode(saveAll));
     type.Field("lastActivatedCheckpoint", &Data::lastActivatedCheckpoint);
@@ -329,6 +377,7 @@ void Chamber::Data::Describe(Reflection::TypeBuilder<Data>& type)
     type.Field("foregroundParallax", &Data::foregroundParallax);
     bound.Field("staticLights", &Data::staticLights, all);
     bound.Field("allSystems", &Data::allSystems, all);
+    type.Field("hiveCheckpoints", &Data::hiveCheckpoints);
     bound.Field("eternalFogs", &Data::eternalFogs, all);
     type.Field("areaName", &Data::areaName);
 }
@@ -365,6 +414,9 @@ void Level::Data::OnSave(DataInstances& instances, Level& level)
     };
     players = saved(level.players.get());
     cocoons = saved(level.cocoons.get());
+    humans = Ref{level.humans ? level.humans->SaveTo(instances) : Ref::invalidIndex};
+    water = SaveSeams(instances, level.water, "Zividuz.Scene.Level+Data.water");
+    allHivePlaces = SaveSeams(instances, level.allHivePlaces, "Zividuz.Scene.Level+Data.allHivePlaces");
 }
 
 void Level::Data::InitializeTargetForLoad(Saves::World* world, void* target)
@@ -407,18 +459,34 @@ void Level::Data::OnLoad(DataInstances& instances, Saves::World* world, Level& l
     // The players first: the cocoons are restored with their player manager.
     const auto restore = [&](LevelManager::Kind kind, Ref ref, Engine::Owned<LevelManager>& into) {
         auto* levelWorld = dynamic_cast<ILevelWorld*>(world);
-        if (!all || ref.i == Ref::invalidIndex || levelWorld == nullptr)
+        if (ref.i == Ref::invalidIndex || levelWorld == nullptr)
             return;
         if (Engine::Owned<LevelManager> restored = levelWorld->RestoreManager(kind, instances, ref.i, level))
             into = std::move(restored);
     };
-    restore(LevelManager::Kind::PLAYERS, players, level.players);
-    restore(LevelManager::Kind::COCOONS, cocoons, level.cocoons);
+    if (all) {
+        restore(LevelManager::Kind::PLAYERS, players, level.players);
+        restore(LevelManager::Kind::COCOONS, cocoons, level.cocoons);
+    }
+    restore(LevelManager::Kind::HUMANS, humans, level.humans);
+
+    for (const Ref ref : water) {
+        Reflection::Value owned = instances.TakeOwnership(ref.i, where + ".water");
+        const auto [object, restoredWater] = AsSeam<LevelWater>(owned, ref, where + ".water", "water");
+        owned.Release();
+        level.layerObjects.emplace_back(object);
+        level.water.push_back(restoredWater);
+    }
+    level.allHivePlaces = LoadHivePlaces(instances, allHivePlaces, where + ".allHivePlaces");
 
     level.globalObjectSystems->PostLevelLoad();
     const std::size_t listed = std::min(chambers.size(), level.chambers.size());
     for (std::size_t i = 0; i < listed; ++i)
         level.chambers[i]->PostLevelLoad();
+    // A kept level's own load calls them once the objects of its file exist.
+    if (all)
+        for (LevelHivePlace* place : level.allHivePlaces)
+            place->OnLevelLoad();
     for (const auto& chamber : level.chambers)
         chamber->CreateGenerators(level.subChambers);
 }
@@ -432,6 +500,7 @@ void Chamber::Data::OnSave(DataInstances& instances, Chamber& chamber)
         allSystems = ProgressSystems(instances, chamber);
     areaName = chamber.areaName;
     SaveData(&instances, &chamber);
+    hiveCheckpoints = SaveSeams(instances, chamber.hiveCheckpoints, "Zividuz.Scene.Chamber+Data.hiveCheckpoints");
     if (all) {
         backgroundParallax = SaveShared(instances, chamber.backgroundParallax);
         foregroundParallax = SaveShared(instances, chamber.foregroundParallax);
@@ -455,6 +524,7 @@ void Chamber::Data::OnLoad(DataInstances& instances, Saves::World* world, Chambe
     LoadBoundData(&instances, &chamber, Saves::DataBindMode::POST_INIT);
     CheckSystems(chamber, where + ".allSystems");
     chamber.AssignAllSystems();
+    chamber.hiveCheckpoints = LoadHivePlaces(instances, hiveCheckpoints, where + ".hiveCheckpoints");
     if (!all)
         return;
     chamber.backgroundParallax = LoadShared(instances, backgroundParallax, where + ".backgroundParallax");

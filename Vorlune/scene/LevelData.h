@@ -46,10 +46,15 @@ struct Level::Data : Saves::DataModel<Level> {
     int32_t checkpointsToBeActivated = 0;
     bool IsBeaten = false;
     Saves::RefList chambers, subChambers;
-    Saves::Ref globalObjectSystems;
+    // The level's water objects, which the level owns.
+    Saves::RefList water;
     // The player and cocoon managers with their creatures and cocoons; only a whole save keeps
-    // them (a kept level would bring back the creature that left it).
-    Saves::Ref players, cocoons;
+    // them (a kept level would bring back the creature that left it). The human manager's
+    // humans are kept in both modes: a kept level does not place them from its file again.
+    Saves::Ref players, humans, cocoons;
+    // Borrowed: the hive places' own systems own them.
+    Saves::RefList allHivePlaces;
+    Saves::Ref globalObjectSystems;
     bool IsCompleted = false;
     std::string NextLevel;
     Saves::Ref lastActivatedCheckpoint;
@@ -82,6 +87,8 @@ struct Chamber::Data : Saves::DataModel<Chamber> {
     Saves::RefList backgroundParallax, foregroundParallax;
     std::vector<StaticLightSeed> staticLights;
     Saves::RefList allSystems;
+    // Borrowed, as the level's list.
+    Saves::RefList hiveCheckpoints;
     std::vector<EternalFog> eternalFogs;
     std::string areaName;
 

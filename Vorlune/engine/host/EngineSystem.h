@@ -14,6 +14,7 @@
 #include "GraphicsDeviceManager.h"
 #include "GraphicsMetrics.h"
 #include "engine/host/IEngineHost.h"
+#include "engine/host/IEngineScriptHost.h"
 #include "engine/host/IHeadlessRun.h"
 #include "engine/host/ILevelScript.h"
 #include "engine/content/IHotReloadable.h"
@@ -155,6 +156,7 @@ class EngineSystem : public Framework::Game,
                      public IGameInputHost,
                      public ICameraHost,
                      public IGlyphedStringHost,
+                     public IEngineScriptHost,
                      private ISettingsListener {
 public:
     static constexpr int intermediateTextureSize = 256;
@@ -348,6 +350,10 @@ public:
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
     // Recording a run also turns saving off for good (the real save manager's, now or when made).
     void SetRecordMode(bool value);
+    // IEngineScriptHost
+    void SetSaveFileBinary(bool isOn) override;
+    void SetSaveFileCompression(bool isOn) override;
+    void SetRecordMode() override;
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
     bool IsHUDEnabled() const { return isHUDEnabled; }
     bool IsDebugInfo() const { return isDebugInfo; }
@@ -591,6 +597,8 @@ private:
     bool isDisposed = false;
     bool isEditor = false;
     bool isRecordMode = false;
+    // The engine script's save-file switches, for a save manager made after them.
+    bool saveFileBinary = true, saveFileCompressed = false;
     bool firstHumanEaten = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;

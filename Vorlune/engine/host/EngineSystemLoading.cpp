@@ -503,6 +503,8 @@ void EngineSystem::MakeSaveManager()
     }
     if (isRecordMode)
         made->SetSavingEnabled(false);
+    made->SetSaveInBinary(saveFileBinary);
+    made->SetSaveCompressed(saveFileCompressed);
     gameSaves = made.get();
     saveManager = std::move(made);
 }
@@ -512,6 +514,30 @@ void EngineSystem::SetRecordMode(bool value)
     isRecordMode = value;
     if (value && gameSaves)
         gameSaves->SetSavingEnabled(false);
+}
+
+void EngineSystem::SetSaveFileBinary(bool isOn)
+{
+    saveFileBinary = isOn;
+    if (gameSaves)
+        gameSaves->SetSaveInBinary(isOn);
+}
+
+void EngineSystem::SetSaveFileCompression(bool isOn)
+{
+    saveFileCompressed = isOn;
+    if (gameSaves)
+        gameSaves->SetSaveCompressed(isOn);
+}
+
+void EngineSystem::SetRecordMode()
+{
+    SetIsMouseVisible(true);
+    isDebugInfo = false;
+    if (gameInput)
+        gameInput->SetCaptureMode(MouseCaptureMode::REAL_POSITION);
+    isHUDEnabled = false;
+    SetRecordMode(true);
 }
 
 // The look generator's baked sprites, then the material system over the loaded sound banks. A

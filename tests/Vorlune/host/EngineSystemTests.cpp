@@ -964,6 +964,47 @@ TEST_F(Host, RecordModeTurnsSavingOff)
     EXPECT_FALSE(host->SaveGames()->IsSavingEnabled());
 }
 
+// The engine script's switches, called through the engine as a script sees it, reach the real
+// save manager: now, or when the manager is made after them.
+TEST_F(Host, TheEngineScriptSwitchesReachTheSaveManager)
+{
+    SaveTesting::TestSaveRoot::Register();
+    realSaves = true;
+    MakeLoaded();
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->SaveInBinary());
+    ASSERT_FALSE(manager->SaveCompressed());
+    Zividuz::Engine::IEngineScriptHost& script = *host;
+    script.SetSaveFileBinary(false);
+    script.SetSaveFileCompression(true);
+    EXPECT_FALSE(manager->SaveInBinary());
+    EXPECT_TRUE(manager->SaveCompressed());
+    script.SetSaveFileBinary(true);
+    EXPECT_TRUE(manager->SaveInBinary());
+
+    host->SetDebugInfo(true);
+    host->SetIsMouseVisible(false);
+    script.SetRecordMode();
+    EXPECT_FALSE(manager->IsSavingEnabled());
+    EXPECT_TRUE(host->IsRecordMode());
+    EXPECT_FALSE(host->IsDebugInfo()) << "recording leaves debug information off";
+    EXPECT_FALSE(host->IsHUDEnabled());
+    EXPECT_TRUE(host->IsMouseVisible());
+
+    host->UnloadContent();
+    host.reset();
+    Make();
+    Zividuz::Engine::IEngineScriptHost& early = *host;
+    early.SetSaveFileBinary(false);
+    early.SetSaveFileCompression(true);
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    ASSERT_NE(host->SaveGames(), nullptr);
+    EXPECT_FALSE(host->SaveGames()->SaveInBinary());
+    EXPECT_TRUE(host->SaveGames()->SaveCompressed());
+}
+
 // Either indicator icon missing from the menu sheet stops the start at the save manager,
 // naming the icon.
 TEST_F(Host, AMenuSheetWithoutASaveIconStopsTheStartNamingIt)

@@ -1,5 +1,7 @@
 #include "LogicTestSupport.h"
 
+#include "../engine/CameraTestSupport.h"
+
 #include "saves/DataModelCache.h"
 #include "saves/SaveAllowList.h"
 
@@ -192,7 +194,9 @@ protected:
             Reflection::TypeOf<Delay::Data>(),    Reflection::TypeOf<Filter::Data>(),    Reflection::TypeOf<Pass::Data>(),
             Reflection::TypeOf<Switch::Data>(),   Reflection::TypeOf<Smooth::Data>(),    Reflection::TypeOf<Sequencer::Data>(),
             Reflection::TypeOf<Threshold::Data>(), Reflection::TypeOf<ProgressCue::Data>(),
-            Reflection::TypeOf<BeatLevel::Data>(), Reflection::TypeOf<Recorder::Data>()};
+            Reflection::TypeOf<BeatLevel::Data>(), Reflection::TypeOf<Recorder::Data>(),
+            Reflection::TypeOf<Sweep::Data>(),    Reflection::TypeOf<WaitForEvent::Data>(),
+            Reflection::TypeOf<Engine::CameraSweep::Data>(), Reflection::TypeOf<Engine::CameraSweepEvent::Data>()};
         cache.Initialize(records);
     }
 
@@ -343,6 +347,90 @@ TEST_F(CircuitSave, AConnectionToAMissingNodeFailsAsCorrupted)
     root.instances.InitializeRead(world.get());
     Lines lines;
     EXPECT_THROW(root.instances.Load<Circuit>(root.circuit), Engine::EngineException);
+}
+
+// A sweep that fires an event on its way, and the node that waits for that event: both come back
+// through the one restored sweep and event, the waiting node listens to the restored event only,
+// and playing the restored sweep wakes it.
+TEST_F(CircuitSave, SweepAndWaitForEventComeBackThroughTheirSweepAndEvent)
+{
+    Engine::CameraSweepEvent event;
+    State* in = circuit.State(0.0f);
+    Sweep* sweep = circuit.Sweep(Engine::CameraSweepFlag::CONTROLS_DISABLED);
+    sweep->CameraSweep()->SweepTo(Framework::Vector2(50, 50), 1.0f).SweepNotify(&event, 1.0f);
+    in->ConnectTo(sweep);
+    WaitForEvent* wait = circuit.WaitForEvent(&event);
+    Recorder* woken = AddRecorder();
+    wait->ConnectTo(woken);
+
+    Circuit* back = RoundTrip(circuit);
+    ASSERT_NE(back, nullptr);
+    auto* sweepBack = static_cast<Sweep*>(back->NodeAt(1));
+    auto* waitBack = static_cast<WaitForEvent*>(back->NodeAt(2));
+    auto* wokenBack = static_cast<Recorder*>(back->NodeAt(3));
+    EXPECT_EQ(sweepBack->game, world.get());
+    EXPECT_EQ(waitBack->game, world.get());
+    ASSERT_NE(sweepBack->CameraSweep(), nullptr);
+    EXPECT_NE(sweepBack->CameraSweep(), sweep->CameraSweep());
+    EXPECT_EQ(sweepBack->CameraSweep()->flags, 2);
+    ASSERT_EQ(sweepBack->CameraSweep()->Points().size(), 2u);
+    Engine::CameraSweepEvent* eventBack = waitBack->SweepEvent();
+    ASSERT_NE(eventBack, nullptr);
+    EXPECT_NE(eventBack, &event);
+    EXPECT_EQ(sweepBack->CameraSweep()->Points()[1].sweepEvent, eventBack) << "one event for the sweep and the node";
+
+    event.Notify();
+    EXPECT_TRUE(wokenBack->heard.empty()) << "the saved game's event is not the restored one's";
+
+    TestSupport::CameraTestHost host;
+    Engine::Camera camera(host);
+    camera.SetFrustum({0, 0, 640, 360});
+    TestSupport::FollowedObject followed;
+    camera.SetFollowed(&followed);
+    world->camera = &camera;
+    static_cast<State*>(back->NodeAt(0))->SetState(1.0f);
+    EXPECT_TRUE(sweepBack->IsSweeping());
+    EXPECT_EQ(camera.sweep.flags, 2);
+    for (int leg = 0; leg < 8 && wokenBack->heard.empty() && camera.sweep.IsSweeping(); ++leg) {
+        camera.sweep.FastForward();
+        camera.sweep.Upadate();
+    }
+    EXPECT_EQ(wokenBack->heard, (std::vector<float>{1.0f})) << "the restored sweep fires the restored event";
+    world->camera = nullptr;
+}
+
+// A record that names no sweep, or a sweep where an event belongs, fails as a corrupted save.
+TEST_F(CircuitSave, ASweepNodeWithoutItsSweepFailsAsCorrupted)
+{
+    Engine::CameraSweepEvent event;
+    circuit.Sweep();
+    circuit.WaitForEvent(&event);
+    for (const bool noSweep : {true, false}) {
+        SCOPED_TRACE(noSweep ? "no sweep" : "a sweep for the event");
+        Root root{Saves::DataInstances(&cache), {}};
+        root.circuit = root.instances.SaveRef(&circuit);
+        Sweep::Data* sweepRecord = nullptr;
+        WaitForEvent::Data* waitRecord = nullptr;
+        for (const auto& record : root.instances.data) {
+            if (auto* found = dynamic_cast<Sweep::Data*>(record.get()))
+                sweepRecord = found;
+            if (auto* found = dynamic_cast<WaitForEvent::Data*>(record.get()))
+                waitRecord = found;
+        }
+        ASSERT_NE(sweepRecord, nullptr);
+        ASSERT_NE(waitRecord, nullptr);
+        if (noSweep)
+            sweepRecord->cameraSweep = Saves::Ref::INVALID();
+        else
+            waitRecord->sweepEvent = sweepRecord->cameraSweep;
+        root.instances.InitializeRead(world.get());
+        try {
+            root.instances.Load<Circuit>(root.circuit);
+            ADD_FAILURE() << "loaded";
+        } catch (const Engine::EngineException& e) {
+            EXPECT_NE(std::string(e.what()).find("Corrupted save"), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "saves/SavedGame.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/Lighting.h"
 
 #include "InputEvents.h"
@@ -36,6 +37,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,9 @@ struct Snapshot {
     bool sweeping = false;
     size_t sweepPoints = 0;
     size_t chambers = 0;
+    // The level's hive places and each chamber's, by their positions in the level's list.
+    std::vector<std::vector<size_t>> hivePlaces;
+    size_t allHivePlaces = 0;
 
     static Snapshot Of(GameWorld& world)
     {
@@ -133,6 +138,14 @@ struct Snapshot {
         s.sweeping = world.Camera()->sweep.IsSweeping();
         s.sweepPoints = world.Camera()->sweep.Points().size();
         s.chambers = world.Level()->chambers.size();
+        const auto& all = world.Level()->allHivePlaces;
+        s.allHivePlaces = all.size();
+        for (const auto& chamber : world.Level()->chambers) {
+            std::vector<size_t> positions;
+            for (Zividuz::Scene::LevelHivePlace* place : chamber->hiveCheckpoints)
+                positions.push_back(static_cast<size_t>(std::find(all.begin(), all.end(), place) - all.begin()));
+            s.hivePlaces.push_back(positions);
+        }
         return s;
     }
     void Expect(GameWorld& world) const
@@ -148,6 +161,8 @@ struct Snapshot {
         EXPECT_EQ(now.sweeping, sweeping);
         EXPECT_EQ(now.sweepPoints, sweepPoints);
         EXPECT_EQ(now.chambers, chambers);
+        EXPECT_EQ(now.allHivePlaces, allHivePlaces);
+        EXPECT_EQ(now.hivePlaces, hivePlaces) << "each hive place in its chamber and the level's list";
     }
 };
 
@@ -190,6 +205,7 @@ TEST_F(HostWorldSaveGL, ARunningLevelSavedWholeComesBackInANewWorldFromBinaryAnd
     ASSERT_NE(world, nullptr);
     ChangeEverything(*world, *host);
     ASSERT_TRUE(world->Camera()->sweep.IsSweeping());
+    ASSERT_FALSE(world->Level()->allHivePlaces.empty()) << "the demo has hive places";
     const size_t loadsBefore = CountOf(Log(), "Loading level:");
 
     Zividuz::Saves::SaveSerializer serializer;
@@ -328,9 +344,13 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     Zividuz::Scene::Level& level = *world->Level();
     const size_t chambers = level.chambers.size();
     ASSERT_GT(chambers, 1u);
-    std::vector<size_t> decals;
-    for (const auto& chamber : level.chambers)
+    std::vector<size_t> decals, hives;
+    for (const auto& chamber : level.chambers) {
         decals.push_back(chamber->decals.size());
+        hives.push_back(chamber->hiveCheckpoints.size());
+    }
+    const size_t allHives = level.allHivePlaces.size();
+    ASSERT_GT(allHives, 0u);
     // Kept: the chambers' own state, a circuit value, the level's checkpoint count.
     level.chambers[1]->wind = 3.5f;
     level.chambers[1]->isAreaDisplayed = true;
@@ -354,8 +374,11 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     EXPECT_EQ(again.chambers[1]->wind, 3.5f);
     EXPECT_TRUE(again.chambers[1]->isAreaDisplayed);
     EXPECT_EQ(again.activatedCheckpoints, 2);
-    for (size_t i = 0; i < chambers; ++i)
+    for (size_t i = 0; i < chambers; ++i) {
         EXPECT_EQ(again.chambers[i]->decals.size(), decals[i]) << "scenery from the file, once";
+        EXPECT_EQ(again.chambers[i]->hiveCheckpoints.size(), hives[i]) << "hive places from the record, once";
+    }
+    EXPECT_EQ(again.allHivePlaces.size(), allHives);
     ASSERT_EQ(back->Circuit()->Count(), nodes);
     EXPECT_EQ(back->Circuit()->NodeAt(nodes - 1)->Value(), 0.625f);
     EXPECT_FALSE(back->IsTitleDisplayed());
@@ -409,6 +432,62 @@ TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWitho
     atSave.Expect(*loaded);
     EXPECT_EQ(CountOf(Log(), "Loading level:"), loadsBefore);
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+// The engine script's switches, through the engine as a script reaches it: F5 then writes a
+// compressed text save, which F9 brings back; in record mode the mouse keeps its real position
+// and F5 writes nothing.
+TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeStopsIt)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load();
+    GameWorld* world = StartDemoWithoutCreature();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    Zividuz::Engine::IEngineScriptHost& script = *host;
+    script.SetSaveFileBinary(false);
+    script.SetSaveFileCompression(true);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    const auto quickSave = [&] {
+        Press(SDLK_F5, SDL_SCANCODE_F5);
+        for (int i = 0; i < 500 && !manager->CanSaveGame() && manager->IsSavingEnabled(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto findSave = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename() == "quick_save_0.vln")
+                return entry.path();
+        return std::filesystem::path();
+    };
+    quickSave();
+    const std::filesystem::path file = findSave();
+    ASSERT_FALSE(file.empty()) << Log();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GE(bytes.size(), 40u);
+    EXPECT_EQ(bytes.substr(0, 3), "VLN");
+    EXPECT_EQ(static_cast<int>(bytes[3]), 2) << "compressed text";
+
+    Key(SDLK_F9, SDL_SCANCODE_F9, true);
+    GameWorld* loaded = StepUntilReplaced(world);
+    Key(SDLK_F9, SDL_SCANCODE_F9, false);
+    ASSERT_NE(loaded, nullptr) << Log();
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+
+    ASSERT_NE(host->Input(), nullptr);
+    host->Input()->SetCaptureMode(Zividuz::Engine::MouseCaptureMode::CAPTURED);
+    script.SetRecordMode();
+    EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::REAL_POSITION);
+    EXPECT_FALSE(manager->IsSavingEnabled());
+    std::filesystem::remove(file);
+    quickSave();
+    EXPECT_TRUE(findSave().empty()) << "record mode writes no save";
+    EXPECT_EQ(Current(), loaded) << "the game plays on";
 }
 
 TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)

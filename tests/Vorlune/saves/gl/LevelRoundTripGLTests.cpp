@@ -10,10 +10,13 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/LevelData.h"
+#include "scene/LevelObjectSeams.h"
 #include "scene/LookGenerator.h"
 
 #include "JsonSerializer.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace SceneGL;
@@ -54,12 +57,89 @@ public:
 using DoorLike = System<Scene::ObjectTypeOrder::DOOR>;
 using TreeLike = System<Scene::ObjectTypeOrder::TREE>;
 
+// A hive place as the level reaches it; counts the level's load calls.
+class Hive : public Zividuz::Engine::GameObject, public Scene::LevelHivePlace {
+public:
+    int32_t id = 0;
+    int32_t levelLoads = 0;
+    void OnChamberActivate() override {}
+    void OnChamberDeactivate() override {}
+    void OnLevelLoad() override { ++levelLoads; }
+    void Update() override {}
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    void DrawPendingCorruption() override {}
+
+    struct Data : DataModel<Hive> {
+        int32_t id = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SaveTest.Hive+Data", Zividuz::vorluneModule).Base<DataModel<>>();
+            BoundMembers<Data>(type).Field("id", &Data::id);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Hive>& type)
+    {
+        type.Name("SaveTest.Hive", Zividuz::vorluneModule).Base<Zividuz::Engine::GameObject>();
+        type.Field("id", &Hive::id);
+    }
+};
+
+class Water : public Zividuz::Engine::GameObject, public Scene::LevelWater {
+public:
+    float depth = 0;
+    void Update() override {}
+    void PrecomputeSwells() override {}
+
+    struct Data : DataModel<Water> {
+        float depth = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SaveTest.Water+Data", Zividuz::vorluneModule).Base<DataModel<>>();
+            BoundMembers<Data>(type).Field("depth", &Data::depth);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Water>& type)
+    {
+        type.Name("SaveTest.Water", Zividuz::vorluneModule).Base<Zividuz::Engine::GameObject>();
+        type.Field("depth", &Water::depth);
+    }
+};
+
+// The level's human manager, saved as one object with its humans' count.
+class Humans : public Scene::LevelHumanManager {
+public:
+    int32_t count = 0;
+    Zividuz::Engine::GameObject* GetNewHuman(Vector2, const Zividuz::Gameplay::Objects::HumanConfig&) override
+    {
+        ++count;
+        return nullptr;
+    }
+    int32_t SaveTo(DataInstances& instances) override { return instances.Save(this); }
+
+    struct Data : DataModel<Humans> {
+        int32_t count = 0;
+        static void Describe(Reflection::TypeBuilder<Data>& type)
+        {
+            type.Name("SaveTest.Humans+Data", Zividuz::vorluneModule).Base<DataModel<>>();
+            BoundMembers<Data>(type).Field("count", &Data::count);
+        }
+    };
+    static void Describe(Reflection::TypeBuilder<Humans>& type)
+    {
+        type.Name("SaveTest.Humans", Zividuz::vorluneModule);
+        type.Field("count", &Humans::count);
+    }
+};
+
 } // namespace SaveTest
 
 namespace {
 
 using SaveTest::DoorLike;
+using SaveTest::Hive;
+using SaveTest::Humans;
 using SaveTest::TreeLike;
+using SaveTest::Water;
 
 struct SaveSerializers {
     explicit SaveSerializers(const DataModelCache& cache) : allowed(cache)
@@ -89,8 +169,27 @@ protected:
         std::vector<const Reflection::Type*> records = SavedTypes::Types();
         records.push_back(Reflection::TypeOf<DoorLike::Data>());
         records.push_back(Reflection::TypeOf<TreeLike::Data>());
+        for (const Reflection::Type* record : {Reflection::TypeOf<Hive::Data>(), Reflection::TypeOf<Water::Data>(),
+                                               Reflection::TypeOf<Humans::Data>()})
+            records.push_back(record);
         cache.Initialize(records);
-        LoadDemo();
+        LoadDemo([](SceneGL::LevelWorld& w) {
+            w.makeManager = [](Scene::LevelManager::Kind kind) -> Zividuz::Engine::Owned<Scene::LevelManager> {
+                if (kind == Scene::LevelManager::Kind::HUMANS)
+                    return Zividuz::Engine::MakeOwned<Humans>();
+                return {};
+            };
+            w.restoreManager = [](Scene::LevelManager::Kind kind, DataInstances& instances,
+                                  int32_t index) -> Zividuz::Engine::Owned<Scene::LevelManager> {
+                if (kind != Scene::LevelManager::Kind::HUMANS)
+                    return {};
+                Reflection::Value owned = instances.TakeOwnership(index, "the test's humans");
+                auto* humans = static_cast<Humans*>(
+                    DataInstances::CheckedCast(owned, Reflection::TypeOf<Humans>(), "the test's humans"));
+                owned.Release();
+                return Zividuz::Engine::Owned<Scene::LevelManager>(humans);
+            };
+        });
     }
     void TearDown() override
     {
@@ -273,7 +372,10 @@ TEST_F(LevelRoundTripGL, AKeptLevelRemembersOnlyTheSystemsSavedAsProgress)
     const auto& record = static_cast<const Scene::Chamber::Data&>(*table.data[0]);
     ASSERT_EQ(record.allSystems.size(), 1u);
     EXPECT_EQ(table.Save(doorSystem), record.allSystems[0].i) << "the door's system, and it alone";
-    EXPECT_EQ(table.Count(), 2);
+    ASSERT_EQ(record.hiveCheckpoints.size(), chamber->hiveCheckpoints.size()) << "hive places are kept";
+    for (std::size_t i = 0; i < chamber->hiveCheckpoints.size(); ++i)
+        EXPECT_EQ(table.Save(dynamic_cast<Zividuz::Engine::GameObject*>(chamber->hiveCheckpoints[i])),
+                  record.hiveCheckpoints[i].i);
     EXPECT_TRUE(record.decals.empty()) << "scenery comes from the level file";
 
     for (bool binary : {true, false}) {
@@ -384,5 +486,121 @@ TEST_F(LevelRoundTripGL, AKeptLevelRecordHoldsNoTilesAndRestoresItsProgressWitho
         world->physics.SetLevel(&world->level);
         restored->Dispose();
         restored.reset();
+    }
+}
+
+// Hive places, water and the human manager reach the level's record through their seams: a whole
+// save and a kept level both bring them back, each hive place one object in its level's list and
+// its chamber's.
+TEST_F(LevelRoundTripGL, HivePlacesWaterAndHumansComeBackInBothModes)
+{
+    Scene::Level& level = world->level;
+    Hive first, second;
+    first.id = 11;
+    second.id = 12;
+    const std::vector<Scene::LevelHivePlace*> demoChamberHives = chamber->hiveCheckpoints;
+    const std::vector<Scene::LevelHivePlace*> demoHives = level.allHivePlaces;
+    chamber->hiveCheckpoints = {&first, &second};
+    level.allHivePlaces = {&second, &first};
+    struct Unlist {
+        Scene::Chamber* chamber;
+        Scene::Level& level;
+        std::vector<Scene::LevelHivePlace*> chamberHives, hives;
+        ~Unlist()
+        {
+            chamber->hiveCheckpoints = chamberHives;
+            level.allHivePlaces = hives;
+        }
+    } unlist{chamber, level, demoChamberHives, demoHives};
+    auto water = Zividuz::Engine::MakeOwned<Water>();
+    water->depth = 3.5f;
+    level.water.push_back(water.get());
+    level.layerObjects.push_back(std::move(water));
+    auto* humans = dynamic_cast<Humans*>(level.Humans());
+    ASSERT_NE(humans, nullptr);
+    humans->count = 4;
+
+    const auto ids = [](const std::vector<Scene::LevelHivePlace*>& places) {
+        std::vector<int32_t> found;
+        for (Scene::LevelHivePlace* place : places) {
+            auto* hive = dynamic_cast<Hive*>(place);
+            found.push_back(hive ? hive->id : -1);
+        }
+        return found;
+    };
+    for (const LevelObjectSaveMode mode : {LevelObjectSaveMode::SAVE_ALL, LevelObjectSaveMode::SAVE_PROGRESS})
+        for (const bool binary : {true, false}) {
+            const bool all = mode == LevelObjectSaveMode::SAVE_ALL;
+            SCOPED_TRACE(std::string(all ? "whole" : "kept") + (binary ? " binary" : " text"));
+            Scene::Level& back = SaveAndRestore(binary, mode);
+
+            EXPECT_EQ(ids(back.allHivePlaces), (std::vector<int32_t>{12, 11}));
+            Scene::Chamber* home = nullptr;
+            for (const auto& c : back.chambers)
+                if (c->id == chamber->id)
+                    home = c.get();
+            ASSERT_NE(home, nullptr);
+            EXPECT_EQ(ids(home->hiveCheckpoints), (std::vector<int32_t>{11, 12}));
+            ASSERT_EQ(back.allHivePlaces.size(), 2u);
+            ASSERT_EQ(home->hiveCheckpoints.size(), 2u);
+            EXPECT_EQ(back.allHivePlaces[0], home->hiveCheckpoints[1]) << "one object in both lists";
+            EXPECT_NE(back.allHivePlaces[0], &second);
+            // A kept level's own load tells its hive places once its file's objects exist.
+            for (Scene::LevelHivePlace* place : back.allHivePlaces)
+                EXPECT_EQ(static_cast<Hive*>(place)->levelLoads, all ? 1 : 0);
+
+            ASSERT_EQ(back.water.size(), 1u);
+            auto* waterBack = dynamic_cast<Water*>(back.water[0]);
+            ASSERT_NE(waterBack, nullptr);
+            EXPECT_EQ(waterBack->depth, 3.5f);
+            EXPECT_TRUE(std::any_of(back.layerObjects.begin(), back.layerObjects.end(),
+                                    [&](const auto& object) { return object.get() == waterBack; }))
+                << "the level owns its water";
+
+            auto* humansBack = dynamic_cast<Humans*>(back.Humans());
+            ASSERT_NE(humansBack, nullptr);
+            EXPECT_NE(humansBack, humans);
+            EXPECT_EQ(humansBack->count, 4);
+
+            world->physics.SetLevel(&world->level);
+            restored->Dispose();
+            restored.reset();
+        }
+}
+
+// A hive place or water reference that restores as none, or as an object of another kind, fails
+// the load as corrupted.
+TEST_F(LevelRoundTripGL, AHivePlaceOrWaterOfTheWrongKindFailsTheLoadAsCorrupted)
+{
+    Scene::Level& level = world->level;
+    struct Case {
+        const char* name;
+        std::function<void(Scene::Level::Data&, int32_t systems)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no hive place", [](Scene::Level::Data& d, int32_t) { d.allHivePlaces = {Ref{0}}; },
+         "Level+Data.allHivePlaces names no hive place at 0"},
+        {"hive place of another kind",
+         [](Scene::Level::Data& d, int32_t systems) { d.allHivePlaces = {Ref{systems}}; }, "Level+Data.allHivePlaces expects"},
+        {"no water", [](Scene::Level::Data& d, int32_t) { d.water = {Ref{-1}}; }, "Level+Data.water names no water at -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataInstances saved(&cache);
+        saved.saveMode = LevelObjectSaveMode::SAVE_PROGRESS;
+        ASSERT_EQ(saved.Save(&level), 1);
+        auto& record = static_cast<Scene::Level::Data&>(*saved.data[0]);
+        c.edit(record, record.globalObjectSystems.i);
+        saved.InitializeRead(world.get());
+        try {
+            saved.Load<Scene::Level>(1);
+            ADD_FAILURE() << "loaded";
+        } catch (const Zividuz::Engine::EngineException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Corrupted save"), std::string::npos) << e.what();
+        }
+        Reflection::Value owned = saved.TakeOwnership(1, "the test");
+        static_cast<Scene::Level*>(owned.Object())->Dispose();
     }
 }

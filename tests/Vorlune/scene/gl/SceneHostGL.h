@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace SceneGL {
@@ -85,10 +86,22 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     void SetCurrentLevelBeaten(Scene::Level&, uint32_t, bool) override {}
     Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level&) override
     {
+        if (makeManager)
+            if (Owned<Scene::LevelManager> made = makeManager(kind))
+                return made;
         if (kind == Scene::LevelManager::Kind::PLAYERS)
             return MakeOwned<NoPlayers>();
         return MakeOwned<Scene::LevelManager>();
     }
+    Owned<Scene::LevelManager> RestoreManager(Scene::LevelManager::Kind kind, Zividuz::Saves::DataInstances& instances,
+                                              int32_t index, Scene::Level&) override
+    {
+        return restoreManager ? restoreManager(kind, instances, index) : Owned<Scene::LevelManager>();
+    }
+    // A test's own managers, made and restored (none: the defaults above).
+    std::function<Owned<Scene::LevelManager>(Scene::LevelManager::Kind)> makeManager;
+    std::function<Owned<Scene::LevelManager>(Scene::LevelManager::Kind, Zividuz::Saves::DataInstances&, int32_t)>
+        restoreManager;
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}
     void SetLightingColors(Framework::Color sky, Framework::Color ambient) override
     {
@@ -176,10 +189,12 @@ protected:
         host.reset();
     }
     // The demo level in a world, with the chamber under the camera's start prepared.
-    void LoadDemo()
+    void LoadDemo(const std::function<void(LevelWorld&)>& prepare = {})
     {
         ASSERT_TRUE(loaded);
         world = std::make_unique<LevelWorld>(*host, calls);
+        if (prepare)
+            prepare(*world);
         Scene::Level& level = world->level;
         level.Initialize(*world, false);
         ASSERT_TRUE(level.Load("demo", nullptr));
