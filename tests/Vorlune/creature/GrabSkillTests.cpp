@@ -603,7 +603,15 @@ TEST_F(Grab, AnOverstretchedBodyIsDroppedAfterHalfASecondTheTendrilStaysOut)
     grab->GrabNew(Vector2(1, 0), thing.body);
     Use(3, true, true);
     ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
-    // The pull moves it toward the aim point as the aim moves.
+    // The pull moves it toward the aim point as the aim moves (above the node here).
+    const float startY = thing.point.Position().Y;
+    for (int i = 0; i < 30; ++i) {
+        Aim(Node() + Vector2(40, -70 + (i % 2) * 6.0f));
+        Use(1, true, true);
+    }
+    EXPECT_GT(grab->grabProgress, 0.0f);
+    EXPECT_LT(thing.point.Position().Y, startY - 8.0f);
+    ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
     thing.body.TeleportTo(Node() + Vector2(200, -60));
     int steps = 0;
     while (grab->eatenObjects[0]->IsValid() && steps < 60) {
@@ -839,7 +847,7 @@ struct GrabDemo : ::testing::TestWithParam<bool> {
     uint8_t saved = 0;
 };
 
-TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
+TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreaturePullsItAndOnceVulnerableKillsIt)
 {
     CreatureWorld world(1234, true);
     world.light.skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
@@ -894,7 +902,42 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
     }
     EXPECT_GT(grab.grabProgress, 0.0f);
     EXPECT_LT(held->Position().Y, before.Y - 4.0f);
+    // Taken while it still unfolded from its spawn: invulnerable, so the grab's hurt did nothing.
     EXPECT_EQ(dark.NodeCount(), darkNodes);
+
+    // Let go; taken again once vulnerable, the grab's hurt (concussion 10 > 5) kills the node: the
+    // dark creature loses it and, with no corrupted nest to run to, the stored worms rise by 1.
+    world.controller.interaction = world.controller.interactionTrigger = false;
+    world.Step(30);
+    world.Settle();
+    ASSERT_EQ(grab.GrabbingTentaclesInUse(), 0);
+    ASSERT_TRUE(dark.IsVulnerable());
+    const int worms = world.worms;
+    world.controller.interaction = world.controller.interactionTrigger = true;
+    MonsterNode* victim = nullptr;
+    for (int i = 0; i < 60 && !victim; ++i) {
+        aimed = dark.allNodes[0];
+        for (MonsterNode* n : dark.allNodes)
+            if (Vector2::DistanceSquared(n->Position(), player.tmpRoot->Position()) <
+                Vector2::DistanceSquared(aimed->Position(), player.tmpRoot->Position()))
+                aimed = n;
+        aimAt(aimed->Position());
+        world.Step();
+        world.Settle();
+        if (grab.GrabbingTentaclesInUse() > 0)
+            victim = grab.eatenObjects[0]->GetMonsterNode();
+    }
+    ASSERT_NE(victim, nullptr);
+    world.Step(2);
+    world.Settle();
+    EXPECT_EQ(dark.NodeCount(), darkNodes - 1);
+    EXPECT_EQ(world.worms, worms + 1);
+    // The dead node's slot was freed: whatever is held now is a living node of the creature.
+    for (int i = 0; i < grab.GrabbingTentaclesInUse(); ++i) {
+        if (const MonsterNode* n = grab.eatenObjects[i]->GetMonsterNode()) {
+            EXPECT_NE(std::find(dark.allNodes.begin(), dark.allNodes.end(), n), dark.allNodes.end()) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, GrabDemo, ::testing::Bool());
