@@ -212,10 +212,10 @@ TEST(CreaturePlayGL, TheGrabKeyThrowsTheTendrilTowardThePointer)
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
 }
 
-// The default grab (the right mouse button) on the dark creature beside the player, with the two
-// flavours made hostile for the run (the table leaves neither able to damage the other): the
-// tendril takes one of its nodes, the grab's hurt kills it, and the stored worms rise by one.
-TEST(CreaturePlayGL, TheRightMouseButtonTakesANodeOfTheDarkCreatureAndItsHurtKillsIt)
+// The default grab on the dark creature beside the player, with the two flavours made hostile for
+// the run (the table leaves neither able to damage the other): the tendril takes one of its
+// nodes, the grab's hurt kills it, and the stored worms rise by one.
+static void ExpectTheGrabKillsANodeOfTheDarkCreature(const std::string& script)
 {
     using A = Zividuz::Gameplay::AffiliationType;
     using Affiliations = Zividuz::Gameplay::Affiliations;
@@ -230,9 +230,7 @@ TEST(CreaturePlayGL, TheRightMouseButtonTakesANodeOfTheDarkCreatureAndItsHurtKil
     TestSupport::PlayRun run;
     run.arguments = {"-level", "demo"};
     run.worldModes = true;
-    // The camera shows the first chamber one window pixel to a world pixel, centred on (256, 128):
-    // the pointer on the dark creature, which waits about 80 pixels east of the player.
-    run.script = "wait 120\nmouse move 265 262\nmouse down Right\n";
+    run.script = script;
     struct Seen {
         uint64_t step;
         bool tendril;
@@ -282,4 +280,17 @@ TEST(CreaturePlayGL, TheRightMouseButtonTakesANodeOfTheDarkCreatureAndItsHurtKil
     const Seen& last = seen.back();
     EXPECT_EQ(last.worms - first.worms, first.darkNodes - last.darkNodes) << all.str();
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+}
+
+// The camera shows the first chamber one window pixel to a world pixel, centred on (256, 128):
+// the pointer on the dark creature, which waits about 80 pixels east of the player.
+TEST(CreaturePlayGL, TheRightMouseButtonTakesANodeOfTheDarkCreatureAndItsHurtKillsIt)
+{
+    ExpectTheGrabKillsANodeOfTheDarkCreature("wait 120\nmouse move 265 262\nmouse down Right\n");
+}
+
+// On a pad the right stick shows the tendril toward the east and the right trigger grabs.
+TEST(CreaturePlayGL, TheRightStickAndTriggerTakeANodeOfTheDarkCreatureToo)
+{
+    ExpectTheGrabKillsANodeOfTheDarkCreature("wait 120\npad axis RightX 0.8\npad axis RightTrigger 1\n");
 }
