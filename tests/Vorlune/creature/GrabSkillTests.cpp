@@ -1096,3 +1096,21 @@ TEST_F(Grab, HoldingWhatGivesTheCreatureAwayDropsItsCamouflage)
         thing.body.Deactivate();
     }
 }
+
+TEST_F(Grab, AWallOverAboutThirtyFourPixelsThickIsGrabbedThroughAndTheCleanUpDropsWhatMayNotBe)
+{
+    // Level with the platform (x 288..400, y 128..144), beyond its far end: 112 pixels of wall.
+    grab->eatingNode = Engine::Handle<MonsterNode>(c->tmpRoot);
+    c->tmpRoot->SetPosition(Vector2(270, 136));
+    c->tmpRoot->Body().UpdateAABB();
+    Thing beyond(world, Interface::UNGRABBABLE_THROUGH_WALL, Vector2(420, 136));
+    Thing anyway(world, 0, Vector2(420, 138));
+    EXPECT_TRUE(grab->IsGrabbedThroughWall(&beyond.body));
+    grab->GrabNew(Vector2(1, 0), beyond.body);
+    grab->GrabNew(Vector2(1, 0), anyway.body);
+    Aim(Vector2(420, 136));
+    grab->Update(&world.controller, true, true);
+    EXPECT_FALSE(grab->IsHeld(&beyond));
+    EXPECT_TRUE(grab->IsHeld(&anyway));
+    EXPECT_EQ(grab->GrabbingTentaclesInUse(), 1);
+}
