@@ -21,6 +21,7 @@
 #include "gameplay/sound/SoundDescription.h"
 #include "gameplay/sound/SoundSource.h"
 #include "gameplay/sound/SoundSystem.h"
+#include "graphics/BatchManager.h"
 #include "graphics/Spritesheet.h"
 #include "graphics/SpritesheetContainer.h"
 #include "graphics/SpritesheetFile.h"
@@ -218,6 +219,26 @@ public:
     }
     // Takes the last step's collision pass back, so bodies can be read between steps.
     void Settle() { physics.SynchronizeWithMainThread(); }
+
+    // One drawn frame of the level's creatures, as the game world draws its monster layer, with
+    // the drawing flag on for the whole pass and off after it, even when the pass throws. Drawing
+    // moves gameplay state (the grab's head, jaws and scales, camouflage, the vortex's end), so
+    // tests that check such state draw between steps. whileDrawing runs inside the pass.
+    void Draw(Zividuz::Graphics::BatchManager& batches, float lerp = 1)
+    {
+        batches.lerp = lerp;
+        batches.time = clock.time;
+        batches.deltaTime = Framework::TimeSpan(stepTicks);
+        struct Flag {
+            bool& on;
+            explicit Flag(bool& f) : on(f) { on = true; }
+            ~Flag() { on = false; }
+        } flag(drawing);
+        level->DrawMonsterLayer(batches);
+        if (whileDrawing)
+            whileDrawing();
+    }
+    std::function<void()> whileDrawing;
 
     // IMonsterWorld
     const Engine::IEngineTime& Clock() override { return clock; }

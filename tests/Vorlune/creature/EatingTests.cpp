@@ -432,9 +432,12 @@ struct BowelCorpse : TestCorpse {
 
 struct EatingBowels : Eating {
     std::vector<TestRope*> ropes;
+    // What each rope was made with.
+    std::vector<std::pair<IMonsterWorld*, Zividuz::Graphics::Sprite*>> made;
     void SetUp() override
     {
-        GrabSkill::makeBowelRope = [this](IMonsterWorld&, Zividuz::Graphics::Sprite&) {
+        GrabSkill::makeBowelRope = [this](IMonsterWorld& w, Zividuz::Graphics::Sprite& sprite) {
+            made.emplace_back(&w, &sprite);
             return std::make_unique<TestRope>(ropes);
         };
         Eating::SetUp();
@@ -457,7 +460,13 @@ struct EatingBowels : Eating {
 
 TEST_F(EatingBowels, ADevouredPartHangsByAFreeRopeAndAFifthGetsNone)
 {
+    // The skill makes its four ropes through the maker, in its world with the bowel's last frame.
     ASSERT_EQ(ropes.size(), 4u);
+    auto& bowel = world.Sprites("Monsters/corpse_bowel");
+    for (const auto& [w, sprite] : made) {
+        EXPECT_EQ(w, &world);
+        EXPECT_EQ(sprite, &bowel[bowel.Count() - 1]);
+    }
     BowelCorpse corpse;
     for (int i = 0; i < 5; ++i)
         Devour(corpse);

@@ -61,13 +61,13 @@ struct Thing : Engine::GameObject {
     }
     void _Interactive_OnStopInteraction(Objects::MonsterNode*, Body*) override { calls.push_back("stop"); }
     bool get__Interactive_CanInteract() override { return canInteract; }
-    bool get__Interactive_DisablesCloak() override { return false; }
+    bool get__Interactive_DisablesCloak() override { return disablesCloak; }
     Body* _Holdable_Hold(Body* b, GameObject*, Vector2 position, Vector2, Engine::HoldType type, float strength) override
     {
         holds.push_back({position, strength, type});
         return b;
     }
-    bool get__Holdable_DisablesCloak() override { return false; }
+    bool get__Holdable_DisablesCloak() override { return disablesCloak; }
 
     struct Hurt {
         Engine::HurtType type;
@@ -82,7 +82,7 @@ struct Thing : Engine::GameObject {
         Engine::HoldType type;
     };
     uint32_t affiliation = 0;
-    bool canInteract = true, stunned = false, stunOnHurt = false;
+    bool canInteract = true, stunned = false, stunOnHurt = false, disablesCloak = false;
     std::vector<Hurt> hurts;
     std::vector<Hold> holds;
     std::vector<std::string> calls;
@@ -603,7 +603,15 @@ TEST_F(Grab, AnOverstretchedBodyIsDroppedAfterHalfASecondTheTendrilStaysOut)
     grab->GrabNew(Vector2(1, 0), thing.body);
     Use(3, true, true);
     ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
-    // The pull moves it toward the aim point as the aim moves.
+    // The pull moves it toward the aim point as the aim moves (above the node here).
+    const float startY = thing.point.Position().Y;
+    for (int i = 0; i < 30; ++i) {
+        Aim(Node() + Vector2(40, -70 + (i % 2) * 6.0f));
+        Use(1, true, true);
+    }
+    EXPECT_GT(grab->grabProgress, 0.0f);
+    EXPECT_LT(thing.point.Position().Y, startY - 8.0f);
+    ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
     thing.body.TeleportTo(Node() + Vector2(200, -60));
     int steps = 0;
     while (grab->eatenObjects[0]->IsValid() && steps < 60) {
@@ -839,7 +847,7 @@ struct GrabDemo : ::testing::TestWithParam<bool> {
     uint8_t saved = 0;
 };
 
-TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
+TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreaturePullsItAndOnceVulnerableKillsIt)
 {
     CreatureWorld world(1234, true);
     world.light.skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
@@ -894,7 +902,42 @@ TEST_P(GrabDemo, TheTendrilTakesANodeOfAHostileDarkCreatureAndPullsIt)
     }
     EXPECT_GT(grab.grabProgress, 0.0f);
     EXPECT_LT(held->Position().Y, before.Y - 4.0f);
+    // Taken while it still unfolded from its spawn: invulnerable, so the grab's hurt did nothing.
     EXPECT_EQ(dark.NodeCount(), darkNodes);
+
+    // Let go; taken again once vulnerable, the grab's hurt (concussion 10 > 5) kills the node: the
+    // dark creature loses it and, with no corrupted nest to run to, the stored worms rise by 1.
+    world.controller.interaction = world.controller.interactionTrigger = false;
+    world.Step(30);
+    world.Settle();
+    ASSERT_EQ(grab.GrabbingTentaclesInUse(), 0);
+    ASSERT_TRUE(dark.IsVulnerable());
+    const int worms = world.worms;
+    world.controller.interaction = world.controller.interactionTrigger = true;
+    MonsterNode* victim = nullptr;
+    for (int i = 0; i < 60 && !victim; ++i) {
+        aimed = dark.allNodes[0];
+        for (MonsterNode* n : dark.allNodes)
+            if (Vector2::DistanceSquared(n->Position(), player.tmpRoot->Position()) <
+                Vector2::DistanceSquared(aimed->Position(), player.tmpRoot->Position()))
+                aimed = n;
+        aimAt(aimed->Position());
+        world.Step();
+        world.Settle();
+        if (grab.GrabbingTentaclesInUse() > 0)
+            victim = grab.eatenObjects[0]->GetMonsterNode();
+    }
+    ASSERT_NE(victim, nullptr);
+    world.Step(2);
+    world.Settle();
+    EXPECT_EQ(dark.NodeCount(), darkNodes - 1);
+    EXPECT_EQ(world.worms, worms + 1);
+    // The dead node's slot was freed: whatever is held now is a living node of the creature.
+    for (int i = 0; i < grab.GrabbingTentaclesInUse(); ++i) {
+        if (const MonsterNode* n = grab.eatenObjects[i]->GetMonsterNode()) {
+            EXPECT_NE(std::find(dark.allNodes.begin(), dark.allNodes.end(), n), dark.allNodes.end()) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, GrabDemo, ::testing::Bool());
@@ -951,4 +994,123 @@ TEST_F(Grab, ASqueezeHidesTheTendrilAndDropsWhatItHoldsWithOrWithoutTheProfilesR
         EXPECT_FALSE(grab->grabCooldown.IsFinished()) << resetSkills;
         c->squeezing->current = c->squeezing->target = 0;
     }
+}
+
+TEST_F(Grab, TheEatingNodeIsChosenAgainAtMostEveryTenthOfASecondAndNotWhileHolding)
+{
+    MonsterNode *p = c->allNodes[0], *q = c->allNodes[1];
+    for (MonsterNode* a : c->allNodes)
+        for (MonsterNode* b : c->allNodes)
+            if (Vector2::DistanceSquared(a->Position(), b->Position()) > Vector2::DistanceSquared(p->Position(), q->Position())) {
+                p = a;
+                q = b;
+            }
+    ASSERT_NE(p, q);
+    // The nodes stand still; only the clock and the grab aim move.
+    const auto tick = [&](MonsterNode* aimed) {
+        world.clock.time += Engine::IEngineTime::fixedStepSeconds;
+        c->grabAim->worldPosition = aimed->Position();
+        Aim(aimed->Position());
+        grab->Update(&world.controller, true, true);
+    };
+    tick(p);
+    ASSERT_TRUE(grab->IsTendrilVisible());
+    ASSERT_EQ(grab->EatingNode(), p);
+    int steps = 0;
+    while (grab->EatingNode() == p && steps < 20) {
+        tick(q);
+        ++steps;
+    }
+    EXPECT_EQ(grab->EatingNode(), q);
+    EXPECT_GE(steps, 6);
+    EXPECT_LE(steps, 7);
+
+    // Holding something, the node stays for as long as it resolves.
+    Thing thing(world, 0, q->Position() + Vector2(10, 0));
+    grab->GrabNew(Vector2(1, 0), thing.body);
+    for (int i = 0; i < 15; ++i)
+        tick(p);
+    ASSERT_EQ(grab->GrabbingTentaclesInUse(), 1);
+    EXPECT_EQ(grab->EatingNode(), q);
+    grab->eatingNode = Engine::Handle<MonsterNode>();
+    tick(p);
+    EXPECT_EQ(grab->EatingNode(), p);
+}
+
+TEST_F(Grab, SlowBodiesNearTheNodeAreDrawnTowardIt)
+{
+    grab->eatingNode = Engine::Handle<MonsterNode>(c->tmpRoot);
+    const struct {
+        float distance;
+        bool alien;
+        float speed;
+        bool pulled;
+    } rows[] = {{50, false, 0, true},  {70, false, 0, false}, {70, true, 0, true},
+                {130, true, 0, false}, {50, false, 5, false}, {50, false, 3.9f, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.distance << (row.alien ? " alien " : " ") << row.speed);
+        Thing thing(world, Interface::HOLDABLE, Node() + Vector2(row.distance, 0));
+        thing.body.SetIsDynamic(true);
+        if (row.alien)
+            thing.body.collisionFlags = c->AlienBiomass();
+        grab->GrabNew(Vector2(1, 0), thing.body);
+        grab->canCloseJaws = false;
+        thing.point.SetVelocity(Vector2(0, row.speed));
+        thing.point.SetForce(Vector2());
+        Aim(Node() + Vector2(60, 0));
+        grab->KeepGrabbingObject(true, true);
+        const Vector2 force = thing.point.Force();
+        EXPECT_NEAR(force.X, row.pulled ? -0.1f : 0.0f, 1e-5f);
+        EXPECT_EQ(force.Y, 0.0f);
+        grab->ReleaseAllObjects();
+        thing.body.Deactivate();
+    }
+}
+
+TEST_F(Grab, HoldingWhatGivesTheCreatureAwayDropsItsCamouflage)
+{
+    const struct {
+        uint32_t flags;
+        bool disablesCloak;
+        bool node;
+        bool dropped;
+    } rows[] = {{0, true, false, false},
+                {Interface::INTERACTIVE, false, false, false},
+                {Interface::INTERACTIVE, true, false, true},
+                {Interface::HOLDABLE, true, false, true},
+                {Interface::CHARACTER, false, false, true},
+                {0, false, true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.flags << " " << row.disablesCloak << " " << row.node);
+        Thing thing(world, row.flags, Node() + Vector2(40, 0));
+        thing.disablesCloak = row.disablesCloak;
+        grab->eatenObjects[0]->Set(row.node ? &c->allNodes[1]->Body() : &thing.body);
+        grab->usedObjectsSlots = 1;
+        c->invisibility->target = 1;
+        c->invisibilityBypass->Set();
+        grab->UpdateCloakVisibility();
+        EXPECT_EQ(c->invisibility->target, row.dropped ? 0.0f : 1.0f);
+        EXPECT_EQ(c->invisibilityBypass->IsFinished(), row.dropped);
+        grab->eatenObjects[0]->Release();
+        grab->usedObjectsSlots = 0;
+        thing.body.Deactivate();
+    }
+}
+
+TEST_F(Grab, AWallOverAboutThirtyFourPixelsThickIsGrabbedThroughAndTheCleanUpDropsWhatMayNotBe)
+{
+    // Level with the platform (x 288..400, y 128..144), beyond its far end: 112 pixels of wall.
+    grab->eatingNode = Engine::Handle<MonsterNode>(c->tmpRoot);
+    c->tmpRoot->SetPosition(Vector2(270, 136));
+    c->tmpRoot->Body().UpdateAABB();
+    Thing beyond(world, Interface::UNGRABBABLE_THROUGH_WALL, Vector2(420, 136));
+    Thing anyway(world, 0, Vector2(420, 138));
+    EXPECT_TRUE(grab->IsGrabbedThroughWall(&beyond.body));
+    grab->GrabNew(Vector2(1, 0), beyond.body);
+    grab->GrabNew(Vector2(1, 0), anyway.body);
+    Aim(Vector2(420, 136));
+    grab->Update(&world.controller, true, true);
+    EXPECT_FALSE(grab->IsHeld(&beyond));
+    EXPECT_TRUE(grab->IsHeld(&anyway));
+    EXPECT_EQ(grab->GrabbingTentaclesInUse(), 1);
 }

@@ -36,6 +36,7 @@
 #include "graphics/Spritesheet.h"
 #include "graphics/SpritesheetContainer.h"
 #include "physics/PhysicalPoint.h"
+#include "physics/bodies/SinglePointBody.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
 #include "postprocessing/BirthEffect.h"
@@ -641,4 +642,42 @@ TEST_F(CreatureDrawn, ThePromptIsTranslatedOnceAndRebuiltWhenTheControlsOrItsObj
     EXPECT_FALSE(hud.containsCustomTooltip);
     hud.Draw(*player, *batches);
     EXPECT_EQ(hud.promptBuilds, 6);
+}
+
+// The host's drawing flag reaches the creatures through their world: a shaken body hidden while
+// the host draws is not flung.
+TEST_F(CreatureHostGL, AShakenBodyHiddenWhileTheHostDrawsIsNotFlung)
+{
+    host->Initialize();
+    ASSERT_TRUE(RunUntilLoaded(*host));
+    CreatureGame game(*host, calls);
+    ASSERT_TRUE(game.Load());
+    Creature& player = *(*game.players)[0];
+    Objects::GrabSkill& grab = *player.ClassSkills().GetGrabSkill();
+    grab.eatingNode = Zividuz::Engine::Handle<Objects::MonsterNode>(player.allNodes[0]);
+    struct Loose : Zividuz::Engine::GameObject {
+        explicit Loose(Zividuz::Physics::PhysicsSystem& physics)
+            : GameObject(0), point(Framework::Vector2(200, 150), Framework::Vector2(), 1, 1, 0),
+              body(&physics, &point, 6, 1, false, 1)
+        {
+            body.userData = this;
+            body.SetIsDynamic(true);
+            body.Activate();
+        }
+        uint32_t get_Affiliation() override { return 0; }
+        Zividuz::Physics::PhysicalPoint point;
+        Zividuz::Physics::Bodies::SinglePointBody body;
+    } loose(game.physics);
+    for (const bool drawing : {true, false}) {
+        grab.aim.worldPosition = Framework::Vector2(200, 50);
+        grab.GrabNew(Framework::Vector2(0, -1), loose.body);
+        grab.feedingHeadShake = true;
+        loose.point.SetForce(Framework::Vector2());
+        host->SetDrawing(drawing);
+        EXPECT_EQ(game.creatures.IsDrawing(), drawing);
+        grab.HideTentacles();
+        EXPECT_EQ(loose.point.Force(), drawing ? Framework::Vector2() : Framework::Vector2(0, -15)) << drawing;
+        EXPECT_EQ(grab.GrabbingTentaclesInUse(), 0);
+    }
+    loose.body.RemoveReferences();
 }

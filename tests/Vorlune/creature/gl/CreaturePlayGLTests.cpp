@@ -6,7 +6,9 @@
 #include "engine/camera/ICameraLevel.h"
 #include "engine/host/GameSystem.h"
 #include "engine/input/GameKeyCode.h"
+#include "gameplay/Affiliations.h"
 #include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/PlayerManager.h"
@@ -208,4 +210,87 @@ TEST(CreaturePlayGL, TheGrabKeyThrowsTheTendrilTowardThePointer)
         out = out || (step > 140 && visible);
     EXPECT_TRUE(out);
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+}
+
+// The default grab on the dark creature beside the player, with the two flavours made hostile for
+// the run (the table leaves neither able to damage the other): the tendril takes one of its
+// nodes, the grab's hurt kills it, and the stored worms rise by one.
+static void ExpectTheGrabKillsANodeOfTheDarkCreature(const std::string& script)
+{
+    using A = Zividuz::Gameplay::AffiliationType;
+    using Affiliations = Zividuz::Gameplay::Affiliations;
+    const uint8_t saved = Affiliations::Entry(A::MONSTERS, A::DARK_MONSTERS);
+    Affiliations::SetMutualRelationship(A::MONSTERS, A::DARK_MONSTERS,
+                                        Affiliations::aggressive | Affiliations::canInflictDamage);
+    struct Restore {
+        uint8_t entry;
+        ~Restore() { Affiliations::SetMutualRelationship(A::MONSTERS, A::DARK_MONSTERS, entry); }
+    } restore{saved};
+
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "demo"};
+    run.worldModes = true;
+    run.script = script;
+    struct Seen {
+        uint64_t step;
+        bool tendril;
+        int held, darkNodes, worms;
+    };
+    std::vector<Seen> seen;
+    for (uint64_t step = 110; step <= 240; step += 5)
+        run.capture.push_back(step);
+    run.inspect = [&seen](EngineSystem& host, uint64_t step) {
+        Zividuz::Scene::Level* level = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+        auto* players = level ? dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(level->Players()) : nullptr;
+        if (!players)
+            return;
+        Objects::PlayerManager& manager = players->Manager();
+        Objects::Zividuz* player = manager.Player();
+        Objects::Zividuz* dark = nullptr;
+        for (int i = 0; i < manager.Count(); ++i)
+            if (Objects::IsDark(manager[i]->ClassSkills().CurrentClass()) &&
+                (!dark || std::abs(manager[i]->CurrentPosition().X - 200) < std::abs(dark->CurrentPosition().X - 200)))
+                dark = manager[i];
+        const Objects::GrabSkill* grab = player ? player->ClassSkills().GetGrabSkill() : nullptr;
+        seen.push_back({step, grab && grab->IsTendrilVisible(), grab ? grab->GrabbingTentaclesInUse() : 0,
+                        dark ? dark->NodeCount() : -1, manager.World().WormsStored()});
+    };
+    const TestSupport::PlayResult result = run.Play(240);
+    ASSERT_FALSE(seen.empty());
+    std::ostringstream all;
+    for (const Seen& s : seen)
+        all << "step " << s.step << ": tendril " << s.tendril << " held " << s.held << " dark nodes " << s.darkNodes
+            << " worms " << s.worms << "\n";
+    const Seen& first = seen.front();
+    EXPECT_FALSE(first.tendril) << all.str();
+    ASSERT_GT(first.darkNodes, 1) << all.str();
+    bool out = false;
+    for (const Seen& s : seen)
+        out = out || s.tendril;
+    EXPECT_TRUE(out) << all.str();
+    // The first grab kills the node it takes; later grabs hurt everything held again, so more
+    // may follow, each storing its worm.
+    const Seen* taken = nullptr;
+    for (const Seen& s : seen)
+        if (!taken && s.held > 0)
+            taken = &s;
+    ASSERT_NE(taken, nullptr) << all.str();
+    EXPECT_EQ(taken->darkNodes, first.darkNodes - 1) << all.str();
+    EXPECT_EQ(taken->worms, first.worms + 1) << all.str();
+    const Seen& last = seen.back();
+    EXPECT_EQ(last.worms - first.worms, first.darkNodes - last.darkNodes) << all.str();
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+}
+
+// The camera shows the first chamber one window pixel to a world pixel, centred on (256, 128):
+// the pointer on the dark creature, which waits about 80 pixels east of the player.
+TEST(CreaturePlayGL, TheRightMouseButtonTakesANodeOfTheDarkCreatureAndItsHurtKillsIt)
+{
+    ExpectTheGrabKillsANodeOfTheDarkCreature("wait 120\nmouse move 265 262\nmouse down Right\n");
+}
+
+// On a pad the right stick shows the tendril toward the east and the right trigger grabs.
+TEST(CreaturePlayGL, TheRightStickAndTriggerTakeANodeOfTheDarkCreatureToo)
+{
+    ExpectTheGrabKillsANodeOfTheDarkCreature("wait 120\npad axis RightX 0.8\npad axis RightTrigger 1\n");
 }

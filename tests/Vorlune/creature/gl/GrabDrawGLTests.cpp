@@ -374,3 +374,160 @@ TEST_F(GrabDrawing, TheDebugViewOutlinesTheSearchBoxAndItsBucketsClampedToTheGri
     EXPECT_FLOAT_EQ(top, 0.0f);
     EXPECT_FLOAT_EQ(bottom, 64.0f);
 }
+
+namespace {
+
+// Stepped and drawn through the world's own draw pass, every sheet the creature may draw from
+// queued on a page of its own.
+struct GrabPass : GrabDrawing {
+    Framework::Texture2D otherPage{*game.graphics.GraphicsDevice(), 64, 64};
+
+    void SetUp() override
+    {
+        GrabDrawing::SetUp();
+        Graphics::FastSpriteBatch::SpriteSheet& other =
+            batches.FastSprites()->GetSpriteSheet(otherPage, Graphics::BatchSpriteUse::DISPLAYED);
+        for (const char* name : {"Menu", "Particles", "Objects"})
+            world.sprites.GetSpritesheet(name).SetSpriteSheet(&other);
+        creature->SetController(&world.controller);
+        world.Players().SetPlayer(creature);
+        creature->SkillLevels()->skillLevels[static_cast<int>(Objects::SkillUpgradeType::GRAB)] = 1;
+        grab->aimFromCreature = false;
+    }
+    void Step()
+    {
+        world.Step(1);
+        world.Settle();
+    }
+    void Frame()
+    {
+        Step();
+        world.Draw(batches);
+    }
+    // The tendril control held toward a point of open air; landed and past the first quarter
+    // second's timers.
+    void HoldTheControlToward(Vector2 offset)
+    {
+        world.controller.interaction = world.controller.interactionTrigger = true;
+        for (int i = 0; i < 120; ++i) {
+            MonsterNode* n = grab->eatingNode.Value();
+            const Vector2 at = (n ? n->center->Position() : creature->CurrentPosition()) + offset;
+            grab->aim.oldWorldPosition = grab->aim.worldPosition;
+            grab->aim.worldPosition = at;
+            Frame();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(GrabPass, TheDrawingFlagIsOnOnlyInsideTheWorldsDrawPassEvenWhenItThrows)
+{
+    std::vector<bool> seen;
+    world.whileDrawing = [&] { seen.push_back(world.IsDrawing()); };
+    Step();
+    EXPECT_FALSE(world.IsDrawing());
+    world.Draw(batches);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(world.IsDrawing());
+    world.whileDrawing = [] { throw std::runtime_error("drawing failed"); };
+    EXPECT_THROW(world.Draw(batches), std::runtime_error);
+    EXPECT_FALSE(world.IsDrawing());
+}
+
+// The step teleports the tendril's body to the head as last drawn, so weapons hit what is seen;
+// only drawing moves the head.
+TEST_F(GrabPass, TheTendrilsBodyFollowsTheDrawnHeadAndStepsAloneLeaveItAtTheNode)
+{
+    HoldTheControlToward(Vector2(0, -60));
+    ASSERT_TRUE(grab->IsTendrilVisible());
+    ASSERT_EQ(grab->GrabbingTentaclesInUse(), 0);
+    ASSERT_TRUE(grab->tentacleBody->IsActive());
+    const Vector2 node = grab->eatingNode.Value()->center->Position();
+    EXPECT_LT(grab->realHeadPosition.Y, node.Y - 40) << "drawn out toward the aim";
+    for (int i = 0; i < 5; ++i) {
+        const Vector2 drawn = grab->realHeadPosition;
+        Step();
+        EXPECT_LT(Vector2::Distance(grab->tentacleBody->center->Position(), drawn), 0.5f) << i;
+        world.Draw(batches);
+    }
+
+    // Shown again with steps alone: the head stays where the show put it, at the node.
+    world.controller.interaction = world.controller.interactionTrigger = false;
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_FALSE(grab->IsTendrilVisible());
+    world.controller.interaction = world.controller.interactionTrigger = true;
+    for (int i = 0; i < 30; ++i) {
+        grab->aim.oldWorldPosition = grab->aim.worldPosition;
+        grab->aim.worldPosition = grab->eatingNode.Value()->center->Position() + Vector2(0, -60);
+        Step();
+    }
+    ASSERT_TRUE(grab->IsTendrilVisible());
+    const Vector2 shownAt = grab->realHeadPosition;
+    EXPECT_LT(Vector2::Distance(shownAt, grab->eatingNode.Value()->center->Position()), 8.0f);
+    EXPECT_LT(Vector2::Distance(grab->tentacleBody->center->Position(), shownAt), 0.5f);
+    world.Draw(batches);
+    EXPECT_LT(grab->realHeadPosition.Y, shownAt.Y - 1) << "one drawn frame moves it";
+}
+
+// The jaws close (and the head shake starts) only as the draw pass advances their closeness.
+TEST_F(GrabPass, AHeldCorpsePartIsShakenOnlyOnceTheDrawPassHasClosedTheJaws)
+{
+    HoldTheControlToward(Vector2(60, 0));
+    ASSERT_TRUE(grab->IsTendrilVisible());
+    MonsterNode* eating = grab->eatingNode.Value();
+    ASSERT_NE(eating, nullptr);
+    Carcass corpse;
+    const Vector2 at = eating->center->Position() + Vector2(12, 0);
+    Physics::PhysicalPoint point(at, Vector2(), 1, 1, 0);
+    Physics::Bodies::SinglePointBody body(&world.physics, &point, 4, 1, false, 1);
+    Objects::Corpse::Part part(corpse, &body);
+    body.userData = &part;
+    body.collisionFlags = Physics::CollisionMask::RAGDOLL;
+    body.Activate();
+    grab->eatenObjects[0]->Set(&body);
+    grab->usedObjectsSlots = 1;
+    for (int i = 0; i < 90; ++i) {
+        Step();
+        ASSERT_FALSE(grab->IsShaking()) << i;
+    }
+    EXPECT_TRUE(grab->IsBodyEdible);
+    EXPECT_EQ(grab->closeness.current, 1.0f);
+    EXPECT_FALSE(grab->canCloseJaws);
+    bool shook = false;
+    for (int i = 0; i < 90 && !shook; ++i) {
+        Frame();
+        shook = grab->IsShaking();
+    }
+    EXPECT_TRUE(shook);
+    EXPECT_GT(grab->closeness.current, 0.9f);
+    grab->ReleaseAllObjects();
+    body.RemoveReferences();
+}
+
+TEST_F(GrabPass, AShakenBodyHiddenInsideTheDrawPassIsNotFlungButOneHiddenByTheStepIs)
+{
+    Held thing(world, Vector2(200, 140));
+    thing.body.SetIsDynamic(true);
+    const auto shake = [&] {
+        grab->isTendrilVisible = true;
+        grab->aim.worldPosition = Vector2(200, 40);
+        grab->GrabNew(Vector2(0, -1), thing.body);
+        grab->feedingHeadShake = true;
+        thing.point.SetForce(Vector2());
+    };
+    shake();
+    world.whileDrawing = [&] { grab->HideTentacles(); };
+    world.Draw(batches);
+    world.whileDrawing = nullptr;
+    EXPECT_EQ(thing.point.Force(), Vector2());
+    EXPECT_EQ(grab->GrabbingTentaclesInUse(), 0);
+    EXPECT_FALSE(grab->IsShaking());
+    EXPECT_FALSE(grab->pukingTimeout.IsFinished());
+
+    shake();
+    grab->HideTentacles();
+    EXPECT_EQ(thing.point.Force(), Vector2(0, -15));
+    thing.body.RemoveReferences();
+}
