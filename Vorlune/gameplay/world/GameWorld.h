@@ -35,8 +35,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -151,6 +153,9 @@ public:
     // The watchers' change handler (any thread): the next step restarts the quiet time.
     void FreeFloatLevelChanged(const std::string& fileName, const std::string& change);
     std::vector<std::string> scriptErrors;
+    // Told the name of each step of the construction and of Update as it starts, so that tests
+    // can check their order; none in the game.
+    static inline std::function<void(std::string_view step)> orderProbe;
 
     // Physics::IPhysicsHost
     double Time() const override;
@@ -205,6 +210,11 @@ private:
     // The particle set's view of the world: the engine's part plus the world's lights and decals.
     struct ParticleWorld;
 
+    static void Probe(std::string_view step)
+    {
+        if (orderProbe)
+            orderProbe(step);
+    }
     void Construct(Engine::GameModeParams& parameters);
     void UpdateFreezeState();
     void UpdatePauseMenu();
