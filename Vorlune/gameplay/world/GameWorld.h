@@ -120,6 +120,9 @@ public:
     // The collision damage rule of gameplay objects' collision handlers.
     bool SpeedHurt(bool canHurt, Framework::Vector2 normal, Framework::Vector2 velocity, Engine::GameObject* attacker,
                    Physics::Body& body, float damagePerSpeed);
+    // The debug overlay's lines (figures, script errors, music state, the editing view's help),
+    // below the host's own; DrawUI draws them into the host's batches.
+    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
     // 1 when the sound lies in another chamber than the camera's current one; 0 until the level
     // exists.
     float MuffleTest(Framework::Vector2 listenerPosition, Framework::Vector2 soundPosition);
@@ -231,7 +234,6 @@ private:
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
     void DrawMusicLines(Engine::IBatches& batches);
-    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
     const Framework::KeyboardState& Keyboard() const;
     void DrawTitle(float lerp);
 

@@ -646,6 +646,43 @@ TEST_F(HostGameWorldGL, EachStepRunsItsServicesInOrderAndSkipsTheLevelWhileTheCa
     EXPECT_EQ(order.steps, step({"menu sound"}));
 }
 
+TEST_F(HostGameWorldGL, TheOverlayListsTheWorldsFiguresItsScriptErrorsTheMusicStateAndTheEditingHelp)
+{
+    Load();
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    world->scriptErrors.push_back("level script failed");
+    HostTest::Batches batches(calls);
+    world->DrawOverlay(batches, true, true);
+    const std::vector<std::string> starts{"game logic [ms] = ", "physics [ms] = ", "physics collision [ms] = ",
+                                          "collisions = ", "raycasts = ", "monsters = ", "humans = ", "sounds = ",
+                                          "sublayers = ", "level script failed", "Music state:", "kill = ",
+                                          "player_hurt = ", "enemies = ", "hostile_count = ", "alert = ",
+                                          "hostile_alert = ", "upgrade = ", "progress = ",
+                                          std::string(GameWorld::freeFloatHelp)};
+    ASSERT_EQ(batches.texts.size(), starts.size());
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_TRUE(batches.texts[i].starts_with(starts[i])) << batches.texts[i];
+    EXPECT_TRUE(batches.texts[8].ends_with("/256")) << batches.texts[8];
+    EXPECT_EQ(batches.colours[9], Framework::Color::Red());
+    EXPECT_EQ(batches.colours[0], Framework::Color::White());
+    // One line under the other, 12 pixels apart; the help stands at the bottom left.
+    for (size_t i = 1; i + 1 < starts.size(); ++i)
+        EXPECT_FLOAT_EQ(batches.positions[i].Y - batches.positions[i - 1].Y, 12.0f) << i;
+    EXPECT_EQ(batches.positions.back(), Framework::Vector2(2, 346));
+
+    // Without the editing view's help or the music state, and nothing at all when both are off.
+    batches.texts.clear();
+    world->DrawOverlay(batches, true, false);
+    EXPECT_EQ(batches.texts.size(), 11u) << "the figures, the error and the help";
+    batches.texts.clear();
+    world->DrawOverlay(batches, false, false);
+    EXPECT_TRUE(batches.texts.empty());
+}
+
 TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOverlayOn)
 {
     Load();
