@@ -252,9 +252,13 @@ public:
     void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
     void DisplayExternalScriptError(const std::string& message);
-    // The level's graph script with the script symbols; none until graph scripts exist.
+    using LevelScriptLoader = std::function<std::unique_ptr<ILevelScript>(
+        GameSystem& game, const std::string& levelName, const std::vector<std::string>& symbols)>;
+    // The level's graph script with the script symbols, from the graph-script host's loader;
+    // none without one.
     std::unique_ptr<ILevelScript> LoadLevelScript(GameSystem& game, const std::string& levelName,
                                                   const std::vector<std::string>& symbols);
+    void SetLevelScriptLoader(LevelScriptLoader loader) { levelScriptLoader = std::move(loader); }
     std::string CleanUpText(std::string_view text);
 
     // ---- platform and settings events ----
@@ -586,6 +590,7 @@ private:
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
+    LevelScriptLoader levelScriptLoader;
     const Framework::SpriteFont* debugFont = nullptr;
     const Framework::SpriteFont* consoleFont = nullptr;
 

@@ -84,8 +84,7 @@ void EngineSystem::DisplayExternalScriptError(const std::string& message)
 std::unique_ptr<ILevelScript> EngineSystem::LoadLevelScript(GameSystem& game, const std::string& levelName,
                                                             const std::vector<std::string>& symbols)
 {
-    (void)game, (void)levelName, (void)symbols;
-    return nullptr;
+    return levelScriptLoader ? levelScriptLoader(game, levelName, symbols) : nullptr;
 }
 
 // ---------------------------------------------------------------- events

@@ -101,7 +101,7 @@ void SequenceCode::Sequence::Describe(Reflection::TypeBuilder<Sequence>& type)
 
 void SequenceCodeSystem::Describe(Reflection::TypeBuilder<SequenceCodeSystem>& type)
 {
-    type.Name("Zividuz.Gameplay.Sequences.SequenceCodeSystem", vorluneModule);
+    type.Name("Zividuz.Gameplay.Sequences.SequenceCodeSystem", vorluneModule).Base<Scene::ObjectSystem>();
     type.Field("entities", &SequenceCodeSystem::entities);
 }
 

@@ -1,4 +1,5 @@
 #include "gameplay/world/GameWorld.h"
+#include "gameplay/world/ExplosionTargets.h"
 
 #include "gameplay/GameWorldData.h"
 #include "gameplay/objects/Cocoon.h"
@@ -102,6 +103,7 @@ GameWorld::~GameWorld()
 void GameWorld::Construct(Engine::GameModeParams& parameters)
 {
     // 1
+    Probe("fields");
     canReload = true;
     scriptErrors.clear();
     isTitleDisplayed = true;
@@ -109,14 +111,17 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     startPosition = parameters.cameraPosition.value_or(Vector2());
     files.contentRoot = engineSystem.Content().RootDirectory();
     // 2
+    Probe("cells");
     if (auto* cells = engineSystem.CellsEffect())
         cells->SetLevel(0.0f);
     gameMode = parameters.gameMode;
     // 3: the title art needs the loaded sheets.
+    Probe("logo");
     if (engineSystem.Sprites())
         gameLogo = std::make_unique<GameLogo>(engineSystem);
     // 4
     if (!isLoadingFromSave) {
+        Probe("overworld");
         overworld = parameters.overworld;
         if (overworld)
             overworld->InitializeForLoad(this);
@@ -126,29 +131,38 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         }
     }
     // 5: weather, camera, (lighting once it exists,) random generator
+    Probe("weather");
     weather = std::make_unique<Gameplay::Weather>(engineSystem);
+    Probe("camera");
     camera = std::make_unique<Engine::Camera>(engineSystem);
     // Its size comes with SetPixelResolution, which the host calls right after construction.
+    Probe("lighting");
     lighting = Engine::MakeOwned<Scene::Lighting>(*this);
+    Probe("random");
     random = std::make_unique<Engine::EngineRandom>();
     // 6
+    Probe("physics");
     physics = Engine::MakeOwned<Physics::PhysicsSystem>(*this);
     physics->explosionCallback = [this](Physics::Body& body, bool hurts, float distance, Vector2 normal,
                                         Vector2 force) { return OnExplosion(body, hurts, distance, normal, force); };
     Sounds::SoundSystem* sounds = engineSystem.GameSounds();
     if (sounds) {
+        Probe("muffle test");
         sounds->muffleTest = [this](Vector2 listener, Vector2 sound) { return MuffleTest(listener, sound); };
         muffleTestInstalled = true;
     }
     // 7
+    Probe("AI hearing");
     aiSoundSystem = std::make_unique<Sounds::AISoundSystem>(mainThreadBuffers.bodies, sounds, *physics, *this);
     if (sounds && engineSystem.Music()) {
+        Probe("music state");
         musicWorld = std::make_unique<MusicWorld>(*this);
         musicState = std::make_unique<Gameplay::MusicState>(*musicWorld, *engineSystem.Music(), *sounds, engineSystem,
                                                             mainThreadBuffers.bodies, files.contentRoot);
     }
     // The variant enemy waits for its shader "Effects/Enemies/MultichannelVariant" in the content.
     // 8: a saved game, else the overworld's kept record of the level, else its file alone.
+    Probe("level");
     if (parameters.savedGame) {
         savedGame = parameters.savedGame;
         savedGame->LoadTo(*this);
@@ -173,8 +187,10 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
             startPosition = level->RandomizeChamberPosition();
     }
     // 9
+    Probe("camera level");
     camera->SetLevel(level.get());
     // 10
+    Probe(gameMode == Engine::GameMode::FREE_FLOAT ? "free floater" : "follow players");
     Engine::GameInput* input = engineSystem.Input();
     if (gameMode == Engine::GameMode::FREE_FLOAT) {
         if (input)
@@ -196,38 +212,49 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     }
     // 11: the particle pools draw from the loaded sheets.
     if (engineSystem.Sprites()) {
+        Probe("particles");
         particleWorld = std::make_unique<ParticleWorld>(*this, mainThreadBuffers.raycastResults, mainThreadBuffers.bodies);
         allParticles = std::make_unique<ParticleSystemSet>(*particleWorld);
         if (engineSystem.Batches() && engineSystem.Device())
             particleBatches = std::make_unique<BatchManagerParticleBatches>(*engineSystem.Batches(), *engineSystem.Device());
     }
-    if (engineSystem.Device())
+    if (engineSystem.Device()) {
+        Probe("eternal fog");
         eternalFogEffect = Engine::MakeOwned<Scene::EternalFogEffect>(*this);
+    }
     if (auto* effects = engineSystem.PostprocessingHost()) {
+        Probe("health feedback");
         healthFeedback = std::make_unique<Postprocessing::HealthFeedback>(*effects);
         healthFeedback->SetLevel(0.0f);
     }
     // 12
+    Probe("reload keys");
     const Framework::KeyboardState& keys = Keyboard();
     if (keys.IsKeyDown(Keys::F2) || keys.IsKeyDown(Keys::F4) || keys.IsKeyDown(Keys::F5) || keys.IsKeyDown(Keys::F9))
         canReload = false;
     // 13
+    Probe("in-game menu");
     inGameMenu = std::make_unique<StandInInGameMenu>(engineSystem);
     // 14
     if (!isLoadingFromSave) {
+        Probe("level script");
         std::vector<std::string> symbols{"RELEASE", "LIGHT_WORLD"};
         if (overworld)
             overworld->GenerateScriptSymbols(symbols);
         levelScript = engineSystem.LoadLevelScript(*this, parameters.levelName, symbols);
     }
     // 15
+    Probe("checkpoint");
     EnterCheckpoint();
     // 16
+    Probe("timers");
     startTime.Set();
     // 17
+    Probe("fade");
     if (Engine::IFadeOutEffect* fade = engineSystem.Fade())
         fade->SetLevel(gameMode == Engine::GameMode::FREE_FLOAT ? 0.0f : 1.0f);
     // 19
+    Probe("markers");
     if (level->FindMarker("title_position", titlePosition)) {
         isTitleDisplayed = !isLoadingFromSave;
     } else {
@@ -237,9 +264,12 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     if (!level->FindMarker("qr_position", qrPosition))
         qrPosition = Vector2();
     // 20
-    if (!isLoadingFromSave && input)
+    if (!isLoadingFromSave && input) {
+        Probe("mouse");
         input->ResetMousePosition();
+    }
     // 21
+    Probe("running");
     isLoadingFromSave = false;
     physics->LaunchCollisionThread();
     if (sounds)
@@ -435,12 +465,21 @@ bool GameWorld::OnExplosion(Physics::Body& body, bool hurts, float distance, Vec
     if (Engine::GameInput* input = engineSystem.Input())
         input->PlayVibration(Engine::VibrationCurves::explosion, 0.1f, 0.0f, ExplosionVibration(distance));
     Engine::GameObject* owner = body.userData;
+    if (!owner)
+        return true;
+    if (auto* obstacle = dynamic_cast<IExplodingObstacle*>(owner))
+        obstacle->Unattach(force, body, 3.0f, 1.2f);
+    if (auto* container = dynamic_cast<ISpinningContainer*>(owner))
+        container->SetSpin(std::clamp(container->Spin() + force.X, -ISpinningContainer::maxSpin,
+                                      ISpinningContainer::maxSpin));
     auto* node = dynamic_cast<Objects::MonsterNode*>(owner);
     if (hurts && node && node->parent && node->parent->IsArmored())
         node->parent->DamageArmorCharge(10000.0f, false);
-    else if (owner && hurts && owner->Is(Engine::Interface::HURTABLE))
+    else if (hurts && owner->Is(Engine::Interface::HURTABLE))
         owner->_Hurtable_Hurt(Engine::HurtType::EXPLOSION, nullptr, force.Length() * 10.0f, force,
                               body.center->Position(), &body);
+    if (auto* prop = dynamic_cast<IDestructibleProp*>(owner))
+        prop->Destroy(force, body.center->Position());
     return true;
 }
 
@@ -475,66 +514,92 @@ void GameWorld::Update()
     Engine::IPerformanceMeter* meter = engineSystem.Meter();
     if (meter)
         meter->SubStartMeasuring();
+    Probe("physics sync");
     physics->SynchronizeWithMainThread();
+    Probe("camera");
     camera->Update();
+    Probe("free-float reload");
     UpdateFreeFloatReload();
 
     Sounds::SoundSystem* sounds = engineSystem.GameSounds();
     const bool menuActive = inGameMenu->IsActive();
     if (!engineSystem.IsInterfaceOpen() && !menuActive) {
+        Probe("game-sound volume");
         if (sounds)
             sounds->SetGameSoundVolume(std::min(1.0f, (1.0f - camera->FadeLevel()) * 2.0f));
+        Probe("humans");
         if (Scene::LevelManager* humans = level->Humans())
             humans->PostPhysicsUpdate();
+        Probe("circuit");
         if (circuit)
             circuit->Update();
         if (!camera->IsTransition()) {
+            Probe("level objects");
             level->UpdateObjects();
+            Probe("particles");
             if (allParticles)
                 allParticles->Update();
+            Probe("AI hearing");
             aiSoundSystem->Update();
         }
     } else if (menuActive) {
+        Probe("menu sound");
         if (sounds)
             sounds->SetGameSoundVolume(0.0f);
         inGameMenu->UpdateSoundSource(Vector2(), Vector2());
-        if (isGameOver)
+        if (isGameOver) {
+            Probe("game over held");
             gameOverTime.SetProgress(gameOverTime.Period(), gameOverProgress);
+        }
     }
 
-    if (camera->IsTransition())
+    if (camera->IsTransition()) {
+        Probe("transition pause");
         transitionPauseTime.Set();
+    }
+    Probe("freeze");
     UpdateFreezeState();
+    Probe("pause menu");
     UpdatePauseMenu();
     quittingFromMenu = inGameMenu->IsActive();
 
+    Probe("block keys");
     if (Engine::PlayerControls* controls = engineSystem.Controls())
         controls->blockNonMenuKeys = quittingFromMenu ||
                                      camera->sweep.IsFlagSetAndSweeping(Engine::CameraSweepFlag::CONTROLS_DISABLED) ||
                                      engineSystem.IsConsoleDisplayed() || isGameOver;
+    Probe("health feedback");
     if (healthFeedback)
         healthFeedback->Update();
+    Probe(freeFloater ? "free floater" : "game over test");
     if (freeFloater)
         freeFloater->Update();
     else
         UpdateGameOver();
 
+    Probe("listener");
     if (sounds) {
         sounds->SetListenerPosition(camera->CenterPosition());
         // With nothing followed the last muffling position stays.
         if (Engine::GameObject* followed = camera->Followed())
             sounds->mufflingPosition = followed->_Followable_Position(1.0f);
     }
+    Probe("music");
     if (musicState)
         musicState->Update();
+    Probe("light meshes");
     lighting->UpdateMeshes();
+    Probe("camera post-update");
     camera->PostUpdate();
+    Probe("title");
     UpdateTitle();
 
     if (isGameOver) {
+        Probe("level exit");
         gameOverProgress = gameOverTime.Progress();
         UpdateLevelExit();
     }
+    Probe("gameplay time");
     if (meter)
         meter->gameplayTime = meter->SubElapsedSeconds();
 }

@@ -35,8 +35,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -118,6 +120,9 @@ public:
     // The collision damage rule of gameplay objects' collision handlers.
     bool SpeedHurt(bool canHurt, Framework::Vector2 normal, Framework::Vector2 velocity, Engine::GameObject* attacker,
                    Physics::Body& body, float damagePerSpeed);
+    // The debug overlay's lines (figures, script errors, music state, the editing view's help),
+    // below the host's own; DrawUI draws them into the host's batches.
+    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
     // 1 when the sound lies in another chamber than the camera's current one; 0 until the level
     // exists.
     float MuffleTest(Framework::Vector2 listenerPosition, Framework::Vector2 soundPosition);
@@ -151,6 +156,9 @@ public:
     // The watchers' change handler (any thread): the next step restarts the quiet time.
     void FreeFloatLevelChanged(const std::string& fileName, const std::string& change);
     std::vector<std::string> scriptErrors;
+    // Told the name of each step of the construction and of Update as it starts, so that tests
+    // can check their order; none in the game.
+    static inline std::function<void(std::string_view step)> orderProbe;
 
     // Physics::IPhysicsHost
     double Time() const override;
@@ -205,6 +213,11 @@ private:
     // The particle set's view of the world: the engine's part plus the world's lights and decals.
     struct ParticleWorld;
 
+    static void Probe(std::string_view step)
+    {
+        if (orderProbe)
+            orderProbe(step);
+    }
     void Construct(Engine::GameModeParams& parameters);
     void UpdateFreezeState();
     void UpdatePauseMenu();
@@ -221,7 +234,6 @@ private:
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
     void DrawMusicLines(Engine::IBatches& batches);
-    void DrawOverlay(Engine::IBatches& batches, bool debugInfo, bool musicInfo);
     const Framework::KeyboardState& Keyboard() const;
     void DrawTitle(float lerp);
 

@@ -105,6 +105,34 @@ TEST(ScriptedSequence, TheScriptRunsAndCreatesBeforeTheBaseStartsAndLooksUpItsFu
     EXPECT_TRUE(f.world().scriptErrors.empty());
 }
 
+TEST(ScriptedSequence, TheScriptReachesTheEngineAndItsSequenceFirstAndTheLevelAndPlayersOnceTheLevelExists)
+{
+    ScriptFixture f;
+    f.script("only_update.lua").globals["update"] = [](auto) {};
+    SequenceCode& code = f.Start("only_update.lua");
+    ScriptHost& host = *f.world().lastHost;
+    EXPECT_FALSE(host.Has("get_Level"));
+    code.PostLevelLoad();
+    // Each accessor is bound as the type the script bindings know it by.
+    struct Bound {
+        const char* accessor;
+        const char* type;
+        void* object;
+    } bound[] = {
+        {"get_Engine", "Zividuz.Engine.EngineSystem", nullptr}, // the test world runs without a game
+        {"get_Sequence", "Zividuz.Gameplay.Sequences.SequenceCode+ScriptedSequence", &f.sequence()},
+        {"get_Game", "Zividuz.Gameplay.GameWorld", nullptr},
+        {"get_Level", "Zividuz.Scene.Level", f.world().Level()},
+        {"get_PlayerManager", "Zividuz.Gameplay.Objects.PlayerManager", nullptr},
+    };
+    for (const Bound& b : bound) {
+        ASSERT_TRUE(host.Has(b.accessor)) << b.accessor;
+        EXPECT_EQ(host.AccessorType(b.accessor), b.type) << b.accessor;
+        EXPECT_EQ(host.Accessor(b.accessor), b.object) << b.accessor;
+    }
+    EXPECT_NE(f.world().Level(), nullptr);
+}
+
 TEST(ScriptedSequence, AScriptWithOnlyUpdateGetsItEveryStepAndNothingElse)
 {
     ScriptFixture f;

@@ -92,9 +92,10 @@ class ScriptHost : public Sequences::ILuaSequenceHost {
 public:
     explicit ScriptHost(ScriptLibrary& library) : library(library) { ++library.hostsMade; }
 
-    void AddObjAccessor(std::string_view, std::string_view globalName, void* object) override
+    void AddObjAccessor(std::string_view typeName, std::string_view globalName, void* object) override
     {
         accessors[std::string(globalName)] = object;
+        accessorTypes[std::string(globalName)] = typeName;
     }
     bool Init(const std::string& code, const std::string& chunkName) override
     {
@@ -138,6 +139,8 @@ public:
     }
     bool Has(const std::string& accessor) const { return accessors.count(accessor) != 0; }
     void* Accessor(const std::string& accessor) const { return accessors.at(accessor); }
+    // The bound type the script sees the accessor's object as.
+    const std::string& AccessorType(const std::string& accessor) const { return accessorTypes.at(accessor); }
 
 private:
     void Run(const std::string& global, std::span<const LuaValue> arguments)
@@ -166,6 +169,7 @@ private:
     Script* script = nullptr;
     std::string name;
     std::map<std::string, void*> accessors;
+    std::map<std::string, std::string> accessorTypes;
     std::vector<std::string> references;
     bool isFatalError = false, closed = false;
 };

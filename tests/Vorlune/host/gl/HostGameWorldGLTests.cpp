@@ -21,6 +21,9 @@
 #include "gameplay/objects/MonsterNode.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
+#include "gameplay/world/ExplosionTargets.h"
+#include "gameplay/GameWorldData.h"
+#include "engine/host/ILevelScript.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
@@ -41,6 +44,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -441,6 +445,242 @@ TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForc
     EXPECT_EQ(player->SkillLevels()->charge, 0);
     EXPECT_EQ(player->concussion, concussion);
     EXPECT_EQ(player->NodeCount(), 5);
+}
+
+namespace {
+
+// An owner of every kind an explosion treats apart, noting what it was told in order.
+struct Blasted : Target, Zividuz::Gameplay::IExplodingObstacle, Zividuz::Gameplay::ISpinningContainer,
+                 Zividuz::Gameplay::IDestructibleProp {
+    std::vector<std::string> calls;
+    float spin = 0;
+    void Unattach(Vector2 force, Body&, float strength, float maxForceLength) override
+    {
+        calls.push_back("unattach " + std::to_string(force.X) + " " + std::to_string(strength) + " " +
+                        std::to_string(maxForceLength));
+    }
+    float Spin() const override { return spin; }
+    void SetSpin(float value) override
+    {
+        spin = value;
+        calls.push_back("spin " + std::to_string(value));
+    }
+    void Destroy(Vector2 force, Vector2 position) override
+    {
+        calls.push_back("destroy " + std::to_string(force.X) + " at " + std::to_string(position.X));
+    }
+    void _Hurtable_Hurt(Zividuz::Engine::HurtType type, GameObject* by, float amount, Vector2 force, Vector2 position,
+                        Body* part) override
+    {
+        Target::_Hurtable_Hurt(type, by, amount, force, position, part);
+        calls.push_back("hurt " + std::to_string(amount));
+    }
+};
+
+} // namespace
+
+TEST_F(HostGameWorldGL, AnExplosionTearsOffObstaclesSpinsContainersAndBreaksPropsWithOrWithoutHurting)
+{
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    auto& physics = *world->Physics();
+    physics.SynchronizeWithMainThread();
+    Zividuz::Physics::PhysicalPoint point(Framework::Vector2(100, 100), Framework::Vector2(), 1.0f, 1.0f, 1.0f);
+    Zividuz::Physics::Bodies::SinglePointBody body(&physics, &point, 4.0f, 1.0f, false, 1.0f);
+    Blasted owner;
+    body.userData = &owner;
+
+    // Torn off, spun, hurt, then broken; a blast that does not hurt does all but the hurt.
+    EXPECT_TRUE(world->OnExplosion(body, true, 10, {}, {3, 4}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"unattach 3.000000 3.000000 1.200000", "spin 3.000000",
+                                                     "hurt 50.000000", "destroy 3.000000 at 100.000000"}));
+    owner.calls.clear();
+    EXPECT_TRUE(world->OnExplosion(body, false, 10, {}, {3, 4}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"unattach 3.000000 3.000000 1.200000", "spin 6.000000",
+                                                     "destroy 3.000000 at 100.000000"}));
+
+    // The spin takes the force's x and stays within -10 to 10.
+    struct Spin {
+        float before, forceX, after;
+    } spins[] = {{8, 5, 10}, {-8, -5, -10}, {2, -3, -1}, {10, 0.5f, 10}};
+    for (const Spin& c : spins) {
+        owner.spin = c.before;
+        EXPECT_TRUE(world->OnExplosion(body, false, 10, {}, {c.forceX, 0}));
+        EXPECT_FLOAT_EQ(owner.spin, c.after) << c.before << " + " << c.forceX;
+    }
+}
+
+namespace {
+
+// Notes the world's steps by name while it lives; the probe is cleared whatever happens.
+struct OrderRecording {
+    std::vector<std::string> steps;
+    OrderRecording()
+    {
+        GameWorld::orderProbe = [this](std::string_view step) { steps.emplace_back(step); };
+    }
+    ~OrderRecording() { GameWorld::orderProbe = nullptr; }
+    // The steps from the first `from` on, up to and including the first `to` after it.
+    std::vector<std::string> Between(const std::string& from, const std::string& to) const
+    {
+        auto begin = std::find(steps.begin(), steps.end(), from);
+        auto end = std::find(begin, steps.end(), to);
+        return {begin, end == steps.end() ? end : end + 1};
+    }
+};
+
+// A level's graph script as the graph-script host will hand it over.
+struct RecordedScript final : Zividuz::Engine::ILevelScript {
+    explicit RecordedScript(bool& gone) : gone(gone) {}
+    ~RecordedScript() override { gone = true; }
+    bool& gone;
+};
+
+// A circuit node that notes when the circuit updates it.
+struct StepNode final : Zividuz::Gameplay::Logic::CircuitNode {
+    explicit StepNode(std::vector<std::string>& steps) : steps(steps) {}
+    void ReceiveSignal(CircuitNode&) override {}
+    void Update() override { steps.emplace_back("circuit node"); }
+    std::string_view TypeName() const override { return "StepNode"; }
+    std::vector<std::string>& steps;
+};
+
+} // namespace
+
+TEST_F(HostGameWorldGL, TheWorldIsBuiltInItsOrderAndLoadsTheLevelScriptWithItsSymbolsOnlyForAFreshLevel)
+{
+    OrderRecording order;
+    int scriptLoads = 0;
+    bool scriptGone = false;
+    Zividuz::Engine::GameSystem* scriptGame = nullptr;
+    std::string scriptLevel;
+    std::vector<std::string> scriptSymbols;
+    host->SetLevelScriptLoader([&](Zividuz::Engine::GameSystem& game, const std::string& name,
+                                   const std::vector<std::string>& symbols) -> std::unique_ptr<Zividuz::Engine::ILevelScript> {
+        order.steps.emplace_back("script loaded");
+        ++scriptLoads;
+        scriptGame = &game;
+        scriptLevel = name;
+        scriptSymbols = symbols;
+        return std::make_unique<RecordedScript>(scriptGone);
+    });
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(order.Between("fields", "running"),
+              (std::vector<std::string>{"fields",        "cells",          "logo",          "overworld",
+                                        "weather",       "camera",         "lighting",      "random",
+                                        "physics",       "muffle test",    "AI hearing",    "music state",
+                                        "level",         "camera level",   "follow players", "particles",
+                                        "eternal fog",   "health feedback", "reload keys",  "in-game menu",
+                                        "level script",  "script loaded",  "checkpoint",    "timers",
+                                        "fade",          "markers",        "mouse",         "running"}));
+    EXPECT_EQ(scriptLoads, 1);
+    EXPECT_EQ(scriptGame, world);
+    EXPECT_EQ(scriptLevel, "demo");
+    std::vector<std::string> symbols{"RELEASE", "LIGHT_WORLD"};
+    world->Overworld()->GenerateScriptSymbols(symbols);
+    EXPECT_EQ(scriptSymbols, symbols);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(scriptGone) << "the world keeps its script while it runs";
+
+    // A world restored from a save has no script, and neither reads the overworld nor resets
+    // the mouse; the running one's script goes with it.
+    order.steps.clear();
+    world->Physics()->SynchronizeWithMainThread();
+    host->StartSavedGame(std::shared_ptr<const Zividuz::Gameplay::GameWorldData>(world->BuildSaveData()));
+    Frame();
+    ASSERT_NE(host->CurrentSystem(), world);
+    EXPECT_TRUE(scriptGone);
+    EXPECT_EQ(scriptLoads, 1);
+    const std::vector<std::string> restored = order.Between("fields", "running");
+    ASSERT_FALSE(restored.empty());
+    for (const char* absent : {"overworld", "level script", "script loaded", "mouse"})
+        EXPECT_EQ(std::count(restored.begin(), restored.end(), absent), 0) << absent;
+    host->SetLevelScriptLoader(nullptr);
+}
+
+TEST_F(HostGameWorldGL, EachStepRunsItsServicesInOrderAndSkipsTheLevelWhileTheCameraMovesOrTheMenuIsOpen)
+{
+    Load(true);
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    OrderRecording order;
+    world->Circuit()->Add(std::make_unique<StepNode>(order.steps));
+    const std::vector<std::string> head{"physics sync", "camera", "free-float reload"};
+    const std::vector<std::string> tail{"freeze", "pause menu", "block keys", "health feedback", "game over test",
+                                        "listener", "music", "light meshes", "camera post-update", "title",
+                                        "gameplay time"};
+    const auto step = [&](std::vector<std::string> middle, std::vector<std::string> afterTail = {}) {
+        std::vector<std::string> all = head;
+        all.insert(all.end(), middle.begin(), middle.end());
+        all.insert(all.end(), tail.begin(), tail.end());
+        all.insert(all.end(), afterTail.begin(), afterTail.end());
+        return all;
+    };
+
+    // The first chamber's camera fade: the circuit runs, the level waits.
+    for (int i = 0; i < 10 && std::count(order.steps.begin(), order.steps.end(), "transition pause") == 0; ++i) {
+        order.steps.clear();
+        Frame();
+    }
+    EXPECT_EQ(order.steps, step({"game-sound volume", "humans", "circuit", "circuit node", "transition pause"}));
+
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    ASSERT_FALSE(world->Camera()->IsTransition());
+    order.steps.clear();
+    Frame();
+    EXPECT_EQ(order.steps, step({"game-sound volume", "humans", "circuit", "circuit node", "level objects",
+                                 "particles", "AI hearing"}));
+
+    // With the menu open only its sound source runs, and the circuit holds still.
+    PressExit();
+    for (int i = 0; i < 4 && !world->InGameMenu()->IsActive(); ++i)
+        Frame();
+    ASSERT_TRUE(world->InGameMenu()->IsActive());
+    order.steps.clear();
+    Frame();
+    EXPECT_EQ(order.steps, step({"menu sound"}));
+}
+
+TEST_F(HostGameWorldGL, TheOverlayListsTheWorldsFiguresItsScriptErrorsTheMusicStateAndTheEditingHelp)
+{
+    Load();
+    GameWorld* world = StartDemo(true);
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    world->scriptErrors.push_back("level script failed");
+    HostTest::Batches batches(calls);
+    world->DrawOverlay(batches, true, true);
+    const std::vector<std::string> starts{"game logic [ms] = ", "physics [ms] = ", "physics collision [ms] = ",
+                                          "collisions = ", "raycasts = ", "monsters = ", "humans = ", "sounds = ",
+                                          "sublayers = ", "level script failed", "Music state:", "kill = ",
+                                          "player_hurt = ", "enemies = ", "hostile_count = ", "alert = ",
+                                          "hostile_alert = ", "upgrade = ", "progress = ",
+                                          std::string(GameWorld::freeFloatHelp)};
+    ASSERT_EQ(batches.texts.size(), starts.size());
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_TRUE(batches.texts[i].starts_with(starts[i])) << batches.texts[i];
+    EXPECT_TRUE(batches.texts[8].ends_with("/256")) << batches.texts[8];
+    EXPECT_EQ(batches.colours[9], Framework::Color::Red());
+    EXPECT_EQ(batches.colours[0], Framework::Color::White());
+    // One line under the other, 12 pixels apart; the help stands at the bottom left.
+    for (size_t i = 1; i + 1 < starts.size(); ++i)
+        EXPECT_FLOAT_EQ(batches.positions[i].Y - batches.positions[i - 1].Y, 12.0f) << i;
+    EXPECT_EQ(batches.positions.back(), Framework::Vector2(2, 346));
+
+    // Without the editing view's help or the music state, and nothing at all when both are off.
+    batches.texts.clear();
+    world->DrawOverlay(batches, true, false);
+    EXPECT_EQ(batches.texts.size(), 11u) << "the figures, the error and the help";
+    batches.texts.clear();
+    world->DrawOverlay(batches, false, false);
+    EXPECT_TRUE(batches.texts.empty());
 }
 
 TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOverlayOn)
