@@ -177,8 +177,14 @@ public:
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, Color color,
                            Vector2 size);
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, Color color);
+    // Inline: the form the creature's and most other turned drawing goes through.
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,
-                           Vector2 direction, Color color, Vector2 size);
+                           Vector2 direction, Color color, Vector2 size)
+    {
+        const TexCoords t = TexCoordsOf(sheet, source);
+        const Corners c = Rotated(position, pivot, direction, size);
+        sheet.DrawQuad(c.p0, c.p1, c.p2, c.p3, t.uL, t.vT, t.uR, t.vB, color);
+    }
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,
                            Vector2 direction, Color color);
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, float angle,
@@ -201,6 +207,39 @@ public:
 
 private:
     friend class SpriteSheet;
+
+    struct TexCoords {
+        float uL, vT, uR, vB;
+    };
+    static TexCoords TexCoordsOf(const SpriteSheet& sheet, float x, float y, float w, float h)
+    {
+        const float uL = x * sheet.TexelWidth();
+        const float vT = y * sheet.TexelHeight();
+        return {uL, vT, w * sheet.TexelWidth() + uL, h * sheet.TexelHeight() + vT};
+    }
+    static TexCoords TexCoordsOf(const SpriteSheet& sheet, const FloatRect& source)
+    {
+        return TexCoordsOf(sheet, source.position.X, source.position.Y, source.size.X, source.size.Y);
+    }
+    struct Corners {
+        Vector2 p0, p1, p2, p3;
+    };
+    // The quad turned about its pivot, which lies at the position.
+    static Corners Rotated(Vector2 position, Vector2 pivot, Vector2 direction, Vector2 size)
+    {
+        const float c = direction.X;
+        const float n = direction.Y;
+        const float left = -pivot.X * size.X;
+        const float right = (1.0f - pivot.X) * size.X;
+        const float top = -pivot.Y * size.Y;
+        const float bottom = (1.0f - pivot.Y) * size.Y;
+        auto turn = [&](float lx, float ly) {
+            return Vector2(position.X + (lx * c - ly * n), position.Y + (lx * n + ly * c));
+        };
+        return {turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)};
+    }
+    static Corners AxisAligned(Vector2 position, Vector2 pivot, Vector2 size);
+
     SpriteSheet& CreateSheet(BatchSpriteUse use);
     void BeginSheets(const Framework::Matrix& matrix, Framework::Effect* effect,
                      Framework::EffectParameter* matrixParameter, Framework::EffectParameter* textureParameter);
