@@ -421,8 +421,9 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     }
     for (int i = 0; i <= count; ++i)
         waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);
-    for (int i = 0; i <= count; ++i) {
-        const auto at = static_cast<size_t>(i);
+    // Each point moves on its own (its link was worked out above), so all of them move first and
+    // the casts of the even ones follow in the same order.
+    const auto move = [&](size_t at) {
         oldPositions[at] = positions[at];
         const float L = lengths[at];
         const Vector2 u(sx[at], sy[at]);
@@ -436,11 +437,58 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
         velocities[at] *= 0.99f;
         velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;
         positions[at] += velocities[at];
-        if (i % 2 == 0 && L > 0 && L < 6 * h) {
+    };
+    size_t at = 0;
+#if defined(__SSE__)
+    static_assert(sizeof(Vector2) == 2 * sizeof(float), "points are read two at a time as x, y, x, y");
+    {
+        // Two points a vector, x, y, x, y; each operation as move does it.
+        const __m128 vh = _mm_set1_ps(h), vl = _mm_set1_ps(l), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 tenth = _mm_set1_ps(0.1f), half = _mm_set1_ps(0.5f), damping = _mm_set1_ps(0.99f),
+                     follow = _mm_set1_ps(0.01f);
+        const __m128 vn = _mm_setr_ps(n.X, n.Y, n.X, n.Y);
+        const __m128 gravity = _mm_setr_ps(Physics::PhysicsSystem::gravity.X, Physics::PhysicsSystem::gravity.Y,
+                                           Physics::PhysicsSystem::gravity.X, Physics::PhysicsSystem::gravity.Y);
+        const __m128 ov = _mm_setr_ps(ownerVelocity.X, ownerVelocity.Y, ownerVelocity.X, ownerVelocity.Y);
+        const __m128 negateX = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+        const auto pairOf = [](const float* v) {
+            const __m128 two = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v));
+            return _mm_unpacklo_ps(two, two);
+        };
+        for (; at + 1 <= static_cast<size_t>(count); at += 2) {
+            float* p = &positions[at].X;
+            float* v = &velocities[at].X;
+            __m128 P = _mm_loadu_ps(p), V = _mm_loadu_ps(v);
+            _mm_storeu_ps(&oldPositions[at].X, P);
+            const __m128 L = pairOf(&lengths[at]);
+            const __m128 U = _mm_unpacklo_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&sx[at])),
+                                             _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&sy[at])));
+            const __m128 C = _mm_and_ps(_mm_cmpgt_ps(L, vh), _mm_mul_ps(U, _mm_sub_ps(L, vh)));
+            V = _mm_sub_ps(V, _mm_mul_ps(C, tenth));
+            P = _mm_sub_ps(P, C);
+            const __m128 M = _mm_mul_ps(U, vn);
+            const __m128 D = _mm_add_ps(M, _mm_shuffle_ps(M, M, _MM_SHUFFLE(2, 3, 0, 1)));
+            const __m128 sign = _mm_sub_ps(_mm_and_ps(_mm_cmpgt_ps(D, zero), one), _mm_and_ps(_mm_cmplt_ps(D, zero), one));
+            const __m128 S = _mm_mul_ps(_mm_mul_ps(pairOf(&waves[at]), half), sign);
+            const __m128 perp = _mm_xor_ps(_mm_shuffle_ps(U, U, _MM_SHUFFLE(2, 3, 0, 1)), negateX);
+            V = _mm_add_ps(V, _mm_mul_ps(_mm_add_ps(gravity, _mm_mul_ps(perp, S)), vl));
+            V = _mm_mul_ps(V, damping);
+            V = _mm_add_ps(V, _mm_mul_ps(_mm_sub_ps(ov, V), follow));
+            P = _mm_add_ps(P, V);
+            _mm_storeu_ps(p, P);
+            _mm_storeu_ps(v, V);
+        }
+    }
+#endif
+    for (; at <= static_cast<size_t>(count); ++at)
+        move(at);
+    for (size_t i = 0; i <= static_cast<size_t>(count); i += 2) {
+        const float L = lengths[i];
+        if (L > 0 && L < 6 * h) {
             Physics::RaycastResult hit;
-            if (physics.Raycast(Engine::Segment(oldPositions[at], positions[at]), MonsterNode::collisionMask, hit)) {
-                positions[at] = hit.point + hit.normal;
-                velocities[at] -= hit.normal * Vector2::Dot(velocities[at], hit.normal);
+            if (physics.Raycast(Engine::Segment(oldPositions[i], positions[i]), MonsterNode::collisionMask, hit)) {
+                positions[i] = hit.point + hit.normal;
+                velocities[i] -= hit.normal * Vector2::Dot(velocities[i], hit.normal);
             }
         }
     }

@@ -128,13 +128,24 @@ void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, const Creature
             const auto at = static_cast<size_t>(i);
             points[at] = (i == 0 ? root : points[at - 1]) + dir * (segmentLength * scale);
         }
-        for (int i = first; i < last; ++i) {
-            const Framework::Color ci = shadeOf(colors[static_cast<size_t>(i)]);
-            if (i > 0) {
-                batches.pixels->PutLine(from, points[static_cast<size_t>(i)], previous, ci);
-                from = points[static_cast<size_t>(i)];
+        // The run's lines, written straight into the pixel batch as PutLine writes them.
+        int i = first;
+        if (i == 0) {
+            previous = shadeOf(colors[0]);
+            ++i;
+        }
+        while (i < last) {
+            int granted;
+            float z;
+            Graphics::PixelBatch::Vertex* v = batches.pixels->ReserveLines(last - i, granted, z);
+            for (const int end = i + granted; i < end; ++i, v += 2) {
+                const Framework::Color ci = shadeOf(colors[static_cast<size_t>(i)]);
+                const Vector2 to = points[static_cast<size_t>(i)];
+                v[0] = {{from.X, from.Y, z}, previous};
+                v[1] = {{to.X, to.Y, z}, ci};
+                from = to;
+                previous = ci;
             }
-            previous = ci;
         }
     }
 }
