@@ -262,8 +262,9 @@ void MonsterNode::DrawTentacles(BatchManager& batches, Color color)
         return;
     const float sc = scale * ((EngineMath::QuickSin(animationOffset + batches.time * 6.0) - 1.0f) * 0.05f + 1.0f);
     const Vector2 at = center->Interpolate(batches.lerp);
+    const CreatureBatches pass = CreatureBatches::Of(batches);
     for (DecorationTentacle& tentacle : tentacles)
-        tentacle.Draw(at, center->displayVelocity, batches, color, sc, 1);
+        tentacle.Draw(at, center->displayVelocity, pass, color, sc, 1);
 }
 
 void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color)
@@ -281,8 +282,11 @@ void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color c
 
 void MonsterNode::DrawAdhesive(BatchManager& batches)
 {
+    if (adhesives.empty())
+        return;
+    const CreatureBatches pass = CreatureBatches::Of(batches);
     for (const Adhesive& adhesive : adhesives)
-        adhesive.Draw(batches, *center);
+        adhesive.Draw(pass, *center);
 }
 
 void MonsterNode::DrawAdditive(BatchManager& batches)
