@@ -34,47 +34,6 @@ constexpr std::array<uint16_t, FastSpriteBatch::totalIndices> BuildIndices()
 
 constexpr auto indexList = BuildIndices();
 
-struct TexCoords {
-    float uL, vT, uR, vB;
-};
-
-TexCoords TexCoordsOf(const FastSpriteBatch::SpriteSheet& sheet, float x, float y, float w, float h)
-{
-    const float uL = x * sheet.TexelWidth();
-    const float vT = y * sheet.TexelHeight();
-    return {uL, vT, w * sheet.TexelWidth() + uL, h * sheet.TexelHeight() + vT};
-}
-
-TexCoords TexCoordsOf(const FastSpriteBatch::SpriteSheet& sheet, const FastSpriteBatch::FloatRect& source)
-{
-    return TexCoordsOf(sheet, source.position.X, source.position.Y, source.size.X, source.size.Y);
-}
-
-struct Corners {
-    Vector2 p0, p1, p2, p3;
-};
-
-Corners AxisAligned(Vector2 position, Vector2 pivot, Vector2 size)
-{
-    const Vector2 t(position.X - pivot.X * size.X, position.Y - pivot.Y * size.Y);
-    return {t, {t.X + size.X, t.Y}, {t.X + size.X, t.Y + size.Y}, {t.X, t.Y + size.Y}};
-}
-
-// The quad turned about its pivot, which lies at the position.
-Corners Rotated(Vector2 position, Vector2 pivot, Vector2 direction, Vector2 size)
-{
-    const float c = direction.X;
-    const float n = direction.Y;
-    const float left = -pivot.X * size.X;
-    const float right = (1.0f - pivot.X) * size.X;
-    const float top = -pivot.Y * size.Y;
-    const float bottom = (1.0f - pivot.Y) * size.Y;
-    auto turn = [&](float lx, float ly) {
-        return Vector2(position.X + (lx * c - ly * n), position.Y + (lx * n + ly * c));
-    };
-    return {turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)};
-}
-
 uint8_t ChannelByte(float value)
 {
     return static_cast<uint8_t>(std::clamp(Framework::SaturatingCast<int>(255.0f * value), 0, 255));
@@ -88,6 +47,12 @@ void Put(FastSpriteBatch::Vertex& vertex, Vector2 p, float z, Color color, float
 }
 
 } // namespace
+
+FastSpriteBatch::Corners FastSpriteBatch::AxisAligned(Vector2 position, Vector2 pivot, Vector2 size)
+{
+    const Vector2 t(position.X - pivot.X * size.X, position.Y - pivot.Y * size.Y);
+    return {t, {t.X + size.X, t.Y}, {t.X + size.X, t.Y + size.Y}, {t.X, t.Y + size.Y}};
+}
 
 const std::array<uint16_t, FastSpriteBatch::totalIndices>& FastSpriteBatch::Indices()
 {
@@ -142,27 +107,10 @@ void FastSpriteBatch::SpriteSheet::Draw()
     parentBatch.renderer.DrawSheet(*this);
 }
 
-FastSpriteBatch::Vertex* FastSpriteBatch::SpriteSheet::NextQuad(float& depth)
+void FastSpriteBatch::SpriteSheet::DrawFull()
 {
-    if (buffCount >= totalPoints) {
-        Draw();
-        buffCount = 0;
-    }
-    depth = layers.GetDepth(batchID);
-    Vertex* quad = &points[static_cast<size_t>(buffCount)];
-    buffCount += 4;
-    return quad;
-}
-
-void FastSpriteBatch::SpriteSheet::DrawQuad(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT,
-                                            float uR, float vB, Color color)
-{
-    float z;
-    Vertex* q = NextQuad(z);
-    Put(q[0], p0, z, color, uL, vT);
-    Put(q[1], p1, z, color, uR, vT);
-    Put(q[2], p2, z, color, uR, vB);
-    Put(q[3], p3, z, color, uL, vB);
+    Draw();
+    buffCount = 0;
 }
 
 void FastSpriteBatch::SpriteSheet::DrawQuad90Rotated(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL,
@@ -347,14 +295,6 @@ void FastSpriteBatch::DrawSprite(SpriteSheet& sheet, const FloatRect& source, Ve
                                  Color color)
 {
     DrawSprite(sheet, source, position, pivot, color, source.size);
-}
-
-void FastSpriteBatch::DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,
-                                 Vector2 direction, Color color, Vector2 size)
-{
-    const TexCoords t = TexCoordsOf(sheet, source);
-    const Corners c = Rotated(position, pivot, direction, size);
-    sheet.DrawQuad(c.p0, c.p1, c.p2, c.p3, t.uL, t.vT, t.uR, t.vB, color);
 }
 
 void FastSpriteBatch::DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,

@@ -4,7 +4,9 @@
 #include "Vector2.h"
 #include "VertexPositionColorTexture.h"
 #include "engine/math/FloatRect.h"
+#include "graphics/BatchLayerManager.h"
 #include "graphics/BatchSpriteUse.h"
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,6 @@ class Texture2D;
 
 namespace Zividuz::Graphics {
 
-class BatchLayerManager;
 class BatchRenderer;
 class TextureAsset;
 
@@ -60,8 +61,38 @@ public:
         // Draws what is queued (no activity check).
         void End();
 
+        // Inline: drawing code that queues many quads in a row pays no call per quad.
         void DrawQuad(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT, float uR, float vB,
-                      Color color);
+                      Color color)
+        {
+            float z;
+            Vertex* q = NextQuad(z);
+            PutQuad(q, p0, p1, p2, p3, z, uL, vT, uR, vB, color);
+        }
+        // Room for up to `wanted` quads (at least one) written in a row by the caller, as that
+        // many DrawQuad calls would take it: a full queue is drawn first. Returns the first of
+        // their vertices; `granted` is how many fit before the queue is full again, and every
+        // one of them must be written. They share one depth, as consecutive quads of a sheet do.
+        Vertex* ReserveQuads(int wanted, int& granted, float& depth)
+        {
+            if (buffCount >= totalPoints)
+                DrawFull();
+            depth = layers.GetDepth(batchID);
+            granted = std::min(wanted, (totalPoints - buffCount) / 4);
+            Vertex* first = &points[static_cast<size_t>(buffCount)];
+            buffCount += 4 * granted;
+            return first;
+        }
+        // A quad's four vertices as DrawQuad writes them: corners p0 to p3 at (uL, vT), (uR, vT),
+        // (uR, vB), (uL, vB).
+        static void PutQuad(Vertex* q, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float z, float uL, float vT,
+                            float uR, float vB, Color color)
+        {
+            q[0] = Vertex{{p0.X, p0.Y, z}, color, {uL, vT}};
+            q[1] = Vertex{{p1.X, p1.Y, z}, color, {uR, vT}};
+            q[2] = Vertex{{p2.X, p2.Y, z}, color, {uR, vB}};
+            q[3] = Vertex{{p3.X, p3.Y, z}, color, {uL, vB}};
+        }
         // Texture coordinates turned by a quarter.
         void DrawQuad90Rotated(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT, float uR,
                                float vB, Color color);
@@ -84,7 +115,12 @@ public:
     private:
         friend class FastSpriteBatch;
         // Makes room for one quad (drawing a full queue) and returns its first vertex.
-        Vertex* NextQuad(float& depth);
+        Vertex* NextQuad(float& depth)
+        {
+            int granted;
+            return ReserveQuads(1, granted, depth);
+        }
+        void DrawFull();
         void Draw();
 
         FastSpriteBatch& parentBatch;
@@ -141,8 +177,14 @@ public:
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, Color color,
                            Vector2 size);
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, Color color);
+    // Inline: the form the creature's and most other turned drawing goes through.
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,
-                           Vector2 direction, Color color, Vector2 size);
+                           Vector2 direction, Color color, Vector2 size)
+    {
+        const TexCoords t = TexCoordsOf(sheet, source);
+        const Corners c = Rotated(position, pivot, direction, size);
+        sheet.DrawQuad(c.p0, c.p1, c.p2, c.p3, t.uL, t.vT, t.uR, t.vB, color);
+    }
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot,
                            Vector2 direction, Color color);
     static void DrawSprite(SpriteSheet& sheet, const FloatRect& source, Vector2 position, Vector2 pivot, float angle,
@@ -165,6 +207,39 @@ public:
 
 private:
     friend class SpriteSheet;
+
+    struct TexCoords {
+        float uL, vT, uR, vB;
+    };
+    static TexCoords TexCoordsOf(const SpriteSheet& sheet, float x, float y, float w, float h)
+    {
+        const float uL = x * sheet.TexelWidth();
+        const float vT = y * sheet.TexelHeight();
+        return {uL, vT, w * sheet.TexelWidth() + uL, h * sheet.TexelHeight() + vT};
+    }
+    static TexCoords TexCoordsOf(const SpriteSheet& sheet, const FloatRect& source)
+    {
+        return TexCoordsOf(sheet, source.position.X, source.position.Y, source.size.X, source.size.Y);
+    }
+    struct Corners {
+        Vector2 p0, p1, p2, p3;
+    };
+    // The quad turned about its pivot, which lies at the position.
+    static Corners Rotated(Vector2 position, Vector2 pivot, Vector2 direction, Vector2 size)
+    {
+        const float c = direction.X;
+        const float n = direction.Y;
+        const float left = -pivot.X * size.X;
+        const float right = (1.0f - pivot.X) * size.X;
+        const float top = -pivot.Y * size.Y;
+        const float bottom = (1.0f - pivot.Y) * size.Y;
+        auto turn = [&](float lx, float ly) {
+            return Vector2(position.X + (lx * c - ly * n), position.Y + (lx * n + ly * c));
+        };
+        return {turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)};
+    }
+    static Corners AxisAligned(Vector2 position, Vector2 pivot, Vector2 size);
+
     SpriteSheet& CreateSheet(BatchSpriteUse use);
     void BeginSheets(const Framework::Matrix& matrix, Framework::Effect* effect,
                      Framework::EffectParameter* matrixParameter, Framework::EffectParameter* textureParameter);

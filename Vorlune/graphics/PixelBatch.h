@@ -6,6 +6,8 @@
 #include "Vector2.h"
 #include "VertexPositionColor.h"
 #include "engine/math/FloatRect.h"
+#include "graphics/BatchLayerManager.h"
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -18,7 +20,6 @@ class EffectParameter;
 
 namespace Zividuz::Graphics {
 
-class BatchLayerManager;
 class BatchRenderer;
 
 // Coloured lines at pixel scale (debug drawing, the pointer, box styles, line particles). Lines
@@ -54,6 +55,21 @@ public:
     void PutLine(Vector2 a, Vector2 b, Color colorA, Color colorB) { PutLine(a.X, a.Y, b.X, b.Y, colorA, colorB); }
     void PutLine(Point a, Point b, Color color) { PutLine(a.ToVector2(), b.ToVector2(), color); }
     void PutLine(Point a, Point b, Color colorA, Color colorB) { PutLine(a.ToVector2(), b.ToVector2(), colorA, colorB); }
+
+    // Room for up to `wanted` lines (at least one) written in a row by the caller, as that many
+    // PutLine calls would take it: a full queue is drawn first. Returns the first of their
+    // vertices, two a line; `granted` is how many fit before the queue is full again, and every
+    // one of them must be written. They share one depth, as consecutive lines do.
+    Vertex* ReserveLines(int wanted, int& granted, float& depth)
+    {
+        if (buffCount == pointBufferSize)
+            EndSubBatch();
+        depth = layers.GetDepth(batchID);
+        granted = std::min(wanted, pointBufferSize - buffCount);
+        Vertex* first = &points[static_cast<size_t>(2 * buffCount)];
+        buffCount += granted;
+        return first;
+    }
 
     void PutPixel(float x, float y, Color color) { PutLine(x, y, x + 1.0f, y + 1.0f, color, color); }
     void PutPixel(Vector2 p, Color color) { PutPixel(p.X, p.Y, color); }

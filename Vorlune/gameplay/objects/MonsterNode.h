@@ -154,11 +154,21 @@ public:
     void DrawMouth(Graphics::BatchManager& batches, Framework::Color color, float mouthOpeness, bool grabbing);
     void DrawTentacles(Graphics::BatchManager& batches, Framework::Color color);
     void DrawMovementTentaclesBackground(Graphics::BatchManager& batches, Framework::Color color);
+    // The same with the tentacle frames of the creature's drawing pass.
+    void DrawMovementTentaclesBackground(Graphics::BatchManager& batches, Framework::Color color, TentacleFrames& frames);
     void DrawAdhesive(Graphics::BatchManager& batches);
     void DrawAdditive(Graphics::BatchManager& batches);
     void DrawClassChangeFeedback(Graphics::BatchManager& batches, Framework::Color color);
     // The hurt squash factor (1 - p)^2 while the creature's hurt cooldown runs, else none.
     std::optional<float> HurtSquash() const;
+
+private:
+    // What every connection of the node shares in one drawing: worked out once for them all.
+    struct ConnectionLook;
+    bool LookOfConnections(Graphics::BatchManager& batches, float alpha, ConnectionLook& look) const;
+    void DrawConnectionPieces(const ConnectionLook& look, Vector2 start, Vector2 end, Framework::Color color, int j);
+
+public:
 
     uint32_t get_Affiliation() override;
     bool get__BombTarget_IsTeleporting() override;

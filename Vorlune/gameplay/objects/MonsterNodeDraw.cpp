@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -88,10 +89,54 @@ void MonsterNode::DrawBody(BatchManager& batches, Color color)
         movementTentacles.front().DrawWorm(batches, Color::White(), m);
 }
 
+struct MonsterNode::ConnectionLook {
+    float alpha;
+    std::optional<float> squash;
+    float scale;
+    float widest;
+    float thick;
+    // The swell of the two pieces, (QuickSin(piece × 5 + o) − 1) × 3 truncated.
+    float swell[2];
+    int32_t firstSprite;
+    std::span<const std::shared_ptr<Graphics::Sprite>> frames;
+};
+
+bool MonsterNode::LookOfConnections(BatchManager& batches, float alpha, ConnectionLook& look) const
+{
+    if (!jointSprites || jointSprites->Count() == 0)
+        return false;
+    look.alpha = alpha;
+    look.squash = HurtSquash();
+    look.scale = alpha * scale;
+    const Graphics::Sprite& last = (*jointSprites)[jointSprites->Count() - 1];
+    look.widest = 1.3f * last.Width() * alpha * alpha;
+    const Vector2 worm = wormDirection ? wormDirection->current : Vector2(1, 0);
+    look.thick = std::floor(std::clamp(worm.LengthSquared(), 0.5f, 1.0f) * last.Height());
+    const double o = animationOffset + batches.time * 6.0;
+    for (int piece = 0; piece < 2; ++piece)
+        look.swell[piece] = std::trunc((EngineMath::QuickSin(piece * 5.0 + o) - 1.0f) * 3.0f);
+    look.firstSprite = static_cast<int32_t>(animationOffset * 100.0 + batches.time * 0.1);
+    look.frames = jointSprites->GetEnumerator();
+    return true;
+}
+
 void MonsterNode::DrawConnections(BatchManager& batches, Color color)
 {
-    for (size_t j = 0; j < connections.size(); ++j)
-        DrawConnection(*connections[j], batches, color, static_cast<int>(j));
+    const float c = submersionMorphCounter == 0 ? std::clamp(waterDepth * 0.025f, 0.0f, 1.0f) : 0.0f;
+    ConnectionLook look;
+    if (c >= 1 || connections.empty() || !LookOfConnections(batches, 1 - c, look))
+        return;
+    const float half = static_cast<float>(radius) * 0.5f;
+    for (size_t j = 0; j < connections.size(); ++j) {
+        const Physics::StretchableJoint& joint = connections[j]->joint;
+        if (!joint.a || !joint.b)
+            continue;
+        const Vector2 normal = DisplayNormal(joint);
+        const Vector2 a = joint.a->Interpolate(batches.lerp) + normal * half;
+        const Vector2 b = joint.b->Interpolate(batches.lerp) - normal * half;
+        DrawConnectionPieces(look, Vector2(std::floor(a.X), std::floor(a.Y)), Vector2(std::floor(b.X), std::floor(b.Y)),
+                             color, static_cast<int>(j));
+    }
 }
 
 void MonsterNode::DrawConnection(const JointWrapper& wrapper, BatchManager& batches, Color color, int j)
@@ -112,36 +157,37 @@ void MonsterNode::DrawConnection(const JointWrapper& wrapper, BatchManager& batc
 void MonsterNode::DrawConnectionBody(Vector2 start, Vector2 end, BatchManager& batches, Color color, int j,
                                      float alpha)
 {
-    if (!jointSprites || jointSprites->Count() == 0)
-        return;
+    ConnectionLook look;
+    if (LookOfConnections(batches, alpha, look))
+        DrawConnectionPieces(look, start, end, color, j);
+}
+
+void MonsterNode::DrawConnectionPieces(const ConnectionLook& look, Vector2 start, Vector2 end, Color color, int j)
+{
     const Vector2 v = end - start;
     float len = v.Length();
     const Vector2 dir = len > 1e-20f ? v / len : Vector2(1, 0);
-    if (const std::optional<float> k = HurtSquash()) {
-        const float q = *k * 10.0f;
+    if (look.squash) {
+        const float q = *look.squash * 10.0f;
         start -= dir * q;
-        end += dir * q;
         len += 3 * q;
     }
-    float s = alpha * scale;
+    float s = look.scale;
     if (len > 16)
         s /= (len - 16) * 0.1f + 1;
-    const Graphics::Sprite& last = (*jointSprites)[jointSprites->Count() - 1];
-    const float w0 = 1.3f * last.Width() * alpha * alpha;
-    const Vector2 worm = wormDirection ? wormDirection->current : Vector2(1, 0);
-    const float thick = std::floor(std::clamp(worm.LengthSquared(), 0.5f, 1.0f) * last.Height());
-    const double o = animationOffset + batches.time * 6.0;
-    jointSprite = static_cast<int32_t>(animationOffset * 100.0 + batches.time * 0.1) + j;
+    jointSprite = look.firstSprite + j;
     Vector2 p = start + dir * 5.0f;
     len += 5;
     float w = 0;
+    const auto count = static_cast<uint32_t>(look.frames.size());
     for (int piece = 0; piece < 2; ++piece) {
-        const float g = std::trunc((EngineMath::QuickSin(piece * 5.0 + o) - 1.0f) * 3.0f);
+        const float g = look.swell[piece];
         if (w > len)
             break;
-        const Graphics::Sprite& frame = (*jointSprites)[jointSprite];
+        // As the collection picks it: the index wrapped by the frame count.
+        const Graphics::Sprite& frame = *look.frames[static_cast<uint32_t>(jointSprite) % count];
         const float fade = std::clamp((len - w) * 0.2f, 0.0f, 1.0f);
-        frame.DrawRotated(p, dir, color, Vector2((w0 - g) * fade, (g + thick) * s));
+        frame.DrawRotated(p, dir, color, Vector2((look.widest - g) * fade, (g + look.thick) * s));
         w += 10;
         p += dir * 10.0f;
         ++jointSprite;
@@ -216,20 +262,31 @@ void MonsterNode::DrawTentacles(BatchManager& batches, Color color)
         return;
     const float sc = scale * ((EngineMath::QuickSin(animationOffset + batches.time * 6.0) - 1.0f) * 0.05f + 1.0f);
     const Vector2 at = center->Interpolate(batches.lerp);
+    const CreatureBatches pass = CreatureBatches::Of(batches);
     for (DecorationTentacle& tentacle : tentacles)
-        tentacle.Draw(at, center->displayVelocity, batches, color, sc, 1);
+        tentacle.Draw(at, center->displayVelocity, pass, color, sc, 1);
 }
 
 void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color)
 {
+    TentacleFrames frames;
+    DrawMovementTentaclesBackground(batches, color, frames);
+}
+
+void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color, TentacleFrames& frames)
+{
+    const CreatureBatches pass = CreatureBatches::Of(batches);
     for (MovementTentacle& tentacle : movementTentacles)
-        tentacle.Draw(batches, color);
+        tentacle.Draw(pass, color, frames);
 }
 
 void MonsterNode::DrawAdhesive(BatchManager& batches)
 {
+    if (adhesives.empty())
+        return;
+    const CreatureBatches pass = CreatureBatches::Of(batches);
     for (const Adhesive& adhesive : adhesives)
-        adhesive.Draw(batches, *center);
+        adhesive.Draw(pass, *center);
 }
 
 void MonsterNode::DrawAdditive(BatchManager& batches)

@@ -22,12 +22,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <bit>
+#include <cstddef>
 #include <limits>
 #include <numbers>
 #include <span>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace Zividuz::Gameplay::Objects {
@@ -416,8 +421,9 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     }
     for (int i = 0; i <= count; ++i)
         waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);
-    for (int i = 0; i <= count; ++i) {
-        const auto at = static_cast<size_t>(i);
+    // Each point moves on its own (its link was worked out above), so all of them move first and
+    // the casts of the even ones follow in the same order.
+    const auto move = [&](size_t at) {
         oldPositions[at] = positions[at];
         const float L = lengths[at];
         const Vector2 u(sx[at], sy[at]);
@@ -431,11 +437,58 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
         velocities[at] *= 0.99f;
         velocities[at] += (ownerVelocity - velocities[at]) * 0.01f;
         positions[at] += velocities[at];
-        if (i % 2 == 0 && L > 0 && L < 6 * h) {
+    };
+    size_t at = 0;
+#if defined(__SSE__)
+    static_assert(sizeof(Vector2) == 2 * sizeof(float), "points are read two at a time as x, y, x, y");
+    {
+        // Two points a vector, x, y, x, y; each operation as move does it.
+        const __m128 vh = _mm_set1_ps(h), vl = _mm_set1_ps(l), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 tenth = _mm_set1_ps(0.1f), half = _mm_set1_ps(0.5f), damping = _mm_set1_ps(0.99f),
+                     follow = _mm_set1_ps(0.01f);
+        const __m128 vn = _mm_setr_ps(n.X, n.Y, n.X, n.Y);
+        const __m128 gravity = _mm_setr_ps(Physics::PhysicsSystem::gravity.X, Physics::PhysicsSystem::gravity.Y,
+                                           Physics::PhysicsSystem::gravity.X, Physics::PhysicsSystem::gravity.Y);
+        const __m128 ov = _mm_setr_ps(ownerVelocity.X, ownerVelocity.Y, ownerVelocity.X, ownerVelocity.Y);
+        const __m128 negateX = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+        const auto pairOf = [](const float* v) {
+            const __m128 two = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v));
+            return _mm_unpacklo_ps(two, two);
+        };
+        for (; at + 1 <= static_cast<size_t>(count); at += 2) {
+            float* p = &positions[at].X;
+            float* v = &velocities[at].X;
+            __m128 P = _mm_loadu_ps(p), V = _mm_loadu_ps(v);
+            _mm_storeu_ps(&oldPositions[at].X, P);
+            const __m128 L = pairOf(&lengths[at]);
+            const __m128 U = _mm_unpacklo_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&sx[at])),
+                                             _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(&sy[at])));
+            const __m128 C = _mm_and_ps(_mm_cmpgt_ps(L, vh), _mm_mul_ps(U, _mm_sub_ps(L, vh)));
+            V = _mm_sub_ps(V, _mm_mul_ps(C, tenth));
+            P = _mm_sub_ps(P, C);
+            const __m128 M = _mm_mul_ps(U, vn);
+            const __m128 D = _mm_add_ps(M, _mm_shuffle_ps(M, M, _MM_SHUFFLE(2, 3, 0, 1)));
+            const __m128 sign = _mm_sub_ps(_mm_and_ps(_mm_cmpgt_ps(D, zero), one), _mm_and_ps(_mm_cmplt_ps(D, zero), one));
+            const __m128 S = _mm_mul_ps(_mm_mul_ps(pairOf(&waves[at]), half), sign);
+            const __m128 perp = _mm_xor_ps(_mm_shuffle_ps(U, U, _MM_SHUFFLE(2, 3, 0, 1)), negateX);
+            V = _mm_add_ps(V, _mm_mul_ps(_mm_add_ps(gravity, _mm_mul_ps(perp, S)), vl));
+            V = _mm_mul_ps(V, damping);
+            V = _mm_add_ps(V, _mm_mul_ps(_mm_sub_ps(ov, V), follow));
+            P = _mm_add_ps(P, V);
+            _mm_storeu_ps(p, P);
+            _mm_storeu_ps(v, V);
+        }
+    }
+#endif
+    for (; at <= static_cast<size_t>(count); ++at)
+        move(at);
+    for (size_t i = 0; i <= static_cast<size_t>(count); i += 2) {
+        const float L = lengths[i];
+        if (L > 0 && L < 6 * h) {
             Physics::RaycastResult hit;
-            if (physics.Raycast(Engine::Segment(oldPositions[at], positions[at]), MonsterNode::collisionMask, hit)) {
-                positions[at] = hit.point + hit.normal;
-                velocities[at] -= hit.normal * Vector2::Dot(velocities[at], hit.normal);
+            if (physics.Raycast(Engine::Segment(oldPositions[i], positions[i]), MonsterNode::collisionMask, hit)) {
+                positions[i] = hit.point + hit.normal;
+                velocities[i] -= hit.normal * Vector2::Dot(velocities[i], hit.normal);
             }
         }
     }
@@ -494,28 +547,50 @@ constexpr std::array<float, MovementTentacle::maxPointIndex + 1> reach = [] {
     return r;
 }();
 
-// How much thinner segment i is than the first: (i / 24) x 0.5.
-constexpr std::array<float, MovementTentacle::maxPointIndex + 1> taper = [] {
-    std::array<float, MovementTentacle::maxPointIndex + 1> t{};
-    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+// How much thinner segment i is than the first: (i / 24) x 0.5, for every slot of the frames.
+constexpr std::array<float, TentacleFrames::slots> taper = [] {
+    std::array<float, TentacleFrames::slots> t{};
+    for (int i = 0; i < TentacleFrames::slots; ++i)
         t[static_cast<size_t>(i)] = static_cast<float>(i) / MovementTentacle::maxPointIndex * 0.5f;
     return t;
 }();
 
+float Taper(int index)
+{
+    if (index >= 0 && index < TentacleFrames::slots)
+        return taper[static_cast<size_t>(index)];
+    return static_cast<float>(index) / MovementTentacle::maxPointIndex * 0.5f;
+}
+
+// The rope's points as four-wide columns: the turns, the places along it and the reaches, with
+// the padding past point 24 repeating nothing that is drawn.
+constexpr int ropeColumns = (MovementTentacle::maxPointIndex + 1 + 3) / 4 * 4;
+template <typename F>
+constexpr std::array<float, ropeColumns> RopeColumn(F f)
+{
+    std::array<float, ropeColumns> c{};
+    for (int i = 0; i <= MovementTentacle::maxPointIndex; ++i)
+        c[static_cast<size_t>(i)] = f(static_cast<size_t>(i));
+    return c;
+}
+alignas(16) const std::array<float, ropeColumns> angleX = RopeColumn([](size_t i) { return MovementTentacle::angles[i].X; });
+alignas(16) const std::array<float, ropeColumns> angleY = RopeColumn([](size_t i) { return MovementTentacle::angles[i].Y; });
+alignas(16) constexpr std::array<float, ropeColumns> alongColumn = RopeColumn([](size_t i) { return alongRope[i]; });
+alignas(16) constexpr std::array<float, ropeColumns> reachColumn = RopeColumn([](size_t i) { return reach[i]; });
+
 // Queues the segments of one drawn tentacle straight into their frames' sheets: each is the
 // frame turned along the segment, its pivot at the start, as long as the segment and as thick
 // as the frame times the taper. The points are gathered first and the segments worked out in
-// passes without calls between them, so the square roots and divisions of neighbouring
-// segments overlap; the frames are looked up once per tentacle.
+// passes of four without calls between them; the corners are computed operation for operation
+// as the sprite batch turns a quad about its pivot, only four segments at a time.
 class TentacleStrip {
 public:
     static constexpr int maxPoints = MovementTentacle::maxPointIndex + 2;
     // Whole groups of four segments, so the passes run over full vectors.
     static constexpr int paddedSegments = (maxPoints - 1 + 3) / 4 * 4;
 
-    TentacleStrip(const Graphics::SpriteCollection& large, const Graphics::SpriteCollection& small, bool isFat,
-                  Framework::Color colour)
-        : largeFrames(large), smallFrames(small), frames(small.GetEnumerator()), fat(isFat ? 1.2f : 1.0f), colour(colour)
+    TentacleStrip(const TentacleFrames& look, bool isFat, Framework::Color colour)
+        : look(look), fat(isFat ? 1.2f : 1.0f), colour(colour)
     {
     }
 
@@ -531,6 +606,8 @@ public:
         ys[static_cast<size_t>(i)] = p.Y;
     }
     void SetCount(int points) { count = points; }
+    float* Xs() { return xs.data(); }
+    float* Ys() { return ys.data(); }
 
     // Segment k runs from point k to point k + 1 and is drawn as segment firstIndex + k.
     void Draw(int firstIndex)
@@ -543,6 +620,89 @@ public:
             xs[static_cast<size_t>(k)] = xs[static_cast<size_t>(count - 1)];
             ys[static_cast<size_t>(k)] = ys[static_cast<size_t>(count - 1)];
         }
+#if defined(__SSE2__)
+        if (look.sheet != nullptr && firstIndex >= 0 && firstIndex + paddedSegments <= TentacleFrames::slots) {
+            DrawOnOneSheet(firstIndex, segments);
+            return;
+        }
+#endif
+        DrawEach(firstIndex, segments);
+    }
+
+private:
+#if defined(__SSE2__)
+    static_assert(sizeof(Graphics::FastSpriteBatch::Vertex) == 24 &&
+                      offsetof(Graphics::FastSpriteBatch::Vertex, Color) == 12 &&
+                      offsetof(Graphics::FastSpriteBatch::Vertex, TextureCoordinate) == 16,
+                  "the quads are written as x, y, z, colour, u, v");
+    void DrawOnOneSheet(int firstIndex, int segments)
+    {
+        const int n = (segments + 3) / 4 * 4;
+        // Corner j of segment k as the pair (x, y) at corners[j][2k].
+        alignas(16) float corners[4][2 * paddedSegments];
+        unsigned drawn = 0;
+        const __m128 zero = _mm_setzero_ps(), fatter = _mm_set1_ps(fat);
+        for (int k = 0; k < n; k += 4) {
+            const auto at = static_cast<size_t>(k), i = static_cast<size_t>(firstIndex + k);
+            const __m128 fx = _mm_loadu_ps(&xs[at]), fy = _mm_loadu_ps(&ys[at]);
+            const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&xs[at + 1]), fx), dy = _mm_sub_ps(_mm_loadu_ps(&ys[at + 1]), fy);
+            const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+            drawn |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(len, zero))) << k;
+            // The directions of zero-length segments come out as not-a-number and are not used.
+            const __m128 c = _mm_div_ps(dx, len), sn = _mm_div_ps(dy, len);
+            const __m128 thickness = _mm_mul_ps(_mm_loadu_ps(&look.height[i]), _mm_sub_ps(fatter, _mm_loadu_ps(&taper[i])));
+            const __m128 left = _mm_mul_ps(_mm_loadu_ps(&look.left[i]), len);
+            const __m128 right = _mm_mul_ps(_mm_loadu_ps(&look.right[i]), len);
+            const __m128 top = _mm_mul_ps(_mm_loadu_ps(&look.top[i]), thickness);
+            const __m128 bottom = _mm_mul_ps(_mm_loadu_ps(&look.bottom[i]), thickness);
+            const auto turn = [&](__m128 lx, __m128 ly, float* xy) {
+                const __m128 x = _mm_add_ps(fx, _mm_sub_ps(_mm_mul_ps(lx, c), _mm_mul_ps(ly, sn)));
+                const __m128 y = _mm_add_ps(fy, _mm_add_ps(_mm_mul_ps(lx, sn), _mm_mul_ps(ly, c)));
+                _mm_store_ps(xy, _mm_unpacklo_ps(x, y));
+                _mm_store_ps(xy + 4, _mm_unpackhi_ps(x, y));
+            };
+            turn(left, top, &corners[0][2 * at]);
+            turn(right, top, &corners[1][2 * at]);
+            turn(right, bottom, &corners[2][2 * at]);
+            turn(left, bottom, &corners[3][2 * at]);
+        }
+        drawn &= (1u << segments) - 1;
+        int left = std::popcount(drawn);
+        Graphics::FastSpriteBatch::SpriteSheet& sheet = *look.sheet;
+        int k = 0;
+        while (left > 0) {
+            int granted;
+            float z;
+            Graphics::FastSpriteBatch::Vertex* q = sheet.ReserveQuads(left, granted, z);
+            left -= granted;
+            // Each vertex is x, y, z, colour, u, v: two of them make three vectors.
+            const __m128 zc = _mm_castsi128_ps(_mm_set_epi32(static_cast<int>(std::bit_cast<uint32_t>(colour)),
+                                                             static_cast<int>(std::bit_cast<uint32_t>(z)),
+                                                             static_cast<int>(std::bit_cast<uint32_t>(colour)),
+                                                             static_cast<int>(std::bit_cast<uint32_t>(z))));
+            for (; granted > 0; ++k) {
+                if ((drawn >> k & 1u) == 0)
+                    continue;
+                const auto at = static_cast<size_t>(2 * k);
+                const __m128 uv = _mm_load_ps(look.uv[static_cast<size_t>(firstIndex + k)].data()); // uL, vT, uR, vB
+                const auto pair = [&](int corner) { return reinterpret_cast<const __m64*>(&corners[corner][at]); };
+                auto* out = reinterpret_cast<float*>(q);
+                _mm_storeu_ps(out, _mm_loadl_pi(zc, pair(0)));                          // x0 y0 z c
+                _mm_storeu_ps(out + 4, _mm_loadh_pi(uv, pair(1)));                      // uL vT x1 y1
+                _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(1, 2, 1, 0))); // z c uR vT
+                _mm_storeu_ps(out + 12, _mm_loadl_pi(zc, pair(2)));                     // x2 y2 z c
+                _mm_storeu_ps(out + 16, _mm_loadh_pi(_mm_movehl_ps(uv, uv), pair(3)));   // uR vB x3 y3
+                _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(3, 0, 1, 0))); // z c uL vB
+                q += 4;
+                --granted;
+            }
+        }
+    }
+#endif
+
+    // Frame by frame, for frames that are missing, empty or spread over several sheets.
+    void DrawEach(int firstIndex, int segments)
+    {
         const int n = (segments + 3) / 4 * 4;
         alignas(16) std::array<float, paddedSegments> dx, dy, len;
         for (int k = 0; k < n; ++k) {
@@ -552,36 +712,28 @@ public:
             len[at] = dx[at] * dx[at] + dy[at] * dy[at];
         }
         SquareRoots(len.data(), n);
-        // The directions of zero-length segments come out as not-a-number and are not used.
         for (int k = 0; k < n; ++k) {
             const auto at = static_cast<size_t>(k);
             dx[at] /= len[at];
             dy[at] /= len[at];
         }
-        // The ordinary frames are taken in turn, index modulo their count.
-        const auto frameCount = static_cast<uint32_t>(frames.size());
-        uint32_t slot = frameCount > 0 ? static_cast<uint32_t>(firstIndex) % frameCount : 0;
         for (int k = 0; k < segments; ++k) {
             const auto at = static_cast<size_t>(k);
             const int index = firstIndex + k;
             if (len[at] != 0)
-                Put(Frame(index, slot), Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]), len[at], index);
-            if (++slot == frameCount)
-                slot = 0;
+                Put(Frame(index), Framework::Vector2(xs[at], ys[at]), Framework::Vector2(dx[at], dy[at]), len[at], index);
         }
     }
 
-private:
     void Put(const Graphics::Sprite& frame, Framework::Vector2 from, Framework::Vector2 dir, float len, int index)
     {
         using Framework::Vector2;
-        const float thickness = frame.Height() * (fat - taper[static_cast<size_t>(index)]);
+        const float thickness = frame.Height() * (fat - Taper(index));
         Graphics::FastSpriteBatch::SpriteSheet* sheet = frame.spriteSheet;
         if (sheet == nullptr) {
             frame.DrawRotated(from, dir, colour, Vector2(len, thickness)); // raises the missing sheet
             return;
         }
-        // As the sprite batch turns a quad about its pivot, operation for operation.
         const Vector2 pivot = frame.pivot;
         const float left = -pivot.X * len, right = (1.0f - pivot.X) * len;
         const float top = -pivot.Y * thickness, bottom = (1.0f - pivot.Y) * thickness;
@@ -593,22 +745,15 @@ private:
                         r.size.X * sheet->TexelWidth() + uL, r.size.Y * sheet->TexelHeight() + vT, colour);
     }
 
-    const Graphics::Sprite& Frame(int index, uint32_t slot)
+    // The last large frame for the first three segments, then the ordinary frames in turn.
+    const Graphics::Sprite& Frame(int index) const
     {
-        if (index < 3) {
-            if (lastLarge == nullptr)
-                lastLarge = &largeFrames[largeFrames.Count() - 1];
-            return *lastLarge;
-        }
-        if (frames.empty())
-            return smallFrames[index]; // raises the empty collection
-        return *frames[slot];
+        if (index < 3)
+            return (*look.large)[look.large->Count() - 1]; // an empty collection raises
+        return (*look.small)[index];
     }
 
-    const Graphics::SpriteCollection& largeFrames;
-    const Graphics::SpriteCollection& smallFrames;
-    std::span<const std::shared_ptr<Graphics::Sprite>> frames;
-    const Graphics::Sprite* lastLarge = nullptr;
+    const TentacleFrames& look;
     float fat;
     Framework::Color colour;
     std::array<float, paddedSegments + 1> xs, ys;
@@ -617,9 +762,38 @@ private:
 
 } // namespace
 
+void TentacleFrames::Use(const Graphics::SpriteCollection& largeFrames, const Graphics::SpriteCollection& smallFrames)
+{
+    if (large == &largeFrames && small == &smallFrames)
+        return;
+    large = &largeFrames;
+    small = &smallFrames;
+    sheet = nullptr;
+    if (largeFrames.Count() == 0 || smallFrames.Count() == 0)
+        return;
+    Graphics::FastSpriteBatch::SpriteSheet* common = largeFrames[largeFrames.Count() - 1].spriteSheet;
+    for (int i = 0; i < slots; ++i) {
+        const Graphics::Sprite& frame = i < 3 ? largeFrames[largeFrames.Count() - 1] : smallFrames[i];
+        if (frame.spriteSheet == nullptr || frame.spriteSheet != common)
+            return;
+        const auto at = static_cast<size_t>(i);
+        height[at] = frame.Height();
+        left[at] = -frame.pivot.X;
+        right[at] = 1.0f - frame.pivot.X;
+        top[at] = -frame.pivot.Y;
+        bottom[at] = 1.0f - frame.pivot.Y;
+        const Engine::FloatRect& r = frame.floatRect;
+        const float uL = r.position.X * common->TexelWidth(), vT = r.position.Y * common->TexelHeight();
+        uv[at] = {uL, vT, r.size.X * common->TexelWidth() + uL, r.size.Y * common->TexelHeight() + vT};
+    }
+    sheet = common;
+}
+
 void MovementTentacle::DrawTentaclePart(const CreatureBatches&, Vector2 from, Vector2 to, int index, Framework::Color colour)
 {
-    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    TentacleFrames frames;
+    frames.Use(*tentacleLargeSprite, *tentacleSprites);
+    TentacleStrip strip(frames, isFat, colour);
     strip.Add(from);
     strip.Add(to);
     strip.Draw(index);
@@ -629,6 +803,15 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
 {
     if (!isActive)
         return;
+    TentacleFrames frames;
+    Draw(batches, colour, frames);
+}
+
+void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color colour, TentacleFrames& frames)
+{
+    if (!isActive)
+        return;
+    frames.Use(*tentacleLargeSprite, *tentacleSprites);
     const float lerp = batches.lerp;
     const double time = batches.time;
     const Vector2 start = point->Interpolate(lerp);
@@ -639,7 +822,7 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
     const Framework::Color tint(static_cast<int>(static_cast<float>(colour.R) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.G) * randomColor),
                                 static_cast<int>(static_cast<float>(colour.B) * randomColor), static_cast<int>(colour.A));
-    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, tint);
+    TentacleStrip strip(frames, isFat, tint);
     strip.Add(start);
     if (isPullingBack) {
         const int g = std::clamp(Framework::CheckedRoundHalfEven<int>((1.0f - GetPullbackLerp(time)) * 24.0).value_or(0), 0,
@@ -654,6 +837,29 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
     const Vector2 anchor = GetTarget(lerp) - normal * 4.0f;
     if (mustPullBackOnContact)
         d = std::min(d, 1.0f);
+#if defined(__SSE__)
+    // Four points at a time, each operation as the scalar form below does it.
+    {
+        float* xs = strip.Xs() + 1;
+        float* ys = strip.Ys() + 1;
+        const __m128 vdc = _mm_set1_ps(dc), vrandom = _mm_set1_ps(random), sixteen = _mm_set1_ps(16.0f);
+        const __m128 nx = _mm_set1_ps(normal.X), ny = _mm_set1_ps(normal.Y), flatten = _mm_set1_ps(0.7f);
+        const __m128 vd = _mm_set1_ps(d), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        const __m128 sx = _mm_set1_ps(start.X), sy = _mm_set1_ps(start.Y);
+        const __m128 ax = _mm_set1_ps(anchor.X), ay = _mm_set1_ps(anchor.Y);
+        for (size_t i = 0; i < static_cast<size_t>(ropeColumns); i += 4) {
+            const __m128 spread = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(&alongColumn[i]), vdc), vrandom), sixteen);
+            const __m128 ox = _mm_mul_ps(_mm_load_ps(&angleX[i]), spread), oy = _mm_mul_ps(_mm_load_ps(&angleY[i]), spread);
+            const __m128 k = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(nx, ox), _mm_mul_ps(ny, oy)), flatten);
+            const __m128 o2x = _mm_sub_ps(ox, _mm_mul_ps(nx, k)), o2y = _mm_sub_ps(oy, _mm_mul_ps(ny, k));
+            // std::clamp(v, 0, 1), not-a-number and negative zero included.
+            const __m128 t = _mm_max_ps(zero, _mm_min_ps(one, _mm_mul_ps(_mm_load_ps(&reachColumn[i]), vd)));
+            const __m128 rest = _mm_sub_ps(one, t);
+            _mm_storeu_ps(xs + i, _mm_add_ps(_mm_mul_ps(sx, rest), _mm_mul_ps(_mm_add_ps(ax, o2x), t)));
+            _mm_storeu_ps(ys + i, _mm_add_ps(_mm_mul_ps(sy, rest), _mm_mul_ps(_mm_add_ps(ay, o2y), t)));
+        }
+    }
+#else
     for (int i = 0; i <= maxPointIndex; ++i) {
         const float g = alongRope[static_cast<size_t>(i)];
         const Vector2 o = angles[static_cast<size_t>(i)] * (g * dc * random * 16.0f);
@@ -661,6 +867,7 @@ void MovementTentacle::Draw(const CreatureBatches& batches, Framework::Color col
         const float t = std::clamp(reach[static_cast<size_t>(i)] * d, 0.0f, 1.0f);
         strip.Set(i + 1, start * (1 - t) + (anchor + o2) * t);
     }
+#endif
     strip.SetCount(maxPointIndex + 2);
     strip.Draw(0);
 }
@@ -672,7 +879,9 @@ void MovementTentacle::DrawWorm(const CreatureBatches& batches, Framework::Color
                              maxWormPointIndex);
     if (v < 1)
         return;
-    TentacleStrip strip(*tentacleLargeSprite, *tentacleSprites, isFat, colour);
+    TentacleFrames frames;
+    frames.Use(*tentacleLargeSprite, *tentacleSprites);
+    TentacleStrip strip(frames, isFat, colour);
     for (int i = 0; i <= v; ++i) {
         const auto at = static_cast<size_t>(i);
         strip.Add(oldPositions[at] + (positions[at] - oldPositions[at]) * lerp);

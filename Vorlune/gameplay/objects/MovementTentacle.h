@@ -2,6 +2,7 @@
 // One of a node's nine movement tentacles: thrown at walls, holding, pulling and retracting.
 #include "engine/objects/Handle.h"
 #include "gameplay/objects/MonsterClassFlags.h"
+#include "graphics/FastSpriteBatch.h"
 #include "physics/CollisionMask.h"
 
 #include "Color.h"
@@ -43,6 +44,27 @@ struct CreatureBatches {
     Graphics::PixelBatch* pixels = nullptr;
 
     static CreatureBatches Of(Graphics::BatchManager& batches);
+};
+
+// What drawing a tentacle reads of its frames for each segment index: the last large frame for
+// the first three, then the ordinary frames in turn. Gathered once for a drawing pass and shared
+// by the tentacles drawn from the same frames, so a segment only looks numbers up. Lives no
+// longer than the pass: a reloaded sheet changes the numbers.
+struct TentacleFrames {
+    static constexpr int slots = 32;
+
+    // Gathers for the two collections unless they are the ones held.
+    void Use(const Graphics::SpriteCollection& largeFrames, const Graphics::SpriteCollection& smallFrames);
+
+    const Graphics::SpriteCollection* large = nullptr;
+    const Graphics::SpriteCollection* small = nullptr;
+    // The one sheet of every slot's frame; null when a collection is empty, a frame has no sheet
+    // or the frames lie on several sheets, which are then drawn frame by frame.
+    Graphics::FastSpriteBatch::SpriteSheet* sheet = nullptr;
+    // Per slot: the frame's height and its pivot as −x, 1 − x, −y and 1 − y.
+    alignas(16) std::array<float, slots> height{}, left{}, right{}, top{}, bottom{};
+    // Per slot: the texture coordinates uL, vT, uR, vB.
+    alignas(16) std::array<std::array<float, 4>, slots> uv{};
 };
 
 class MovementTentacle {
@@ -95,6 +117,8 @@ public:
     void UpdateWorm(Vector2 position);
     void Draw(const CreatureBatches& batches, Framework::Color colour);
     void Draw(Graphics::BatchManager& batches, Framework::Color colour) { Draw(CreatureBatches::Of(batches), colour); }
+    // The same with the frames of a pass, which it switches to this tentacle's collections.
+    void Draw(const CreatureBatches& batches, Framework::Color colour, TentacleFrames& frames);
     void DrawWorm(const CreatureBatches& batches, Framework::Color colour, float amount);
     void DrawWorm(Graphics::BatchManager& batches, Framework::Color colour, float amount)
     {

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace Zividuz::Gameplay::Objects {
 
 namespace {
@@ -69,33 +73,79 @@ void DecorationTentacle::Draw(Vector2 position, Vector2 velocity, const Creature
     const int count = static_cast<int>(points.size());
     if (count == 0)
         return;
-    // The bends and shades of the joints do not depend on each other: they are worked out for a
-    // run of joints first, so only the turning and the lines are left to chain.
+    // The bends of the joints do not depend on each other: for a run of joints their sines are
+    // looked up first and turned into unit bends four at a time, exactly as Bend does one, so
+    // only the turning and the lines are left to chain.
     constexpr int run = 16;
-    std::array<Vector2, run> bends;
-    std::array<Framework::Color, run> shades;
+    alignas(16) std::array<float, run> sines, bendX, bendY;
+    // The joints' shades take few values (alternate joints share one): the last two are kept.
+    float shadeKeys[2];
+    Framework::Color shadeValues[2];
+    int shadesKept = 0, nextShade = 0;
+    const auto shadeOf = [&](float k) {
+        for (int s = 0; s < shadesKept; ++s)
+            if (shadeKeys[s] == k)
+                return shadeValues[s];
+        const Framework::Color c = Shade(colour, k);
+        shadeKeys[nextShade] = k;
+        shadeValues[nextShade] = c;
+        nextShade ^= 1;
+        shadesKept = std::min(shadesKept + 1, 2);
+        return c;
+    };
     Framework::Color previous;
     Vector2 from = root;
     for (int first = 0; first < count; first += run) {
         const int last = std::min(count, first + run);
+        const int n = last - first;
+        for (int i = first; i < last; ++i) {
+            const int k = i + 1;
+            const double t = i == 0 ? time : time - i * 0.5 + count * 0.371;
+            sines[static_cast<size_t>(i - first)] =
+                Engine::EngineMath::QuickSin(k * t) * 0.25f * static_cast<float>(k);
+        }
+        for (int j = n; j < (n + 3) / 4 * 4; ++j)
+            sines[static_cast<size_t>(j)] = 0;
+#if defined(__SSE__)
+        for (size_t j = 0; j < static_cast<size_t>(n); j += 4) {
+            const __m128 s = _mm_load_ps(&sines[j]);
+            const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(s, s))));
+            _mm_store_ps(&bendX[j], inv);
+            _mm_store_ps(&bendY[j], _mm_mul_ps(s, inv));
+        }
+#else
+        for (size_t j = 0; j < static_cast<size_t>(n); ++j) {
+            Vector2 r(1.0f, sines[j]);
+            r.Normalize();
+            bendX[j] = r.X;
+            bendY[j] = r.Y;
+        }
+#endif
         for (int i = first; i < last; ++i) {
             const auto j = static_cast<size_t>(i - first);
-            bends[j] = Bend(i == 0 ? time : time - i * 0.5 + count * 0.371, i);
-            shades[j] = Shade(colour, colors[static_cast<size_t>(i)]);
-        }
-        for (int i = first; i < last; ++i) {
-            const Vector2 r = bends[static_cast<size_t>(i - first)];
+            const Vector2 r(bendX[j], bendY[j]);
             dir = Vector2(dir.X * r.X - dir.Y * r.Y, dir.X * r.Y + dir.Y * r.X);
             const auto at = static_cast<size_t>(i);
             points[at] = (i == 0 ? root : points[at - 1]) + dir * (segmentLength * scale);
         }
-        for (int i = first; i < last; ++i) {
-            const Framework::Color ci = shades[static_cast<size_t>(i - first)];
-            if (i > 0) {
-                batches.pixels->PutLine(from, points[static_cast<size_t>(i)], previous, ci);
-                from = points[static_cast<size_t>(i)];
+        // The run's lines, written straight into the pixel batch as PutLine writes them.
+        int i = first;
+        if (i == 0) {
+            previous = shadeOf(colors[0]);
+            ++i;
+        }
+        while (i < last) {
+            int granted;
+            float z;
+            Graphics::PixelBatch::Vertex* v = batches.pixels->ReserveLines(last - i, granted, z);
+            for (const int end = i + granted; i < end; ++i, v += 2) {
+                const Framework::Color ci = shadeOf(colors[static_cast<size_t>(i)]);
+                const Vector2 to = points[static_cast<size_t>(i)];
+                v[0] = {{from.X, from.Y, z}, previous};
+                v[1] = {{to.X, to.Y, z}, ci};
+                from = to;
+                previous = ci;
             }
-            previous = ci;
         }
     }
 }

@@ -54,8 +54,9 @@ void Zividuz::DrawBody(BatchManager& batches, Color color)
     if (squeeze < 0.5f)
         for (MonsterNode* node : allNodes)
             node->DrawConnections(batches, color);
+    TentacleFrames tentacleFrames;
     for (MonsterNode* node : allNodes)
-        node->DrawMovementTentaclesBackground(batches, color);
+        node->DrawMovementTentaclesBackground(batches, color, tentacleFrames);
     if (squeeze < 1) {
         const float v = 1 - invisibility->current;
         const Color c = classDecorationTentacleColor;

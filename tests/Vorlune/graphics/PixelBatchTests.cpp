@@ -102,6 +102,40 @@ TEST_F(PixelBatchTest, The501stLineDrawsTheFirst500)
     EXPECT_EQ(renderer.lineDraws[1].vertices.size(), 2u);
 }
 
+TEST_F(PixelBatchTest, ReservedLinesStopAtAFullQueueAndAreTheLinesPutLineQueues)
+{
+    batch.Begin(Framework::Matrix::Identity());
+    for (int i = 0; i < 498; ++i)
+        batch.PutPixel(static_cast<float>(i), 0, Color::White());
+    int granted = 0;
+    float z = -1;
+    PixelBatch::Vertex* v = batch.ReserveLines(5, granted, z);
+    ASSERT_EQ(granted, 2); // the room left
+    EXPECT_EQ(z, batch.QueuedVertices()[0].Position.Z);
+    for (int k = 0; k < granted; ++k) {
+        v[2 * k] = {{1, 2, z}, Color::Red()};
+        v[2 * k + 1] = {{3, 4, z}, Color::Blue()};
+    }
+    EXPECT_TRUE(renderer.lineDraws.empty());
+    v = batch.ReserveLines(1, granted, z);
+    ASSERT_EQ(renderer.lineDraws.size(), 1u);
+    EXPECT_EQ(renderer.lineDraws[0].vertices.size(), 1000u);
+    EXPECT_EQ(renderer.lineDraws[0].vertices[999].Position.X, 3.0f);
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(v, batch.QueuedVertices().data());
+    v[0] = {{1, 2, z}, Color::Red()};
+    v[1] = {{3, 4, z}, Color::Blue()};
+    batch.PutLine(1, 2, 3, 4, Color::Red(), Color::Blue());
+    const auto q = batch.QueuedVertices();
+    ASSERT_EQ(q.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(q[i].Position.X, q[i + 2].Position.X);
+        EXPECT_EQ(q[i].Position.Y, q[i + 2].Position.Y);
+        EXPECT_EQ(q[i].Position.Z, q[i + 2].Position.Z);
+        EXPECT_EQ(q[i].Color, q[i + 2].Color);
+    }
+}
+
 TEST_F(PixelBatchTest, EmptyQueuesDrawNothingAndBeginDropsLinesQueuedWhileInactive)
 {
     batch.PutPixel(0, 0, Color::White());
