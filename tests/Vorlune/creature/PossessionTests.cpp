@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 using namespace CreatureTesting;
 using Framework::Color;
@@ -439,6 +440,83 @@ TEST_F(Bowels, QuadsCornersSpritesAndShortSegments)
     // With no animation the bulge sits at -64 and f = 1: white.
     EXPECT_FLOAT_EQ(bowel.bulgePosition, -64.0f);
     EXPECT_EQ(quads[3].color, Color::White());
+}
+
+namespace {
+
+uint64_t Fnv(uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Every bit of what a draw queued, and the tip it returned.
+uint64_t Digest(std::span<const Graphics::FastSpriteBatch::Vertex> vertices, Vector2 tip)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const size_t count = vertices.size();
+    hash = Fnv(hash, &count, sizeof count);
+    hash = Fnv(hash, &tip.X, sizeof(float));
+    hash = Fnv(hash, &tip.Y, sizeof(float));
+    for (const auto& v : vertices) {
+        const float values[] = {v.Position.X, v.Position.Y, v.Position.Z, v.TextureCoordinate.X, v.TextureCoordinate.Y};
+        hash = Fnv(hash, values, sizeof values);
+        const uint8_t color[] = {v.Color.R, v.Color.G, v.Color.B, v.Color.A};
+        hash = Fnv(hash, color, sizeof color);
+    }
+    return hash;
+}
+
+} // namespace
+
+// A jagged rope of 90 points, drawn whole, behind a bulge at several places, retracting, and with
+// an anchor far from where the rope was measured: every vertex is pinned, so a faster draw must
+// give the very same picture.
+TEST_F(Bowels, EveryVertexOfAJaggedRopeStaysAsDrawnBefore)
+{
+    using Animation = MonsterUtilityBowel::Animation;
+    struct Case {
+        const char* name;
+        Animation animation;
+        float current;
+        float follow;
+        Vector2 start;
+        int32_t spriteOffset;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"whole", Animation::NONE, 1.0f, 0.0f, Vector2(0, 0), 0, 18157171984028775951ull},
+        {"bulge a fifth along", Animation::BOWEL_MOVEMENT, 0.8f, 0.0f, Vector2(0, 0), 0, 6824039656213203476ull},
+        {"bulge three quarters along", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(0, 0), 0, 10956812123313983834ull},
+        {"bulge near the end, points following the anchor", Animation::BOWEL_MOVEMENT, 0.1f, 0.7f, Vector2(-25, 18), 0, 17929673507226116219ull},
+        {"anchor moved away: the length runs out before the end", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-300, 40), 0, 10560672514780109229ull},
+        {"anchor so far the length runs out behind the bulge", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-3000, 0), 0, 3084022435115663021ull},
+        {"retracting", Animation::RETRACTING, 0.5f, 0.0f, Vector2(0, 0), 0, 5918063268267881658ull},
+        {"sprites offset", Animation::BOWEL_MOVEMENT, 0.3f, 0.0f, Vector2(0, 0), 2, 1781270539243294605ull},
+    };
+    std::vector<Vector2> rope;
+    for (int i = 0; i < 90; ++i)
+        rope.emplace_back(static_cast<float>(30 * i + 2 * (i % 3) + 20), 1.5f * static_cast<float>((i * 37) % 23 - 11));
+    const Vector2 end = rope.back() + Vector2(20, 5);
+    batches.time = 2.35;
+    for (const Case& c : cases) {
+        MonsterUtilityBowel drawn{world, *frames};
+        drawn.origin = Vector2(0, 0);
+        drawn.points = rope;
+        drawn.spriteOffset = c.spriteOffset;
+        drawn.UpdateLength(Vector2(0, 0), end);
+        if (c.animation == Animation::BOWEL_MOVEMENT)
+            drawn.TransformIntoVictim();
+        else if (c.animation == Animation::RETRACTING)
+            drawn.Retract(2.0f);
+        drawn.retraction->current = c.current;
+        ClearQuads();
+        const Vector2 tip = drawn.Draw(c.start, end, batches, c.follow);
+        ASSERT_LE(sheet.QueuedVertices().size(), 2000u) << c.name << ": the queue must not have been flushed";
+        EXPECT_EQ(Digest(sheet.QueuedVertices(), tip), c.digest) << c.name << " (" << sheet.QueuedVertices().size() / 4 << " quads)";
+    }
 }
 
 // Possession controller
