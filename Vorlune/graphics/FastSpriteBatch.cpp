@@ -142,27 +142,10 @@ void FastSpriteBatch::SpriteSheet::Draw()
     parentBatch.renderer.DrawSheet(*this);
 }
 
-FastSpriteBatch::Vertex* FastSpriteBatch::SpriteSheet::NextQuad(float& depth)
+void FastSpriteBatch::SpriteSheet::DrawFull()
 {
-    if (buffCount >= totalPoints) {
-        Draw();
-        buffCount = 0;
-    }
-    depth = layers.GetDepth(batchID);
-    Vertex* quad = &points[static_cast<size_t>(buffCount)];
-    buffCount += 4;
-    return quad;
-}
-
-void FastSpriteBatch::SpriteSheet::DrawQuad(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT,
-                                            float uR, float vB, Color color)
-{
-    float z;
-    Vertex* q = NextQuad(z);
-    Put(q[0], p0, z, color, uL, vT);
-    Put(q[1], p1, z, color, uR, vT);
-    Put(q[2], p2, z, color, uR, vB);
-    Put(q[3], p3, z, color, uL, vB);
+    Draw();
+    buffCount = 0;
 }
 
 void FastSpriteBatch::SpriteSheet::DrawQuad90Rotated(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL,

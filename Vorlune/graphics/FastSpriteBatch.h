@@ -4,7 +4,9 @@
 #include "Vector2.h"
 #include "VertexPositionColorTexture.h"
 #include "engine/math/FloatRect.h"
+#include "graphics/BatchLayerManager.h"
 #include "graphics/BatchSpriteUse.h"
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,6 @@ class Texture2D;
 
 namespace Zividuz::Graphics {
 
-class BatchLayerManager;
 class BatchRenderer;
 class TextureAsset;
 
@@ -60,8 +61,38 @@ public:
         // Draws what is queued (no activity check).
         void End();
 
+        // Inline: drawing code that queues many quads in a row pays no call per quad.
         void DrawQuad(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT, float uR, float vB,
-                      Color color);
+                      Color color)
+        {
+            float z;
+            Vertex* q = NextQuad(z);
+            PutQuad(q, p0, p1, p2, p3, z, uL, vT, uR, vB, color);
+        }
+        // Room for up to `wanted` quads (at least one) written in a row by the caller, as that
+        // many DrawQuad calls would take it: a full queue is drawn first. Returns the first of
+        // their vertices; `granted` is how many fit before the queue is full again, and every
+        // one of them must be written. They share one depth, as consecutive quads of a sheet do.
+        Vertex* ReserveQuads(int wanted, int& granted, float& depth)
+        {
+            if (buffCount >= totalPoints)
+                DrawFull();
+            depth = layers.GetDepth(batchID);
+            granted = std::min(wanted, (totalPoints - buffCount) / 4);
+            Vertex* first = &points[static_cast<size_t>(buffCount)];
+            buffCount += 4 * granted;
+            return first;
+        }
+        // A quad's four vertices as DrawQuad writes them: corners p0 to p3 at (uL, vT), (uR, vT),
+        // (uR, vB), (uL, vB).
+        static void PutQuad(Vertex* q, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float z, float uL, float vT,
+                            float uR, float vB, Color color)
+        {
+            q[0] = Vertex{{p0.X, p0.Y, z}, color, {uL, vT}};
+            q[1] = Vertex{{p1.X, p1.Y, z}, color, {uR, vT}};
+            q[2] = Vertex{{p2.X, p2.Y, z}, color, {uR, vB}};
+            q[3] = Vertex{{p3.X, p3.Y, z}, color, {uL, vB}};
+        }
         // Texture coordinates turned by a quarter.
         void DrawQuad90Rotated(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float uL, float vT, float uR,
                                float vB, Color color);
@@ -84,7 +115,12 @@ public:
     private:
         friend class FastSpriteBatch;
         // Makes room for one quad (drawing a full queue) and returns its first vertex.
-        Vertex* NextQuad(float& depth);
+        Vertex* NextQuad(float& depth)
+        {
+            int granted;
+            return ReserveQuads(1, granted, depth);
+        }
+        void DrawFull();
         void Draw();
 
         FastSpriteBatch& parentBatch;

@@ -203,6 +203,52 @@ TEST_F(FastSpriteBatchTest, AFullSheetDrawsOnlyItsOwnQueue)
     EXPECT_EQ(b.BuffCount(), 4);
 }
 
+TEST_F(FastSpriteBatchTest, ReservedQuadsStopAtAFullQueueAndTheNextReservationDrawsIt)
+{
+    Sheet& a = batch.GetSpriteSheet(page64x32, BatchSpriteUse::DISPLAYED);
+    Sheet& b = batch.GetSpriteSheet(pageB, BatchSpriteUse::DISPLAYED);
+    batch.Begin(Framework::Matrix::Identity());
+    for (int i = 0; i < 509; ++i)
+        Quad(a);
+    Quad(b);
+    int granted = 0;
+    float z = -1;
+    FastSpriteBatch::Vertex* q = a.ReserveQuads(5, granted, z);
+    ASSERT_EQ(granted, 3); // the room left
+    EXPECT_EQ(z, 2.0f);    // a, b, then a again
+    for (int k = 0; k < granted; ++k)
+        Sheet::PutQuad(q + 4 * k, {0, 0}, {1, 0}, {1, 1}, {0, 1}, z, 0, 0, 1, 1, white);
+    EXPECT_TRUE(renderer.sheetDraws.empty());
+    q = a.ReserveQuads(2, granted, z);
+    ASSERT_EQ(renderer.sheetDraws.size(), 1u);
+    EXPECT_EQ(renderer.sheetDraws[0].vertices.size(), 2048u);
+    EXPECT_EQ(granted, 2);
+    EXPECT_EQ(z, 2.0f);
+    EXPECT_EQ(q, a.QueuedVertices().data());
+    EXPECT_EQ(a.BuffCount(), 8);
+}
+
+TEST_F(FastSpriteBatchTest, AQuadPutInReservedRoomIsTheQuadDrawQuadQueues)
+{
+    Sheet& a = batch.GetSpriteSheet(page64x32, BatchSpriteUse::DISPLAYED);
+    batch.Begin(Framework::Matrix::Identity());
+    const Color c(1, 2, 3, 4);
+    a.DrawQuad({1, 2}, {3, 4}, {5, 6}, {7, 8}, 0.1f, 0.2f, 0.3f, 0.4f, c);
+    int granted = 0;
+    float z = 0;
+    FastSpriteBatch::Vertex* q = a.ReserveQuads(1, granted, z);
+    Sheet::PutQuad(q, {1, 2}, {3, 4}, {5, 6}, {7, 8}, z, 0.1f, 0.2f, 0.3f, 0.4f, c);
+    const auto v = a.QueuedVertices();
+    ASSERT_EQ(v.size(), 8u);
+    const Expected corners[4] = {{1, 2, 0.1f, 0.2f}, {3, 4, 0.3f, 0.2f}, {5, 6, 0.3f, 0.4f}, {7, 8, 0.1f, 0.4f}};
+    ExpectQuad(v.subspan(0, 4), corners);
+    ExpectQuad(v.subspan(4, 4), corners);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(v[i].Position.Z, v[0].Position.Z);
+        EXPECT_EQ(v[i].Color, c);
+    }
+}
+
 TEST_F(FastSpriteBatchTest, OneDrawPerSheetPer512QuadsHoweverTheCallsInterleave)
 {
     Sheet& a = batch.GetSpriteSheet(page64x32, BatchSpriteUse::DISPLAYED);
