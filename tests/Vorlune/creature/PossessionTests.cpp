@@ -64,13 +64,16 @@ public:
         hurts.push_back({type, amount});
     }
     bool get__Hurtable_IsDead() override { return dead; }
-    bool get__Character_IsCorpseSpawned() override { return false; }
+    bool get__Character_IsCorpseSpawned() override { return corpse != nullptr; }
+    Objects::Corpse* get__Character_Corpse() override { return corpse; }
 
     CountingController ai;
     bool withAI = true;
     bool dead = false;
     std::vector<Hurt> hurts;
     Engine::Owned<TestBrain> brain;
+    // Its remains once it died.
+    Objects::Corpse* corpse = nullptr;
 };
 
 class TestBrain : public Brain {
@@ -910,12 +913,16 @@ struct LyingCorpse : Objects::Corpse {
     Engine::GameObject* PrepareImpersonation(bool& zombie) override
     {
         zombie = true;
+        prepared = true;
         return raised.get();
     }
     Physics::Body* BodyMiddle() override { return &body; }
-    void _Hurtable_Hurt(HurtType type, GameObject*, float, Vector2, Vector2, Physics::Body*) override
+    void _Hurtable_Hurt(HurtType type, GameObject* by, float amount, Vector2, Vector2, Physics::Body*) override
     {
         hurts.push_back(type);
+        lastAmount = amount;
+        lastBy = by;
+        hurtOncePrepared = hurtOncePrepared || prepared;
     }
 
     Physics::PhysicalPoint point;
@@ -924,6 +931,9 @@ struct LyingCorpse : Objects::Corpse {
     Engine::Owned<Possessable> raised;
     bool possessable = true;
     std::vector<HurtType> hurts;
+    float lastAmount = -1;
+    GameObject* lastBy = nullptr;
+    bool prepared = false, hurtOncePrepared = false;
 };
 
 } // namespace
@@ -976,11 +986,42 @@ TEST_F(Scouting, APossessableCorpseIsLatchedOnAndRaisesAZombieThePlayerSteers)
         EXPECT_EQ(Imp().OccupiedBrain, corpse.raised->brain.get());
         EXPECT_EQ(t.poolIndex, -1);
         EXPECT_EQ(corpse.hurts.back(), HurtType::IMPERSONATION);
+        EXPECT_EQ(corpse.lastAmount, 0.0f);
+        EXPECT_EQ(corpse.lastBy, creature);
+        EXPECT_TRUE(corpse.prepared);
+        EXPECT_FALSE(corpse.hurtOncePrepared) << "hurt before it raises its body";
         // Raised as a zombie: the end of the possession kills it.
         corpse.raised->hurts.clear();
         Imp().EndImpersonation();
         EXPECT_EQ(Types(*corpse.raised), (std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}));
     }
+}
+
+// A victim that dies while held lies on as a corpse: the tadpole holds on to the corpse's middle.
+TEST_F(Scouting, AVictimThatDiesWhileHeldIsClungToThroughItsCorpse)
+{
+    FoundBody victim(world, Vector2(140, 100));
+    LyingCorpse remains(world, Vector2(150, 70));
+    remains.possessable = false; // passed over by the probe: only the victim's death leads to it
+    world.Players().SetPlayer(creature);
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    for (int steps = 0; !t.objectToPossess.IsValid() && steps < 200; ++steps) {
+        world.Step();
+        world.Settle();
+    }
+    ASSERT_EQ(t.objectToPossess.Value(), victim.body.get()) << "never latched";
+    victim.body->corpse = &remains;
+    victim.body->hurts.clear();
+    world.Step();
+    world.Settle();
+    EXPECT_LT(Vector2::Distance(t.Center().Position(), remains.point.Position()), 4.0f);
+    ASSERT_FALSE(remains.hurts.empty());
+    EXPECT_EQ(remains.hurts.back(), HurtType::IMPERSONATION);
+    EXPECT_EQ(remains.lastAmount, 0.0f);
+    EXPECT_TRUE(victim.body->hurts.empty()) << "the corpse takes the hurt in its place";
 }
 
 TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
