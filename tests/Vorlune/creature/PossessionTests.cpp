@@ -1024,6 +1024,63 @@ TEST_F(Scouting, AVictimThatDiesWhileHeldIsClungToThroughItsCorpse)
     EXPECT_TRUE(victim.body->hurts.empty()) << "the corpse takes the hurt in its place";
 }
 
+TEST_F(Scouting, LevelTwoMorphsIntoAHumanWithoutATadpole)
+{
+    world.light.SetSkillLevel(Objects::SkillUpgradeType::IMPERSONATION, 2);
+    creature->allNodes[0]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    // The ultimate possession calls a human up and squeezes the creature toward it (the test
+    // world's humans have no brain to take over).
+    EXPECT_EQ(world.humans.size(), 1u);
+    EXPECT_EQ(creature->squeezing->sweepSpeed, 0.2f);
+    EXPECT_TRUE(Skill().IsBeingUsed());
+}
+
+// While a tadpole is out the body stays where it was: the first 20 nodes are pulled back to
+// their saved places unless the body squeezes, and the skill stops once another creature is
+// the player.
+TEST_F(Scouting, WhileATadpoleIsOutTheFirstTwentyNodesAreHeldInPlace)
+{
+    Creature& big = world.Players().SpawnMonster(24, Vector2(100, 100), false);
+    world.Players().SetPlayer(&big);
+    world.Settle();
+    big.squeezing->Set(0);
+    ASSERT_GT(big.NodeCount(), 20);
+    Objects::ImpersonationSkill& skill = *big.ClassSkills().GetImpersonationSkill();
+    big.allNodes[0]->touchingWalls->Set();
+    big.grabAim->position = Vector2(1, 0);
+    skill.Update(&controller, true, false);
+    ASSERT_TRUE(skill.IsBeingUsed());
+    EXPECT_EQ(skill.impersonationPositions[19], big.allNodes[19]->center->Position());
+
+    for (const float squeezing : {0.0f, 0.5f}) {
+        SCOPED_TRACE(squeezing);
+        big.squeezing->current = squeezing;
+        std::vector<Vector2> places, velocities;
+        for (MonsterNode* n : big.allNodes) {
+            n->center->SetPosition(n->center->Position() + Vector2(10, 0));
+            n->center->SetVelocity(Vector2(3, -2));
+            places.push_back(n->center->Position());
+            velocities.push_back(n->center->Velocity());
+        }
+        skill.UpdateDuringImpersonation();
+        for (size_t i = 0; i < big.allNodes.size(); ++i) {
+            const Vector2 v = velocities[i];
+            const Vector2 expected = i < 20 && squeezing == 0.0f
+                                         ? v + (skill.impersonationPositions[i] - places[i]) * 0.005f - v * 0.2f
+                                         : v;
+            EXPECT_NEAR(big.allNodes[i]->center->Velocity().X, expected.X, 1e-4f) << i;
+            EXPECT_NEAR(big.allNodes[i]->center->Velocity().Y, expected.Y, 1e-4f) << i;
+        }
+    }
+    big.squeezing->current = 0;
+
+    world.Players().SetPlayer(creature);
+    skill.Update(&controller, false, false);
+    EXPECT_FALSE(skill.IsBeingUsed());
+}
+
 TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
 {
     creature->allNodes[0]->touchingWalls->Set();
