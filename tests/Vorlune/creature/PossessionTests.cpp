@@ -575,6 +575,20 @@ TEST_F(Possession, StartsWithThePlayersControllerOnTheBrain)
     EXPECT_EQ(world.Players().get__Followable_Velocity(), Vector2(1, 2));
 }
 
+TEST_F(Possession, TheZeroedAimIsThePossessionsAimFromTheGivenPlaceElseTheControllers)
+{
+    auto body = MakeBody(Vector2(150, 100));
+    CountingController other;
+    other.aimX = 3;
+    other.aimY = -4;
+    body->brain->StartImpersonation(&other, nullptr);
+    EXPECT_EQ(body->brain->GetZeroedAim(Vector2(100, 20)), Vector2(3, -4));
+
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    Imp().ControllerAim().worldPosition = Vector2(300, 50);
+    EXPECT_EQ(body->brain->GetZeroedAim(Vector2(100, 20)), Vector2(200, 30));
+}
+
 TEST_F(Possession, ATargetWithoutABrainIsRefusedWithoutReleasingTheRunningOne)
 {
     auto body = MakeBody(Vector2(150, 100));
