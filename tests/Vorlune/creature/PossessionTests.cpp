@@ -589,6 +589,33 @@ TEST_F(Possession, TheZeroedAimIsThePossessionsAimFromTheGivenPlaceElseTheContro
     EXPECT_EQ(body->brain->GetZeroedAim(Vector2(100, 20)), Vector2(200, 30));
 }
 
+// A body that dies while possessed costs the creature a node's hurt, whose handling ends the
+// possession; a zombie's death simply ends it.
+TEST_F(Possession, ABodyThatDiesHurtsTheCreatureUnlessItWasAZombie)
+{
+    world.Settle();
+    creature->squeezing->Set(0);
+    for (const bool zombie : {true, false}) {
+        SCOPED_TRACE(zombie);
+        auto body = MakeBody(Vector2(150, 100));
+        Imp().Impersonate(&controller, body.get(), nullptr, zombie, false, true);
+        world.Step();
+        world.Settle();
+        ASSERT_TRUE(creature->IsVulnerable());
+        world.vibrations.clear();
+        body->dead = true;
+        world.Step();
+        EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+        EXPECT_EQ(world.vibrations.empty(), zombie) << "the creature was hurt";
+        const std::vector<HurtType> ending = zombie ? std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}
+                                                   : std::vector<HurtType>{HurtType::IMPERSONATION_END};
+        EXPECT_EQ(Types(*body), ending);
+        Imp().Bowel().ClearPoints();
+        world.Step(2);
+        world.Settle();
+    }
+}
+
 TEST_F(Possession, ATargetWithoutABrainIsRefusedWithoutReleasingTheRunningOne)
 {
     auto body = MakeBody(Vector2(150, 100));
