@@ -490,19 +490,21 @@ TEST_F(Bowels, EveryVertexOfAJaggedRopeStaysAsDrawnBefore)
         uint64_t digest;
     };
     const Case cases[] = {
-        {"whole", Animation::NONE, 1.0f, 0.0f, Vector2(0, 0), 0, 18157171984028775951ull},
-        {"bulge a fifth along", Animation::BOWEL_MOVEMENT, 0.8f, 0.0f, Vector2(0, 0), 0, 6824039656213203476ull},
-        {"bulge three quarters along", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(0, 0), 0, 10956812123313983834ull},
-        {"bulge near the end, points following the anchor", Animation::BOWEL_MOVEMENT, 0.1f, 0.7f, Vector2(-25, 18), 0, 17929673507226116219ull},
-        {"anchor moved away: the length runs out before the end", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-300, 40), 0, 10560672514780109229ull},
-        {"anchor so far the length runs out behind the bulge", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-3000, 0), 0, 3084022435115663021ull},
-        {"retracting", Animation::RETRACTING, 0.5f, 0.0f, Vector2(0, 0), 0, 5918063268267881658ull},
-        {"sprites offset", Animation::BOWEL_MOVEMENT, 0.3f, 0.0f, Vector2(0, 0), 2, 1781270539243294605ull},
+        {"whole", Animation::NONE, 1.0f, 0.0f, Vector2(0, 0), 0, 14957210834765908346ull},
+        {"bulge a fifth along", Animation::BOWEL_MOVEMENT, 0.8f, 0.0f, Vector2(0, 0), 0, 2588865705911364922ull},
+        {"bulge three quarters along", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(0, 0), 0, 8473191194771604816ull},
+        {"bulge near the end, points following the anchor", Animation::BOWEL_MOVEMENT, 0.1f, 0.7f, Vector2(-25, 18), 0, 17923097443233153083ull},
+        {"anchor moved away: the length runs out before the end", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-300, 40), 0, 5870517574170684619ull},
+        {"anchor so far the length runs out behind the bulge", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-3000, 0), 0, 15809809562062232730ull},
+        {"retracting", Animation::RETRACTING, 0.5f, 0.0f, Vector2(0, 0), 0, 1253548050582429751ull},
+        {"sprites offset", Animation::BOWEL_MOVEMENT, 0.3f, 0.0f, Vector2(0, 0), 2, 7686932362035118156ull},
     };
     std::vector<Vector2> rope;
     for (int i = 0; i < 90; ++i)
         rope.emplace_back(static_cast<float>(30 * i + 2 * (i % 3) + 20), 1.5f * static_cast<float>((i * 37) % 23 - 11));
     const Vector2 end = rope.back() + Vector2(20, 5);
+    // The pulsing width comes from the cosine table.
+    Engine::EngineMath::InitLookupTables();
     batches.time = 2.35;
     for (const Case& c : cases) {
         MonsterUtilityBowel drawn{world, *frames};
