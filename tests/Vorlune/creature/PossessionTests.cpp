@@ -731,10 +731,14 @@ TEST_F(Possession, AMonsterlessMorphingBrainGoesThroughTheMorphAndReformsAtItsPl
     EXPECT_TRUE(Imp().Bowel().points.empty()) << "no rope";
     Imp().EndImpersonation();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_SQUEEZE);
+    // The morph shader's progress per mode.
+    EXPECT_EQ(Imp().MorphProgress(0), std::optional<float>(0.0f));
     int steps = 0;
     while (Imp().CurrentMode() == Mode::MORPH_SQUEEZE && steps++ < 120)
         world.Step();
     ASSERT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
+    Imp().Bowel().retraction->current = 0.75f;
+    EXPECT_NEAR(Imp().MorphProgress(0).value_or(-1), 0.25f * 0.2f, 1e-6f);
     world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
     // The empty rope's next draw stops its animation; the step after ends the morph.
@@ -742,9 +746,16 @@ TEST_F(Possession, AMonsterlessMorphingBrainGoesThroughTheMorphAndReformsAtItsPl
     world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_END);
     EXPECT_EQ(creature->squeezing->target, 0.0f);
+    const float squeezing = creature->squeezing->current;
+    creature->squeezing->current = 0.5f;
+    Imp().targetMorphPosition = Vector2(-1000, -1000);
+    EXPECT_NEAR(Imp().MorphProgress(0.5f).value_or(-1), 0.25f + 0.2f, 1e-6f);
+    EXPECT_EQ(Imp().targetMorphPosition, creature->Position(0.5f)) << "the picture follows the re-forming creature";
+    creature->squeezing->current = squeezing;
     while (Imp().CurrentMode() == Mode::MORPH_END && steps++ < 400)
         world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_FALSE(Imp().MorphProgress(0).has_value()) << "nothing morphs";
     EXPECT_TRUE(std::any_of(world.gibs.begin(), world.gibs.end(), [](const BloodParticle& g) { return g.count == 100; }));
     world.Settle();
     EXPECT_LT(Vector2::Distance(creature->CurrentPosition(), Vector2(180, 110)), 24.0f) << "re-formed at the brain";
