@@ -38,10 +38,12 @@ using Objects::CreatureBatches;
 using Objects::MonsterUtilityBowel;
 namespace Graphics = Zividuz::Graphics;
 
-// The batches hand their queues to nothing: only the appending is measured.
+// The batches hand their queues to nothing: only the appending is measured. A full queue is
+// handed over in the middle of a draw, so its quads are counted here.
 struct NullRenderer final : Graphics::BatchRenderer {
-    void DrawSheet(const Graphics::FastSpriteBatch::SpriteSheet&) override {}
+    void DrawSheet(const Graphics::FastSpriteBatch::SpriteSheet& sheet) override { handedQuads += sheet.BuffCount() / 4; }
     void DrawLines(const Graphics::PixelBatch&) override {}
+    int handedQuads = 0;
 };
 
 constexpr int ropePoints = 512;
@@ -78,14 +80,15 @@ struct Rope {
         batches.deltaSeconds = 1.0 / 60;
     }
 
-    // The bulge halfway along, every time.
+    // The bulge halfway along, every time. Returns the quads drawn.
     int Draw()
     {
         bowel->TransformIntoVictim();
         bowel->retraction->current = 0.5f;
         fastSprites.Begin(Framework::Matrix::Identity());
+        renderer.handedQuads = 0;
         bowel->Draw(Framework::Vector2(0, 0), far, batches, 0);
-        const int quads = static_cast<int>(sheet.QueuedVertices().size() / 4);
+        const int quads = renderer.handedQuads + static_cast<int>(sheet.QueuedVertices().size() / 4);
         fastSprites.End();
         return quads;
     }

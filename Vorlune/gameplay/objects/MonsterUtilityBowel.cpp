@@ -8,6 +8,7 @@
 #include "graphics/SpriteCollection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -155,35 +156,58 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         bulgePosition = (2.0f * segmentLength + totalLength) * (1.0f - retraction->current) - 2.0f * segmentLength;
     }
 
-    if (SupersampleTentacle(pass, start, displaced(0)))
-        return pass.tip;
-    for (int32_t j = 1; j < n; ++j) {
-        if (j == 2)
+    // Segment s runs from point s - 1 (the anchor for s = 0) to point s (the tip for s = n).
+    const auto from = [&](int32_t s) { return s == 0 ? start : displaced(s - 1); };
+    const int32_t first = SkipHiddenSegments(pass, n, from);
+    for (int32_t s = first; s < n; ++s) {
+        if (s == 2)
             pass.spriteIndex = spriteOffset;
-        if (SupersampleTentacle(pass, displaced(j - 1), displaced(j)))
+        if (SupersampleTentacle(pass, from(s), displaced(s)))
             return pass.tip;
     }
     SupersampleTentacle(pass, displaced(n - 1), pass.tip);
     return pass.tip;
 }
 
-bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to)
+template <typename From>
+int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from)
 {
-    const float len = Vector2::Distance(from, to);
-    const Vector2 control = from + pass.direction * (len * 0.5f);
-    const int32_t count = static_cast<int32_t>(len * supersamplerScaler);
-    const float stepLength = len / static_cast<float>(count);
-    const float startLength = pass.lengthSoFar;
-    Vector2 prev = from;
-    for (int32_t k = 1; k <= count; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(count);
-        const Vector2 p = Vector2::Lerp(Vector2::Lerp(control, prev, t), to, t);
-        if (DrawTentaclePiece(pass, prev, p, stepLength))
-            return true;
-        prev = p;
+    // Behind the bulge a segment draws nothing, yet the direction it ends with shapes the next
+    // segment's curve. That dependence shrinks to a third or less per segment, so a walk begun
+    // from a plain guess some segments early reaches the first drawn piece on the same bits.
+    if (bulgePosition <= 0.0f || n <= warmUpSegments + 2)
+        return 0;
+    float length = 0.0f;
+    int32_t spriteIndex = spriteOffset;
+    int32_t hidden = 0;
+    // Lengths and sprite indices at each segment's start, as the full walk sums them.
+    std::array<float, warmUpSegments + 1> lengths{};
+    std::array<int32_t, warmUpSegments + 1> sprites{};
+    Vector2 a = from(0);
+    for (; hidden < n; ++hidden) {
+        const Vector2 b = from(hidden + 1);
+        const float len = Vector2::Distance(a, b);
+        a = b;
+        const float reach = length + len + 1.0f + len * 0.001f;
+        if (reach > bulgePosition || reach > maxDrawnLength)
+            break;
+        lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
+        sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
+        length += len;
+        if (hidden >= 2 && spriteIndex >= 0)
+            spriteIndex += static_cast<int32_t>(len * supersamplerScaler);
     }
-    pass.lengthSoFar = startLength + len;
-    return false;
+    lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
+    sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
+    const int32_t resume = hidden - warmUpSegments;
+    if (resume < 2)
+        return 0;
+    const size_t slot = static_cast<size_t>(resume % (warmUpSegments + 1));
+    pass.lengthSoFar = lengths[slot];
+    pass.spriteIndex = sprites[slot];
+    pass.direction = Engine::VorluneVector2Extensions::SafeNormalize(from(resume) - from(resume - 1));
+    pass.normal = Vector2(-pass.direction.Y, pass.direction.X);
+    return resume;
 }
 
 float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
@@ -195,40 +219,117 @@ float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
     return pass.wave;
 }
 
-bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Vector2 from, Vector2 to, float stepLength)
+bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to)
+{
+    const float len = Vector2::Distance(from, to);
+    const Vector2 control = from + pass.direction * (len * 0.5f);
+    const int32_t count = static_cast<int32_t>(len * supersamplerScaler);
+    const float stepLength = len / static_cast<float>(count);
+    const float startLength = pass.lengthSoFar;
+
+    // The waves this segment's pieces take, looked up before the pieces are walked: the walk
+    // then calls nothing. A segment wholly behind the bulge needs none.
+    std::array<float, waveRun + 1> waves;
+    Piece piece{pass.direction, pass.normal, pass.lengthSoFar, pass.spriteIndex, waves.data(),
+                pass.spriteIndex >= 0 ? 1 : 0};
+    if (count >= waveRun || startLength + len + 1.0f + len * 0.001f <= bulgePosition)
+        piece.waves = nullptr;
+    else
+        for (int32_t w = 0; w <= count * piece.waveStep + 1 - piece.waveStep; ++w)
+            waves[static_cast<size_t>(w)] = Wave(pass, pass.spriteIndex - 1 + w);
+
+    Vector2 prev = from;
+    for (int32_t k = 1; k <= count; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(count);
+        const Vector2 p = Vector2::Lerp(Vector2::Lerp(control, prev, t), to, t);
+        if (DrawTentaclePiece(pass, piece, prev, p, stepLength, k - 1)) {
+            pass.direction = piece.direction;
+            return true;
+        }
+        prev = p;
+    }
+    pass.direction = piece.direction;
+    pass.normal = piece.normal;
+    pass.spriteIndex = piece.spriteIndex;
+    pass.lengthSoFar = startLength + len;
+    return false;
+}
+
+inline bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Piece& piece, Vector2 from, Vector2 to,
+                                                   float stepLength, int32_t k)
 {
     bool stop = false;
     Vector2 direction = to - from;
-    if (pass.lengthSoFar > maxDrawnLength) {
+    if (piece.lengthSoFar > maxDrawnLength) {
         to = pass.tip;
         stop = true;
     }
     if (stepLength != 0.0f)
         direction = direction / stepLength;
-    pass.direction = direction;
-    const Vector2 previousNormal = pass.normal;
+    piece.direction = direction;
+    const Vector2 previousNormal = piece.normal;
     const Vector2 newNormal(-direction.Y, direction.X);
 
-    const float startLength = pass.lengthSoFar;
+    const float startLength = piece.lengthSoFar;
     const float f = std::clamp((startLength - bulgePosition) * 0.5f, 0.0f, 1.0f) *
                     std::clamp((bulgePosition + 32.0f - startLength) * 0.3f, 1.0f, 2.0f);
-    const int32_t index = pass.spriteIndex;
-    pass.lengthSoFar += stepLength;
+    const int32_t index = piece.spriteIndex;
+    piece.lengthSoFar += stepLength;
     // Hidden pieces (behind the bulge) only count their length.
     if (f != 0.0f) {
-        const float wStart = maxAnimThickness * Wave(pass, index - 1) + minThickness +
-                             addThickness * (1.0f - pass.invLen * startLength);
-        const float wEnd = maxAnimThickness * Wave(pass, index) + minThickness +
-                           addThickness * (1.0f - pass.invLen * pass.lengthSoFar);
+        const size_t w = static_cast<size_t>(k * piece.waveStep);
+        const float waveStart = piece.waves ? piece.waves[w] : Wave(pass, index - 1);
+        const float waveEnd = piece.waves ? piece.waves[w + 1] : Wave(pass, index);
+        const float wStart = maxAnimThickness * waveStart + minThickness + addThickness * (1.0f - pass.invLen * startLength);
+        const float wEnd = maxAnimThickness * waveEnd + minThickness + addThickness * (1.0f - pass.invLen * piece.lengthSoFar);
         const Vector2 oStart = previousNormal * (f * wStart);
         const Vector2 oEnd = newNormal * (f * wEnd);
-        const Graphics::Sprite& sprite = (*bowelTexture)[index + spriteOffset];
-        sprite.DrawQuad(from + oStart, to + oEnd, to - oEnd, from - oStart, Color::Lerp(bowelColor, bulgeColor, f));
+        AppendQuad(pass, index + spriteOffset, from + oStart, to + oEnd, to - oEnd, from - oStart, f);
     }
-    if (pass.spriteIndex >= 0)
-        ++pass.spriteIndex;
-    pass.normal = newNormal;
+    if (piece.spriteIndex >= 0)
+        ++piece.spriteIndex;
+    piece.normal = newNormal;
     return stop;
+}
+
+inline void MonsterUtilityBowel::AppendQuad(Pass& pass, int32_t counter, Vector2 p0, Vector2 p1, Vector2 p2,
+                                            Vector2 p3, float f)
+{
+    // Neighbouring pieces take consecutive sprites, so the wrap is carried rather than divided.
+    const uint32_t c = static_cast<uint32_t>(counter);
+    if (!pass.spriteKnown || c != pass.spriteCounter) {
+        if (pass.spriteKnown && c == pass.spriteCounter + 1u && c != 0u) {
+            pass.spriteSlot = pass.spriteSlot + 1u == pass.spriteCount ? 0u : pass.spriteSlot + 1u;
+        } else {
+            (void)(*bowelTexture)[counter]; // an empty collection is reported here
+            pass.spriteCount = static_cast<uint32_t>(bowelTexture->Count());
+            pass.spriteSlot = c % pass.spriteCount;
+        }
+        pass.spriteCounter = c;
+        pass.spriteKnown = true;
+    }
+    QuadSource beyond;
+    QuadSource& source = pass.spriteSlot < pass.sources.size() ? pass.sources[pass.spriteSlot] : beyond;
+    if (!source.sheet) {
+        const Graphics::Sprite& sprite = bowelTexture->GetUnchecked(pass.spriteSlot);
+        if (!sprite.spriteSheet) {
+            sprite.DrawQuad(p0, p1, p2, p3, bowelColor); // reports the missing sheet
+            return;
+        }
+        // The texture coordinates as the sprite batch derives them from the sprite's region.
+        source.sheet = sprite.spriteSheet;
+        const Engine::FloatRect& r = sprite.floatRect;
+        source.uL = r.position.X * source.sheet->TexelWidth();
+        source.vT = r.position.Y * source.sheet->TexelHeight();
+        source.uR = r.size.X * source.sheet->TexelWidth() + source.uL;
+        source.vB = r.size.Y * source.sheet->TexelHeight() + source.vT;
+    }
+    // Past the bulge f is 1 piece after piece: the colour is worked out once per change.
+    if (f != pass.colorAmount) {
+        pass.colorAmount = f;
+        pass.color = Color::Lerp(bowelColor, bulgeColor, f);
+    }
+    source.sheet->DrawQuad(p0, p1, p2, p3, source.uL, source.vT, source.uR, source.vB, pass.color);
 }
 
 } // namespace Zividuz::Gameplay::Objects

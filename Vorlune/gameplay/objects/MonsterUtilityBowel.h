@@ -3,16 +3,19 @@
 // as the body moves away, drawn as a pulsing textured strip. Pure geometry; no physics body.
 #include "engine/time/SweepFloat.h"
 #include "gameplay/objects/MovementTentacle.h"
+#include "graphics/FastSpriteBatch.h"
 
 #include "Color.h"
 #include "Vector2.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace Zividuz::Graphics {
+class Sprite;
 class SpriteCollection;
 }
 
@@ -79,6 +82,10 @@ public:
     Animation animation = Animation::NONE;
 
 private:
+    struct QuadSource {
+        Graphics::FastSpriteBatch::SpriteSheet* sheet = nullptr;
+        float uL = 0.0f, vT = 0.0f, uR = 0.0f, vB = 0.0f;
+    };
     // The running values of one Draw.
     struct Pass {
         const CreatureBatches* batch;
@@ -92,10 +99,37 @@ private:
         // piece looks up one value (the table lookup wraps through a division).
         int32_t waveIndex = std::numeric_limits<int32_t>::min();
         float wave = 0.0f;
+        // The last sprite taken and its place in the collection; the first sprites' sheets and
+        // texture coordinates, filled as they are first drawn.
+        bool spriteKnown = false;
+        uint32_t spriteCounter = 0;
+        uint32_t spriteSlot = 0;
+        uint32_t spriteCount = 0;
+        std::array<QuadSource, 16> sources{};
+        // The last colour mixed, and its amount.
+        float colorAmount = std::numeric_limits<float>::quiet_NaN();
+        Color color{};
     };
+    // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
+    static constexpr int32_t warmUpSegments = 24;
+    template <typename From>
+    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from);
     static float Wave(Pass& pass, int32_t index);
     bool SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to);
-    bool DrawTentaclePiece(Pass& pass, Vector2 from, Vector2 to, float stepLength);
+    // The running values a segment's pieces carry from one to the next.
+    struct Piece {
+        Vector2 direction;
+        Vector2 normal;
+        float lengthSoFar;
+        int32_t spriteIndex;
+        // The segment's waves from its first piece's start edge on, or null to look each up;
+        // with a fixed sprite index every piece takes the first two.
+        const float* waves;
+        int32_t waveStep;
+    };
+    static constexpr int32_t waveRun = 64;
+    bool DrawTentaclePiece(Pass& pass, Piece& piece, Vector2 from, Vector2 to, float stepLength, int32_t k);
+    void AppendQuad(Pass& pass, int32_t counter, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float f);
 };
 
 } // namespace Zividuz::Gameplay::Objects

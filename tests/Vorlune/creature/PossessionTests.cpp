@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 using namespace CreatureTesting;
 using Framework::Color;
@@ -63,13 +64,16 @@ public:
         hurts.push_back({type, amount});
     }
     bool get__Hurtable_IsDead() override { return dead; }
-    bool get__Character_IsCorpseSpawned() override { return false; }
+    bool get__Character_IsCorpseSpawned() override { return corpse != nullptr; }
+    Objects::Corpse* get__Character_Corpse() override { return corpse; }
 
     CountingController ai;
     bool withAI = true;
     bool dead = false;
     std::vector<Hurt> hurts;
     Engine::Owned<TestBrain> brain;
+    // Its remains once it died.
+    Objects::Corpse* corpse = nullptr;
 };
 
 class TestBrain : public Brain {
@@ -441,6 +445,85 @@ TEST_F(Bowels, QuadsCornersSpritesAndShortSegments)
     EXPECT_EQ(quads[3].color, Color::White());
 }
 
+namespace {
+
+uint64_t Fnv(uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Every bit of what a draw queued, and the tip it returned.
+uint64_t Digest(std::span<const Graphics::FastSpriteBatch::Vertex> vertices, Vector2 tip)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const size_t count = vertices.size();
+    hash = Fnv(hash, &count, sizeof count);
+    hash = Fnv(hash, &tip.X, sizeof(float));
+    hash = Fnv(hash, &tip.Y, sizeof(float));
+    for (const auto& v : vertices) {
+        const float values[] = {v.Position.X, v.Position.Y, v.Position.Z, v.TextureCoordinate.X, v.TextureCoordinate.Y};
+        hash = Fnv(hash, values, sizeof values);
+        const uint8_t color[] = {v.Color.R, v.Color.G, v.Color.B, v.Color.A};
+        hash = Fnv(hash, color, sizeof color);
+    }
+    return hash;
+}
+
+} // namespace
+
+// A jagged rope of 90 points, drawn whole, behind a bulge at several places, retracting, and with
+// an anchor far from where the rope was measured: every vertex is pinned, so a faster draw must
+// give the very same picture.
+TEST_F(Bowels, EveryVertexOfAJaggedRopeStaysAsDrawnBefore)
+{
+    using Animation = MonsterUtilityBowel::Animation;
+    struct Case {
+        const char* name;
+        Animation animation;
+        float current;
+        float follow;
+        Vector2 start;
+        int32_t spriteOffset;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"whole", Animation::NONE, 1.0f, 0.0f, Vector2(0, 0), 0, 14957210834765908346ull},
+        {"bulge a fifth along", Animation::BOWEL_MOVEMENT, 0.8f, 0.0f, Vector2(0, 0), 0, 2588865705911364922ull},
+        {"bulge three quarters along", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(0, 0), 0, 8473191194771604816ull},
+        {"bulge near the end, points following the anchor", Animation::BOWEL_MOVEMENT, 0.1f, 0.7f, Vector2(-25, 18), 0, 17923097443233153083ull},
+        {"anchor moved away: the length runs out before the end", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-300, 40), 0, 5870517574170684619ull},
+        {"anchor so far the length runs out behind the bulge", Animation::BOWEL_MOVEMENT, 0.25f, 0.0f, Vector2(-3000, 0), 0, 15809809562062232730ull},
+        {"retracting", Animation::RETRACTING, 0.5f, 0.0f, Vector2(0, 0), 0, 1253548050582429751ull},
+        {"sprites offset", Animation::BOWEL_MOVEMENT, 0.3f, 0.0f, Vector2(0, 0), 2, 7686932362035118156ull},
+    };
+    std::vector<Vector2> rope;
+    for (int i = 0; i < 90; ++i)
+        rope.emplace_back(static_cast<float>(30 * i + 2 * (i % 3) + 20), 1.5f * static_cast<float>((i * 37) % 23 - 11));
+    const Vector2 end = rope.back() + Vector2(20, 5);
+    // The pulsing width comes from the cosine table.
+    Engine::EngineMath::InitLookupTables();
+    batches.time = 2.35;
+    for (const Case& c : cases) {
+        MonsterUtilityBowel drawn{world, *frames};
+        drawn.origin = Vector2(0, 0);
+        drawn.points = rope;
+        drawn.spriteOffset = c.spriteOffset;
+        drawn.UpdateLength(Vector2(0, 0), end);
+        if (c.animation == Animation::BOWEL_MOVEMENT)
+            drawn.TransformIntoVictim();
+        else if (c.animation == Animation::RETRACTING)
+            drawn.Retract(2.0f);
+        drawn.retraction->current = c.current;
+        ClearQuads();
+        const Vector2 tip = drawn.Draw(c.start, end, batches, c.follow);
+        ASSERT_LE(sheet.QueuedVertices().size(), 2000u) << c.name << ": the queue must not have been flushed";
+        EXPECT_EQ(Digest(sheet.QueuedVertices(), tip), c.digest) << c.name << " (" << sheet.QueuedVertices().size() / 4 << " quads)";
+    }
+}
+
 // Possession controller
 
 namespace {
@@ -492,6 +575,47 @@ TEST_F(Possession, StartsWithThePlayersControllerOnTheBrain)
     EXPECT_NEAR(followed.X, 150 + 60, 1e-3f);
     EXPECT_NEAR(followed.Y, 100 + 80, 1e-3f);
     EXPECT_EQ(world.Players().get__Followable_Velocity(), Vector2(1, 2));
+}
+
+TEST_F(Possession, TheZeroedAimIsThePossessionsAimFromTheGivenPlaceElseTheControllers)
+{
+    auto body = MakeBody(Vector2(150, 100));
+    CountingController other;
+    other.aimX = 3;
+    other.aimY = -4;
+    body->brain->StartImpersonation(&other, nullptr);
+    EXPECT_EQ(body->brain->GetZeroedAim(Vector2(100, 20)), Vector2(3, -4));
+
+    Imp().Impersonate(&controller, body.get(), nullptr, false, false, true);
+    Imp().ControllerAim().worldPosition = Vector2(300, 50);
+    EXPECT_EQ(body->brain->GetZeroedAim(Vector2(100, 20)), Vector2(200, 30));
+}
+
+// A body that dies while possessed costs the creature a node's hurt, whose handling ends the
+// possession; a zombie's death simply ends it.
+TEST_F(Possession, ABodyThatDiesHurtsTheCreatureUnlessItWasAZombie)
+{
+    world.Settle();
+    creature->squeezing->Set(0);
+    for (const bool zombie : {true, false}) {
+        SCOPED_TRACE(zombie);
+        auto body = MakeBody(Vector2(150, 100));
+        Imp().Impersonate(&controller, body.get(), nullptr, zombie, false, true);
+        world.Step();
+        world.Settle();
+        ASSERT_TRUE(creature->IsVulnerable());
+        world.vibrations.clear();
+        body->dead = true;
+        world.Step();
+        EXPECT_EQ(Imp().OccupiedBrain, nullptr);
+        EXPECT_EQ(world.vibrations.empty(), zombie) << "the creature was hurt";
+        const std::vector<HurtType> ending = zombie ? std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}
+                                                   : std::vector<HurtType>{HurtType::IMPERSONATION_END};
+        EXPECT_EQ(Types(*body), ending);
+        Imp().Bowel().ClearPoints();
+        world.Step(2);
+        world.Settle();
+    }
 }
 
 TEST_F(Possession, ATargetWithoutABrainIsRefusedWithoutReleasingTheRunningOne)
@@ -607,10 +731,14 @@ TEST_F(Possession, AMonsterlessMorphingBrainGoesThroughTheMorphAndReformsAtItsPl
     EXPECT_TRUE(Imp().Bowel().points.empty()) << "no rope";
     Imp().EndImpersonation();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_SQUEEZE);
+    // The morph shader's progress per mode.
+    EXPECT_EQ(Imp().MorphProgress(0), std::optional<float>(0.0f));
     int steps = 0;
     while (Imp().CurrentMode() == Mode::MORPH_SQUEEZE && steps++ < 120)
         world.Step();
     ASSERT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
+    Imp().Bowel().retraction->current = 0.75f;
+    EXPECT_NEAR(Imp().MorphProgress(0).value_or(-1), 0.25f * 0.2f, 1e-6f);
     world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_ANIMATION);
     // The empty rope's next draw stops its animation; the step after ends the morph.
@@ -618,9 +746,16 @@ TEST_F(Possession, AMonsterlessMorphingBrainGoesThroughTheMorphAndReformsAtItsPl
     world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::MORPH_END);
     EXPECT_EQ(creature->squeezing->target, 0.0f);
+    const float squeezing = creature->squeezing->current;
+    creature->squeezing->current = 0.5f;
+    Imp().targetMorphPosition = Vector2(-1000, -1000);
+    EXPECT_NEAR(Imp().MorphProgress(0.5f).value_or(-1), 0.25f + 0.2f, 1e-6f);
+    EXPECT_EQ(Imp().targetMorphPosition, creature->Position(0.5f)) << "the picture follows the re-forming creature";
+    creature->squeezing->current = squeezing;
     while (Imp().CurrentMode() == Mode::MORPH_END && steps++ < 400)
         world.Step();
     EXPECT_EQ(Imp().CurrentMode(), Mode::NORMAL);
+    EXPECT_FALSE(Imp().MorphProgress(0).has_value()) << "nothing morphs";
     EXPECT_TRUE(std::any_of(world.gibs.begin(), world.gibs.end(), [](const BloodParticle& g) { return g.count == 100; }));
     world.Settle();
     EXPECT_LT(Vector2::Distance(creature->CurrentPosition(), Vector2(180, 110)), 24.0f) << "re-formed at the brain";
@@ -832,12 +967,16 @@ struct LyingCorpse : Objects::Corpse {
     Engine::GameObject* PrepareImpersonation(bool& zombie) override
     {
         zombie = true;
+        prepared = true;
         return raised.get();
     }
     Physics::Body* BodyMiddle() override { return &body; }
-    void _Hurtable_Hurt(HurtType type, GameObject*, float, Vector2, Vector2, Physics::Body*) override
+    void _Hurtable_Hurt(HurtType type, GameObject* by, float amount, Vector2, Vector2, Physics::Body*) override
     {
         hurts.push_back(type);
+        lastAmount = amount;
+        lastBy = by;
+        hurtOncePrepared = hurtOncePrepared || prepared;
     }
 
     Physics::PhysicalPoint point;
@@ -846,6 +985,9 @@ struct LyingCorpse : Objects::Corpse {
     Engine::Owned<Possessable> raised;
     bool possessable = true;
     std::vector<HurtType> hurts;
+    float lastAmount = -1;
+    GameObject* lastBy = nullptr;
+    bool prepared = false, hurtOncePrepared = false;
 };
 
 } // namespace
@@ -898,11 +1040,99 @@ TEST_F(Scouting, APossessableCorpseIsLatchedOnAndRaisesAZombieThePlayerSteers)
         EXPECT_EQ(Imp().OccupiedBrain, corpse.raised->brain.get());
         EXPECT_EQ(t.poolIndex, -1);
         EXPECT_EQ(corpse.hurts.back(), HurtType::IMPERSONATION);
+        EXPECT_EQ(corpse.lastAmount, 0.0f);
+        EXPECT_EQ(corpse.lastBy, creature);
+        EXPECT_TRUE(corpse.prepared);
+        EXPECT_FALSE(corpse.hurtOncePrepared) << "hurt before it raises its body";
         // Raised as a zombie: the end of the possession kills it.
         corpse.raised->hurts.clear();
         Imp().EndImpersonation();
         EXPECT_EQ(Types(*corpse.raised), (std::vector<HurtType>{HurtType::IMPERSONATION, HurtType::IMPERSONATION_END}));
     }
+}
+
+// A victim that dies while held lies on as a corpse: the tadpole holds on to the corpse's middle.
+TEST_F(Scouting, AVictimThatDiesWhileHeldIsClungToThroughItsCorpse)
+{
+    FoundBody victim(world, Vector2(140, 100));
+    LyingCorpse remains(world, Vector2(150, 70));
+    remains.possessable = false; // passed over by the probe: only the victim's death leads to it
+    world.Players().SetPlayer(creature);
+    creature->allNodes[0]->touchingWalls->Set();
+    creature->grabAim->position = Vector2(1, 0);
+    Skill().Update(&controller, true, false);
+    Objects::Tadpole& t = *world.Players().TadpoleAt(0);
+    for (int steps = 0; !t.objectToPossess.IsValid() && steps < 200; ++steps) {
+        world.Step();
+        world.Settle();
+    }
+    ASSERT_EQ(t.objectToPossess.Value(), victim.body.get()) << "never latched";
+    victim.body->corpse = &remains;
+    victim.body->hurts.clear();
+    world.Step();
+    world.Settle();
+    EXPECT_LT(Vector2::Distance(t.Center().Position(), remains.point.Position()), 4.0f);
+    ASSERT_FALSE(remains.hurts.empty());
+    EXPECT_EQ(remains.hurts.back(), HurtType::IMPERSONATION);
+    EXPECT_EQ(remains.lastAmount, 0.0f);
+    EXPECT_TRUE(victim.body->hurts.empty()) << "the corpse takes the hurt in its place";
+}
+
+TEST_F(Scouting, LevelTwoMorphsIntoAHumanWithoutATadpole)
+{
+    world.light.SetSkillLevel(Objects::SkillUpgradeType::IMPERSONATION, 2);
+    creature->allNodes[0]->touchingWalls->Set();
+    Skill().Update(&controller, true, false);
+    EXPECT_EQ(world.Players().TadpoleCount(), 0);
+    // The ultimate possession calls a human up and squeezes the creature toward it (the test
+    // world's humans have no brain to take over).
+    EXPECT_EQ(world.humans.size(), 1u);
+    EXPECT_EQ(creature->squeezing->sweepSpeed, 0.2f);
+    EXPECT_TRUE(Skill().IsBeingUsed());
+}
+
+// While a tadpole is out the body stays where it was: the first 20 nodes are pulled back to
+// their saved places unless the body squeezes, and the skill stops once another creature is
+// the player.
+TEST_F(Scouting, WhileATadpoleIsOutTheFirstTwentyNodesAreHeldInPlace)
+{
+    Creature& big = world.Players().SpawnMonster(24, Vector2(100, 100), false);
+    world.Players().SetPlayer(&big);
+    world.Settle();
+    big.squeezing->Set(0);
+    ASSERT_GT(big.NodeCount(), 20);
+    Objects::ImpersonationSkill& skill = *big.ClassSkills().GetImpersonationSkill();
+    big.allNodes[0]->touchingWalls->Set();
+    big.grabAim->position = Vector2(1, 0);
+    skill.Update(&controller, true, false);
+    ASSERT_TRUE(skill.IsBeingUsed());
+    EXPECT_EQ(skill.impersonationPositions[19], big.allNodes[19]->center->Position());
+
+    for (const float squeezing : {0.0f, 0.5f}) {
+        SCOPED_TRACE(squeezing);
+        big.squeezing->current = squeezing;
+        std::vector<Vector2> places, velocities;
+        for (MonsterNode* n : big.allNodes) {
+            n->center->SetPosition(n->center->Position() + Vector2(10, 0));
+            n->center->SetVelocity(Vector2(3, -2));
+            places.push_back(n->center->Position());
+            velocities.push_back(n->center->Velocity());
+        }
+        skill.UpdateDuringImpersonation();
+        for (size_t i = 0; i < big.allNodes.size(); ++i) {
+            const Vector2 v = velocities[i];
+            const Vector2 expected = i < 20 && squeezing == 0.0f
+                                         ? v + (skill.impersonationPositions[i] - places[i]) * 0.005f - v * 0.2f
+                                         : v;
+            EXPECT_NEAR(big.allNodes[i]->center->Velocity().X, expected.X, 1e-4f) << i;
+            EXPECT_NEAR(big.allNodes[i]->center->Velocity().Y, expected.Y, 1e-4f) << i;
+        }
+    }
+    big.squeezing->current = 0;
+
+    world.Players().SetPlayer(creature);
+    skill.Update(&controller, false, false);
+    EXPECT_FALSE(skill.IsBeingUsed());
 }
 
 TEST_F(Scouting, AHurtTadpoleCostsTheCreatureANodesHealthAndGoesBackToThePool)
