@@ -55,6 +55,7 @@ struct Hive : ::testing::Test {
     }
     void TearDown() override
     {
+        world.physics.SynchronizeWithMainThread();
         if (place)
             place->Dispose();
     }
@@ -822,14 +823,15 @@ TEST_F(Hive, AWalkerOutsideItsBoxDiesAndOneInTheOpenMovesAndAges)
 TEST_F(Hive, TheSpreadEndsAfterSixSecondsAndTheSameSeedWalksTheSameWay)
 {
     HivePlace& p = Make();
+    // The nest's generator as its construction left it (after the tendrils and the mouth).
+    const Engine::EngineRandom built = p.random;
     p.StartCorruption();
     for (int i = 0; i < 30; ++i)
         p.SpreadCorruption();
     HivePlace again;
     again.Initialize(5, hive, false, nestAt, Room(), "", false, false, 3, 2, 0);
     again.seed = p.seed;
-    again.random = Engine::EngineRandom(p.seed);
-    Engine::RandomExtensions::OnUnitCircle(again.random); // the mouth's draw
+    again.random = built;
     again.StartCorruption();
     for (int i = 0; i < 30; ++i)
         again.SpreadCorruption();
