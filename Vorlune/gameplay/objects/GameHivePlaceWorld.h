@@ -51,6 +51,8 @@ public:
     Scene::Lighting* Lighting() override;
     // The level goals are not part of the game yet: no goal look.
     std::unique_ptr<IGoalCommon> MakeGoalCommon() override { return nullptr; }
+    // The running growth loop; null when none runs.
+    Sounds::Sound* GrowthSound() const { return growthSound.Value(); }
 
 private:
     Engine::GameSystem* game;

@@ -1059,8 +1059,6 @@ void HivePlace::DisposeManaged()
     }
     textureParameter = matrixParameter = sineParameter = nullptr;
     StopGrowth();
-    for (VerletObject& rope : verletObjects)
-        rope.OnChamberDeactivate();
     if (hiveInteractionBody)
         hiveInteractionBody->Deactivate();
     if (squishySquishyBody)
