@@ -168,7 +168,8 @@ void GameHivePlaceWorld::StartGrowthLoop(Framework::Vector2 position, float loop
     Sounds::SoundDescription* growth = sounds ? sounds->FindSoundDescription("sounds/hive/hive_growth") : nullptr;
     if (!growth)
         return;
-    Sounds::Sound* sound = sounds->CreateSound(growth, Sounds::SOUND_OCCLUSION_MODE::OCCLUDE);
+    // The loop is the nest's own hum: it is not occluded (its event has no occlusion parameter).
+    Sounds::Sound* sound = sounds->CreateSound(growth, Sounds::SOUND_OCCLUSION_MODE::DONT_OCCLUDE);
     const int loopIndex = sound->GetParameterIndex(Sounds::SoundPath("hive_grow_loop"));
     growthPanIndex = sound->GetParameterIndex(Sounds::SoundPath("hive_pan"));
     if (sound->IsValid()) {

@@ -90,4 +90,5 @@ TEST_F(HostHivePlaceGL, TheDemosNestsThrowTheirTendrilsGlowAndGrowInTheRunningWo
     entry->OnChamberActivate();
     EXPECT_NE(entryWorld->GrowthSound(), nullptr);
     Frame();
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
