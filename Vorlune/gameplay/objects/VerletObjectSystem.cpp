@@ -185,11 +185,10 @@ void VerletObjectSystem::DrawBackground1(BatchManager& batches)
 {
     if (entities.empty())
         return;
+    // The pass has the fast sprite batch open.
     batches.BeginLayer(static_cast<int>(Graphics::BatchLayer::BACKGROUND_1));
-    batches.BeginFastSprite();
     for (VerletObject* chain : entities)
         chain->Draw(batches, chain->Sprite());
-    batches.EndFastSprite();
     batches.EndLayer();
 }
 
