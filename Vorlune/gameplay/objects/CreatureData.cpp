@@ -3,6 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/host/GameSystem.h"
 #include "gameplay/objects/HivePlace.h"
+#include "gameplay/objects/VerletObjectSystem.h"
 #include "gameplay/objects/IMonsterWorld.h"
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/PuzzleItem.h"
@@ -381,6 +382,7 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("Burner", Reflection::TypeOf<BurnerData>());
     Saves::SavedTypes::Add("Zividuz::BurnerParticleDamager", Reflection::TypeOf<BurnerParticleDamagerData>());
     Saves::SavedTypes::Add("HivePlace", Reflection::TypeOf<HivePlace::Data>());
+    RegisterVerletSavedTypes();
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -15,6 +15,10 @@
 #include "gameplay/world/GameWorld.h"
 #include "graphics/SpritesheetContainer.h"
 #include "Texture2D.h"
+#include "Effect.h"
+#include "engine/content/HotReloadManager.h"
+#include "engine/content/HotReloadMonoAsset.h"
+#include "gameplay/sound/SoundPath.h"
 #include "scene/Level.h"
 #include "scene/ObjectCreationArguments.h"
 #include "scene/ObjectCreators.h"
@@ -33,13 +37,13 @@ T& Required(T* value, const char* what)
 
 } // namespace
 
-GameHivePlaceWorld::GameHivePlaceWorld(Engine::GameSystem& game) : game(&game)
+GameHivePlaceWorld::GameHivePlaceWorld(Engine::GameSystem& game) : game(&game), verlets(game)
 {
     if (auto* world = dynamic_cast<GameWorld*>(&game))
         saves = std::make_unique<BaseObjects::GameWorldCheckpointSaves>(*world);
 }
 
-GameHivePlaceWorld::~GameHivePlaceWorld() = default;
+GameHivePlaceWorld::~GameHivePlaceWorld() { StopGrowthLoop(); }
 
 const Engine::IEngineTime& GameHivePlaceWorld::Clock() { return game->Engine(); }
 double GameHivePlaceWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
@@ -153,6 +157,59 @@ void GameHivePlaceWorld::StartWorm(Framework::Vector2 start, Zividuz& creature)
     if (PlayerManager* players = Players())
         players->GetWorm().Start(start, creature);
 }
+
+uint64_t GameHivePlaceWorld::PhysicsFrame() { return game->Engine().CurrentPhysicsFrame(); }
+
+void GameHivePlaceWorld::StartGrowthLoop(Framework::Vector2 position, float loop, float pan)
+{
+    // A loop never ends by itself: one left running would play on for the rest of the level.
+    StopGrowthLoop();
+    Sounds::SoundSystem* sounds = game->Engine().GameSounds();
+    Sounds::SoundDescription* growth = sounds ? sounds->FindSoundDescription("sounds/hive/hive_growth") : nullptr;
+    if (!growth)
+        return;
+    // The loop is the nest's own hum: it is not occluded (its event has no occlusion parameter).
+    Sounds::Sound* sound = sounds->CreateSound(growth, Sounds::SOUND_OCCLUSION_MODE::DONT_OCCLUDE);
+    const int loopIndex = sound->GetParameterIndex(Sounds::SoundPath("hive_grow_loop"));
+    growthPanIndex = sound->GetParameterIndex(Sounds::SoundPath("hive_pan"));
+    if (sound->IsValid()) {
+        sound->SetParameter(loopIndex, loop);
+        sound->SetParameter(growthPanIndex, pan);
+    }
+    sound->SetPosition(position);
+    sound->PushAttributes();
+    sound->Start();
+    growthSound = Sounds::SoundHandle(sound);
+}
+
+void GameHivePlaceWorld::MoveGrowthLoop(Framework::Vector2 position, float pan)
+{
+    Sounds::Sound* sound = growthSound.Value();
+    if (!sound)
+        return;
+    sound->SetPosition(position);
+    sound->PushAttributes();
+    if (sound->IsValid())
+        sound->SetParameter(growthPanIndex, pan);
+}
+
+void GameHivePlaceWorld::StopGrowthLoop()
+{
+    if (Sounds::Sound* sound = growthSound.Value())
+        sound->StopAndRelease();
+    growthSound = Sounds::SoundHandle();
+}
+
+std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> GameHivePlaceWorld::LoadGlowEffect()
+{
+    Engine::EngineSystem& engine = game->Engine();
+    Engine::HotReloadManager* reload = engine.HotReload();
+    if (!engine.Device() || !reload)
+        return nullptr;
+    return reload->LoadWatched<Framework::Effect>("Effects/Objects/HivePlaceGlow");
+}
+
+Scene::Lighting* GameHivePlaceWorld::Lighting() { return game->Lighting(); }
 
 namespace {
 

@@ -1,7 +1,9 @@
 #pragma once
 // The hive place's world over a running game system and its host.
+#include "gameplay/objects/GameVerletWorld.h"
 #include "gameplay/objects/IHivePlaceWorld.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
+#include "gameplay/sound/Sound.h"
 
 #include <memory>
 
@@ -40,9 +42,23 @@ public:
                float lifeFactor, float angleFactor) override;
     void RegrowNode(Zividuz& creature) override;
     void StartWorm(Framework::Vector2 start, Zividuz& creature) override;
+    IVerletWorld& Verlets() override { return verlets; }
+    uint64_t PhysicsFrame() override;
+    void StartGrowthLoop(Framework::Vector2 position, float loop, float pan) override;
+    void MoveGrowthLoop(Framework::Vector2 position, float pan) override;
+    void StopGrowthLoop() override;
+    std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> LoadGlowEffect() override;
+    Scene::Lighting* Lighting() override;
+    // The level goals are not part of the game yet: no goal look.
+    std::unique_ptr<IGoalCommon> MakeGoalCommon() override { return nullptr; }
+    // The running growth loop; null when none runs.
+    Sounds::Sound* GrowthSound() const { return growthSound.Value(); }
 
 private:
     Engine::GameSystem* game;
+    GameVerletWorld verlets;
+    Sounds::SoundHandle growthSound;
+    int growthPanIndex = -1;
     // Null unless the game system is the level world.
     std::unique_ptr<BaseObjects::ICheckpointSaves> saves;
     // A game system without a circuit or an overworld (the sandbox) gives the nest its own: its

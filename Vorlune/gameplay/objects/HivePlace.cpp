@@ -2,7 +2,15 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/localization/LocToken.h"
+#include "engine/math/EngineMath.h"
 #include "engine/math/RandomExtensions.h"
+#include "engine/content/HotReloadMonoAsset.h"
+#include "graphics/BatchManager.h"
+#include "graphics/BatchLayer.h"
+#include "physics/PhysicsSystem.h"
+#include "physics/CollisionBucket.h"
+#include "engine/math/Segment.h"
+#include "Effect.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
@@ -48,6 +56,23 @@ namespace {
 
 constexpr float sensorRadius = 48.0f;
 constexpr float heartRadius = 32.0f;
+constexpr float lightBleeding = 16.0f;
+constexpr float tendrilReach = 300.0f;
+constexpr float tendrilHardness = 0.7f;
+constexpr float bucketReserveReach = 80.0f;
+constexpr int32_t bucketReserveSpare = 64;
+constexpr double pi = 3.14159265358979323846;
+
+Graphics::Sprite* LastFrame(Graphics::SpriteCollection& frames)
+{
+    return frames.Count() > 0 ? &frames[frames.Count() - 1] : nullptr;
+}
+
+// v turned by the direction (cos, sin).
+Vector2 Rotated(Vector2 v, Vector2 direction)
+{
+    return Vector2(v.X * direction.X - v.Y * direction.Y, v.X * direction.Y + v.Y * direction.X);
+}
 
 } // namespace
 
@@ -59,6 +84,8 @@ HivePlace::HivePlace() : Checkpoint(capabilities), nodes(maxSpreadNodes)
 
 HivePlace::~HivePlace()
 {
+    if (glowEffect && glowToken != 0)
+        glowEffect->UnsubscribeOnHotReload(glowToken);
     if (hiveInteractionBody && collisionToken != 0)
         hiveInteractionBody->OnCollision.Unsubscribe(static_cast<Physics::Body::Subscribers<Physics::Body::CollisionEvent>::Token>(collisionToken));
 }
@@ -113,6 +140,9 @@ void HivePlace::InitializeCore()
     goalHiveExit = world->FindSoundDescription("sounds/hive/level_entrance_out");
     pounding = world->FindSoundDescription("sounds/demolition/obstacles/thru_the_wall_pound");
     poundingSuccessful = world->FindSoundDescription("sounds/demolition/obstacles/thru_the_wall_pound_success");
+    heartBeatA = world->FindSoundDescription("sounds/hive/heart_beat_a");
+    heartBeatB = world->FindSoundDescription("sounds/hive/heart_beat_b");
+    tendrilThrow = world->FindSoundDescription("sounds/hive/tendril_throw");
 
     if (!isEntry) {
         OverworldState& overworld = world->Overworld();
@@ -156,7 +186,32 @@ void HivePlace::InitializeCore()
         if (coverFrames < 2)
             throw Engine::EngineException("The overworld entry's cover \"" + std::string(coverName) +
                                           "\" needs at least two frames, not " + std::to_string(coverFrames) + ".");
+        overworldEntryCover = &world->Sprites(coverName);
+        overworldEntryBackground = LastFrame(world->Sprites("Objects/goal_background"));
+        goalCommon = world->MakeGoalCommon();
     }
+    hivePlaceSprite = LastFrame(world->Sprites(isOverworldEntry                ? "Objects/goal"
+                                               : isEntry || isOverworldGoal ? "Monsters/overworld_hive_place"
+                                                                            : "Monsters/hive_place"));
+    hivePlaceGlow = LastFrame(world->Sprites("Monsters/hive_place_glow"));
+    heartMouth = LastFrame(world->Sprites("Monsters/heart_mouth"));
+    heartTeeth = LastFrame(world->Sprites("Monsters/heart_teeth"));
+    heartVeins = LastFrame(world->Sprites("Monsters/heart_veins"));
+    hearts = &world->Sprites("Monsters/hearts");
+    writhingWorms = &world->Sprites("Monsters/underwater_worms");
+    tendrilSprites = {LastFrame(world->Sprites("Monsters/monster_tendril_large")),
+                      LastFrame(world->Sprites("Monsters/monster_tendril_large_2"))};
+    if (glowEffect && glowToken != 0)
+        glowEffect->UnsubscribeOnHotReload(glowToken);
+    glowEffect = world->LoadGlowEffect();
+    if (glowEffect) {
+        glowToken = glowEffect->SubscribeOnHotReload([this](GlowEffectAsset& asset) { GlowEffect_OnHotReload(asset); });
+        GlowEffect_OnHotReload(*glowEffect);
+    }
+    light.reset();
+    if (Scene::Lighting* lighting = world->Lighting())
+        light.emplace(lighting->CreateLight(position, lightRadius, lightBleeding, normalColor, true, 1.0f,
+                                            Scene::Lighting::Light::maxInitialVertices));
 
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
     interactionCenter = std::make_unique<Physics::PhysicalPoint>(position, 1.0f, 1.0f, 1.0f);
@@ -180,6 +235,7 @@ void HivePlace::InitializeCore()
     squishySquishyBody->userData = this;
 
     random = Engine::EngineRandom(seed);
+    CreateVerlets();
     mouthDirection = Engine::RandomExtensions::OnUnitCircle(random);
 
     roarAnimation.emplace(clock, 2.0f);
@@ -545,9 +601,12 @@ bool HivePlace::CanSaveGame() const
 
 void HivePlace::StartCorruption()
 {
+    PlayGrowth();
     isCorrupted = true;
     isBeingAssimilated = true;
     assimilationTime->Set();
+    for (VerletObject& rope : verletObjects)
+        rope.OnChamberActivate();
     Scene::Level& level = world->Level();
     const Engine::AABB box = chamber ? chamber->Bounds() : Engine::AABB{};
     const float blots = static_cast<float>(monsterSpread->Count());
@@ -581,6 +640,9 @@ void HivePlace::AssimilateImmediately()
     squishySquishyBody->Activate();
     assimilationTime->SetProgress(5.0f, 0.5f);
     spreadAllAtOnce = true;
+    verletPlayed.fill(true);
+    for (VerletObject& rope : verletObjects)
+        rope.OnChamberDeactivate();
 }
 
 void HivePlace::SpreadCorruption()
@@ -588,6 +650,119 @@ void HivePlace::SpreadCorruption()
     if (isBeingAssimilated && !spreadAllAtOnce &&
         (IterateCorruptionSpread() == 0 || assimilationTime->GetCustomProgress(static_cast<float>(totalSpreadSeconds)) >= 1.0f))
         isBeingAssimilated = false;
+    SpreadTendrilsAndSounds();
+}
+
+float HivePlace::GetTime(double s, int32_t i)
+{
+    return static_cast<float>(std::clamp(1.8 * s - 0.25 * i, 0.0, 1.0));
+}
+
+void HivePlace::SpreadTendrilsAndSounds()
+{
+    const double s = world->Clock().Time() - assimilationTime->StartTime() - 2.0;
+    for (int32_t i = 0; i < maxVerlets; ++i) {
+        VerletObject& rope = verletObjects[static_cast<std::size_t>(i)];
+        const float t = GetTime(s, i);
+        rope.Update();
+        if (t < 1.0f) {
+            rope.Squeeze(t);
+        } else if (!verletPlayed[static_cast<std::size_t>(i)]) {
+            verletPlayed[static_cast<std::size_t>(i)] = true;
+            world->PlayOneShot(verletTargets[static_cast<std::size_t>(i)], 1.0f, tendrilThrow);
+        }
+    }
+    if (!chamberTime->IsFinished()) {
+        // The ropes settle during the last eighth of the half second after the chamber's entry.
+        const float d = std::max(0.0f, chamberTime->Progress() * 4.0f - 3.0f);
+        for (VerletObject& rope : verletObjects) {
+            rope.DampVelocities(d);
+            rope.SpreadEquidistantially(rope.A()->Position(), rope.B()->Position(), d);
+        }
+    }
+    if (IsLastActivated() && assimilationTime->Progress() > 0.5f) {
+        const uint64_t beat = world->PhysicsFrame() % 60;
+        if (beat == 0)
+            Play(heartBeatA);
+        else if (beat == 20)
+            Play(heartBeatB);
+    }
+    if (isGrowthPlaying)
+        world->MoveGrowthLoop(position, assimilationTime->GetCustomProgress(10.0f));
+}
+
+void HivePlace::CreateVerlets()
+{
+    Physics::PhysicsSystem& physics = world->PhysicsWorld();
+    IVerletWorld& verlets = world->Verlets();
+    raycastResults.reserve(64);
+    int32_t total = 0;
+    for (int32_t i = 0; i < maxVerlets; ++i) {
+        const Vector2 direction = Engine::RandomExtensions::OnUnitCircle(random);
+        const Vector2 start = position + direction * (Engine::RandomExtensions::NextFloat(random) * 10.0f + 5.0f);
+        Vector2 end = start + direction * tendrilReach;
+        VerletObjectSettings settings = VerletObjectSettings::defaultSettings;
+        settings.hardness = tendrilHardness;
+        const float near = 4.0f * static_cast<float>(settings.segmentLength);
+        if (physics.ProcessRaycast(Engine::Segment(start, end), CollisionMask::LEVEL_ALL, Physics::RaycastMode::NORMAL,
+                                   raycastResults, false)) {
+            const Vector2 hit = Physics::RaycastResult::ChooseClosest(raycastResults).point;
+            // A squared distance against 32, as the walls near the root are meant to be reached.
+            end = Vector2::DistanceSquared(start, hit) > near ? hit : start + direction * near;
+        }
+        VerletObject& rope = verletObjects[static_cast<std::size_t>(i)];
+        rope.Initialize(verlets, start, end, settings);
+        rope.SetCollisionFlags(CollisionMask::NONE);
+        rope.SetCollideWith(CollisionMask::NONE);
+        rope.limitDisplayedLength = false;
+        rope.SetSprite(tendrilSprites[static_cast<std::size_t>(random.Next(2))]);
+        rope.FixA(start);
+        rope.FixB(position);
+        total += rope.Count();
+        verletPositions[static_cast<std::size_t>(i)] = start;
+        verletTargets[static_cast<std::size_t>(i)] = end;
+    }
+    raycastResults.clear();
+    for (VerletObject& rope : verletObjects)
+        rope.OnChamberDeactivate();
+    // Activating the ropes later then never grows the buckets around the nest.
+    if (Scene::Layer* foreground = world->Level().Foreground()) {
+        using Layer = Physics::ICollisionLayer;
+        const int32_t w = foreground->BucketsW(), h = foreground->BucketsH();
+        if (w > 0 && h > 0) {
+            const auto bucket = [](float pixel, int32_t count) {
+                return std::clamp(static_cast<int32_t>(std::floor(pixel)) >> Layer::bucketSizeBits, 0, count - 1);
+            };
+            const int32_t x0 = bucket(position.X - bucketReserveReach, w), x1 = bucket(position.X + bucketReserveReach, w);
+            const int32_t y0 = bucket(position.Y - bucketReserveReach, h), y1 = bucket(position.Y + bucketReserveReach, h);
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x)
+                    if (Physics::CollisionBucket* b = foreground->GetBucket(x, y))
+                        b->EnsureCapacity(static_cast<std::size_t>(total + bucketReserveSpare));
+        }
+    }
+}
+
+void HivePlace::PlayGrowth()
+{
+    world->StartGrowthLoop(position, 1.0f, 0.0f);
+    isGrowthPlaying = true;
+}
+
+void HivePlace::StopGrowth()
+{
+    if (!isGrowthPlaying)
+        return;
+    world->StopGrowthLoop();
+    isGrowthPlaying = false;
+}
+
+void HivePlace::GlowEffect_OnHotReload(GlowEffectAsset& asset)
+{
+    const Framework::EffectParameterCollection& parameters = asset.Asset().Parameters();
+    textureParameter = parameters["Texture"];
+    matrixParameter = parameters["WorldViewProjection"];
+    sineParameter = parameters["Sine"];
 }
 
 int32_t HivePlace::IterateCorruptionSpread()
@@ -654,9 +829,18 @@ void HivePlace::OnChamberActivate()
         isBeingAssimilated = true;
         spreadAllAtOnce = true;
     }
+    for (VerletObject& rope : verletObjects)
+        rope.OnChamberActivate();
+    PlayGrowth();
 }
 
-void HivePlace::OnChamberDeactivate() {}
+void HivePlace::OnChamberDeactivate()
+{
+    if (isCorrupted)
+        for (VerletObject& rope : verletObjects)
+            rope.OnChamberDeactivate();
+    StopGrowth();
+}
 
 void HivePlace::DrawPendingCorruption()
 {
@@ -683,8 +867,153 @@ void HivePlace::DrawPendingCorruption()
     spreadAllAtOnce = false;
 }
 
-// The pictures come with the nest's content; what drawing decides is here.
-void HivePlace::Draw(Graphics::BatchManager&) { AdvanceDrawnState(); }
+void HivePlace::Draw(Graphics::BatchManager& batches)
+{
+    if (!IsInView())
+        return;
+    DrawPictures(batches);
+    AdvanceSweeps(batches.time);
+}
+
+Engine::AABB HivePlace::CullBox()
+{
+    const Engine::AABB box(position.X - lightRadius, position.Y - lightRadius, position.X + lightRadius,
+                           position.Y + lightRadius);
+    return isOverworldEntry && goalCommon ? goalCommon->GetAABB(box) : box;
+}
+
+bool HivePlace::IsInView() { return world->IsVisible(CullBox()); }
+
+void HivePlace::ComputeVerletBeat(double time, bool beating, float& a, float& b)
+{
+    if (!beating) {
+        heartGrowth->target = 0.5f;
+        a = 0.0f;
+        b = 1.0f;
+        return;
+    }
+    heartGrowth->target = 1.0f;
+    a = Engine::EngineMath::QuickSin(6.4 * time);
+    b = Engine::EngineMath::QuickCos(6.4 * time);
+    if (a < 0)
+        a *= 0.25f;
+    if (b < 0)
+        b *= 0.25f;
+}
+
+void HivePlace::DrawPictures(Graphics::BatchManager& batches)
+{
+    const Framework::Color white = Framework::Color::White();
+    const float p = assimilationTime->Progress();
+    batches.BeginLayer(static_cast<int>(Graphics::BatchLayer::BACKGROUND_1));
+    batches.BeginFastSprite();
+    if (isOverworldEntry) {
+        if (overworldEntryBackground)
+            overworldEntryBackground->Draw(position, white);
+        if (goalCommon) {
+            goalCommon->DrawAnus(batches, position);
+            if (overworldProgress == coverFrames - 1)
+                goalCommon->DrawAnusLight(position, 1.0f);
+        }
+    }
+    if (hivePlaceSprite)
+        hivePlaceSprite->Draw(position, isCorrupted && !isOverworldEntry
+                                            ? Framework::Color::Lerp(white, Framework::Color(255, 0, 0, 255), p)
+                                            : white);
+    if (isOverworldEntry) {
+        if (goalCommon)
+            goalCommon->Draw(batches, position, targetLevelBeatenGoals, targetLevelGoals);
+        const int32_t lastFrame = coverFrames - 1;
+        const int32_t frame = isCorrupted ? lastFrame : std::min(overworldProgress, lastFrame);
+        if (overworldEntryCover && overworldEntryCover->Count() > 0)
+            (*overworldEntryCover)[frame].Draw(position, white);
+    }
+    batches.EndFastSprite();
+
+    const float wave = std::sin(static_cast<float>(batches.time) * 1.8f);
+    const LightState lit = ComputeLight(wave);
+    if (lit.joins) {
+        if (light) {
+            light->color = lit.color;
+            light->intensity = lit.intensity;
+            if (Scene::Lighting* lighting = world->Lighting())
+                lighting->DrawLight(*light);
+        }
+        if (sineParameter)
+            sineParameter->SetValue(lit.sine);
+    }
+    // The fast sprite batch cannot draw a sheet with an effect that lacks its matrix or its
+    // texture: such a glow effect leaves the glow out and everything else drawn.
+    if (IsPlain() && glowEffect && matrixParameter && textureParameter && hivePlaceGlow) {
+        batches.BeginFastSprite(&glowEffect->Asset(), matrixParameter, textureParameter);
+        hivePlaceGlow->Draw(position, lit.color);
+        batches.EndFastSprite();
+    }
+    batches.EndLayer();
+
+    if (isCorrupted) {
+        const double s = batches.time - assimilationTime->StartTime() - 2.0;
+        if (s >= 0)
+            DrawHeart(batches, s, IsLastActivated());
+        if (!isOverworldEntry && writhingWorms && writhingWorms->Count() > 0) {
+            batches.BeginFastSprite();
+            const int32_t k = std::min(wormsStored, maxWrithingWorms);
+            for (int32_t i = 0; i < k; ++i) {
+                const double angle = batches.time * ((i & 1) != 0 ? -1.0 : 1.0) + i * pi / 5.0;
+                const Vector2 direction(Engine::EngineMath::QuickCos(angle), Engine::EngineMath::QuickSin(angle));
+                const int32_t frame = (static_cast<int32_t>(30.0 * batches.time) + 29 * i) % writhingWorms->Count();
+                (*writhingWorms)[frame].DrawRotated(position - direction * 16.0f, direction, Framework::Color::Gray());
+            }
+            batches.EndFastSprite();
+        }
+    }
+}
+
+void HivePlace::DrawHeart(Graphics::BatchManager& batches, double s, bool last)
+{
+    const Framework::Color white = Framework::Color::White();
+    const int32_t n = std::clamp(static_cast<int32_t>(15.0 * s), 0, maxVerlets);
+    const float g = heartGrowth->current;
+    float a = 0, b = 1;
+    batches.BeginFastSprite();
+    ComputeVerletBeat(batches.time, last, a, b);
+    if (heartVeins) {
+        const int32_t alpha = std::clamp(static_cast<int32_t>(((a - 1.0f) * 0.1f + g) * 255.0f), 0, 255);
+        heartVeins->Draw(position, Framework::Color(255, 255, 255, static_cast<uint8_t>(alpha)));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        VerletObject& rope = verletObjects[static_cast<std::size_t>(i)];
+        const Vector2 endA = verletPositions[static_cast<std::size_t>(i)] + Vector2(4.0f * a, 4.0f * b);
+        const Vector2 curl = position + Vector2(a, std::sqrt(std::max(0.0f, 1.0f - a * a))) * 16.0f;
+        rope.FixA(endA);
+        rope.FixB(Vector2::Lerp(curl, verletTargets[static_cast<std::size_t>(i)], GetTime(s, i)));
+        rope.Draw(batches, rope.Sprite());
+    }
+    const Vector2 off = squishyOffset->current * g;
+    const uint8_t alpha = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(std::min(1.0f, 1.5f * g) * 255.0f), 0, 255));
+    const Framework::Color heartColor(255, 255, 255, alpha);
+    if (hearts && hearts->Count() >= 3) {
+        (*hearts)[0].DrawRotated(position + Vector2(-5, -8) + off * 0.4f, 0.1f * a, heartColor, g - 0.1f * a, g - 0.1f * a);
+        (*hearts)[1].DrawRotated(position + Vector2(9, 2) + off * 0.7f, -0.05f * a, heartColor, g + 0.1f * a, g + 0.1f * a);
+        (*hearts)[2].DrawRotated(position + Vector2(-3, 9) + off, 0.07f * b, heartColor, g + 0.1f * b, g + 0.1f * b);
+    }
+    if (s > 2.0) {
+        float m = std::min(1.0f, static_cast<float>(s - 2.0)) * (0.5f * interaction->current + 0.5f) * (0.1f * a + 0.9f);
+        if (!roarAnimation->IsFinished())
+            m += 0.5f * Engine::EngineMath::QuickSin(roarAnimation->Progress() * pi);
+        if (heartMouth)
+            heartMouth->DrawRotated(position + Rotated(Vector2(2 * a, 2 * b) + off * 0.85f, mouthDirection),
+                                    mouthDirection, white, m, 1.0f);
+        if (heartTeeth) {
+            heartTeeth->DrawRotated(position + Rotated(Vector2(3 * a, 3 * b) + off * 0.9f - Vector2(13 * m, 0), mouthDirection),
+                                    mouthDirection, white, (1.0f - a) * 0.1f + 0.9f, 0.9f - 0.1f * b);
+            heartTeeth->DrawRotated(position + Rotated(Vector2(3 * a, 3 * b) + off * 0.9f + Vector2(13 * m, 0), mouthDirection),
+                                    mouthDirection, white, -(0.1f * a + 0.9f), -(0.9f - (1.0f - b) * 0.1f));
+        }
+    }
+    squishyOffset->ProcessAsymptotic();
+    batches.EndFastSprite();
+}
 
 HivePlace::LightState HivePlace::ComputeLight(float wave) const
 {
@@ -705,20 +1034,31 @@ HivePlace::LightState HivePlace::ComputeLight(float wave) const
 
 bool HivePlace::AdvanceDrawnState()
 {
-    const Engine::AABB box(position.X - lightRadius, position.Y - lightRadius, position.X + lightRadius,
-                           position.Y + lightRadius);
-    if (!world->IsVisible(box))
+    if (!IsInView())
         return false;
-    const double seconds = world->Clock().Time() - assimilationTime->StartTime() - 2.0;
-    if (isCorrupted && seconds >= 0)
+    AdvanceSweeps(world->Clock().Time());
+    return true;
+}
+
+void HivePlace::AdvanceSweeps(double time)
+{
+    // The hearts' target follows the beat of the frame (drawn only after 2 s of corruption).
+    if (isCorrupted && time - assimilationTime->StartTime() - 2.0 >= 0)
         heartGrowth->target = IsLastActivated() ? 1.0f : 0.5f;
     heartGrowth->ProcessLinear();
     interaction->ProcessLinear();
-    return true;
 }
 
 void HivePlace::DisposeManaged()
 {
+    if (glowEffect) {
+        glowEffect->UnsubscribeOnHotReload(glowToken);
+        glowToken = 0;
+        glowEffect->Dispose();
+        glowEffect.reset();
+    }
+    textureParameter = matrixParameter = sineParameter = nullptr;
+    StopGrowth();
     if (hiveInteractionBody)
         hiveInteractionBody->Deactivate();
     if (squishySquishyBody)

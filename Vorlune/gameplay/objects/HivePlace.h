@@ -13,11 +13,14 @@
 #include "gameplay/objects/HiveCheckpointActivationState.h"
 #include "gameplay/objects/IHivePlaceWorld.h"
 #include "gameplay/objects/MonsterTauntSystem.h"
+#include "gameplay/objects/VerletObject.h"
 #include "gameplay/objects/WormHive.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
 #include "scene/ILevelWorld.h"
 #include "scene/LevelObjectSeams.h"
+#include "scene/Lighting.h"
+#include "physics/RaycastResult.h"
 #include "saves/CopiedData.h"
 #include "saves/DataModel.h"
 #include "saves/Ref.h"
@@ -26,6 +29,7 @@
 #include "Reflection.h"
 #include "Vector2.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -45,12 +49,17 @@ class Chamber;
 class Layer;
 } // namespace Zividuz::Scene
 namespace Zividuz::Graphics {
+class Sprite;
 class SpriteCollection;
 }
 namespace Zividuz::Engine {
 class IGlyphedText;
+template <class T>
+class HotReloadMonoAsset;
 }
 namespace Framework {
+class Effect;
+class EffectParameter;
 class Texture2D;
 }
 namespace Zividuz::Sounds {
@@ -81,6 +90,9 @@ public:
     static constexpr int32_t maxSpreadNodes = 250;
     static constexpr int32_t spreadPasses = 40;
     static constexpr float lightRadius = 300.0f;
+    static constexpr int32_t maxVerlets = 15;
+    static constexpr const char* glowEffectPath = "Effects/Objects/HivePlaceGlow";
+    using GlowEffectAsset = Engine::HotReloadMonoAsset<Framework::Effect>;
 
     // One corruption walker: it wanders from the nest and paints blots where its probe meets a
     // wall of its layer.
@@ -115,6 +127,12 @@ public:
     void Draw(Graphics::BatchManager& batches) override;
     // The frame's culling, heart target and sweeps; false when culled.
     bool AdvanceDrawnState();
+    // The culling box overlaps the camera's view.
+    bool IsInView();
+    // The extension of tendril i, s seconds after the corruption's start plus 2 s.
+    static float GetTime(double s, int32_t i);
+    // The beat of the hearts at a time: (a, b), and the hearts' target size.
+    void ComputeVerletBeat(double time, bool beating, float& a, float& b);
     // Neither an overworld variant nor an entry hive: such a nest glows.
     bool IsPlain() const { return !isOverworldGoal && !isOverworldEntry && !isEntry; }
     // The light of a frame whose wave is w = sin(1.8 × batch time); it joins the frame's
@@ -226,6 +244,35 @@ public:
     int32_t currentSpread = 0;
     int32_t growthIteration = 0;
 
+    // The tendrils: rooted near the nest, thrown toward a wall.
+    std::array<VerletObject, maxVerlets> verletObjects;
+    std::array<Vector2, maxVerlets> verletPositions{}, verletTargets{};
+    std::array<bool, maxVerlets> verletPlayed{};
+    std::vector<Physics::RaycastResult> raycastResults;
+
+    // The pictures (the cover and goal background only for an overworld entry).
+    Graphics::Sprite* hivePlaceSprite = nullptr;
+    Graphics::Sprite* overworldEntryBackground = nullptr;
+    Graphics::SpriteCollection* overworldEntryCover = nullptr;
+    Graphics::Sprite* hivePlaceGlow = nullptr;
+    Graphics::Sprite* heartMouth = nullptr;
+    Graphics::Sprite* heartTeeth = nullptr;
+    Graphics::Sprite* heartVeins = nullptr;
+    Graphics::SpriteCollection* hearts = nullptr;
+    Graphics::SpriteCollection* writhingWorms = nullptr;
+    std::array<Graphics::Sprite*, 2> tendrilSprites{};
+    Sounds::SoundDescription* heartBeatA = nullptr;
+    Sounds::SoundDescription* heartBeatB = nullptr;
+    Sounds::SoundDescription* tendrilThrow = nullptr;
+    bool isGrowthPlaying = false;
+    std::unique_ptr<GlowEffectAsset> glowEffect;
+    Framework::EffectParameter* textureParameter = nullptr;
+    Framework::EffectParameter* matrixParameter = nullptr;
+    Framework::EffectParameter* sineParameter = nullptr;
+    std::optional<Scene::Lighting::Light> light;
+    std::unique_ptr<IGoalCommon> goalCommon;
+    void GlowEffect_OnHotReload(GlowEffectAsset& asset);
+
     // The save record: the variant, place, state, creature inside, seed, switch and heart size.
     // The heart size is copied by the record's own steps, after the rebuild that resets it.
     struct Data : Saves::DataModel<HivePlace> {
@@ -263,12 +310,21 @@ private:
     void RegrowBiomass();
     void EnterCreature(Zividuz& creature);
     void Play(Sounds::SoundDescription* sound);
+    void CreateVerlets();
+    void PlayGrowth();
+    void StopGrowth();
+    void SpreadTendrilsAndSounds();
+    void AdvanceSweeps(double time);
+    void DrawPictures(Graphics::BatchManager& batches);
+    void DrawHeart(Graphics::BatchManager& batches, double s, bool last);
+    Engine::AABB CullBox();
     bool IsLastActivated() const;
     void MakeLastActivated();
     bool CanSaveGame() const;
 
     Engine::LocToken progressLocToken;
     uint64_t collisionToken = 0;
+    uint64_t glowToken = 0;
 };
 
 void DescribeType(Reflection::TypeBuilder<EcholocationResponse>& type);

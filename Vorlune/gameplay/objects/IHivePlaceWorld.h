@@ -6,10 +6,12 @@
 #include "Vector2.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace Framework {
+class Effect;
 class Texture2D;
 }
 namespace Zividuz::Engine {
@@ -27,6 +29,14 @@ class SpriteCollection;
 }
 namespace Zividuz::Scene {
 class Level;
+class Lighting;
+}
+namespace Zividuz::Graphics {
+class BatchManager;
+}
+namespace Zividuz::Engine {
+template <class T>
+class HotReloadMonoAsset;
 }
 namespace Zividuz::Sounds {
 class SoundDescription;
@@ -43,8 +53,21 @@ class ICheckpointSaves;
 
 namespace Zividuz::Gameplay::Objects {
 
+class IVerletWorld;
 class PlayerManager;
 class Zividuz;
+
+// The goal's look that an overworld entry shares with the level goals: its box, its opening,
+// the opening's light and the bulbs of the goals beaten.
+class IGoalCommon {
+public:
+    virtual ~IGoalCommon() = default;
+    virtual Engine::AABB GetAABB(const Engine::AABB& box) = 0;
+    virtual void DrawAnus(Graphics::BatchManager& batches, Framework::Vector2 position) = 0;
+    virtual void DrawAnusLight(Framework::Vector2 position, float strength) = 0;
+    virtual void Draw(Graphics::BatchManager& batches, Framework::Vector2 position, int32_t beatenGoals,
+                      int32_t goals) = 0;
+};
 
 // The particle effects a hive place bursts.
 enum class HiveParticle { SPARKS, SMOKE, PRESSURIZED_SMOKE, RUBBLE };
@@ -87,6 +110,23 @@ public:
     virtual void RegrowNode(Zividuz& creature) = 0;
     // One worm running from the start toward the creature, only for the show.
     virtual void StartWorm(Framework::Vector2 start, Zividuz& creature) = 0;
+
+    // The tendrils' world.
+    virtual IVerletWorld& Verlets() = 0;
+    // The engine's physics step count.
+    virtual uint64_t PhysicsFrame() = 0;
+    // The nest's growth loop ("sounds/hive/hive_growth"), one per world: started with its two
+    // parameters at the position (a running one stops first), moved with its pan while alive,
+    // stopped with fade-out and released.
+    virtual void StartGrowthLoop(Framework::Vector2 position, float loop, float pan) = 0;
+    virtual void MoveGrowthLoop(Framework::Vector2 position, float pan) = 0;
+    virtual void StopGrowthLoop() = 0;
+    // The glow effect, watched for reloads; null without a graphics device.
+    virtual std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> LoadGlowEffect() = 0;
+    // Null without lights.
+    virtual Scene::Lighting* Lighting() = 0;
+    // The goal's look for an overworld entry; null while the level goals are not part of the game.
+    virtual std::unique_ptr<IGoalCommon> MakeGoalCommon() = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -7,6 +7,8 @@
 #include "engine/time/TimeTracker.h"
 #include "engine/math/AABB.h"
 #include "physics/CollisionMask.h"
+#include "saves/CopiedData.h"
+#include "saves/DataModel.h"
 
 #include "Color.h"
 #include "Reflection.h"
@@ -209,6 +211,29 @@ public:
     Sounds::SoundDescription* sound = nullptr;
     float targetLength = 0;
     bool limitDisplayedLength = false;
+
+    // A free chain lives in the VerletObjectSystem of its chamber.
+    Scene::ObjectSystem* CreateParentObjectSystem(Engine::GameSystem* game, uint32_t subtype) override;
+    // The world the level's creator or a restore made for this chain (none when an owner passes its own).
+    std::unique_ptr<IVerletWorld> ownedWorld;
+
+    // The save record: the build inputs, pins and masks, then the live state the rebuild cannot
+    // repeat (points, burning, broken bends), copied after it.
+    struct Data : Saves::DataModel<VerletObject> {
+        Vector2 begin, end, fixA, fixB;
+        VerletObjectSettings settings;
+        bool isFixedA = false, isFixedB = false, limitDisplayedLength = false;
+        uint64_t collisionFlags = 0, collideWith = 0;
+        std::vector<Framework::Color> colors;
+        std::vector<Saves::CopiedData::PhysicalPointMedium> points;
+        std::vector<float> burnLife;
+        std::vector<int32_t> burnProgress;
+        std::vector<bool> isBroken;
+
+        void OnSave(Saves::DataInstances& instances, VerletObject& chain) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, VerletObject& chain) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
 
     static void Describe(Reflection::TypeBuilder<VerletObject>& type);
 

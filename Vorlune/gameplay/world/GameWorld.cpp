@@ -1069,9 +1069,12 @@ void GameWorld::DisposeManaged()
     watchers.clear();
     if (gameMode == Engine::GameMode::FREE_FLOAT)
         engineSystem.DisposeLevelHotReload();
-    // The collision thread goes first: it reads the level's walls.
-    if (physics)
+    // The collision thread goes first: it reads the level's walls. Its last step is taken back
+    // first, so the level's objects may still let go of their bodies.
+    if (physics) {
+        physics->SynchronizeWithMainThread();
         physics->Dispose();
+    }
     if (camera)
         camera->SetLevel(nullptr);
     isLevelReady = false;

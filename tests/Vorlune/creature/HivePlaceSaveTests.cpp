@@ -112,6 +112,10 @@ TEST_F(HiveSaves, ACorruptedNestComesBackWithItsFieldsSwitchAndHeartSize)
         EXPECT_EQ(back->heartGrowth->target, 1.0f);
         EXPECT_EQ(back->heartGrowth->sweepSpeed, 0.4f);
         EXPECT_TRUE(back->isCorrupted) << "a corrupted nest is painted at once on load";
+        // The restore ends with the chamber's deactivation: no growth loop until it is entered.
+        ASSERT_FALSE(hive.growth.empty());
+        EXPECT_EQ(hive.growth.back().kind, GrowthLoopCall::STOP);
+        EXPECT_FALSE(back->isGrowthPlaying);
         EXPECT_TRUE(back->spreadAllAtOnce);
         EXPECT_NEAR(back->assimilationTime->Progress(), 0.5f, 1e-6f);
     }

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 // Nest arguments name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -55,6 +59,7 @@ struct Hive : ::testing::Test {
     }
     void TearDown() override
     {
+        world.physics.SynchronizeWithMainThread();
         if (place)
             place->Dispose();
     }
@@ -163,7 +168,7 @@ TEST_F(Hive, CreationSeedsFromTheGameGeneratorAndBuildsBodiesAndTimers)
     EXPECT_EQ(p.squishyOffset->sweepSpeed, 10.0f);
 }
 
-TEST_F(Hive, SameSeedGivesTheSameMouthDirection)
+TEST_F(Hive, SameSeedGivesTheSameTendrilsAndMouthDirection)
 {
     HivePlace& p = Make();
     HivePlace again;
@@ -174,6 +179,12 @@ TEST_F(Hive, SameSeedGivesTheSameMouthDirection)
     again.activationState = State::CORRUPTION;
     again.InitializeForLoad(hive);
     EXPECT_EQ(again.mouthDirection, p.mouthDirection);
+    EXPECT_EQ(again.verletPositions, p.verletPositions);
+    EXPECT_EQ(again.verletTargets, p.verletTargets);
+    for (std::size_t i = 0; i < HivePlace::maxVerlets; ++i) {
+        EXPECT_EQ(again.verletObjects[i].Count(), p.verletObjects[i].Count()) << i;
+        EXPECT_EQ(again.verletObjects[i].Sprite(), p.verletObjects[i].Sprite()) << i;
+    }
     EXPECT_TRUE(again.isCorrupted) << "a loaded corrupted nest is painted at once";
     EXPECT_TRUE(again.spreadAllAtOnce);
     EXPECT_NEAR(again.assimilationTime->Progress(), 0.5f, 1e-6f);
@@ -822,14 +833,15 @@ TEST_F(Hive, AWalkerOutsideItsBoxDiesAndOneInTheOpenMovesAndAges)
 TEST_F(Hive, TheSpreadEndsAfterSixSecondsAndTheSameSeedWalksTheSameWay)
 {
     HivePlace& p = Make();
+    // The nest's generator as its construction left it (after the tendrils and the mouth).
+    const Engine::EngineRandom built = p.random;
     p.StartCorruption();
     for (int i = 0; i < 30; ++i)
         p.SpreadCorruption();
     HivePlace again;
     again.Initialize(5, hive, false, nestAt, Room(), "", false, false, 3, 2, 0);
     again.seed = p.seed;
-    again.random = Engine::EngineRandom(p.seed);
-    Engine::RandomExtensions::OnUnitCircle(again.random); // the mouth's draw
+    again.random = built;
     again.StartCorruption();
     for (int i = 0; i < 30; ++i)
         again.SpreadCorruption();
@@ -995,4 +1007,183 @@ TEST(HiveInTheDemo, AnEntryHiveStartsTheLevelAndAnotherNestWaitsInTheEastRoom)
     EXPECT_EQ(east->activationState, State::BEFORE_ACTIVATION);
     EXPECT_NE(east->Chamber(), entry->Chamber());
     EXPECT_EQ(world.Players().Count(), 3) << "the nests make no creature of their own";
+}
+
+// The tendrils reach for the walls of the room around the nest: a wall beyond √32 px of the root
+// is the far end, a nearer one gives 32 px, none within 300 px leaves the end 300 px out.
+TEST_F(Hive, TendrilsAreFifteenPinnedRopesThrownFromNearTheNestToAWall)
+{
+    const Scene::Layer& walls = *world.level->Foreground();
+    // Open all along the ray up to `length`.
+    const auto open = [&](Vector2 from, Vector2 direction, float length) {
+        for (float d = 1; d < length; d += 1)
+            if (walls.IsInsideCollision(from + direction * d))
+                return false;
+        return true;
+    };
+    int far = 0, near = 0, wall = 0;
+    // Mid-room above the floor, and 8 px from the left wall.
+    for (const Vector2 at : {nestAt, Vector2(24, 100)}) {
+        HivePlace nest;
+        nest.Initialize(9, hive, false, at, Room(), "", false, false, 0, 0, 0);
+        for (std::size_t i = 0; i < HivePlace::maxVerlets; ++i) {
+            const Objects::VerletObject& rope = nest.verletObjects[i];
+            const Vector2 root = nest.verletPositions[i], target = nest.verletTargets[i];
+            const float fromNest = Vector2::Distance(root, at);
+            EXPECT_GE(fromNest, 5.0f - 1e-4f) << i;
+            EXPECT_LE(fromNest, 15.0f + 1e-4f) << i;
+            const float reach = Vector2::Distance(root, target);
+            const Vector2 along = (target - root) / reach;
+            // A root inside a wall meets no face: its ray hits nothing.
+            if (std::abs(reach - 300.0f) < 1e-3f && (open(root, along, 300.0f) || walls.IsInsideCollision(root))) {
+                ++far;
+            } else if (std::abs(reach - 32.0f) < 1e-3f && !open(root, along, std::sqrt(32.0f) + 1.0f)) {
+                ++near;
+            } else {
+                EXPECT_TRUE(open(root, along, reach - 1.0f)) << i;
+                EXPECT_TRUE(walls.IsInsideCollision(target + along * 2.0f)) << i;
+                ++wall;
+            }
+            EXPECT_FLOAT_EQ(rope.settings.hardness, 0.7f);
+            EXPECT_EQ(rope.CollisionFlags(), CollisionMask::NONE);
+            EXPECT_EQ(rope.CollideWith(), CollisionMask::NONE);
+            EXPECT_FALSE(rope.limitDisplayedLength);
+            EXPECT_TRUE(rope.Sprite() != nullptr &&
+                        (rope.Sprite() == nest.tendrilSprites[0] || rope.Sprite() == nest.tendrilSprites[1])) << i;
+            EXPECT_TRUE(rope.IsFixedA());
+            EXPECT_EQ(rope.fixA, root);
+            EXPECT_TRUE(rope.IsFixedB());
+            EXPECT_EQ(rope.fixB, at);
+        }
+        world.physics.SynchronizeWithMainThread();
+        nest.Dispose();
+    }
+    EXPECT_EQ(far + near + wall, 30);
+    EXPECT_GT(near, 0);
+    EXPECT_GT(wall, 0);
+}
+
+TEST_F(Hive, TendrilsAreThrownOneByOneEachWithOneSoundAtItsWall)
+{
+    HivePlace& p = Make();
+    p.StartCorruption();
+    const double start = p.assimilationTime->StartTime();
+    const std::string throwSound = "sounds/hive/tendril_throw";
+    // Tendril i starts at 2 + i / 7.2 s and is out 1 / 1.8 s later.
+    struct Probe {
+        double at;
+        int out;
+    };
+    const Probe probes[] = {{1.9, 0}, {2.0 + 1.0 / 1.8 - 0.02, 0}, {2.0 + 1.0 / 1.8 + 0.02, 1},
+                            {2.0 + 4.0 / 7.2 + 1.0 / 1.8 + 0.02, 5}, {2.0 + 14.0 / 7.2 + 1.0 / 1.8 + 0.02, 15}};
+    for (const Probe& probe : probes) {
+        world.clock.time = start + probe.at;
+        world.physics.SynchronizeWithMainThread();
+        p.SpreadCorruption();
+        EXPECT_EQ(Played(throwSound), probe.out) << probe.at;
+    }
+    EXPECT_EQ(HivePlace::GetTime(0.0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(HivePlace::GetTime(1.0 / 7.2 + 0.5 / 1.8, 1), 0.5f);
+    for (std::size_t i = 0; i < HivePlace::maxVerlets; ++i)
+        EXPECT_TRUE(std::any_of(world.played.begin(), world.played.end(), [&](const PlayedSound& s) {
+            return s.path == throwSound && s.position == p.verletTargets[i];
+        })) << i;
+    // Long after, no tendril is thrown again.
+    world.clock.time += 10;
+    p.SpreadCorruption();
+    EXPECT_EQ(Played(throwSound), 15);
+}
+
+TEST_F(Hive, ANestPaintedAtOnceThrowsNoTendrilSound)
+{
+    HivePlace& p = Make({.isEntry = true});
+    world.clock.time += 10;
+    p.SpreadCorruption();
+    EXPECT_EQ(Played("sounds/hive/tendril_throw"), 0);
+}
+
+TEST_F(Hive, HeartbeatsPlayOnlyAtTheLastActivatedNestAfterTwoAndAHalfSeconds)
+{
+    struct Case {
+        const char* what;
+        bool last;
+        double since;
+        int beats;
+    };
+    // One second of steps: one beat a, one beat b.
+    const Case cases[] = {{"last, 3 s in", true, 3.0, 2}, {"last, 2 s in", true, 2.0, 0}, {"not last, 3 s in", false, 3.0, 0}};
+    for (const Case& c : cases) {
+        world.played.clear();
+        HivePlace& p = Make();
+        p.StartCorruption();
+        world.level->lastActivatedCheckpoint = c.last ? static_cast<Scene::LevelCheckpoint*>(&p) : nullptr;
+        world.clock.time = p.assimilationTime->StartTime() + c.since;
+        for (int i = 0; i < 60; ++i) {
+            ++world.host.frame;
+            world.physics.SynchronizeWithMainThread();
+            p.SpreadCorruption();
+        }
+        EXPECT_EQ(Played("sounds/hive/heart_beat_a") + Played("sounds/hive/heart_beat_b"), c.beats) << c.what;
+        EXPECT_EQ(Played("sounds/hive/heart_beat_a"), c.beats / 2) << c.what;
+        world.physics.SynchronizeWithMainThread();
+        place->Dispose();
+        place = std::make_unique<HivePlace>();
+    }
+}
+
+TEST_F(Hive, TheGrowthLoopStartsWithTheCorruptionPansOverTenSecondsAndStopsWithTheChamber)
+{
+    HivePlace& p = Make();
+    p.StartCorruption();
+    ASSERT_EQ(hive.growth.size(), 1u);
+    EXPECT_EQ(hive.growth[0].kind, GrowthLoopCall::START);
+    EXPECT_EQ(hive.growth[0].position, nestAt);
+    EXPECT_EQ(hive.growth[0].loop, 1.0f);
+    EXPECT_EQ(hive.growth[0].pan, 0.0f);
+    world.clock.time = p.assimilationTime->StartTime() + 4.0;
+    p.SpreadCorruption();
+    EXPECT_EQ(hive.lastGrowthMove.position, nestAt);
+    EXPECT_NEAR(hive.lastGrowthMove.pan, 0.4f, 1e-5f);
+
+    p.OnChamberDeactivate();
+    ASSERT_EQ(hive.growth.back().kind, GrowthLoopCall::STOP);
+    const int moves = hive.growthMoves;
+    p.SpreadCorruption();
+    EXPECT_EQ(hive.growthMoves, moves) << "a stopped loop is not moved";
+    // Entering the chamber again starts it anew; disposing the nest stops it.
+    p.OnChamberActivate();
+    EXPECT_EQ(hive.growth.back().kind, GrowthLoopCall::START);
+    world.physics.SynchronizeWithMainThread();
+    p.Dispose();
+    EXPECT_EQ(hive.growth.back().kind, GrowthLoopCall::STOP);
+    place.reset();
+}
+
+TEST_F(Hive, TheTendrilsSettleDuringTheLastEighthOfTheChamberEntry)
+{
+    HivePlace& p = Make();
+    p.StartCorruption();
+    // Every tendril is fully out, so only the settling touches their speed.
+    world.clock.time = p.assimilationTime->StartTime() + 5.0;
+    p.chamberTime->Set();
+    Objects::VerletObject* longest = &p.verletObjects[0];
+    for (Objects::VerletObject& rope : p.verletObjects)
+        longest = rope.Count() > longest->Count() ? &rope : longest;
+    Objects::VerletObject& rope = *longest;
+    ASSERT_GE(rope.Count(), 3);
+    const int32_t middle = rope.Count() / 2;
+    struct Case {
+        double progress;
+        float kept;
+    };
+    // d = max(0, progress × 4 − 3) scales the speed.
+    const Case cases[] = {{0.5, 0.0f}, {0.95, 0.8f}, {1.0, 1.0f}};
+    for (const Case& c : cases) {
+        world.clock.time = p.chamberTime->StartTime() + 0.5 * c.progress - 1e-6;
+        world.physics.SynchronizeWithMainThread();
+        for (int i = 0; i < rope.Count(); ++i)
+            rope.Item(i)->SetVelocity(Vector2(3, 0));
+        p.SpreadCorruption();
+        EXPECT_NEAR(rope.Item(middle)->Velocity().X, 3.0f * c.kept, 0.01f) << c.progress;
+    }
 }

@@ -2,7 +2,7 @@
 // The hive place's world over the headless creature world: its own overworld and circuit, a
 // recording save manager, a camera that records sweeps and shakes, recorded particle bursts,
 // and the creature's own regrowth from the creature world's stored worms.
-#include "CreatureWorld.h"
+#include "ChainWorld.h"
 
 #include "engine/camera/CameraSweep.h"
 #include "gameplay/OverworldState.h"
@@ -10,6 +10,8 @@
 #include "gameplay/objects/HivePlace.h"
 #include "gameplay/objects/IHivePlaceWorld.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
+#include "engine/content/HotReloadMonoAsset.h"
+#include "Effect.h"
 
 #include <functional>
 #include <map>
@@ -40,6 +42,33 @@ public:
     bool canSave = true;
     std::vector<SaveRecord> saves;
     std::function<void(SaveRecord&)> onSave;
+};
+
+struct GrowthLoopCall {
+    enum Kind { START, MOVE, STOP } kind;
+    Vector2 position;
+    float loop, pan;
+};
+
+// The goal's look, recorded.
+class RecordingGoalCommon : public Objects::IGoalCommon {
+public:
+    explicit RecordingGoalCommon(std::vector<std::string>& calls) : calls(&calls) {}
+    Engine::AABB GetAABB(const Engine::AABB& box) override
+    {
+        calls->push_back("GetAABB");
+        return box;
+    }
+    void DrawAnus(Zividuz::Graphics::BatchManager&, Vector2) override { calls->push_back("DrawAnus"); }
+    void DrawAnusLight(Vector2, float strength) override
+    {
+        calls->push_back("DrawAnusLight " + std::to_string(strength));
+    }
+    void Draw(Zividuz::Graphics::BatchManager&, Vector2, int32_t beaten, int32_t goals) override
+    {
+        calls->push_back("Draw " + std::to_string(beaten) + "/" + std::to_string(goals));
+    }
+    std::vector<std::string>* calls;
 };
 
 struct HiveBurstRecord {
@@ -108,8 +137,36 @@ public:
         creature.RegrowNode(Objects::MonsterNodeResource::HIVE);
     }
     void StartWorm(Vector2 start, Creature& creature) override { wormStarts.emplace_back(start, &creature); }
+    Objects::IVerletWorld& Verlets() override { return chains; }
+    uint64_t PhysicsFrame() override { return world->host.frame; }
+    void StartGrowthLoop(Vector2 position, float loop, float pan) override
+    {
+        growth.push_back({GrowthLoopCall::START, position, loop, pan});
+    }
+    // Moves come every step: only the count and the last are kept.
+    void MoveGrowthLoop(Vector2 position, float pan) override
+    {
+        ++growthMoves;
+        lastGrowthMove = {GrowthLoopCall::MOVE, position, 0, pan};
+    }
+    void StopGrowthLoop() override { growth.push_back({GrowthLoopCall::STOP, {}, 0, 0}); }
+    std::unique_ptr<Objects::HivePlace::GlowEffectAsset> LoadGlowEffect() override
+    {
+        return loadGlowEffect ? loadGlowEffect() : nullptr;
+    }
+    Scene::Lighting* Lighting() override { return world->Lighting(); }
+    std::unique_ptr<Objects::IGoalCommon> MakeGoalCommon() override
+    {
+        return std::make_unique<RecordingGoalCommon>(goalCalls);
+    }
 
     CreatureWorld* world;
+    ChainWorld chains{*world};
+    std::vector<GrowthLoopCall> growth;
+    int growthMoves = 0;
+    GrowthLoopCall lastGrowthMove{};
+    std::vector<std::string> goalCalls;
+    std::function<std::unique_ptr<Objects::HivePlace::GlowEffectAsset>()> loadGlowEffect;
     Zividuz::Gameplay::OverworldState overworld;
     Zividuz::Gameplay::Logic::Circuit circuit;
     RecordingCheckpointSaves saves;

@@ -1,5 +1,16 @@
 // The verlet chain: how it is built, pinned and shaped, its burning, its collision tint and sound.
-#include "CreatureWorld.h"
+#include "ChainWorld.h"
+
+#include "engine/errors/EngineException.h"
+#include "gameplay/objects/CreatureData.h"
+#include "gameplay/objects/VerletObjectSystem.h"
+#include "saves/CopiedDataFormatters.h"
+#include "saves/DataInstances.h"
+#include "saves/SaveAllowList.h"
+#include "saves/SavedTypes.h"
+#include "scene/ObjectLayers.h"
+
+#include "JsonSerializer.h"
 
 #include "engine/objects/HurtType.h"
 #include "gameplay/objects/VerletObject.h"
@@ -12,49 +23,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace CreatureTesting;
+namespace Saves = Zividuz::Saves;
 using Objects::VerletMode;
 using Objects::VerletObject;
 using Objects::VerletObjectSettings;
 using Physics::CollisionMask;
 
 namespace {
-
-struct Flame {
-    Vector2 position, velocity;
-    Engine::GameObject* burner;
-};
-
-struct ChainWorld : Objects::IVerletWorld {
-    explicit ChainWorld(CreatureWorld& world) : world(&world) {}
-    Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
-    Engine::EngineRandom& Random() override { return world->random; }
-    const Engine::IEngineTime& Clock() override { return world->clock; }
-    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return world->Sprites(name); }
-    // Every chain sprite has a collision sound here.
-    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
-    {
-        lookedUp.push_back(path);
-        return world->FindSoundDescription("sounds/hive/tendril_throw");
-    }
-    void PlayCollisionSound(Vector2 position, float volume, Zividuz::Sounds::SoundDescription*) override
-    {
-        sounds.emplace_back(position, volume);
-    }
-    void EmitFlame(Vector2 position, Vector2 velocity, Engine::GameObject* burner) override
-    {
-        flames.push_back({position, velocity, burner});
-    }
-    float WindStrength() override { return 0.0f; }
-    Vector2 Wind(Vector2) override { return {}; }
-    bool IsVisible(const Engine::AABB&) override { return true; }
-
-    CreatureWorld* world;
-    std::vector<std::string> lookedUp;
-    std::vector<std::pair<Vector2, float>> sounds;
-    std::vector<Flame> flames;
-};
 
 struct Chains : ::testing::Test {
     CreatureWorld world;
@@ -378,4 +357,163 @@ TEST_F(Chains, ASpriteSetDirectlyIsNotKeptInTheSettings)
     EXPECT_TRUE(rope.settings.sprite.empty());
     rope.InitializeForLoad(chains);
     EXPECT_EQ(rope.Sprite(), nullptr) << "rebuilt from the settings, without a strip sprite";
+}
+
+namespace {
+
+struct ChainSaves : Chains {
+    Saves::DataModelCache cache;
+
+    void SetUp() override
+    {
+        Chains::SetUp();
+        Objects::RegisterSavedTypes();
+        cache.Initialize(Saves::SavedTypes::Types());
+    }
+    // Through the save serializer and back, ready to restore over the test's chain world.
+    Saves::DataInstances Serialized(const Saves::DataInstances& table, bool binary)
+    {
+        Saves::SaveAllowList allowed(cache);
+        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
+                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
+        Saves::CopiedData::AddSaveFormatters(json);
+        allowed.Install(json);
+        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
+                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
+        read.UseCache(cache);
+        read.Provide<Objects::IVerletWorld>(&chains);
+        read.InitializeRead(nullptr);
+        return read;
+    }
+};
+
+// Takes a restored chain out of the physics before its table frees it.
+struct DisposedChain {
+    CreatureWorld* world;
+    VerletObject* chain = nullptr;
+    ~DisposedChain()
+    {
+        world->physics.SynchronizeWithMainThread();
+        if (chain)
+            chain->Dispose();
+    }
+};
+
+} // namespace
+
+TEST_F(ChainSaves, AHalfBurntPlantComesBackWithItsPointsBurningTintsAndBrokenBends)
+{
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        VerletObjectSettings settings = Straight(VerletMode::PLANT);
+        settings.seed = -1;
+        VerletObject& plant = Make(Vector2(100, 200), Vector2(100, 120), settings);
+        plant.FixA(Vector2(100, 200));
+        plant.limitDisplayedLength = true;
+        plant.SetCollisionFlags(CollisionMask::DESTRUCTIBLE_BG);
+        plant.SetCollideWith(static_cast<CollisionMask>(0x91001));
+        Step(plant, 5);
+        plant.burnLife[4] = 0;
+        plant.burnLife[5] = 0.5f;
+        plant.burnProgress[5] = 150;
+        plant.isBurning = true;
+        plant.colors[2] = Framework::Color(255, 102, 102);
+        const std::size_t bend = static_cast<std::size_t>(plant.angleJointsStart) + 2;
+        static_cast<Physics::FuzzyAngleJoint&>(*plant.joints[bend]).isBroken = true;
+        plant.Item(3)->SetVelocity(Vector2(1.5f, -2));
+
+        Saves::DataInstances table(&cache);
+        ASSERT_EQ(table.Save(&plant), 1);
+        Saves::DataInstances read = Serialized(table, binary);
+        VerletObject* back = read.Load<VerletObject>(1);
+        ASSERT_NE(back, nullptr);
+        DisposedChain restored{&world, back};
+
+        EXPECT_EQ(back->settings.seed, plant.settings.seed) << "the drawn seed is kept";
+        EXPECT_EQ(back->settings.mode, VerletMode::PLANT);
+        EXPECT_TRUE(back->IsFixedA());
+        EXPECT_EQ(back->fixA, Vector2(100, 200));
+        EXPECT_FALSE(back->IsFixedB());
+        EXPECT_TRUE(back->limitDisplayedLength);
+        EXPECT_EQ(back->CollisionFlags(), CollisionMask::DESTRUCTIBLE_BG);
+        EXPECT_EQ(static_cast<uint64_t>(back->CollideWith()), 0x91001u);
+        EXPECT_EQ(back->colors, plant.colors);
+        EXPECT_EQ(back->leaves, plant.leaves) << "the same seed rebuilds the same leaves";
+        ASSERT_EQ(back->Count(), plant.Count());
+        for (int32_t i = 0; i < plant.Count(); ++i) {
+            EXPECT_EQ(back->Item(i)->Position(), plant.Item(i)->Position()) << i;
+            EXPECT_EQ(back->Item(i)->Velocity(), plant.Item(i)->Velocity()) << i;
+            EXPECT_EQ(back->Item(i)->mass, plant.Item(i)->mass) << i;
+        }
+        EXPECT_EQ(back->burnLife, plant.burnLife);
+        EXPECT_EQ(back->burnProgress, plant.burnProgress);
+        EXPECT_TRUE(back->IsBurning());
+        for (std::size_t j = static_cast<std::size_t>(back->angleJointsStart); j < back->joints.size(); ++j)
+            EXPECT_EQ(static_cast<Physics::FuzzyAngleJoint&>(*back->joints[j]).isBroken, j == bend) << j;
+        // Restored chains wait for their chamber.
+        EXPECT_FALSE(back->bodies[1]->IsActive());
+    }
+}
+
+TEST_F(ChainSaves, ARecordThatDoesNotFitItsRebuiltChainIsRefused)
+{
+    VerletObject& rope = Make(Vector2(100, 100), Vector2(180, 100), Straight());
+    struct Case {
+        const char* what;
+        std::function<void(VerletObject::Data&)> edit;
+    };
+    const Case cases[] = {
+        {"points", [](VerletObject::Data& d) { d.points.pop_back(); }},
+        {"colors", [](VerletObject::Data& d) { d.colors.push_back(Framework::Color::White()); }},
+        {"burnLife", [](VerletObject::Data& d) { d.burnLife.clear(); }},
+        {"points[0]", [](VerletObject::Data& d) { d.points[0].p.X = std::numeric_limits<float>::infinity(); }},
+        {"settings.mode", [](VerletObject::Data& d) { d.settings.mode = static_cast<VerletMode>(7); }},
+    };
+    for (const Case& c : cases) {
+        Saves::DataInstances table(&cache);
+        table.Save(&rope);
+        c.edit(static_cast<VerletObject::Data&>(*table.data[0]));
+        Saves::DataInstances read = Serialized(table, false);
+        try {
+            DisposedChain restored{&world, read.Load<VerletObject>(1)};
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const Zividuz::Engine::EngineException& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("VerletObject+Data.") + c.what), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(ChainSaves, TheSystemStepsActivatesDrawsAndSavesItsChains)
+{
+    VerletObject& a = Make(Vector2(100, 100), Vector2(180, 100), Straight());
+    VerletObject& b = Make(Vector2(100, 150), Vector2(180, 150), Straight());
+    Objects::VerletObjectSystem system;
+    EXPECT_EQ(system.mainOrder, Scene::ObjectTypeOrder::VERLET);
+    EXPECT_EQ(system.usedLayers, (std::vector<Scene::ObjectLayers>{Scene::ObjectLayers::UPDATE, Scene::ObjectLayers::BG1}));
+    EXPECT_EQ(system.LayerOrder(Scene::ObjectLayers::BG1), static_cast<int32_t>(Scene::ObjectTypeOrder::VERLET));
+    std::unique_ptr<Scene::ObjectSystem> made(a.CreateParentObjectSystem(nullptr, 0));
+    EXPECT_NE(dynamic_cast<Objects::VerletObjectSystem*>(made.get()), nullptr);
+    system.Add(static_cast<Engine::GameObject&>(a));
+    system.Add(static_cast<Engine::GameObject&>(b));
+    EXPECT_EQ(system.EntitiesCount(), 2);
+
+    a.FixB(Vector2(200, 100));
+    b.FixB(Vector2(200, 150));
+    world.physics.SynchronizeWithMainThread();
+    system.Update();
+    EXPECT_EQ(a.B()->Position(), Vector2(200, 100)) << "the pin took effect in the system's update";
+    EXPECT_EQ(b.B()->Position(), Vector2(200, 150));
+    system.OnChamberDeactivate();
+    EXPECT_FALSE(a.bodies[0]->IsActive());
+    EXPECT_FALSE(b.bodies[0]->IsActive());
+    system.OnChamberActivate();
+    EXPECT_TRUE(a.bodies[0]->IsActive());
+    EXPECT_TRUE(b.bodies[0]->IsActive());
+
+    Saves::DataInstances table(&cache);
+    ASSERT_EQ(table.Save(&system), 1);
+    const auto& record = static_cast<Objects::VerletObjectSystem::Data&>(*table.data[0]);
+    ASSERT_EQ(record.entities.size(), 2u);
+    EXPECT_NE(record.entities[0].i, record.entities[1].i);
 }

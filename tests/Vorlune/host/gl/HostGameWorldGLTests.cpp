@@ -690,7 +690,8 @@ TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOve
     ASSERT_NE(world, nullptr);
     host->SetDebugInfo(true);
     host->SetMusicDebugInfo(true);
-    for (int i = 0; i < 60; ++i)
+    // Past the nests' tendril throw (about 2.5 s), whose ropes grow the buckets on their way once.
+    for (int i = 0; i < 240; ++i)
         Frame();
     ASSERT_TRUE(world->CanDrawAndSimulate());
     // The host's whole steps and frames, the world's overlay lines among them.

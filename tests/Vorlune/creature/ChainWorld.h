@@ -1,0 +1,49 @@
+#pragma once
+// The verlet chains' world over the headless creature world: recorded flames and collision
+// sounds, no wind, everything in view.
+#include "CreatureWorld.h"
+
+#include "gameplay/objects/VerletObject.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CreatureTesting {
+
+struct ChainFlame {
+    Vector2 position, velocity;
+    Engine::GameObject* burner;
+};
+
+struct ChainWorld : Objects::IVerletWorld {
+    explicit ChainWorld(CreatureWorld& world) : world(&world) {}
+    Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
+    Engine::EngineRandom& Random() override { return world->random; }
+    const Engine::IEngineTime& Clock() override { return world->clock; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return world->Sprites(name); }
+    // Every chain sprite has a collision sound here.
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
+    {
+        lookedUp.push_back(path);
+        return world->FindSoundDescription("sounds/hive/tendril_throw");
+    }
+    void PlayCollisionSound(Vector2 position, float volume, Zividuz::Sounds::SoundDescription*) override
+    {
+        sounds.emplace_back(position, volume);
+    }
+    void EmitFlame(Vector2 position, Vector2 velocity, Engine::GameObject* burner) override
+    {
+        flames.push_back({position, velocity, burner});
+    }
+    float WindStrength() override { return 0.0f; }
+    Vector2 Wind(Vector2) override { return {}; }
+    bool IsVisible(const Engine::AABB&) override { return true; }
+
+    CreatureWorld* world;
+    std::vector<std::string> lookedUp;
+    std::vector<std::pair<Vector2, float>> sounds;
+    std::vector<ChainFlame> flames;
+};
+
+} // namespace CreatureTesting
