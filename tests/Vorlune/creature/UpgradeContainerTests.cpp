@@ -420,3 +420,93 @@ TEST_F(JarRecords, AnEditedRecordWithAnUnknownTypeOrAClimbingSequenceIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A broken jar on the floor of the test room with a creature beside it.
+struct JarAbsorption : UpgradeJars {
+    Creature* creature = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.creatures.Load("creature_room"));
+        jar = &Make(SkillUpgradeType::DASH);
+        jar->position = Vector2(200, 216);
+        jar->InitializeForLoad(world);
+        jar->BreakJar(Vector2());
+        creature = &world.creatures.Players().SpawnMonster(5, Vector2(185, 205), false);
+        world.creatures.Players().SetPlayer(creature);
+        creature->SetController(&world.creatures.controller);
+    }
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            // The level's objects update between the collision pass and the physics step; the
+            // creature world's step moves the clock.
+            ++world.frame;
+            world.creatures.Settle();
+            jar->Update();
+            world.creatures.Step();
+        }
+    }
+    // Presses the interaction until the creature goes in.
+    bool PressUntilAbsorbing()
+    {
+        world.creatures.controller.interactionSpecial = true;
+        for (int i = 0; i < 240 && !jar->isAbsorbing; ++i)
+            Step();
+        world.creatures.controller.interactionSpecial = false;
+        return jar->isAbsorbing;
+    }
+    UpgradeContainer* jar = nullptr;
+};
+
+TEST_F(JarAbsorption, TheCreatureSqueezesInAndTwoSecondsLaterTheUpgradeIsApplied)
+{
+    const int32_t before = world.creatures.LightBiomassSkills().GetSkillLevel(SkillUpgradeType::DASH);
+    ASSERT_TRUE(PressUntilAbsorbing());
+    EXPECT_EQ(jar->AbsorbingCreature(), creature);
+    EXPECT_TRUE(creature->IsSqueezing());
+    EXPECT_EQ(jar->HeartLife().target, 1.0f);
+    EXPECT_EQ(jar->Body().collisionFlags, Physics::CollisionMask::NONE);
+    EXPECT_EQ(jar->Body().grabImportance, Physics::GrabPriority::CANT_GRAB);
+    world.calls.clear();
+    Step(115);
+    EXPECT_FALSE(jar->isAbsorbed) << "not before its 2 s";
+    Step(10);
+    EXPECT_TRUE(jar->isAbsorbed);
+    EXPECT_FALSE(jar->isAbsorbing);
+    EXPECT_EQ(jar->AbsorbingCreature(), nullptr);
+    EXPECT_EQ(jar->StateNode()->Value(), 0.0f);
+    EXPECT_EQ(jar->HeartLife().target, 0.0f);
+    EXPECT_EQ(world.Count("jar 7 solved"), 1);
+    EXPECT_EQ(world.creatures.LightBiomassSkills().GetSkillLevel(SkillUpgradeType::DASH), before + 1);
+    bool forceRelease = false;
+    jar->_Interactive_OnContinueInteraction(nullptr, &jar->Body(), Vector2(), forceRelease);
+    EXPECT_TRUE(forceRelease);
+}
+
+TEST_F(JarAbsorption, AJarWithASequenceCoversTheScreenAndLeavesForIt)
+{
+    jar->sequence = "seq_upgrade";
+    ASSERT_TRUE(PressUntilAbsorbing());
+    EXPECT_TRUE(jar->returnFromSequence);
+    EXPECT_EQ(world.Count("complete seq_upgrade"), 1);
+    Step(180);
+    EXPECT_FALSE(jar->isAbsorbed) << "the absorption waits for the return";
+}
+
+TEST_F(JarAbsorption, ACreatureThatVanishesMidAbsorptionLeavesTheUpgradeOffered)
+{
+    ASSERT_TRUE(PressUntilAbsorbing());
+    Step(30);
+    world.creatures.Players().KillMonster(*creature);
+    for (int i = 0; i < 120 && jar->isAbsorbing; ++i)
+        Step();
+    EXPECT_FALSE(jar->isAbsorbing);
+    EXPECT_FALSE(jar->isAbsorbed);
+    EXPECT_EQ(jar->HeartLife().current, 1.0f);
+    EXPECT_EQ(jar->StateNode()->Value(), 1.0f);
+}
+
+} // namespace
