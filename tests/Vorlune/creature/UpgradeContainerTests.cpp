@@ -48,7 +48,9 @@ struct JarWorld : Objects::IUpgradeContainerWorld {
     {
         return creatures.FindSoundDescription(path);
     }
-    Zividuz::Sounds::SoundSystem* SoundSystem() override { return nullptr; }
+    // The hiss plays on the creature world's sound system once asked for.
+    Zividuz::Sounds::SoundSystem* SoundSystem() override { return withSound ? creatures.SoundSystem() : nullptr; }
+    bool withSound = false;
     Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
     void PlayOneShot(Vector2, float, Zividuz::Sounds::SoundDescription*) override {}
     void Burst(Particles system, Vector2, int32_t count, float spread, Vector2, Framework::Color) override
@@ -365,6 +367,25 @@ TEST_F(JarRecords, ACrackedTiltedJarComesBackAsItWas)
     EXPECT_EQ(back->glassCrack, 1) << "the tilt at the last crack came back with it";
     Blow(*back, -1);
     EXPECT_EQ(back->glassCrack, 2);
+}
+
+TEST_F(JarRecords, ACrackedJarHissesWhileItsChamberIsInViewAndAgainAfterALoad)
+{
+    world.withSound = true;
+    UpgradeContainer& jar = Make();
+    Blow(jar, 1);
+    jar.Update();
+    EXPECT_FALSE(jar.SteamSource()->IsPlaying()) << "stage 0 is not yet cracked";
+    Blow(jar, 1);
+    jar.Update();
+    ASSERT_TRUE(jar.SteamSource()->IsPlaying());
+    Blow(jar, -1);
+    ASSERT_EQ(jar.glassCrack, 2);
+    UpgradeContainer* back = RoundTrip(jar);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->SteamSource()->IsPlaying()) << "the restored jar hisses at once";
+    back->BreakJar(Vector2());
+    EXPECT_FALSE(back->SteamSource()->IsPlaying()) << "the burst releases the hiss";
 }
 
 TEST_F(JarRecords, AnAbsorptionKeepsItsSavedTimerUnlessItReturnsFromASequence)
