@@ -476,9 +476,13 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
-    // Its two hive places, kept by their chambers and the level.
-    EXPECT_EQ(level.AdoptedObjectCount(), 2u);
+    // Its two hive places, three jars and a growing tentacle, kept by their chambers and the
+    // level, and its two cocoons, placed through the cocoon manager.
+    EXPECT_EQ(level.AdoptedObjectCount(), 6u);
     EXPECT_EQ(level.allHivePlaces.size(), 2u);
+    auto* cocoons = dynamic_cast<LevelTesting::RecordingCocoonManager*>(level.Cocoons());
+    ASSERT_NE(cocoons, nullptr);
+    EXPECT_EQ(cocoons->cocoonsPlaced, 2);
     EXPECT_FALSE(level.isAutoFirstTimeCheckpoint) << "the entry hive saves nothing at the start";
     // Loading again reads the same names without taking them for duplicates.
     ASSERT_TRUE(level.Load("demo", nullptr));
