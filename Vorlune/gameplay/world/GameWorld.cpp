@@ -4,6 +4,7 @@
 #include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/MonsterClassSkills.h"
 #include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/UpgradeContainer.h"
 #include "gameplay/objects/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorldParticleWorld.h"
@@ -442,6 +443,8 @@ bool GameWorld::OnExplosion(Physics::Body& body, bool hurts, float distance, Vec
     auto* node = dynamic_cast<Objects::MonsterNode*>(owner);
     if (hurts && node && node->parent && node->parent->IsArmored())
         node->parent->DamageArmorCharge(10000.0f, false);
+    else if (auto* jar = dynamic_cast<Objects::UpgradeContainer*>(owner))
+        jar->Explode(force); // a blast only tilts a jar
     else if (owner && hurts && owner->Is(Engine::Interface::HURTABLE))
         owner->_Hurtable_Hurt(Engine::HurtType::EXPLOSION, nullptr, force.Length() * 10.0f, force,
                               body.center->Position(), &body);

@@ -11,6 +11,7 @@
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/WorldModes.h"
 #include "physics/CollisionMask.h"
+#include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "scene/Chamber.h"
 #include "scene/Level.h"
@@ -101,6 +102,23 @@ TEST_F(HostDemoJarsGL, BlowsFromAlternateSidesBurstTheClassJar)
     for (int i = 0; i < 30; ++i)
         Frame();
     EXPECT_EQ(world->Level()->jarsStates.at(jar.id), false) << "still to be taken";
+}
+
+TEST_F(HostDemoJarsGL, ABlastNearbyOnlyTiltsAJar)
+{
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    auto* jars = SystemIn<UpgradeContainerSystem>(*world->Level()->GetChamber(Framework::Vector2(700, 100)));
+    ASSERT_NE(jars, nullptr);
+    UpgradeContainer& jar = *jars->entities[1];
+    Frame();
+    world->Physics()->SynchronizeWithMainThread();
+    world->Physics()->Explode(jar.center + Framework::Vector2(-40, 0), 10.0f, 300.0f,
+                              Zividuz::Physics::CollisionMask::ALL, Zividuz::Physics::CollisionMask::NONE);
+    EXPECT_GT(jar.skew, 0.0f) << "pushed away from the blast";
+    EXPECT_LE(jar.skew, 10.0f);
+    EXPECT_EQ(jar.glassCrack, -1) << "the next blow sees the tilt; the blast cracks nothing";
+    EXPECT_FALSE(jar.isBroken);
 }
 
 } // namespace
