@@ -15,6 +15,8 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/LevelException.h"
+#include "scene/ObjectCreationArguments.h"
+#include "scene/ObjectCreators.h"
 
 #include "JsonSerializer.h"
 
@@ -187,6 +189,24 @@ TEST_F(UpgradeJars, OnlyTheFourteenUpgradesAndSequencesInsideTheLevelsFolderAreA
     }
     for (const char* sequence : {"", "seq_upgrade", "sequences/intro"})
         EXPECT_NO_THROW(UpgradeContainer::Validate(SkillUpgradeType::BEHEMOTH_OFFENSIVE, sequence, "j")) << sequence;
+}
+
+TEST_F(UpgradeJars, TheLevelsCreatorRefusesAJarOutsideTheTableBeforeMakingAnything)
+{
+    const Zividuz::Scene::ObjectCreators& creators = Zividuz::Scene::ObjectCreators::Default();
+    for (const auto& [type, sequence, names] :
+         {std::tuple{14, "", "\"UpgradeType\" 14"}, std::tuple{-1, "", "\"UpgradeType\" -1"},
+          std::tuple{9, "../../escape", "\"Sequence\""}}) {
+        const Zividuz::Scene::UpgradeContainerArguments jar{3, {16, 32}, static_cast<SkillUpgradeType>(type), false,
+                                                            {}, sequence};
+        try {
+            creators.Create(nullptr, jar, {3, "Objects", "jar"});
+            ADD_FAILURE() << type << " " << sequence << " accepted";
+        } catch (const Zividuz::Scene::LevelException& e) {
+            EXPECT_THAT(e.what(), HasSubstr("object 3"));
+            EXPECT_THAT(e.what(), HasSubstr(names));
+        }
+    }
 }
 
 TEST_F(UpgradeJars, TheGlassCracksOnlyWhenTheTiltSwingsByTen)

@@ -157,6 +157,13 @@ std::vector<Row> CreationTable()
                "C N"),
         Expect(Obj{35, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "dash")}},
                UpgradeContainerArguments{35, {116, 116}, O::SkillUpgradeType::MORPHING_IN_WATER, false, {0, 0}, ""}, "C N"),
+        // By number too; the jar's creator refuses one outside the table.
+        Expect(Obj{58, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "4")}},
+               UpgradeContainerArguments{58, {116, 116}, O::SkillUpgradeType::ECHOLOCATION, false, {0, 0}, ""}, "C N"),
+        Expect(Obj{59, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "14")}},
+               UpgradeContainerArguments{59, {116, 116}, static_cast<O::SkillUpgradeType>(14), false, {0, 0}, ""}, "C N"),
+        Expect(Obj{60, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "4x")}},
+               UpgradeContainerArguments{60, {116, 116}, O::SkillUpgradeType::MORPHING_IN_WATER, false, {0, 0}, ""}, "C N"),
         Expect(Obj{36, "LAMP", 120, 120, 0, 0,
                    {C("Color", "#ffffffff"), F("Intensity", 0.5), F("Radius", 64), F("Bleeding", 0.25), T("Sprite", "lamp"),
                     B("Hanging", true), F("InitState", 1), F("Flickering", 0.125), B("IsCastingShadows", true)},
