@@ -1,6 +1,11 @@
 // Upgrade jars: their look and body by type, the refused types and sequence names, the glass
 // that cracks only on swings of the tilt, the burst, the escape from inside, and the record.
 #include "CreatureWorld.h"
+#include "../graphics/BatchTestDoubles.h"
+
+#include "alloc/AllocationCounter.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/FastSpriteBatch.h"
 
 #include "engine/objects/HurtType.h"
 #include "gameplay/logic/Circuit.h"
@@ -62,13 +67,16 @@ struct JarWorld : Objects::IUpgradeContainerWorld {
     }
     void Particle(Particles system, Vector2, Vector2) override
     {
-        calls.push_back("particle " + std::to_string(static_cast<int>(system)));
+        if (record)
+            calls.push_back("particle " + std::to_string(static_cast<int>(system)));
     }
+    bool record = true; // off where allocations are counted
     void Shake(float amplitude, float duration) override
     {
         calls.push_back("shake " + std::to_string(static_cast<int>(amplitude)) + " " + std::to_string(duration).substr(0, 3));
     }
-    bool IsVisible(const Engine::AABB&) override { return true; }
+    bool IsVisible(const Engine::AABB&) override { return visible; }
+    bool visible = true;
     bool ChamberOverlaps(const Engine::AABB&) override { return true; }
     void PaintSplat(const Zividuz::Graphics::Sprite&, Vector2) override { calls.push_back("splat"); }
     Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
@@ -548,6 +556,107 @@ TEST_F(JarAbsorption, ACreatureThatVanishesMidAbsorptionLeavesTheUpgradeOffered)
     EXPECT_FALSE(jar->isAbsorbed);
     EXPECT_EQ(jar->HeartLife().current, 1.0f);
     EXPECT_EQ(jar->StateNode()->Value(), 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+namespace Graphics = Zividuz::Graphics;
+
+// Jars drawn into a recording sprite batch.
+struct JarDrawing : UpgradeJars {
+    Graphics::Testing::RecordingRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::FastSpriteBatch fastSprites{renderer, layers};
+    Graphics::Testing::FakeTextureAsset page{256, 512};
+    Graphics::FastSpriteBatch::SpriteSheet& sheet = fastSprites.GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED);
+
+    void SetUp() override
+    {
+        for (const char* name : {"Monsters/heart_upgrade", "Monsters/upgrade_container", "Monsters/upgrade_container_broken",
+                                 "Monsters/upgrade_container_cracks", "Objects/biohazard_cover_1"})
+            world.Sprites(name).SetSpriteSheet(&sheet);
+        layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+        fastSprites.Begin(Framework::Matrix::Identity());
+    }
+    void TearDown() override { fastSprites.End(); }
+    size_t Quads() const { return sheet.QueuedVertices().size() / 4; }
+    void Restart()
+    {
+        fastSprites.End();
+        fastSprites.Begin(Framework::Matrix::Identity());
+    }
+    // The centre of quad q.
+    Vector2 Centre(size_t q) const
+    {
+        const auto& v = sheet.QueuedVertices();
+        Vector2 sum;
+        for (size_t k = 0; k < 4; ++k)
+            sum += Vector2(v[4 * q + k].Position.X, v[4 * q + k].Position.Y);
+        return sum * 0.25f;
+    }
+};
+
+TEST_F(JarDrawing, TheLabelHeartGlassAndCracksAreDrawnInOrderAndNothingOutOfView)
+{
+    UpgradeContainer& jar = Make(); // label offset (1, -1): 40 px right, 80 px up
+    jar.Draw(0.0);
+    ASSERT_EQ(Quads(), 3u) << "label, heart, glass";
+    const Graphics::Sprite& cover = jar.Cover();
+    const Vector2 coverSize(cover.Rect().size.X, cover.Rect().size.Y);
+    const Vector2 coverPivot = cover.FractionPivot();
+    const Vector2 expectedCover = Vector2(240, 128) + Vector2((0.5f - coverPivot.X) * coverSize.X,
+                                                               (0.5f - coverPivot.Y) * coverSize.Y);
+    EXPECT_NEAR((Centre(0) - expectedCover).Length(), 0.0f, 1e-3f);
+
+    Blow(jar, 1);
+    Blow(jar, 1);
+    ASSERT_EQ(jar.glassCrack, 1);
+    Restart();
+    jar.Draw(0.0);
+    EXPECT_EQ(Quads(), 4u) << "a crack frame over the glass";
+
+    EXPECT_NEAR((jar.TiltDirection() - Vector2(1, 0.2f) * (1.0f / std::sqrt(1.04f))).Length(), 0.0f, 1e-6f)
+        << "a full tilt leans about 11 degrees";
+
+    world.visible = false;
+    Restart();
+    jar.Draw(0.0);
+    EXPECT_EQ(Quads(), 0u);
+}
+
+TEST_F(JarDrawing, ABrokenJarShowsItsShardsAndTheHeartFadesOnceTaken)
+{
+    UpgradeContainer& jar = Make();
+    jar.BreakJar(Vector2());
+    jar.Draw(0.0);
+    EXPECT_EQ(Quads(), 3u) << "label, heart, broken glass";
+
+    UpgradeContainer& empty = Make(SkillUpgradeType::DASH, true);
+    Restart();
+    empty.Draw(0.0);
+    EXPECT_EQ(Quads(), 2u) << "no heart in an empty jar";
+}
+
+TEST_F(JarDrawing, UpdatingAndDrawingAllocateNothing)
+{
+    UpgradeContainer& jar = Make();
+    UpgradeContainerSystem system;
+    system.Add(jar);
+    Blow(jar, 1);
+    Blow(jar, 1);
+    system.Update();
+    jar.Draw(0.0);
+    world.record = false;
+    TestSupport::AllocationCounter counter;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        system.Update();
+        if (i % 3 == 0)
+            jar.Draw(i * 0.1);
+    }
+    EXPECT_EQ(counter.Allocations(), 0);
 }
 
 } // namespace
