@@ -13,6 +13,7 @@
 #include "physics/CollisionMask.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "postprocessing/CellsEffect.h"
 #include "scene/Chamber.h"
 #include "scene/Level.h"
 
@@ -119,6 +120,31 @@ TEST_F(HostDemoJarsGL, ABlastNearbyOnlyTiltsAJar)
     EXPECT_LE(jar.skew, 10.0f);
     EXPECT_EQ(jar.glassCrack, -1) << "the next blow sees the tilt; the blast cracks nothing";
     EXPECT_FALSE(jar.isBroken);
+}
+
+TEST_F(HostDemoJarsGL, AJarBackFromItsSequenceStartsUnderACoveredScreenThatClearsInFiveSeconds)
+{
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Postprocessing::CellsEffect* cells = host->CellsEffect();
+    ASSERT_NE(cells, nullptr);
+    auto* jars = SystemIn<UpgradeContainerSystem>(*world->Level()->GetChamber(Framework::Vector2(700, 100)));
+    ASSERT_NE(jars, nullptr);
+    UpgradeContainer& jar = *jars->entities[0];
+    jar.BreakJar(Framework::Vector2());
+    jar.isAbsorbing = true;
+    jar.returnFromSequence = true;
+    jar.InitializeForLoad(*jar.ownedWorld); // as a restored jar is
+    EXPECT_FALSE(jar.returnFromSequence);
+    EXPECT_TRUE(jar.saveAdhocCheckpoint);
+    EXPECT_FALSE(jar.AbsorbingTimer().IsFinished()) << "the 2 s start again";
+    EXPECT_EQ(cells->Level(), 1.0f);
+    for (int i = 0; i < 150; ++i)
+        Frame();
+    EXPECT_NEAR(cells->Level(), 0.5f, 0.05f);
+    for (int i = 0; i < 160; ++i)
+        Frame();
+    EXPECT_LT(cells->Level(), 0.01f) << "clear after about 5 s";
 }
 
 } // namespace
