@@ -17,6 +17,7 @@
 #include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/CreatureData.h"
 #include "gameplay/objects/GrowingTentacle.h"
+#include "gameplay/objects/UpgradeContainer.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/LookGenerator.h"
@@ -52,6 +53,7 @@ void OneTimeSetUp()
             Gameplay::Objects::RegisterSavedTypes();
             Gameplay::Objects::RegisterCocoonSavedTypes();
             Gameplay::Objects::RegisterGrowingTentacleSavedTypes();
+            Gameplay::Objects::RegisterUpgradeContainerSavedTypes();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());

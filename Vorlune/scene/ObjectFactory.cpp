@@ -11,6 +11,7 @@
 #include "Reflection.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -53,6 +54,17 @@ template <class E>
 E ParseNameOr(std::string_view text, E fallback)
 {
     return ParseName<E>(text).value_or(fallback);
+}
+
+// By name or by number; anything else is the fallback. Numbers are not range-checked here.
+template <class E>
+E ParseNameOrNumber(std::string_view text, E fallback)
+{
+    if (const std::optional<E> named = ParseName<E>(text))
+        return *named;
+    std::underlying_type_t<E> value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? static_cast<E>(value) : fallback;
 }
 
 // One call of the factory: one object layer of one level.
@@ -369,7 +381,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         ChamberAndName(o, chamber,
                        UpgradeContainerArguments{
                            o.id, pos + Vector2(size.X * 0.5f, size.Y),
-                           ParseNameOr(Text(o, "UpgradeType"), Objects::SkillUpgradeType::MORPHING_IN_WATER),
+                           ParseNameOrNumber(Text(o, "UpgradeType"), Objects::SkillUpgradeType::MORPHING_IN_WATER),
                            Bool(o, "IsBroken"), Vector2(Float(o, "LabelOffsetX"), Float(o, "LabelOffsetY")),
                            Text(o, "Sequence")});
         break;

@@ -290,6 +290,21 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"demolition_thru_the_wall_pound_success.wav", 1.0f,
                        {Blip(Wave::Sine, 80, 30, 0.6f, 0.5f), Blip(Wave::Noise, 1, 1, 1.0f, 0.35f, 2500),
                         Blip(Wave::Square, 300, 120, 0.5f, 0.08f, 1500)}});
+    // The upgrade jar: the hiss of its cracked glass (a 2 s loop), the crack, the burst, the
+    // creature breaking out, and the wet pull of the upgrade being absorbed.
+    Recipe steam{"environment_steam_flow.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.25f, 3000)}};
+    steam.voices[0].tremoloHz = 2.0f;
+    steam.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(steam);
+    recipes.push_back({"demolition_glass_crack.wav", 0.2f,
+                       {Blip(Wave::Noise, 1, 1, 0.15f, 0.35f, 7000), Blip(Wave::Square, 2400, 1800, 0.05f, 0.08f)}});
+    recipes.push_back({"demolition_jar_explosion.wav", 1.2f,
+                       {Blip(Wave::Noise, 1, 1, 1.0f, 0.4f, 5000), Blip(Wave::Sine, 70, 30, 0.8f, 0.35f),
+                        Blip(Wave::Square, 1800, 900, 0.3f, 0.06f, 6000)}});
+    recipes.push_back({"demolition_coming_out_of_jar.wav", 1.0f,
+                       {Blip(Wave::Noise, 1, 1, 0.9f, 0.6f, 4000), Blip(Wave::Saw, 110, 60, 0.7f, 0.25f, 1200)}});
+    recipes.push_back({"monster_tendril_upgrade.wav", 1.5f,
+                       {Blip(Wave::Noise, 1, 1, 1.4f, 0.2f, 1500), Blip(Wave::Sine, 90, 260, 1.5f, 0.3f)}});
     recipes.push_back({"skills_keratosis_on.wav", 0.25f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 1200), Blip(Wave::Square, 180, 240, 0.2f, 0.12f, 1500)}});
     recipes.push_back({"skills_keratosis_off.wav", 0.3f,

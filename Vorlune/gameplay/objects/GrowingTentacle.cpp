@@ -33,6 +33,8 @@ using Framework::Vector2;
 
 // The world over a game system
 
+GameGrowingTentacleWorld::~GameGrowingTentacleWorld() = default;
+
 const Engine::IEngineTime& GameGrowingTentacleWorld::Clock() { return game->Engine(); }
 
 Graphics::SpriteCollection& GameGrowingTentacleWorld::Sprites(const std::string& name)
@@ -52,8 +54,12 @@ bool GameGrowingTentacleWorld::IsVisible(const Engine::AABB& box)
 Logic::Nodes::Switch& GameGrowingTentacleWorld::NewSwitch(bool initState)
 {
     Logic::Circuit* circuit = game->Circuit();
-    if (!circuit)
-        throw Engine::EngineException("A growing tentacle needs the level's circuit.");
+    // A game system without a circuit gives its tentacles their own, as it does its nests.
+    if (!circuit) {
+        if (!ownCircuit)
+            ownCircuit = std::make_unique<Logic::Circuit>();
+        circuit = ownCircuit.get();
+    }
     return *circuit->Switch(initState);
 }
 

@@ -26,6 +26,7 @@ namespace Zividuz::Graphics {
 class SpriteCollection;
 }
 namespace Zividuz::Gameplay::Logic {
+class Circuit;
 class CircuitNode;
 namespace Nodes {
 class Switch;
@@ -51,6 +52,7 @@ public:
 class GameGrowingTentacleWorld final : public IGrowingTentacleWorld {
 public:
     explicit GameGrowingTentacleWorld(Engine::GameSystem& game) : game(&game) {}
+    ~GameGrowingTentacleWorld() override;
     const Engine::IEngineTime& Clock() override;
     Graphics::SpriteCollection& Sprites(const std::string& name) override;
     bool IsVisible(const Engine::AABB& box) override;
@@ -58,6 +60,7 @@ public:
 
 private:
     Engine::GameSystem* game;
+    std::unique_ptr<Logic::Circuit> ownCircuit;
 };
 
 class GrowingTentacle : public Engine::GameObject {

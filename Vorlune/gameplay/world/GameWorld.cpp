@@ -288,6 +288,10 @@ void GameWorld::LoadTo(Scene::ILevelProgress& progress, Scene::Level& into, Scen
 
 std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
 {
+    // A save asked for between steps waits for the collision pass: the records read points
+    // (a cocoon's) that the pass may be moving.
+    if (physics)
+        physics->SynchronizeWithMainThread();
     return std::make_unique<GameWorldData>(*this);
 }
 

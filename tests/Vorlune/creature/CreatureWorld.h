@@ -4,6 +4,7 @@
 // one-shot recorded), a seeded random generator, a clock that advances exactly 1/60 s per step,
 // the Monsters sheet from the content, and a scripted controller.
 #include "TestSupport.h"
+#include "../scene/StandInLevelObjects.h"
 
 #include "engine/input/Controller.h"
 #include "engine/math/EngineRandom.h"
@@ -189,6 +190,8 @@ public:
                     throw std::runtime_error("This test program makes no hive places.");
                 return makeHivePlace(*this, a);
             });
+        // Nor does it make jars or growing tentacles (the demo has both).
+        SceneStandIns::InstallJarsAndTentacles(level->objectCreators);
         if (!level->Load(name, nullptr))
             return false;
         // The camera's work: the first chamber's collision mask is made when it is shown.

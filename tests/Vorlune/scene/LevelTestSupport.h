@@ -83,6 +83,30 @@ private:
     std::string name;
 };
 
+// The cocoon manager, with the same notes.
+class RecordingCocoonManager : public LevelCocoonManager {
+public:
+    RecordingCocoonManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    Zividuz::Engine::GameObject* CreateCocoon(Framework::Vector2) override
+    {
+        ++cocoonsPlaced;
+        return nullptr;
+    }
+    int cocoonsPlaced = 0;
+    void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
+    void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
+    void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }
+    void Update() override { calls.push_back(name + ".Update"); }
+    void PostPhysicsUpdate() override { calls.push_back(name + ".PostPhysicsUpdate"); }
+
+protected:
+    void DisposeManaged() override { calls.push_back(name + ".Dispose"); }
+
+private:
+    std::vector<std::string>& calls;
+    std::string name;
+};
+
 // The game world as the level sees it: content, workers and a physics world, with every call
 // to the services of other parts noted.
 class TestWorld : public ILevelWorld {
@@ -130,6 +154,8 @@ public:
         calls.push_back("Create " + name);
         if (makeManager)
             return makeManager(kind, level);
+        if (kind == LevelManager::Kind::COCOONS)
+            return Zividuz::Engine::MakeOwned<RecordingCocoonManager>(calls, name);
         return Zividuz::Engine::MakeOwned<RecordingManager>(calls, name);
     }
     void ReadLevelSkills(LevelManager* players, Reader::TiledLevel&) override

@@ -157,6 +157,13 @@ std::vector<Row> CreationTable()
                "C N"),
         Expect(Obj{35, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "dash")}},
                UpgradeContainerArguments{35, {116, 116}, O::SkillUpgradeType::MORPHING_IN_WATER, false, {0, 0}, ""}, "C N"),
+        // By number too; the jar's creator refuses one outside the table.
+        Expect(Obj{58, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "4")}},
+               UpgradeContainerArguments{58, {116, 116}, O::SkillUpgradeType::ECHOLOCATION, false, {0, 0}, ""}, "C N"),
+        Expect(Obj{59, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "14")}},
+               UpgradeContainerArguments{59, {116, 116}, static_cast<O::SkillUpgradeType>(14), false, {0, 0}, ""}, "C N"),
+        Expect(Obj{60, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "4x")}},
+               UpgradeContainerArguments{60, {116, 116}, O::SkillUpgradeType::MORPHING_IN_WATER, false, {0, 0}, ""}, "C N"),
         Expect(Obj{36, "LAMP", 120, 120, 0, 0,
                    {C("Color", "#ffffffff"), F("Intensity", 0.5), F("Radius", 64), F("Bleeding", 0.25), T("Sprite", "lamp"),
                     B("Hanging", true), F("InitState", 1), F("Flickering", 0.125), B("IsCastingShadows", true)},
@@ -476,9 +483,13 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
-    // Its two hive places, kept by their chambers and the level.
-    EXPECT_EQ(level.AdoptedObjectCount(), 2u);
+    // Its two hive places, three jars and a growing tentacle, kept by their chambers and the
+    // level, and its two cocoons, placed through the cocoon manager.
+    EXPECT_EQ(level.AdoptedObjectCount(), 6u);
     EXPECT_EQ(level.allHivePlaces.size(), 2u);
+    auto* cocoons = dynamic_cast<LevelTesting::RecordingCocoonManager*>(level.Cocoons());
+    ASSERT_NE(cocoons, nullptr);
+    EXPECT_EQ(cocoons->cocoonsPlaced, 2);
     EXPECT_FALSE(level.isAutoFirstTimeCheckpoint) << "the entry hive saves nothing at the start";
     // Loading again reads the same names without taking them for duplicates.
     ASSERT_TRUE(level.Load("demo", nullptr));

@@ -1,6 +1,7 @@
 // The real host gives a game world its content, workers and render targets; the world loads the
 // demo level into its Level() and steps its physics world over the level's walls.
 #include "../HostDoubles.h"
+#include "../../scene/StandInLevelObjects.h"
 
 #include "CLIParser.h"
 #include "ContentManager.h"
@@ -81,6 +82,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     {
         if (kind == Scene::LevelManager::Kind::PLAYERS)
             return MakeOwned<NoPlayers>();
+        if (kind == Scene::LevelManager::Kind::COCOONS)
+            return MakeOwned<SceneStandIns::RecordingCocoons>();
         return MakeOwned<Scene::LevelManager>();
     }
     void ReadLevelSkills(Scene::LevelManager*, Scene::Reader::TiledLevel&) override {}

@@ -291,6 +291,8 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
         }
     };
     const Creatures atSave = Creatures::Of(*world);
+    const int32_t cocoonsAtSave = cocoons->Count();
+    ASSERT_EQ(cocoonsAtSave, 3) << "the demo's two and the one made here";
     ASSERT_GE(atSave.bodies.size(), 2u) << "the player and the dark creature";
     ASSERT_GE(atSave.playerIndex, 0);
     Zividuz::Saves::SaveManager* manager = host->SaveGames();
@@ -313,7 +315,7 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
     const Creatures back = Creatures::Of(*loaded);
     auto* cocoonsBack = dynamic_cast<Zividuz::Gameplay::Objects::CocoonManager*>(loaded->Level()->Cocoons());
     ASSERT_NE(cocoonsBack, nullptr);
-    EXPECT_EQ(cocoonsBack->Count(), 1) << "the cocoon comes back";
+    EXPECT_EQ(cocoonsBack->Count(), cocoonsAtSave) << "the cocoons come back";
     EXPECT_EQ(cocoonsBack->Players(), &dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(loaded->Players())->Manager());
     EXPECT_EQ(CountOf(Log(), "Loading level:"), loadsBefore);
     EXPECT_EQ(back.playerIndex, atSave.playerIndex);

@@ -475,7 +475,12 @@ TEST_F(LevelRoundTripGL, AKeptLevelRecordHoldsNoTilesAndRestoresItsProgressWitho
             EXPECT_TRUE(is.decals.empty()) << "scenery comes from the level file";
             EXPECT_TRUE(is.backgroundParallax.empty());
             if (level.chambers[i].get() != chamber) {
-                EXPECT_TRUE(is.AllSystems().empty());
+                // Only what the level keeps as progress: the demo's jars and growing tentacle in
+                // the east room.
+                for (const auto& system : is.AllSystems())
+                    EXPECT_TRUE(system->mainOrder == Zividuz::Scene::ObjectTypeOrder::UPGRADE_CONTAINER ||
+                                system->mainOrder == Zividuz::Scene::ObjectTypeOrder::GROWING_TENTACLE)
+                        << static_cast<int>(system->mainOrder);
                 continue;
             }
             ASSERT_EQ(is.AllSystems().size(), 1u);

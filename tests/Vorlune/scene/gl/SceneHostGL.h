@@ -2,6 +2,7 @@
 // A game world on the real host (content, workers, render targets, screen buffers, light map)
 // that holds a level, its physics world, the lighting and a camera placed by hand.
 #include "../../host/HostDoubles.h"
+#include "../StandInLevelObjects.h"
 
 #include "CLIParser.h"
 #include "ContentManager.h"
@@ -91,6 +92,8 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
                 return made;
         if (kind == Scene::LevelManager::Kind::PLAYERS)
             return MakeOwned<NoPlayers>();
+        if (kind == Scene::LevelManager::Kind::COCOONS)
+            return MakeOwned<SceneStandIns::RecordingCocoons>();
         return MakeOwned<Scene::LevelManager>();
     }
     Owned<Scene::LevelManager> RestoreManager(Scene::LevelManager::Kind kind, Zividuz::Saves::DataInstances& instances,
