@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace VorluneJson;
 using namespace SerializerTestTypes;
@@ -536,4 +537,27 @@ TEST(ObjectGenerator, ReadListsAndDictionariesReplaceWhatTheConstructorFilledIn)
     }
     // Stored straight into the field, a number out of its range is still refused.
     EXPECT_NE(Failure<Slots>(serializer, R"({"plain": 3000000000})"), "(no error)");
+}
+
+TEST(ObjectGenerator, TextKeyedDictionariesFromText)
+{
+    JsonSerializer serializer;
+    using Numbers = std::map<std::string, int32_t>;
+    using Reals = std::map<std::string, double>;
+    using Texts = std::map<std::string, std::string>;
+    // Escaped keys, quoted and rounded numbers, nulls and keys out of order all land as written.
+    EXPECT_EQ(serializer.Deserialize<Numbers>(R"({"b": 2, "a\u0062": "7", "": null, "a": 2.5, "c\"": -4})"),
+              (Numbers{{"b", 2}, {"ab", 7}, {"", 0}, {"a", 2}, {"c\"", -4}}));
+    EXPECT_EQ(serializer.Deserialize<Reals>(R"({"x":1.25,"y":"I","z":-3e2,"w":null})"),
+              (Reals{{"x", 1.25}, {"y", std::numeric_limits<double>::infinity()}, {"z", -300.0}, {"w", 0.0}}));
+    EXPECT_EQ(serializer.Deserialize<Texts>(R"({"k": "v", "e": "a\nb", "n": null, "t": true, "d": 12})"),
+              (Texts{{"k", "v"}, {"e", "a\nb"}, {"n", ""}, {"t", "true"}, {"d", "12"}}));
+    // A key given twice is refused however it is spelt, and after its value is read.
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "\u0061": 2})"),
+              R"(An item with the same key has already been added. Key: a, code: (...)1, \"\\u0061\": 2}<--EOF)");
+    EXPECT_EQ(Failure<Texts>(serializer, R"({"a":"x","a":null})"),
+              R"(An item with the same key has already been added. Key: a, code: (...)\":\"x\",\"a\":null}<--EOF)");
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "a": x})"), R"(Syntax error: Invalid number: x, code: (...)\"a\": 1, \"a\": x}<--EOF)");
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "b": 3000000000})"),
+              R"(Syntax error: Invalid number: 3000000000, code: (...)b\": 3000000000}<--EOF)");
 }
