@@ -125,6 +125,24 @@ StoreFunction DirectStore(const CachedType* element)
     }
 }
 
+// The size of an element DirectStore stores.
+std::size_t ElementSize(const CachedType* element)
+{
+    using Reflection::TypeCode;
+    switch (element->typeCode) {
+    case TypeCode::Boolean: return sizeof(bool);
+    case TypeCode::Char: return sizeof(char16_t);
+    case TypeCode::SByte:
+    case TypeCode::Byte: return 1;
+    case TypeCode::Int16:
+    case TypeCode::UInt16: return 2;
+    case TypeCode::Int32:
+    case TypeCode::UInt32:
+    case TypeCode::Single: return 4;
+    default: return 8;
+    }
+}
+
 // Numbers the string tables of binary reads: a type's table of member indices belongs to one.
 std::atomic<uint64_t> binaryTables{0};
 
@@ -251,6 +269,7 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
         if (kind->isArray) {
             // Grown by doubling from 8, then cut to the length read.
             const StoreFunction direct = DirectStore(element);
+            const std::size_t directSize = direct != nullptr ? ElementSize(element) : 0;
             std::size_t capacity = 8;
             std::size_t length = 0;
             adapter->Resize(object, capacity);
@@ -260,9 +279,12 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
                     adapter->Resize(object, capacity *= 2);
                     elements = adapter->MutableData(object);
                 }
-                if (direct != nullptr)
-                    direct(elements, length++, reader.ReadValue(element, cache));
-                else
+                if (direct != nullptr) {
+                    // A plain number goes straight into its element; anything else through a value.
+                    if (!reader.TryReadNumberInto(element, static_cast<char*>(elements) + length * directSize))
+                        direct(elements, length, reader.ReadValue(element, cache));
+                    ++length;
+                } else
                     adapter->Set(object, length++, ReadType(element, reader));
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);

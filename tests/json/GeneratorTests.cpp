@@ -561,3 +561,23 @@ TEST(ObjectGenerator, TextKeyedDictionariesFromText)
     EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "b": 3000000000})"),
               R"(Syntax error: Invalid number: 3000000000, code: (...)b\": 3000000000}<--EOF)");
 }
+
+TEST(ObjectGenerator, NumberArraysFromText)
+{
+    JsonSerializer serializer;
+    // Plain numbers, quoted ones, nulls, rounding and the widths of every element kind.
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<uint8_t>>(R"([1, 255,null, "7", 2.5, 0])"),
+              Reflection::Array<uint8_t>({1, 255, 0, 7, 2, 0}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<int16_t>>("[-3,32767,1e2,0,1,2,3,4,5,6,7,8,9]"),
+              Reflection::Array<int16_t>({-3, 32767, 100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<uint64_t>>("[18446744073709551615, 123456789012345678]"),
+              Reflection::Array<uint64_t>({18446744073709551615ull, 123456789012345678ull}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<float>>("[1.5, -0.1, 3, null, 16777217]"),
+              Reflection::Array<float>({1.5f, -0.1f, 3.0f, 0.0f, 16777216.0f}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<double>>("[0.1,-2.5e-3,\"N\"]").size(), 3u);
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<bool>>("[1, 0, true, 2, false]"),
+              Reflection::Array<bool>({true, false, true, true, false}));
+    EXPECT_EQ(Failure<Reflection::Array<uint8_t>>(serializer, "[1, 256]"),
+              R"(Syntax error: Invalid number: 256, code: (...)[1, 256]<--EOF)");
+    EXPECT_EQ(Failure<Reflection::Array<int32_t>>(serializer, "[1, -]"), R"(Syntax error: Invalid number: -, code: (...)[1, -]<--EOF)");
+}
