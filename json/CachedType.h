@@ -80,9 +80,9 @@ public:
     };
     mutable std::vector<PlanStep> binaryPlan;
     mutable uint64_t binaryTable = 0;
-    // A dictionary kind: whether binary reads fill it straight from text keys (0: not decided
-    // yet, 1: yes, 2: no).
-    mutable uint8_t binaryPairs = 0;
+    // A dictionary kind: whether reads fill it straight from text keys (0: not decided yet,
+    // 1: yes, 2: no).
+    mutable uint8_t directPairs = 0;
 
     GettableSettable* FindMember(std::string_view memberName) const
     {

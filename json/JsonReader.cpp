@@ -13,6 +13,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -97,6 +98,29 @@ bool ShortDecimal(bool negative, uint64_t mantissa, int fraction, F& value)
     const F magnitude = static_cast<F>(mantissa) / powers[fraction];
     value = negative ? -magnitude : magnitude;
     return true;
+}
+
+template <class W>
+W Load(const char* at)
+{
+    W word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Member names are short and of many lengths: compared a word at a time (the last word
+// overlapping the one before), so that no loop exit depends on the length.
+bool SameBytes(const char* a, const char* b, std::size_t n)
+{
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (Load<uint64_t>(a + i) != Load<uint64_t>(b + i))
+                return false;
+        return Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + n - 4) == Load<uint32_t>(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 } // namespace
@@ -379,12 +403,14 @@ bool JsonReader::TryReadMemberName(std::string_view expected)
     const std::size_t end = position + 1 + expected.size();
     if (end >= text.size() || text[position] != '"' || text[end] != '"')
         return false;
-    // Names are short: compared in place, without a library call.
-    const char* const at = text.data() + position + 1;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (at[i] != expected[i])
-            return false;
+    if (!SameBytes(text.data() + position + 1, expected.data(), expected.size()))
+        return false;
     position = end + 1;
+    // Minified text: the colon follows at once.
+    if (position < text.size() && text[position] == ':') {
+        ++position;
+        return true;
+    }
     SkipWhiteSpace();
     Require(':');
     return true;
@@ -399,7 +425,9 @@ std::optional<std::string> JsonReader::ReadStringEntity(bool unescape)
 
 Value JsonReader::ReadDictionaryKey(const CachedType* keyKind, ReflectionCache&)
 {
-    return Convert(ReadMemberNameView(), true, keyKind);
+    // A key without escapes views the document, which outlives the value read after it.
+    const std::string_view name = ReadMemberNameView();
+    return Convert(name, true, keyKind, !rawHadEscape);
 }
 
 bool JsonReader::ReadObjectsType(ObjectTypeRecord& record)
@@ -574,6 +602,22 @@ bool JsonReader::TryReadNumberInto(const CachedType* kind, void* field)
             throw JsonSyntaxError::CreateInvalidNumber(this, expanded);
         *static_cast<double*>(field) = *d;
     }
+    return true;
+}
+
+bool JsonReader::TryReadTextInto(std::string& field)
+{
+    SkipWhiteSpace();
+    if (position >= text.size() || text[position] != '"')
+        return false;
+    const std::size_t start = position;
+    ++position;
+    const std::string_view raw = ReadRawString();
+    if (rawHadEscape) {
+        position = start;
+        return false;
+    }
+    field.assign(raw); // keeps the field's buffer
     return true;
 }
 

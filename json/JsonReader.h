@@ -44,6 +44,7 @@ public:
     bool ReadObjectsType(ObjectTypeRecord& record) override;
     Reflection::Value ReadValue(const CachedType* kind, ReflectionCache& cache) override;
     bool TryReadNumberInto(const CachedType* kind, void* field) override;
+    bool TryReadTextInto(std::string& field) override;
     void SkipEntity() override;
     void Start() override;
     bool TryEndArray() override;

@@ -125,6 +125,24 @@ StoreFunction DirectStore(const CachedType* element)
     }
 }
 
+// The size of an element DirectStore stores.
+std::size_t ElementSize(const CachedType* element)
+{
+    using Reflection::TypeCode;
+    switch (element->typeCode) {
+    case TypeCode::Boolean: return sizeof(bool);
+    case TypeCode::Char: return sizeof(char16_t);
+    case TypeCode::SByte:
+    case TypeCode::Byte: return 1;
+    case TypeCode::Int16:
+    case TypeCode::UInt16: return 2;
+    case TypeCode::Int32:
+    case TypeCode::UInt32:
+    case TypeCode::Single: return 4;
+    default: return 8;
+    }
+}
+
 // Numbers the string tables of binary reads: a type's table of member indices belongs to one.
 std::atomic<uint64_t> binaryTables{0};
 
@@ -251,6 +269,7 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
         if (kind->isArray) {
             // Grown by doubling from 8, then cut to the length read.
             const StoreFunction direct = DirectStore(element);
+            const std::size_t directSize = direct != nullptr ? ElementSize(element) : 0;
             std::size_t capacity = 8;
             std::size_t length = 0;
             adapter->Resize(object, capacity);
@@ -260,9 +279,12 @@ void ObjectGenerator::ReadElements(const CachedType* kind, int32_t count, void* 
                     adapter->Resize(object, capacity *= 2);
                     elements = adapter->MutableData(object);
                 }
-                if (direct != nullptr)
-                    direct(elements, length++, reader.ReadValue(element, cache));
-                else
+                if (direct != nullptr) {
+                    // A plain number goes straight into its element; anything else through a value.
+                    if (!reader.TryReadNumberInto(element, static_cast<char*>(elements) + length * directSize))
+                        direct(elements, length, reader.ReadValue(element, cache));
+                    ++length;
+                } else
                     adapter->Set(object, length++, ReadType(element, reader));
             } while (reader.NextArrayValue());
             adapter->Resize(object, length);
@@ -352,11 +374,12 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
     }
     const CachedType* keyKind = kind->elementType1;
     const CachedType* valueKind = kind->elementType2;
-    const Reflection::DirectStorage storage = binary == &reader ? adapter->ValueStorage() : Reflection::DirectStorage::None;
-    // Binary text keys with number or text values go straight into the dictionary: the key's
-    // text from the data, the value into the place made for it.
-    if (binary == &reader && kind->binaryPairs == 0)
-        kind->binaryPairs = adapter->KeyedByText() && !keyKind->isNullable && !keyKind->isEnum &&
+    // Text keys with number or text values go straight into the dictionary: the key's text from
+    // the data, the value into the place made for it. The text form's keys are member names
+    // (ReadDictionaryKey converts ReadMemberNameView's name; a text key is that name).
+    if (kind->directPairs == 0) {
+        const Reflection::DirectStorage storage = adapter->ValueStorage();
+        kind->directPairs = adapter->KeyedByText() && !keyKind->isNullable && !keyKind->isEnum &&
                                     keyKind->typeCode == Reflection::TypeCode::String && !valueKind->isNullable &&
                                     !valueKind->isEnum &&
                                     ((storage == Reflection::DirectStorage::Scalar && !valueKind->isObject) ||
@@ -364,7 +387,9 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
                                       valueKind->typeCode == Reflection::TypeCode::String))
                                 ? 1
                                 : 2;
-    const bool direct = binary == &reader && kind->binaryPairs == 1;
+    }
+    const bool inBinary = binary == &reader;
+    const bool direct = kind->directPairs == 1 && (inBinary || !reader.CachesStrings());
     if (!direct) {
         do
             ReadPair(kind, dictionary, reader);
@@ -372,15 +397,19 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
         reader.EndObject();
         return;
     }
+    const bool scalar = valueKind->typeCode != Reflection::TypeCode::String;
     do {
         std::string_view key;
-        if (!binary->TryReadInlineKey(key)) {
+        if (!inBinary) {
+            key = reader.ReadMemberNameView();
+        } else if (!binary->TryReadInlineKey(key)) {
             ReadPair(kind, dictionary, reader);
             continue;
         }
         if (void* place = adapter->EmplaceTextKey(dictionary, key)) {
-            if (storage == Reflection::DirectStorage::Scalar ? binary->ReadNumberInto(valueKind->typeCode, place)
-                                                             : binary->ReadTextInto(*static_cast<std::string*>(place)))
+            std::string& text = *static_cast<std::string*>(place);
+            if (inBinary ? (scalar ? binary->ReadNumberInto(valueKind->typeCode, place) : binary->ReadTextInto(text))
+                         : (scalar ? reader.TryReadNumberInto(valueKind, place) : reader.TryReadTextInto(text)))
                 continue;
             // A value the general read must convert or refuse.
             adapter->EraseTextKey(dictionary, key);
@@ -464,6 +493,8 @@ void ObjectGenerator::ReadMember(const CachedType* owner, void* object, Gettable
         break;
     case Reflection::DirectStorage::Text:
         if (!kind->isNullable && kind->typeCode == Reflection::TypeCode::String) {
+            if (!kind->isEnum && reader.TryReadTextInto(*static_cast<std::string*>(member.ScalarField(object))))
+                return;
             Value read = reader.ReadValue(kind, cache);
             if (!StoreText(member.ScalarField(object), read))
                 member.SetValue(object, std::move(read));
@@ -538,7 +569,8 @@ Value ObjectGenerator::ReadObject(const CachedType* kind, SerializerReader& read
         return {};
     ObjectTypeRecord record;
     const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
-    RefuseGeneralObject(kind, memberOwner, reader);
+    if (kind->valueType->IsGeneralObject())
+        RefuseGeneralObject(kind, memberOwner, reader);
     Value instance = Create(kind, reader);
     ReadMembers(kind, instance.Object(), first, reader);
     return instance;
@@ -570,7 +602,8 @@ bool ObjectGenerator::ReadInPlace(const CachedType* kind, SerializerReader& read
     const CachedType* declared = kind;
     ObjectTypeRecord record;
     const std::optional<std::string_view> first = ReadObjectsType(kind, reader, record);
-    RefuseGeneralObject(kind, memberOwner, reader);
+    if (kind->valueType->IsGeneralObject())
+        RefuseGeneralObject(kind, memberOwner, reader);
     void* object = kind == declared ? place() : nullptr;
     if (object == nullptr) {
         value = Create(kind, reader);
@@ -603,8 +636,15 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
                                   SerializerReader& reader)
 {
     GettableSettable* last = nullptr;
-    if (first)
-        last = SetMember(kind, object, *first, last, reader);
+    if (first) {
+        // Matched in place as the type's usual first member: its name is that member's own.
+        if (GettableSettable* usual = kind->firstRead; usual != nullptr && first->data() == usual->name.data()) {
+            ReadMember(kind, object, *usual, *first, reader);
+            last = usual;
+        } else {
+            last = SetMember(kind, object, *first, last, reader);
+        }
+    }
     if (binary == &reader && !first) {
         ReadMembersBinary(kind, object, *binary);
         return;

@@ -73,6 +73,9 @@ public:
     // Set would store it;
     // false with nothing consumed where ReadValue must decide (other forms, errors).
     virtual bool TryReadNumberInto(const CachedType*, void*) { return false; }
+    // Plain text (no escapes) for a text member, assigned to `field` as ReadValue and storing
+    // it would; false with nothing consumed for anything else.
+    virtual bool TryReadTextInto(std::string&) { return false; }
     virtual void SkipEntity() = 0;
     virtual void Start() = 0;
     virtual bool TryEndArray() = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace VorluneJson;
 using namespace SerializerTestTypes;
@@ -536,4 +537,47 @@ TEST(ObjectGenerator, ReadListsAndDictionariesReplaceWhatTheConstructorFilledIn)
     }
     // Stored straight into the field, a number out of its range is still refused.
     EXPECT_NE(Failure<Slots>(serializer, R"({"plain": 3000000000})"), "(no error)");
+}
+
+TEST(ObjectGenerator, TextKeyedDictionariesFromText)
+{
+    JsonSerializer serializer;
+    using Numbers = std::map<std::string, int32_t>;
+    using Reals = std::map<std::string, double>;
+    using Texts = std::map<std::string, std::string>;
+    // Escaped keys, quoted and rounded numbers, nulls and keys out of order all land as written.
+    EXPECT_EQ(serializer.Deserialize<Numbers>(R"({"b": 2, "a\u0062": "7", "": null, "a": 2.5, "c\"": -4})"),
+              (Numbers{{"b", 2}, {"ab", 7}, {"", 0}, {"a", 2}, {"c\"", -4}}));
+    EXPECT_EQ(serializer.Deserialize<Reals>(R"({"x":1.25,"y":"I","z":-3e2,"w":null})"),
+              (Reals{{"x", 1.25}, {"y", std::numeric_limits<double>::infinity()}, {"z", -300.0}, {"w", 0.0}}));
+    EXPECT_EQ(serializer.Deserialize<Texts>(R"({"k": "v", "e": "a\nb", "n": null, "t": true, "d": 12})"),
+              (Texts{{"k", "v"}, {"e", "a\nb"}, {"n", ""}, {"t", "true"}, {"d", "12"}}));
+    // A key given twice is refused however it is spelt, and after its value is read.
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "\u0061": 2})"),
+              R"(An item with the same key has already been added. Key: a, code: (...)1, \"\\u0061\": 2}<--EOF)");
+    EXPECT_EQ(Failure<Texts>(serializer, R"({"a":"x","a":null})"),
+              R"(An item with the same key has already been added. Key: a, code: (...)\":\"x\",\"a\":null}<--EOF)");
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "a": x})"), R"(Syntax error: Invalid number: x, code: (...)\"a\": 1, \"a\": x}<--EOF)");
+    EXPECT_EQ(Failure<Numbers>(serializer, R"({"a": 1, "b": 3000000000})"),
+              R"(Syntax error: Invalid number: 3000000000, code: (...)b\": 3000000000}<--EOF)");
+}
+
+TEST(ObjectGenerator, NumberArraysFromText)
+{
+    JsonSerializer serializer;
+    // Plain numbers, quoted ones, nulls, rounding and the widths of every element kind.
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<uint8_t>>(R"([1, 255,null, "7", 2.5, 0])"),
+              Reflection::Array<uint8_t>({1, 255, 0, 7, 2, 0}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<int16_t>>("[-3,32767,1e2,0,1,2,3,4,5,6,7,8,9]"),
+              Reflection::Array<int16_t>({-3, 32767, 100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<uint64_t>>("[18446744073709551615, 123456789012345678]"),
+              Reflection::Array<uint64_t>({18446744073709551615ull, 123456789012345678ull}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<float>>("[1.5, -0.1, 3, null, 16777217]"),
+              Reflection::Array<float>({1.5f, -0.1f, 3.0f, 0.0f, 16777216.0f}));
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<double>>("[0.1,-2.5e-3,\"N\"]").size(), 3u);
+    EXPECT_EQ(serializer.Deserialize<Reflection::Array<bool>>("[1, 0, true, 2, false]"),
+              Reflection::Array<bool>({true, false, true, true, false}));
+    EXPECT_EQ(Failure<Reflection::Array<uint8_t>>(serializer, "[1, 256]"),
+              R"(Syntax error: Invalid number: 256, code: (...)[1, 256]<--EOF)");
+    EXPECT_EQ(Failure<Reflection::Array<int32_t>>(serializer, "[1, -]"), R"(Syntax error: Invalid number: -, code: (...)[1, -]<--EOF)");
 }

@@ -363,3 +363,73 @@ TEST(JsonReader, DeepNestingIsRefused)
     EXPECT_TRUE(skipper.NextObjectValue());
     EXPECT_EQ(skipper.ReadMemberName(), "y");
 }
+
+TEST(JsonReader, MemberNamesMatchOnlyWhenEveryCharacterAgrees)
+{
+    // Names of every length up to past two words, each compared with the same name changed at
+    // every position in turn and with its shorter and longer neighbours.
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + i);
+        for (const char* layout : {"{\"%s\":1}", "{ \"%s\" :\n 1}"}) {
+            std::string document = layout;
+            document.replace(document.find("%s"), 2, name);
+            const auto matches = [&](std::string_view expected) {
+                JsonReader reader(document);
+                reader.Start();
+                EXPECT_FALSE(reader.NullCheckBeginObject());
+                const bool matched = reader.TryReadMemberName(expected);
+                // Nothing consumed on a miss: the general read finds the same name.
+                if (!matched) {
+                    EXPECT_EQ(reader.ReadMemberNameView(), name);
+                }
+                EXPECT_EQ(reader.ReadValue(Cache().FindType(TypeOf<int32_t>()), Cache()).Int(), 1);
+                return matched;
+            };
+            EXPECT_TRUE(matches(name)) << document;
+            for (std::size_t i = 0; i < length; ++i) {
+                std::string changed = name;
+                changed[i] = 'Z';
+                EXPECT_FALSE(matches(changed)) << document << " against " << changed;
+            }
+            EXPECT_FALSE(matches(name.substr(0, length - 1))) << document;
+            EXPECT_FALSE(matches(name + "x")) << document;
+        }
+    }
+}
+
+TEST(JsonReader, PlainTextGoesStraightIntoItsFieldAndEscapedTextIsLeft)
+{
+    struct Case {
+        std::string_view document;
+        bool taken;
+        std::string_view field; // after the attempt
+        std::string_view rest;  // what ReadValue then gives, for a case not taken
+    };
+    const Case cases[] = {
+        {R"("plain")", true, "plain", ""},
+        {R"(  "")", true, "", ""},
+        {R"("a\"b")", false, "old", "a\"b"},
+        {R"("\u00e9t\u00e9")", false, "old", "\xC3\xA9t\xC3\xA9"},
+        {"null", false, "old", ""},
+        {"12", false, "old", "12"},
+    };
+    for (const Case& c : cases) {
+        JsonReader reader(c.document);
+        reader.Start();
+        std::string field = "old";
+        EXPECT_EQ(reader.TryReadTextInto(field), c.taken) << c.document;
+        EXPECT_EQ(field, c.field) << c.document;
+        if (!c.taken) {
+            const Value value = reader.ReadValue(Cache().FindType(TypeOf<std::string>()), Cache());
+            EXPECT_EQ(value ? std::string(value.TextValue()) : std::string(), c.rest) << c.document;
+        }
+        reader.End();
+    }
+    // A line break inside the text is the same error either way.
+    JsonReader broken("\"ab\ncd\"");
+    broken.Start();
+    std::string field;
+    EXPECT_THROW(broken.TryReadTextInto(field), JsonSyntaxError);
+}
