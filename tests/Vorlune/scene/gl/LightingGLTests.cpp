@@ -252,10 +252,11 @@ TEST_F(LightingGL, SwitchesTurnOffTheLightLayerOrTheLightsOnly)
         const Color c = picture.At(static_cast<int>(at.X) - d.X, static_cast<int>(at.Y) + 14 - d.Y);
         return c.R + c.G + c.B;
     };
+    // The demo's own lights (its nests) are switched off with the rest, so the unlit floor is
+    // taken with the switch off.
+    File().debugLightsEnabled.SetValue(false);
     world->DrawFrame();
     const int ambientOnly = floor();
-
-    File().debugLightsEnabled.SetValue(false);
     Lights().DrawLight(light);
     world->DrawFrame();
     EXPECT_EQ(floor(), ambientOnly);
@@ -300,7 +301,11 @@ TEST_F(LightingGL, AForcedChamberRebuildsItsNearbyLightsOnceAndFlashesLastOneFra
         Lights().DrawLight(*l);
     world->DrawFrame();
     EXPECT_FALSE(chamber->forceUpdateAllShadowcasters);
-    const std::vector<Light*>& pushed = Lights().InvalidatedMeshes();
+    // Only this test's lights: the demo's nests light the chamber too.
+    std::vector<Light*> pushed;
+    for (Light* l : Lights().InvalidatedMeshes())
+        if (l == &near || l == &far || l == &edge)
+            pushed.push_back(l);
     ASSERT_EQ(pushed.size(), 2u);
     EXPECT_EQ(pushed[0], &near);
     EXPECT_EQ(pushed[1], &edge); // on the grown box's edge
