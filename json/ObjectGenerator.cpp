@@ -418,8 +418,11 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
         if (!adapter->Add(dictionary, Value::TextView(key), std::move(value)))
             throw JsonException(&reader, "An item with the same key has already been added. Key: " +
                                              (key.empty() ? std::string() : Framework::TextExcerpt(key)));
-    } while (reader.NextObjectValue());
-    reader.EndObject();
+    } while (inBinary ? binary->Peek() != JsonBinaryTokens::binaryObjectEnd : reader.NextObjectValue());
+    if (inBinary)
+        binary->EndObject();
+    else
+        reader.EndObject();
 }
 
 // Inlined into the text read's loop, as it stood there.
@@ -672,7 +675,16 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
 
 namespace {
 
-enum BinaryStep : uint8_t { stepOther, stepNumber, stepText, stepRecord, stepObject, stepContainer };
+enum BinaryStep : uint8_t {
+    stepOther,
+    stepNumber,
+    stepText,
+    stepRecord,
+    stepObject,
+    stepContainer,
+    stepRecordList,
+    stepUnknown // no such member: skipped
+};
 
 } // namespace
 
@@ -691,7 +703,7 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
         GettableSettable* member = kind->FindMember(stringCache.GetString(index));
         entry.member = member;
         entry.resolved = true;
-        entry.step = stepOther;
+        entry.step = member != nullptr ? stepOther : stepUnknown;
         if (member != nullptr) {
             const CachedType* memberKind = member->memberType;
             if (member->directStorage == Reflection::DirectStorage::Scalar && !memberKind->isNullable &&
@@ -722,6 +734,11 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
                        !memberKind->isArray && (memberKind->isList || memberKind->isDictionary) &&
                        memberKind->customFormatter == nullptr) {
                 entry.step = stepContainer;
+                // A list of records read in place (no custom data, not the general object).
+                if (const CachedType* element = memberKind->elementType1;
+                    memberKind->isList && element != nullptr && element->readsInPlace &&
+                    element->customFormatter == nullptr && !element->valueType->IsGeneralObject())
+                    entry.step = stepRecordList;
             }
         }
     }
@@ -738,67 +755,122 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
     }
     std::size_t step = 0;
     auto& plan = kind->binaryPlan;
+    // Held in registers across the plain steps; taken again after anything that may read a
+    // nested object of this kind (which may grow the plan).
+    const CachedType::PlanStep* planData = plan.data();
+    std::size_t planSize = plan.size();
+    const auto reload = [&] {
+        planData = plan.data();
+        planSize = plan.size();
+    };
     for (;;) {
         const CachedType::BinaryMember* entry;
         int32_t index;
         // Usually the key of the plan's next member: matched as it stands in the data.
-        if (step < plan.size() && reader.TryMemberKey(plan[step].key)) {
-            entry = &plan[step].entry;
-            index = plan[step].index;
+        if (step < planSize && reader.TryMemberKey(planData[step].key)) {
+            entry = &planData[step].entry;
+            index = planData[step].index;
         } else if (reader.Peek() == JsonBinaryTokens::binaryObjectEnd) {
             break;
         } else if (index = reader.MemberKey(); index < 0 || index >= strings) {
             SetMember(kind, object, index, reader);
+            reload();
             continue;
-        } else if (step < plan.size() && plan[step].index == index) {
-            entry = &plan[step].entry;
+        } else if (step < planSize && planData[step].index == index) {
+            entry = &planData[step].entry;
         } else {
             const auto at = static_cast<std::size_t>(index);
             const auto& members = kind->binaryMembers;
             entry = at < members.size() && members[at].resolved
                         ? &members[at]
                         : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
-            if (step == plan.size())
+            if (step == planSize) {
                 plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
+                reload();
+            }
         }
         ++step;
-        GettableSettable* member = entry->member;
-        if (member == nullptr) {
-            Skip(reader, stringCache.GetString(index), kind);
-            continue;
-        }
         // The general read below takes whatever these leave unread.
         char* field = static_cast<char*>(object) + entry->offset;
-        if (entry->step == stepNumber) {
+        GettableSettable* member = entry->member;
+        switch (entry->step) {
+        case stepUnknown: Skip(reader, stringCache.GetString(index), kind); continue;
+        case stepNumber:
             if (reader.ReadNumberInto(entry->code, field))
                 continue;
-        } else if (entry->step == stepText) {
+            break;
+        case stepText:
             if (reader.ReadTextInto(*reinterpret_cast<std::string*>(field)))
                 continue;
-        } else if (entry->step == stepObject) {
+            break;
+        case stepRecord:
+            // Decoding assigns the whole record, as resetting it first and decoding would.
+            if (const uint8_t* data = reader.TryCustomData(entry->size)) {
+                entry->formatter->ReadInto(field, {data, static_cast<std::size_t>(entry->size)});
+                continue;
+            }
+            break;
+        case stepObject:
             // A record held by value without a type record: reset and read in place, as the
             // general in-place read does.
             if (reader.TryBeginPlainObject()) {
                 objectMemberOwner = nullptr;
                 ReadMembersBinary(member->memberType, member->ResetForRead(object), reader);
+                reload();
                 continue;
             }
-        } else if (entry->step == stepContainer) {
+            break;
+        case stepContainer: {
             // Emptied first: null leaves the empty container that storing no value gives.
             void* container = member->DirectField(object);
             if (member->memberType->isList)
                 ReadSequenceInto(member->memberType, container, reader);
             else
                 ReadDictionaryInto(member->memberType, container, reader);
+            reload();
             continue;
-        } else if (entry->step == stepRecord) {
-            // Decoding assigns the whole record, as resetting it first and decoding would.
-            if (const uint8_t* data = reader.TryCustomData(entry->size)) {
-                entry->formatter->ReadInto(field, {data, static_cast<std::size_t>(entry->size)});
+        }
+        case stepRecordList: {
+            // ReadSequenceInto's counted read of records, without its general steps.
+            const CachedType* listKind = member->memberType;
+            void* list = member->DirectField(object);
+            int32_t count;
+            if (!reader.TryBeginCountedArray(count)) {
+                ReadSequenceInto(listKind, list, reader);
+                reload();
                 continue;
             }
+            if (count > 0) {
+                if (count > reader.Remaining())
+                    throw JsonSyntaxError::CreateUnexpectedEndOfStream(&reader);
+                const CachedType* element = listKind->elementType1;
+                const Reflection::SequenceAdapter* adapter = listKind->valueType->Sequence();
+                adapter->Reserve(list, static_cast<std::size_t>(count));
+                for (int32_t i = 0; i < count; ++i) {
+                    if (reader.TryBeginPlainObject()) {
+                        objectMemberOwner = nullptr;
+                        if (void* place = adapter->Emplace(list)) {
+                            ReadMembersBinary(element, place, reader);
+                        } else {
+                            Value created = Create(element, reader);
+                            ReadMembersBinary(element, created.Object(), reader);
+                            adapter->Add(list, std::move(created));
+                        }
+                        continue;
+                    }
+                    Value read;
+                    if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(list); }, read))
+                        adapter->Add(list, std::move(read));
+                }
+            }
+            reader.EndArray();
+            reload();
+            continue;
+        }
+        default: break;
         }
         ReadMember(kind, object, *member, stringCache.Loaded()[static_cast<std::size_t>(index)], reader);
+        reload();
     }
     reader.EndObject();
 }

@@ -296,50 +296,6 @@ bool VsonReader::TryReadNumberInto(const CachedType* kind, void* field)
     return !kind->isNullable && ReadNumberInto(kind->typeCode, field);
 }
 
-namespace {
-
-// The text never overlaps the field: appended to the emptied field, which spares the general
-// replacement's checks.
-inline void AssignText(std::string& field, std::string_view text)
-{
-    field.clear();
-    field.append(text.data(), text.size());
-}
-
-} // namespace
-
-bool VsonReader::ReadTextInto(std::string& field)
-{
-    const std::size_t at = bufferPosition;
-    const int token = Peek();
-    if (token == T::nullToken) {
-        ++bufferPosition;
-        field.clear();
-        return true;
-    }
-    if (token == T::cachedString) {
-        if (buffer.size() - at < 5)
-            return false;
-        int32_t index;
-        std::memcpy(&index, buffer.data() + at + 1, sizeof index);
-        const auto& strings = cache->Loaded();
-        if (index < 0 || static_cast<std::size_t>(index) >= strings.size())
-            return false;
-        const std::string_view text = strings[static_cast<std::size_t>(index)];
-        if (text.size() > 3 * VsonWriter::cachedStringLength)
-            return false; // refused by the general read
-        bufferPosition = at + 5;
-        AssignText(field, text);
-        return true;
-    }
-    if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b) {
-        ++bufferPosition;
-        AssignText(field, InlineString(static_cast<uint8_t>(token)));
-        return true;
-    }
-    return false;
-}
-
 Value VsonReader::Fit(Value&& value, const CachedType* kind, std::size_t at)
 {
     if (value.Code() == kind->matchTypeCode)

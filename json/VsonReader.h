@@ -3,6 +3,7 @@
 #include "JsonBinaryTokens.h"
 #include "SerializerReader.h"
 #include "StringCache.h"
+#include "VsonWriter.h"
 
 #include <cstring>
 #include <span>
@@ -101,7 +102,27 @@ public:
     [[gnu::always_inline]] bool ReadNumberInto(Reflection::TypeCode code, void* field);
     // A text value (inline, from the table or null) assigned to a text field as ReadValue and a
     // text field's Set would store it.
-    bool ReadTextInto(std::string& field);
+    [[gnu::always_inline]] bool ReadTextInto(std::string& field);
+    // A counted array's opening: consumed and counted as NullCheckBeginArray counts it, with its
+    // length; false with nothing consumed for anything else (null, a bad length).
+    bool TryBeginCountedArray(int32_t& count)
+    {
+        const std::size_t at = bufferPosition;
+        const std::size_t left = buffer.size() - at;
+        if (left >= 2 && buffer[at] == JsonBinaryTokens::binaryArrayBegin8) {
+            count = buffer[at + 1];
+            bufferPosition = at + 2;
+        } else if (left >= 3 && buffer[at] == JsonBinaryTokens::binaryArrayBegin16) {
+            uint16_t length;
+            std::memcpy(&length, buffer.data() + at + 1, sizeof length);
+            count = length;
+            bufferPosition = at + 3;
+        } else {
+            return false;
+        }
+        Open();
+        return true;
+    }
     // Custom data of exactly `size` bytes (not null), consumed.
     const uint8_t* TryCustomData(int32_t size)
     {
@@ -232,6 +253,51 @@ private:
     case T::ui64Token: return integer(uint64_t{});
     default: return false;
     }
+}
+
+namespace detail {
+
+// The text never overlaps the field: appended to the emptied field, which spares the general
+// replacement's checks.
+inline void AssignText(std::string& field, std::string_view text)
+{
+    field.clear();
+    field.append(text.data(), text.size());
+}
+
+} // namespace detail
+
+[[gnu::always_inline]] inline bool VsonReader::ReadTextInto(std::string& field)
+{
+    const std::size_t at = bufferPosition;
+    const int token = Peek();
+    using T = JsonBinaryTokens;
+    if (token == T::nullToken) {
+        ++bufferPosition;
+        field.clear();
+        return true;
+    }
+    if (token == T::cachedString) {
+        if (buffer.size() - at < 5)
+            return false;
+        int32_t index;
+        std::memcpy(&index, buffer.data() + at + 1, sizeof index);
+        const auto& strings = cache->Loaded();
+        if (index < 0 || static_cast<std::size_t>(index) >= strings.size())
+            return false;
+        const std::string_view text = strings[static_cast<std::size_t>(index)];
+        if (text.size() > 3 * VsonWriter::cachedStringLength)
+            return false; // refused by the general read
+        bufferPosition = at + 5;
+        detail::AssignText(field, text);
+        return true;
+    }
+    if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b) {
+        ++bufferPosition;
+        detail::AssignText(field, InlineString(static_cast<uint8_t>(token)));
+        return true;
+    }
+    return false;
 }
 
 } // namespace VorluneJson
