@@ -476,8 +476,11 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
-    // Its two hive places, kept by their chambers and the level.
-    EXPECT_EQ(level.AdoptedObjectCount(), 2u);
+    // Its two hive places, kept by their chambers and the level, and its sequence-code object
+    // with the marker its script asks for.
+    EXPECT_EQ(level.AdoptedObjectCount(), 3u);
+    EXPECT_NE(level.FindObject("demo_sequence"), nullptr);
+    EXPECT_EQ(level.FindMarker("demo_sequence_spot"), Vector2(248, 136));
     EXPECT_EQ(level.allHivePlaces.size(), 2u);
     EXPECT_FALSE(level.isAutoFirstTimeCheckpoint) << "the entry hive saves nothing at the start";
     // Loading again reads the same names without taking them for duplicates.
