@@ -28,6 +28,7 @@
 #include "gameplay/world/SandboxWorld.h"
 #include "gameplay/world/WorldModes.h"
 #include "physics/PhysicalPoint.h"
+#include "postprocessing/CellsEffect.h"
 #include "postprocessing/HealthFeedback.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -142,7 +143,9 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     const auto* chamber = dynamic_cast<const Zividuz::Scene::Chamber*>(world->Camera()->CurrentChamber());
     ASSERT_NE(chamber, nullptr);
     EXPECT_EQ(world->EternalFog()->eternalFogsRenderer, chamber->eternalFogsRenderer.get());
-    EXPECT_NEAR(world->SecondsSinceStart(), 241.0 / 60.0, 0.02);
+    // The demo's sequence saves a checkpoint as it starts; the save's start adds no game time
+    // for two frames.
+    EXPECT_NEAR(world->SecondsSinceStart(), 239.0 / 60.0, 0.02);
     EXPECT_FALSE(world->IsGameOver());
     // Once faded in, the level shows through bloom, fog and light: most of the chamber's
     // middle is lit, not black.
@@ -155,6 +158,9 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
             lit += c.R + c.G + c.B > 30 ? 1 : 0;
         }
     EXPECT_GT(lit, total * 9 / 10);
+    // That is inside the frame of cells that the sequence has brought back to full strength.
+    ASSERT_NE(host->CellsEffect(), nullptr);
+    EXPECT_FLOAT_EQ(host->CellsEffect()->Level(), 1.0f);
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 

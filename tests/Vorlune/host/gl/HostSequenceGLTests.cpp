@@ -9,8 +9,6 @@
 #include "gameplay/world/GameWorld.h"
 #include "saves/SaveManager.h"
 #include "scene/Level.h"
-#include "scene/ObjectCreationArguments.h"
-#include "scene/ObjectCreators.h"
 #include "scene/ObjectSystemContainer.h"
 
 #include <algorithm>
@@ -48,7 +46,7 @@ constexpr const char* noLua = "Lua scripts are not available in this build: demo
 
 } // namespace
 
-TEST_F(HostSequenceGL, AScriptedSequenceShowsOneErrorWithoutLuaAndSavesACheckpointOnlyWhenStartedFresh)
+TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesACheckpointOnlyWhenStartedFresh)
 {
     Load();
     Zividuz::Saves::SaveManager* saves = host->SaveGames();
@@ -56,32 +54,23 @@ TEST_F(HostSequenceGL, AScriptedSequenceShowsOneErrorWithoutLuaAndSavesACheckpoi
     int savesStarted = 0;
     saves->OnStartSaving.Subscribe([&savesStarted] { ++savesStarted; });
 
+    // The demo's sequence-code object, made by the level's factory as the level loads.
     host->LoadLevel("demo", nullptr);
     host->Update(HostTest::Frame(EngineSystem::stepTicks));
     GameWorld* world = Current();
     ASSERT_NE(world, nullptr);
-    for (int i = 0; i < 120; ++i)
-        Frame();
-    ASSERT_EQ(savesStarted, 0) << "the demo itself saves nothing as it starts";
-
-    // A scripted sequence-code object made by the level's creators as the factory makes it.
-    Zividuz::Scene::Level& level = *world->Level();
-    Zividuz::Engine::GameObject& made = level.AdoptObject(level.objectCreators.Create(
-        world, Zividuz::Scene::SequenceCodeArguments{-1, "demo_sequence.lua"}, {90, "Objects", "demo_sequence"}));
-    level.AddObject(made, 0, 0);
-    auto* code = dynamic_cast<Sequences::SequenceCode*>(&made);
+    auto* code = dynamic_cast<Sequences::SequenceCode*>(world->Level()->FindObject("demo_sequence"));
     ASSERT_NE(code, nullptr);
     ASSERT_NE(dynamic_cast<Sequences::SequenceCode::ScriptedSequence*>(code->Context()), nullptr);
-    EXPECT_TRUE(code->IsCheckpointPending());
     EXPECT_EQ(CountOf(Log(), noLua), 1u) << Log();
 
     // The checkpoint is saved by the first step that updates the sequence.
     std::vector<std::string> steps;
     GameWorld::orderProbe = [&steps](std::string_view step) { steps.emplace_back(step); };
-    int frames = 0;
     bool sequenceUpdated = false;
-    for (; frames < 300 && !sequenceUpdated; ++frames) {
+    for (int frames = 0; frames < 300 && !sequenceUpdated; ++frames) {
         EXPECT_EQ(savesStarted, 0) << "frame " << frames;
+        EXPECT_TRUE(code->IsCheckpointPending()) << "frame " << frames;
         const auto& updated = world->Level()->Pass(Zividuz::Scene::ObjectLayers::UPDATE);
         const bool inPass = std::any_of(updated.begin(), updated.end(), [](auto* system) {
             return dynamic_cast<Sequences::SequenceCodeSystem*>(system) != nullptr;

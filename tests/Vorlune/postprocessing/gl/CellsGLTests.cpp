@@ -247,3 +247,68 @@ TEST_F(Cells, SixLayerPassesPingPongAndLeaveThePatternInTheFirstBuffer)
     EXPECT_GT(covered, 1000);
     EXPECT_GT(shown, 1000);
 }
+
+// Level 1 covers the picture until the cells are drawn into their ring; then the cells frame a
+// clear middle, even though all the layers' cells meet in the middle.
+TEST_F(Cells, TheRingAnimationTurnsAFullCoverIntoAFrameAroundAClearMiddle)
+{
+    struct Case {
+        float level;
+        float animation;
+        bool onRing;
+        bool middleShown;
+        enum { NONE, SOME, ALL } edgesCovered;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, false, false, Case::ALL},
+        {1.0f, 0.0f, true, false, Case::ALL},
+        {1.0f, 1.0f, true, true, Case::ALL},
+        {1.0f, 0.4f, true, true, Case::ALL},
+        {0.6f, 1.0f, true, true, Case::SOME},
+        {0.0f, 1.0f, true, true, Case::NONE},
+    };
+    host.ticks = 0;
+    for (const Case& c : cases) {
+        Engine::EngineRandom random(5);
+        cells->RandomizeCells(random);
+        if (c.onRing)
+            for (int layer = 0; layer < CellsEffect::layers; ++layer) {
+                const int offset = layer * 8;
+                for (int i = 0; i < 8; ++i) {
+                    const double angle = (i + offset * 0.3) * 2.0 * 3.14159265358979 * 0.125;
+                    const double radius = offset * 0.0025 + 0.47;
+                    cells->Positions(layer)[static_cast<size_t>(i)] = Vector2(
+                        static_cast<float>(0.5 + radius * std::cos(angle)), static_cast<float>(0.5 + radius * std::sin(angle)));
+                }
+                cells->Velocities(layer).fill({0, 0});
+            }
+        cells->SetLevel(c.level);
+        cells->SetAnimation(c.animation);
+        Draw();
+        const std::vector<Color> out = Graphics::GLTesting::Read(*destination);
+        int middle = 0, middleShown = 0, edge = 0, edgeCovered = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Color pixel = out[static_cast<size_t>(y * 640 + x)];
+                if (x >= 213 && x < 427 && y >= 120 && y < 240) {
+                    ++middle;
+                    middleShown += pixel == Color::Gray();
+                }
+                if (x < 12 || x >= 628 || y < 12 || y >= 348) {
+                    ++edge;
+                    edgeCovered += pixel == Color::Black();
+                }
+            }
+        const std::string at = std::to_string(c.level) + " " + std::to_string(c.animation) + (c.onRing ? " ring" : "");
+        if (c.middleShown)
+            EXPECT_EQ(middleShown, middle) << at;
+        else
+            EXPECT_EQ(middleShown, 0) << at;
+        if (c.edgesCovered == Case::ALL)
+            EXPECT_EQ(edgeCovered, edge) << at;
+        else if (c.edgesCovered == Case::SOME)
+            EXPECT_TRUE(edgeCovered > 0 && edgeCovered < edge) << at << " " << edgeCovered;
+        else
+            EXPECT_EQ(edgeCovered, 0) << at;
+    }
+}

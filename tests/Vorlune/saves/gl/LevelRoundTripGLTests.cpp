@@ -5,6 +5,7 @@
 
 #include "engine/camera/CameraSweep.h"
 #include "engine/errors/EngineException.h"
+#include "gameplay/sequences/SequenceCode.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -390,9 +391,17 @@ TEST_F(LevelRoundTripGL, AKeptLevelRemembersOnlyTheSystemsSavedAsProgress)
         read.InitializeRead(world.get());
         auto* systems = read.Load<Scene::GlobalObjectSystems>(1);
         ASSERT_NE(systems, nullptr);
-        ASSERT_EQ(systems->AllSystems().size(), 1u);
-        auto* back = dynamic_cast<DoorLike*>(systems->AllSystems()[0].get());
+        // The door's system and the demo's sequence-code system, which is progress too.
+        ASSERT_EQ(systems->AllSystems().size(), 2u);
+        DoorLike* back = nullptr;
+        int sequences = 0;
+        for (const auto& system : systems->AllSystems()) {
+            if (auto* door = dynamic_cast<DoorLike*>(system.get()))
+                back = door;
+            sequences += dynamic_cast<Zividuz::Gameplay::Sequences::SequenceCodeSystem*>(system.get()) != nullptr;
+        }
         ASSERT_NE(back, nullptr);
+        EXPECT_EQ(sequences, 1);
         EXPECT_EQ(back->game, world.get());
         EXPECT_EQ(systems->Find(back->objectType), back) << "the container's map is rebuilt";
         EXPECT_EQ(systems->Game(), world.get());
