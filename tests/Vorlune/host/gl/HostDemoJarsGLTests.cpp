@@ -8,6 +8,7 @@
 #include "gameplay/objects/Cocoon.h"
 #include "gameplay/objects/GrowingTentacle.h"
 #include "gameplay/objects/UpgradeContainer.h"
+#include "gameplay/sequences/SequenceCode.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/WorldModes.h"
 #include "physics/CollisionMask.h"
@@ -131,6 +132,12 @@ TEST_F(HostDemoJarsGL, AJarBackFromItsSequenceStartsUnderACoveredScreenThatClear
     auto* jars = SystemIn<UpgradeContainerSystem>(*world->Level()->GetChamber(Framework::Vector2(700, 100)));
     ASSERT_NE(jars, nullptr);
     UpgradeContainer& jar = *jars->entities[0];
+    // The demo's own scripted sequence frames the picture with cells too: finished, it leaves them
+    // to the jar.
+    auto* sequence = dynamic_cast<Zividuz::Gameplay::Sequences::SequenceCode*>(
+        world->Level()->FindObject("demo_sequence"));
+    ASSERT_NE(sequence, nullptr);
+    sequence->Finish();
     jar.BreakJar(Framework::Vector2());
     jar.isAbsorbing = true;
     jar.returnFromSequence = true;
@@ -142,7 +149,8 @@ TEST_F(HostDemoJarsGL, AJarBackFromItsSequenceStartsUnderACoveredScreenThatClear
     for (int i = 0; i < 150; ++i)
         Frame();
     EXPECT_NEAR(cells->Level(), 0.5f, 0.05f);
-    for (int i = 0; i < 160; ++i)
+    // The demo sequence's checkpoint, saved on its first update, adds two zero-time frames.
+    for (int i = 0; i < 170; ++i)
         Frame();
     EXPECT_LT(cells->Level(), 0.01f) << "clear after about 5 s";
 }
