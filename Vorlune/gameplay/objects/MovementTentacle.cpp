@@ -704,7 +704,7 @@ private:
     void DrawEach(int firstIndex, int segments)
     {
         const int n = (segments + 3) / 4 * 4;
-        alignas(16) std::array<float, paddedSegments> dx, dy, len;
+        alignas(16) std::array<float, paddedSegments> dx, dy, len{}; // zeroed: the optimiser cannot tell n > 0
         for (int k = 0; k < n; ++k) {
             const auto at = static_cast<size_t>(k);
             dx[at] = xs[at + 1] - xs[at];
