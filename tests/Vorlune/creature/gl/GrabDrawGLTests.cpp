@@ -298,6 +298,21 @@ struct Carcass : Objects::Corpse {
     int devoured = 0;
 };
 
+// A corpse's part on the eating node's side, in the grab's first slot.
+struct HeldCorpsePart {
+    HeldCorpsePart(Physics::PhysicsSystem& physics, Vector2 at)
+        : point(at, Vector2(), 1, 1, 0), body(&physics, &point, 4, 1, false, 1), part(corpse, &body)
+    {
+        body.userData = &part;
+        body.collisionFlags = Physics::CollisionMask::RAGDOLL;
+        body.Activate();
+    }
+    Carcass corpse;
+    Physics::PhysicalPoint point;
+    Physics::Bodies::SinglePointBody body;
+    Objects::Corpse::Part part;
+};
+
 } // namespace
 
 // Stepped and drawn as the game does: the jaws' closing advances in the draw pass.
@@ -318,15 +333,9 @@ TEST_F(GrabDrawing, AHeldCorpsePartIsTastedBittenAndDevouredAndVomitFollows)
     ASSERT_TRUE(grab->isTendrilVisible);
     MonsterNode* eating = grab->eatingNode.Value();
     ASSERT_NE(eating, nullptr);
-    Carcass corpse;
-    const Vector2 at = eating->center->Position() + Vector2(12, 0);
-    Physics::PhysicalPoint point(at, Vector2(), 1, 1, 0);
-    Physics::Bodies::SinglePointBody body(&world.physics, &point, 4, 1, false, 1);
-    Objects::Corpse::Part part(corpse, &body);
-    body.userData = &part;
-    body.collisionFlags = Physics::CollisionMask::RAGDOLL;
-    body.Activate();
-    grab->eatenObjects[0]->Set(&body);
+    HeldCorpsePart held(world.physics, eating->center->Position() + Vector2(12, 0));
+    Carcass& corpse = held.corpse;
+    grab->eatenObjects[0]->Set(&held.body);
     grab->usedObjectsSlots = 1;
     bool shook = false;
     for (int i = 0; i < 120 && corpse.devoured == 0; ++i) {
@@ -343,7 +352,7 @@ TEST_F(GrabDrawing, AHeldCorpsePartIsTastedBittenAndDevouredAndVomitFollows)
     for (int i = 0; i < 10; ++i)
         frame();
     EXPECT_GE(world.rubble.size(), before + 4);
-    body.RemoveReferences();
+    held.body.RemoveReferences();
 }
 
 TEST_F(GrabDrawing, TheDebugViewOutlinesTheSearchBoxAndItsBucketsClampedToTheGrid)
@@ -478,15 +487,8 @@ TEST_F(GrabPass, AHeldCorpsePartIsShakenOnlyOnceTheDrawPassHasClosedTheJaws)
     ASSERT_TRUE(grab->IsTendrilVisible());
     MonsterNode* eating = grab->eatingNode.Value();
     ASSERT_NE(eating, nullptr);
-    Carcass corpse;
-    const Vector2 at = eating->center->Position() + Vector2(12, 0);
-    Physics::PhysicalPoint point(at, Vector2(), 1, 1, 0);
-    Physics::Bodies::SinglePointBody body(&world.physics, &point, 4, 1, false, 1);
-    Objects::Corpse::Part part(corpse, &body);
-    body.userData = &part;
-    body.collisionFlags = Physics::CollisionMask::RAGDOLL;
-    body.Activate();
-    grab->eatenObjects[0]->Set(&body);
+    HeldCorpsePart held(world.physics, eating->center->Position() + Vector2(12, 0));
+    grab->eatenObjects[0]->Set(&held.body);
     grab->usedObjectsSlots = 1;
     for (int i = 0; i < 90; ++i) {
         Step();
@@ -503,7 +505,7 @@ TEST_F(GrabPass, AHeldCorpsePartIsShakenOnlyOnceTheDrawPassHasClosedTheJaws)
     EXPECT_TRUE(shook);
     EXPECT_GT(grab->closeness.current, 0.9f);
     grab->ReleaseAllObjects();
-    body.RemoveReferences();
+    held.body.RemoveReferences();
 }
 
 TEST_F(GrabPass, AShakenBodyHiddenInsideTheDrawPassIsNotFlungButOneHiddenByTheStepIs)
