@@ -304,7 +304,7 @@ void UpgradeContainer::MonsterComesOutOfJar(Vector2 force)
     world->Shake(20.0f, 2.0f);
 }
 
-void UpgradeContainer::Explode(Vector2 force) { skew = std::clamp(skew + force.X, -maxSkew, maxSkew); }
+void UpgradeContainer::Explode(Vector2 force) { AddSpin(force.X); }
 
 void UpgradeContainer::UpdateSteamAction()
 {

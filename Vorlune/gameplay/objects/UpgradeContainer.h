@@ -115,7 +115,7 @@ class UpgradeContainer : public Engine::GameObject, public BreakableJar, public 
 public:
     using Vector2 = Framework::Vector2;
     static constexpr uint32_t capabilities = 0x502; // HURTABLE, INTERACTIVE, CIRCUIT_OBJECT
-    static constexpr float maxSkew = 10.0f;
+    static constexpr float maxSkew = maxSpin;
     static constexpr float absorbingSeconds = 2.0f;
     static constexpr float explosionSeconds = 0.1f;
 
@@ -163,7 +163,7 @@ public:
     void Explode(Vector2 force);
     // A blast tilts the jar; the tilt is the skew the next blow sees.
     float Spin() const override { return skew; }
-    void SetSpin(float spin) override { skew = std::clamp(spin, -maxSkew, maxSkew); }
+    void SetSpin(float spin) override { skew = spin; }
     void UpdateSteamAction();
     void UpdateFlags();
     void InteractionBody_OnCollision(const Physics::BodyCollision& collision);

@@ -3,6 +3,8 @@
 // these beside GameObject, and the world's explosion handler finds them with a cast.
 #include "Vector2.h"
 
+#include <algorithm>
+
 namespace Zividuz::Physics {
 class Body;
 }
@@ -24,6 +26,8 @@ public:
     virtual ~ISpinningContainer() = default;
     virtual float Spin() const = 0;
     virtual void SetSpin(float spin) = 0;
+    // A blast's sideways push, kept within ±maxSpin.
+    void AddSpin(float push) { SetSpin(std::clamp(Spin() + push, -maxSpin, maxSpin)); }
 };
 
 // A prop that a blast breaks.

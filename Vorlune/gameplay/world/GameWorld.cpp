@@ -474,8 +474,7 @@ bool GameWorld::OnExplosion(Physics::Body& body, bool hurts, float distance, Vec
     if (auto* obstacle = dynamic_cast<IExplodingObstacle*>(owner))
         obstacle->Unattach(force, body, 3.0f, 1.2f);
     if (auto* container = dynamic_cast<ISpinningContainer*>(owner))
-        container->SetSpin(std::clamp(container->Spin() + force.X, -ISpinningContainer::maxSpin,
-                                      ISpinningContainer::maxSpin));
+        container->AddSpin(force.X);
     auto* node = dynamic_cast<Objects::MonsterNode*>(owner);
     if (hurts && node && node->parent && node->parent->IsArmored())
         node->parent->DamageArmorCharge(10000.0f, false);
