@@ -85,19 +85,6 @@ Image Ring(int size, Rgb c)
     return image;
 }
 
-Image Teeth(int w, int h)
-{
-    Image image(w, h);
-    for (int x = 0; x < w; ++x) {
-        const int tooth = h / 2 - std::abs((x % 4) - 2);
-        for (int y = 0; y < tooth; ++y) {
-            Put(image, x, y, {235, 225, 200});
-            Put(image, x, h - 1 - y, {235, 225, 200});
-        }
-    }
-    return image;
-}
-
 Image Veins(int size)
 {
     Image image(size, size);
@@ -139,7 +126,7 @@ std::vector<Animation> CreatureAnimations()
     all.push_back(Single("class_change_feedback", Ring(32, {255, 255, 255})));
     all.push_back(Single("heart_veins", Veins(12)));
     all.push_back(Single("mouth_background", Blob(10, {60, 5, 10}, 0, 0.0f)));
-    all.push_back(Single("mouth_teeth", Teeth(10, 6)));
+    all.push_back(Single("mouth_teeth", Teeth(10, 6, 4, {235, 225, 200})));
     const struct {
         const char* suffix;
         Rgb colour;

@@ -81,19 +81,6 @@ Image Mouth(int w, int h)
     return image;
 }
 
-Image Fangs(int w, int h)
-{
-    Image image(w, h);
-    for (int x = 0; x < w; ++x) {
-        const int tooth = h / 2 - std::abs((x % 6) - 3);
-        for (int y = 0; y < tooth; ++y) {
-            Put(image, x, y, {230, 220, 190});
-            Put(image, x, h - 1 - y, {230, 220, 190});
-        }
-    }
-    return image;
-}
-
 // A tapering strip with its pivot at the left middle, as the rope's strip is drawn.
 Animation Strip(const std::string& name, int w, int h, Rgb c)
 {
@@ -174,7 +161,7 @@ std::vector<Animation> HiveMonsterAnimations()
     all.push_back(Centred("overworld_hive_place", {Lump(48, pale, 1.0f)}));
     all.push_back(Centred("hive_place_glow", {Glow(64, {255, 200, 180})}));
     all.push_back(Centred("heart_mouth", {Mouth(14, 8)}));
-    all.push_back(Centred("heart_teeth", {Fangs(14, 8)}));
+    all.push_back(Centred("heart_teeth", {Teeth(14, 8, 6, {230, 220, 190})}));
     std::vector<Image> hearts;
     for (int i = 0; i < 3; ++i)
         hearts.push_back(Lump(12 + 2 * i, {190, 30, 45}, static_cast<float>(i)));

@@ -1,9 +1,10 @@
 #pragma once
 // The small drawing kit the placeholder art shares: an opaque colour, a pixel put that ignores
-// points off the image, and a brightness change.
+// points off the image, a brightness change and rows of teeth.
 #include "SheetPacker.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 
 namespace SheetPacker {
@@ -27,6 +28,20 @@ inline Rgb Shade(Rgb c, float f)
 {
     const auto s = [f](uint8_t v) { return static_cast<uint8_t>(std::clamp(v * f, 0.0f, 255.0f)); };
     return {s(c.r), s(c.g), s(c.b)};
+}
+
+// Two facing rows of teeth, one tooth every `spacing` pixels, each as high as half the image.
+inline Image Teeth(int w, int h, int spacing, Rgb c)
+{
+    Image image(w, h);
+    for (int x = 0; x < w; ++x) {
+        const int tooth = h / 2 - std::abs((x % spacing) - spacing / 2);
+        for (int y = 0; y < tooth; ++y) {
+            Put(image, x, y, c);
+            Put(image, x, h - 1 - y, c);
+        }
+    }
+    return image;
 }
 
 } // namespace SheetPacker
