@@ -89,6 +89,32 @@ public:
     {
         return Load<T>(ref.i);
     }
+    // An object system's list as references, in order.
+    template <class T>
+    RefList SaveRefs(const std::vector<T*>& objects)
+    {
+        RefList refs;
+        refs.reserve(objects.size());
+        for (const T* object : objects)
+            refs.push_back(SaveRef(object));
+        return refs;
+    }
+    // The objects a list of references names; each must name one. `where` is the record's field,
+    // `what` the kind of object, for the message.
+    template <class T>
+    std::vector<T*> LoadRefs(const RefList& refs, const std::string& where, const char* what)
+    {
+        std::vector<T*> objects;
+        objects.reserve(refs.size());
+        for (const Ref ref : refs) {
+            T* object = Load<T>(ref);
+            if (!object)
+                throw Engine::EngineException("Corrupted save: " + where + " names no " + what + " at " +
+                                              std::to_string(ref.i) + ".");
+            objects.push_back(object);
+        }
+        return objects;
+    }
     // The object at the index as T, created but perhaps not restored yet; none for an index
     // out of range. For references that only need the address: a graph of such references
     // then never nests restores as deep as its longest path.

@@ -289,21 +289,13 @@ void GrowingTentacleSystem::Data::Describe(Reflection::TypeBuilder<Data>& type)
 
 void GrowingTentacleSystem::Data::OnSave(Saves::DataInstances& instances, GrowingTentacleSystem& system)
 {
-    entities.clear();
-    for (GrowingTentacle* t : system.entities)
-        entities.push_back(instances.SaveRef(t));
+    entities = instances.SaveRefs(system.entities);
 }
 
 void GrowingTentacleSystem::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, GrowingTentacleSystem& system)
 {
-    system.entities.clear();
-    for (const Saves::Ref ref : entities) {
-        GrowingTentacle* t = instances.Load<GrowingTentacle>(ref);
-        if (!t)
-            throw Engine::EngineException("Corrupted save: Zividuz.Gameplay.Objects.GrowingTentacleSystem+Data.entities "
-                                          "names no tentacle at " + std::to_string(ref.i) + ".");
-        system.entities.push_back(t);
-    }
+    system.entities =
+        instances.LoadRefs<GrowingTentacle>(entities, "Zividuz.Gameplay.Objects.GrowingTentacleSystem+Data.entities", "tentacle");
 }
 
 namespace {

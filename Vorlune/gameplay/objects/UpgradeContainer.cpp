@@ -641,21 +641,13 @@ void UpgradeContainerSystem::Data::Describe(Reflection::TypeBuilder<Data>& type)
 
 void UpgradeContainerSystem::Data::OnSave(Saves::DataInstances& instances, UpgradeContainerSystem& system)
 {
-    entities.clear();
-    for (UpgradeContainer* jar : system.entities)
-        entities.push_back(instances.SaveRef(jar));
+    entities = instances.SaveRefs(system.entities);
 }
 
 void UpgradeContainerSystem::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, UpgradeContainerSystem& system)
 {
-    system.entities.clear();
-    for (const Saves::Ref ref : entities) {
-        UpgradeContainer* jar = instances.Load<UpgradeContainer>(ref);
-        if (!jar)
-            throw Engine::EngineException("Corrupted save: Zividuz.Gameplay.Objects.UpgradeContainerSystem+Data.entities "
-                                          "names no jar at " + std::to_string(ref.i) + ".");
-        system.entities.push_back(jar);
-    }
+    system.entities =
+        instances.LoadRefs<UpgradeContainer>(entities, "Zividuz.Gameplay.Objects.UpgradeContainerSystem+Data.entities", "jar");
 }
 
 namespace {

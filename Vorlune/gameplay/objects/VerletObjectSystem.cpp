@@ -205,21 +205,13 @@ void VerletObjectSystem::Data::Describe(Reflection::TypeBuilder<Data>& type)
 
 void VerletObjectSystem::Data::OnSave(Saves::DataInstances& instances, VerletObjectSystem& system)
 {
-    entities.clear();
-    for (VerletObject* chain : system.entities)
-        entities.push_back(instances.SaveRef(chain));
+    entities = instances.SaveRefs(system.entities);
 }
 
 void VerletObjectSystem::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, VerletObjectSystem& system)
 {
-    system.entities.clear();
-    for (const Saves::Ref ref : entities) {
-        VerletObject* chain = instances.Load<VerletObject>(ref);
-        if (!chain)
-            throw Engine::EngineException("Corrupted save: Zividuz.Gameplay.Objects.VerletObjectSystem+Data.entities "
-                                          "names no chain at " + std::to_string(ref.i) + ".");
-        system.entities.push_back(chain);
-    }
+    system.entities =
+        instances.LoadRefs<VerletObject>(entities, "Zividuz.Gameplay.Objects.VerletObjectSystem+Data.entities", "chain");
 }
 
 namespace {
