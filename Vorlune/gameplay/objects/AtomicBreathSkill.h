@@ -1,18 +1,13 @@
 #pragma once
 // A placeholder of the behemoth's defensive slot: it only reports a press on the console.
 // No class profile holds it; scripts may make one.
-#include "gameplay/objects/MonsterSkill.h"
+#include "gameplay/objects/PressReportingSkill.h"
 
 namespace Zividuz::Gameplay::Objects {
 
-class AtomicBreathSkill : public MonsterSkill {
+class AtomicBreathSkill : public PressReportingSkill {
 public:
     AtomicBreathSkill(IMonsterWorld& world, Zividuz& parent);
-
-    void Update(Engine::Controller* controller, bool trigger, bool auxTrigger) override;
-    void Draw(Engine::Controller* controller, Graphics::BatchManager& batches) override;
-
-    bool isTriggered = false;
 };
 
 } // namespace Zividuz::Gameplay::Objects
