@@ -2,6 +2,7 @@
 
 #include "engine/headless/FrameCapture.h"
 #include "engine/host/EngineSystem.h"
+#include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"
 
 #include <algorithm>
@@ -72,6 +73,8 @@ HeadlessRun::HeadlessRun(std::optional<InputScript> script, std::vector<uint64_t
                          uint64_t stopAfter)
     : captureSteps(std::move(steps)), capture(std::move(capture)), stopAfter(stopAfter)
 {
+    // Made before the host, so every generator it seeds repeats from run to run.
+    EngineRandom::SetGlobalSeed(seed);
     if (script)
         input.emplace(std::move(*script));
     std::sort(captureSteps.begin(), captureSteps.end());

@@ -21,9 +21,12 @@ public:
 // Plays an input script into the host step by step, hands the chosen steps' frames to a
 // capture function while they are drawn, ends the loop after a given step if asked, and takes
 // the state hash when the loop ends. The tests' PlayRun and the program's environment
-// variables are both made of it.
+// variables are both made of it. Made, it seeds the engine's random generators with a fixed
+// seed, so a run repeats exactly.
 class HeadlessRun final : public IHeadlessRun {
 public:
+    static constexpr int32_t seed = 1;
+
     using Capture = std::function<void(EngineSystem& host, uint64_t step)>;
 
     // stopAfter: the loop ends once that step is drawn (0: it ends by itself).

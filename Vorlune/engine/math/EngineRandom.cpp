@@ -2,6 +2,7 @@
 
 #include "engine/errors/ArgumentException.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,23 @@ EngineRandom& GlobalRandom()
 {
     static EngineRandom global(EngineRandom::GenerateGlobalSeed());
     return global;
+}
+
+// Bumped by SetGlobalSeed; a thread whose source is older makes it again.
+std::atomic<uint64_t> globalGeneration{0};
+
+struct ThreadSource {
+    std::unique_ptr<EngineRandom> random;
+    uint64_t generation = 0;
+};
+
+thread_local ThreadSource t_threadEngineRandom;
+
+// Under the global lock.
+void RenewThreadSource(uint64_t generation)
+{
+    t_threadEngineRandom.random = std::make_unique<EngineRandom>(GlobalRandom().Next());
+    t_threadEngineRandom.generation = generation;
 }
 
 } // namespace
@@ -142,16 +160,21 @@ double EngineRandom::GetSampleForLargeRange() noexcept
 
 int32_t EngineRandom::GenerateSeed()
 {
-    thread_local std::unique_ptr<EngineRandom> t_threadEngineRandom;
-    if (!t_threadEngineRandom) {
-        int32_t seed;
-        {
-            std::lock_guard<std::mutex> guard(GlobalLock());
-            seed = GlobalRandom().Next();
-        }
-        t_threadEngineRandom = std::make_unique<EngineRandom>(seed);
+    const uint64_t generation = globalGeneration.load(std::memory_order_acquire);
+    if (!t_threadEngineRandom.random || t_threadEngineRandom.generation != generation) {
+        std::lock_guard<std::mutex> guard(GlobalLock());
+        RenewThreadSource(globalGeneration.load(std::memory_order_relaxed));
     }
-    return t_threadEngineRandom->InternalSample();
+    return t_threadEngineRandom.random->InternalSample();
+}
+
+void EngineRandom::SetGlobalSeed(int32_t seed)
+{
+    std::lock_guard<std::mutex> guard(GlobalLock());
+    GlobalRandom().SetSeed(seed);
+    const uint64_t generation = globalGeneration.load(std::memory_order_relaxed) + 1;
+    globalGeneration.store(generation, std::memory_order_release);
+    RenewThreadSource(generation);
 }
 
 int32_t EngineRandom::GenerateGlobalSeed()

@@ -35,6 +35,10 @@ public:
     // Safe from any thread: each thread draws from its own source, seeded from a global one.
     static int32_t GenerateSeed();
     static int32_t GenerateGlobalSeed();
+    // Seeds the global source anew, so a scripted run repeats exactly: every thread's own source
+    // is made again from it at its next draw, the calling thread's at once, so its seeds do not
+    // depend on which other thread draws first.
+    static void SetGlobalSeed(int32_t seed);
 
 private:
     double GetSampleForLargeRange() noexcept;

@@ -294,3 +294,21 @@ TEST(CreaturePlayGL, TheRightStickAndTriggerTakeANodeOfTheDarkCreatureToo)
 {
     ExpectTheGrabKillsANodeOfTheDarkCreature("wait 120\npad axis RightX 0.8\npad axis RightTrigger 1\n");
 }
+
+TEST(CreaturePlayGL, TheSameScriptPlaysTheDemoAlikeEveryTime)
+{
+    // The creature, the nests and the enforcer draw from the world's random generators.
+    const auto play = [] {
+        TestSupport::PlayRun run;
+        run.arguments = {"-level", "demo"};
+        run.worldModes = true;
+        run.script = std::string("wait 60\n") + pointerAhead + "mouse down Left\n";
+        run.capture = {200};
+        return run.Play(200);
+    };
+    const TestSupport::PlayResult first = play();
+    const TestSupport::PlayResult second = play();
+    ASSERT_TRUE(first.stateHash.has_value());
+    EXPECT_EQ(first.stateHash, second.stateHash);
+    EXPECT_TRUE(first.Frame(200).backBuffer.pixels == second.Frame(200).backBuffer.pixels);
+}
