@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-long AllocationCount();
+#include "../support/ProcessAllocationCount.h"
 
 using namespace Zividuz::Scene;
 using Framework::Vector2;

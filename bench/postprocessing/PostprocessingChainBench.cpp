@@ -23,7 +23,7 @@
 #include <benchmark/benchmark.h>
 
 
-long AllocationCount(); // AllocationCount.cpp
+#include "../support/ProcessAllocationCount.h"
 
 namespace {
 
