@@ -13,21 +13,6 @@ namespace {
 
 const Vector2 g(0.0f, 0.08f);
 
-RaycastResult Hit(Vector2 point, Vector2 normal, float sqrDistance)
-{
-    RaycastResult r;
-    r.point = point;
-    r.normal = normal;
-    r.sqrDistance = sqrDistance;
-    return r;
-}
-
-void ExpectNear(Vector2 got, Vector2 expected)
-{
-    EXPECT_NEAR(got.X, expected.X, 1e-4f);
-    EXPECT_NEAR(got.Y, expected.Y, 1e-4f);
-}
-
 struct BloodTest : ParticleSetTest {
     void SetUp() override { Build(); }
 

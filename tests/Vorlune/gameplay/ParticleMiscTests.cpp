@@ -13,15 +13,6 @@ using Zividuz::Physics::Bodies::WaterBody;
 
 namespace {
 
-RaycastResult Hit(Vector2 point, Vector2 normal, float sqrDistance)
-{
-    RaycastResult r;
-    r.point = point;
-    r.normal = normal;
-    r.sqrDistance = sqrDistance;
-    return r;
-}
-
 struct MiscTest : ParticleSetTest {
     void SetUp() override { Build(); }
     WaterBody& AddWater(Vector2 centre, float width, float height)

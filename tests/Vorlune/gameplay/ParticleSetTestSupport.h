@@ -25,6 +25,25 @@ using Framework::Vector2;
 using Physics::CollisionMask;
 using Physics::RaycastResult;
 
+// The ray caster's mode the particles cast with: from the start, boxes too.
+inline constexpr auto startAndBox = static_cast<Physics::RaycastMode>(3);
+
+inline RaycastResult Hit(Vector2 point, Vector2 normal, float sqrDistance, Physics::Body* body = nullptr)
+{
+    RaycastResult r;
+    r.point = point;
+    r.normal = normal;
+    r.sqrDistance = sqrDistance;
+    r.body = body;
+    return r;
+}
+
+inline void ExpectNear(Vector2 got, Vector2 expected)
+{
+    EXPECT_NEAR(got.X, expected.X, 1e-4f);
+    EXPECT_NEAR(got.Y, expected.Y, 1e-4f);
+}
+
 // Answers each cast from a script given the ray; records the rays.
 class ScriptRaycaster : public Particles::IParticleRaycaster {
 public:

@@ -14,24 +14,6 @@ namespace Curves = Zividuz::Particles::Curves;
 
 namespace {
 
-constexpr auto startAndBox = static_cast<Zividuz::Physics::RaycastMode>(3);
-
-RaycastResult Hit(Vector2 point, Vector2 normal, float sqrDistance, Zividuz::Physics::Body* body = nullptr)
-{
-    RaycastResult r;
-    r.point = point;
-    r.normal = normal;
-    r.sqrDistance = sqrDistance;
-    r.body = body;
-    return r;
-}
-
-void ExpectNear(Vector2 got, Vector2 expected)
-{
-    EXPECT_NEAR(got.X, expected.X, 1e-4f);
-    EXPECT_NEAR(got.Y, expected.Y, 1e-4f);
-}
-
 class Obstacle : public Target, public IShotgunObstacle {
 public:
     Obstacle() : Target(Interface::HURTABLE, 0) {}
