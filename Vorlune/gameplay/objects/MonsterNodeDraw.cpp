@@ -263,8 +263,7 @@ void MonsterNode::DrawTentacles(BatchManager& batches, Color color)
     const float sc = scale * ((EngineMath::QuickSin(animationOffset + batches.time * 6.0) - 1.0f) * 0.05f + 1.0f);
     const Vector2 at = center->Interpolate(batches.lerp);
     const CreatureBatches pass = CreatureBatches::Of(batches);
-    for (DecorationTentacle& tentacle : tentacles)
-        tentacle.Draw(at, center->displayVelocity, pass, color, sc, 1);
+    DecorationTentacle::DrawGroup(tentacles, at, center->displayVelocity, pass, color, sc, 1);
 }
 
 void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color)
