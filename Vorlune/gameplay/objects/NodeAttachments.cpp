@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -114,28 +117,29 @@ CreatureBatches CreatureBatches::Of(Graphics::BatchManager& batches)
     return {batches.lerp, batches.time, batches.deltaTime.TotalSeconds(), &batches.Pixels()};
 }
 
-// The joints' shades take few values (alternate joints share one): the last two are kept.
+// The joints' shades take few values (alternate joints share one): the last two are kept, and
+// picked without a branch, as the joints alternate between them.
 class DecorationTentacle::LineShades {
 public:
     explicit LineShades(Framework::Color colour) : colour(colour) {}
     Framework::Color Of(float k)
     {
-        for (int s = 0; s < kept; ++s)
-            if (keys[s] == k)
-                return values[s];
+        const bool first = keys[0] == k, second = keys[1] == k;
+        if (first || second) [[likely]]
+            return std::bit_cast<Framework::Color>(first ? values[0] : values[1]);
         const Framework::Color c = Shade(colour, k);
         keys[next] = k;
-        values[next] = c;
+        values[next] = std::bit_cast<uint32_t>(c);
         next ^= 1;
-        kept = std::min(kept + 1, 2);
         return c;
     }
 
 private:
     Framework::Color colour;
-    float keys[2] = {};
-    Framework::Color values[2];
-    int kept = 0, next = 0;
+    // Not-a-number matches nothing until a shade is kept.
+    float keys[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    uint32_t values[2] = {};
+    int next = 0;
 };
 
 void DecorationTentacle::Advance(double deltaSeconds, float speed)
