@@ -128,12 +128,16 @@ struct MonsterNode::ConnectionLook {
     {
         float w = 0;
         const auto count = static_cast<uint32_t>(frames.size());
+        // As the collection picks it: the index wrapped by the frame count, divided once and
+        // then stepped.
+        uint32_t at = static_cast<uint32_t>(sprite) % count;
         for (int piece = 0; piece < 2; ++piece) {
             const float g = swell[piece];
             if (w > place.len)
                 break;
-            // As the collection picks it: the index wrapped by the frame count.
-            const Graphics::Sprite& frame = *frames[static_cast<uint32_t>(sprite) % count];
+            if (piece > 0)
+                at = static_cast<uint32_t>(sprite) == 0 || at + 1 == count ? 0 : at + 1;
+            const Graphics::Sprite& frame = *frames[at];
             const float fade = std::clamp((place.len - w) * 0.2f, 0.0f, 1.0f);
             const Vector2 size((widest - g) * fade, (g + thick) * place.s);
             if (frame.spriteSheet != nullptr)
