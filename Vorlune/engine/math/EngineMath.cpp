@@ -92,14 +92,8 @@ void EngineMath::InitLookupTables()
     }
 }
 
-uint8_t EngineMath::AngleToIndex(double angle) noexcept
+uint8_t EngineMath::WideAngleToIndex(double index) noexcept
 {
-    // Wraps instead of saturating: angles grow with game time and must keep turning.
-    const double index = angle * RadTo256 + 0.5;
-    // The low byte of the truncated value is the wrapped one; only values beyond 64 bits (and
-    // those that are not finite) take the general cast.
-    if (std::fabs(index) < 9.0e18)
-        return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(index)));
     return Framework::WrappingCast<uint8_t>(index);
 }
 

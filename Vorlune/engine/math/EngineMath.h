@@ -179,7 +179,18 @@ public:
     static bool GetThrowAngle(Framework::Vector2 offset, float speed, float gravity, float& angle) noexcept;
 
 private:
-    static uint8_t AngleToIndex(double angle) noexcept;
+    // Wraps instead of saturating: angles grow with game time and must keep turning. Inline, as
+    // the quick sine and cosine are looked up in drawing loops.
+    static uint8_t AngleToIndex(double angle) noexcept
+    {
+        const double index = angle * RadTo256 + 0.5;
+        // The low byte of the truncated value is the wrapped one; only values beyond 64 bits (and
+        // those that are not finite) take the general cast.
+        if (index < 9.0e18 && index > -9.0e18) [[likely]]
+            return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(index)));
+        return WideAngleToIndex(index);
+    }
+    static uint8_t WideAngleToIndex(double index) noexcept;
 
     // Zero until InitLookupTables runs (the program entry calls it before anything else).
     static std::array<float, maxCosSin> cosTable;

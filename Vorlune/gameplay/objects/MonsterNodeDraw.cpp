@@ -8,12 +8,14 @@
 #include "gameplay/objects/MonsterJointPool.h"
 #include "gameplay/objects/Zividuz.h"
 #include "graphics/BatchManager.h"
+#include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteCollection.h"
 #include "physics/PhysicalPoint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -99,6 +101,55 @@ struct MonsterNode::ConnectionLook {
     float swell[2];
     int32_t firstSprite;
     std::span<const std::shared_ptr<Graphics::Sprite>> frames;
+
+    // Where a connection's pieces lie: the first piece's pivot, the direction, the length they
+    // cover and their thickness scale.
+    struct Place {
+        Vector2 p, dir;
+        float len, s;
+    };
+    Place Measure(Vector2 start, Vector2 end) const
+    {
+        const Vector2 v = end - start;
+        float len = v.Length();
+        const Vector2 dir = len > 1e-20f ? v / len : Vector2(1, 0);
+        if (squash) {
+            const float q = *squash * 10.0f;
+            start -= dir * q;
+            len += 3 * q;
+        }
+        float s = scale;
+        if (len > 16)
+            s /= (len - 16) * 0.1f + 1;
+        return {start + dir * 5.0f, dir, len + 5, s};
+    }
+    // The pieces, frame after frame from sprite on (which is left past the last drawn).
+    void Put(Place place, Color color, int32_t& sprite) const
+    {
+        float w = 0;
+        const auto count = static_cast<uint32_t>(frames.size());
+        // As the collection picks it: the index wrapped by the frame count, divided once and
+        // then stepped.
+        uint32_t at = static_cast<uint32_t>(sprite) % count;
+        for (int piece = 0; piece < 2; ++piece) {
+            const float g = swell[piece];
+            if (w > place.len)
+                break;
+            if (piece > 0)
+                at = static_cast<uint32_t>(sprite) == 0 || at + 1 == count ? 0 : at + 1;
+            const Graphics::Sprite& frame = *frames[at];
+            const float fade = std::clamp((place.len - w) * 0.2f, 0.0f, 1.0f);
+            const Vector2 size((widest - g) * fade, (g + thick) * place.s);
+            if (frame.spriteSheet != nullptr)
+                Graphics::FastSpriteBatch::DrawSprite(*frame.spriteSheet, frame.floatRect, place.p, frame.pivot, place.dir,
+                                                      color, size);
+            else
+                frame.DrawRotated(place.p, place.dir, color, size); // raises the missing sheet
+            w += 10;
+            place.p += place.dir * 10.0f;
+            ++sprite;
+        }
+    }
 };
 
 bool MonsterNode::LookOfConnections(BatchManager& batches, float alpha, ConnectionLook& look) const
@@ -127,15 +178,28 @@ void MonsterNode::DrawConnections(BatchManager& batches, Color color)
     if (c >= 1 || connections.empty() || !LookOfConnections(batches, 1 - c, look))
         return;
     const float half = static_cast<float>(radius) * 0.5f;
-    for (size_t j = 0; j < connections.size(); ++j) {
-        const Physics::StretchableJoint& joint = connections[j]->joint;
-        if (!joint.a || !joint.b)
-            continue;
-        const Vector2 normal = DisplayNormal(joint);
-        const Vector2 a = joint.a->Interpolate(batches.lerp) + normal * half;
-        const Vector2 b = joint.b->Interpolate(batches.lerp) - normal * half;
-        DrawConnectionPieces(look, Vector2(std::floor(a.X), std::floor(a.Y)), Vector2(std::floor(b.X), std::floor(b.Y)),
-                             color, static_cast<int>(j));
+    // A run of connections is measured before any of it is drawn: the measures do not wait on one
+    // another, so their square roots and divisions overlap.
+    constexpr size_t run = 8;
+    std::array<ConnectionLook::Place, run> places;
+    std::array<int, run> indices;
+    for (size_t first = 0; first < connections.size(); first += run) {
+        const size_t last = std::min(connections.size(), first + run);
+        size_t n = 0;
+        for (size_t j = first; j < last; ++j) {
+            const Physics::StretchableJoint& joint = connections[j]->joint;
+            if (!joint.a || !joint.b)
+                continue;
+            const Vector2 normal = DisplayNormal(joint);
+            const Vector2 a = joint.a->Interpolate(batches.lerp) + normal * half;
+            const Vector2 b = joint.b->Interpolate(batches.lerp) - normal * half;
+            places[n] = look.Measure(Vector2(std::floor(a.X), std::floor(a.Y)), Vector2(std::floor(b.X), std::floor(b.Y)));
+            indices[n++] = static_cast<int>(j);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            jointSprite = look.firstSprite + indices[k];
+            look.Put(places[k], color, jointSprite);
+        }
     }
 }
 
@@ -164,34 +228,9 @@ void MonsterNode::DrawConnectionBody(Vector2 start, Vector2 end, BatchManager& b
 
 void MonsterNode::DrawConnectionPieces(const ConnectionLook& look, Vector2 start, Vector2 end, Color color, int j)
 {
-    const Vector2 v = end - start;
-    float len = v.Length();
-    const Vector2 dir = len > 1e-20f ? v / len : Vector2(1, 0);
-    if (look.squash) {
-        const float q = *look.squash * 10.0f;
-        start -= dir * q;
-        len += 3 * q;
-    }
-    float s = look.scale;
-    if (len > 16)
-        s /= (len - 16) * 0.1f + 1;
+    const ConnectionLook::Place place = look.Measure(start, end);
     jointSprite = look.firstSprite + j;
-    Vector2 p = start + dir * 5.0f;
-    len += 5;
-    float w = 0;
-    const auto count = static_cast<uint32_t>(look.frames.size());
-    for (int piece = 0; piece < 2; ++piece) {
-        const float g = look.swell[piece];
-        if (w > len)
-            break;
-        // As the collection picks it: the index wrapped by the frame count.
-        const Graphics::Sprite& frame = *look.frames[static_cast<uint32_t>(jointSprite) % count];
-        const float fade = std::clamp((len - w) * 0.2f, 0.0f, 1.0f);
-        frame.DrawRotated(p, dir, color, Vector2((look.widest - g) * fade, (g + look.thick) * s));
-        w += 10;
-        p += dir * 10.0f;
-        ++jointSprite;
-    }
+    look.Put(place, color, jointSprite);
 }
 
 Framework::Vector2 MonsterNode::DrawLerpConnectionBody(const Graphics::SpriteCollection& sprites, Vector2 e, Vector2 f,
@@ -263,8 +302,7 @@ void MonsterNode::DrawTentacles(BatchManager& batches, Color color)
     const float sc = scale * ((EngineMath::QuickSin(animationOffset + batches.time * 6.0) - 1.0f) * 0.05f + 1.0f);
     const Vector2 at = center->Interpolate(batches.lerp);
     const CreatureBatches pass = CreatureBatches::Of(batches);
-    for (DecorationTentacle& tentacle : tentacles)
-        tentacle.Draw(at, center->displayVelocity, pass, color, sc, 1);
+    DecorationTentacle::DrawGroup(tentacles, at, center->displayVelocity, pass, color, sc, 1);
 }
 
 void MonsterNode::DrawMovementTentaclesBackground(BatchManager& batches, Color color)

@@ -9,6 +9,7 @@
 #include "Vector2.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -201,6 +202,10 @@ public:
     {
         Draw(position, velocity, CreatureBatches::Of(batches), colour, scale, offsetScale);
     }
+    // Draws each of a node's tentacles in turn, exactly as Draw does one by one, their chains
+    // worked out side by side.
+    static void DrawGroup(std::span<DecorationTentacle> group, Vector2 position, Vector2 velocity,
+                          const CreatureBatches& batches, Framework::Color colour, float scale, float offsetScale);
 
     std::vector<float> colors;
     std::vector<Vector2> points;
@@ -208,6 +213,12 @@ public:
     float oldVelocity = 0;
     Vector2 offset;
     Vector2 direction;
+
+private:
+    class LineShades;
+    void Advance(double deltaSeconds, float speed);
+    void Chain(Vector2 root, float scale);
+    void PutLines(Vector2 root, Graphics::PixelBatch& pixels, LineShades& shades) const;
 };
 
 // A sticky wall contact of a node.

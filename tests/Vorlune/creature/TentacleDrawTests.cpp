@@ -232,6 +232,50 @@ TEST_F(TentacleDrawing, DecorationTentaclesDrawTheirLinesAndWaveOnlyWhenDrawn)
     EXPECT_EQ(n.tentacles[0].time, before);
 }
 
+// A node's tentacles drawn together give the very lines, points and phases of drawing them one
+// by one: groups of four short ones, and groups holding an empty, a one-point or a long one.
+TEST_F(TentacleDrawing, DecorationTentaclesDrawnTogetherMatchThemDrawnOneByOne)
+{
+    Zividuz::Engine::EngineMath::InitLookupTables();
+    std::vector<Objects::DecorationTentacle> together, alone;
+    const int counts[] = {4, 7, 5, 6, 1, 0, 9, 8, 8, 2, 3};
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        const float a = 0.6f * static_cast<float>(i);
+        together.emplace_back(counts[i], Vector2(50, 60), Vector2(std::cos(a), std::sin(a)));
+        together.back().time = i == 2 ? 3.0e6 : 0.37 * static_cast<double>(i);
+    }
+    alone = together;
+    Graphics::PixelBatch alonePixels{renderer, nullptr, layers};
+    alonePixels.Begin(Framework::Matrix::Identity());
+    CreatureBatches aloneBatches = batches;
+    aloneBatches.pixels = &alonePixels;
+    const Color colour(230, 180, 120, 200);
+    for (int frame = 0; frame < 4; ++frame) {
+        const Vector2 at(50.0f + static_cast<float>(frame), 60), velocity(1.5f * static_cast<float>(frame), -0.25f);
+        const float scale = 0.8f + 0.1f * static_cast<float>(frame);
+        Objects::DecorationTentacle::DrawGroup(together, at, velocity, batches, colour, scale, 1.1f);
+        for (Objects::DecorationTentacle& t : alone)
+            t.Draw(at, velocity, aloneBatches, colour, scale, 1.1f);
+    }
+    // The depth is each batch's own.
+    const auto bits = [](std::span<const Graphics::PixelBatch::Vertex> v) {
+        std::vector<uint32_t> b;
+        for (const auto& x : v)
+            b.insert(b.end(), {std::bit_cast<uint32_t>(x.Position.X), std::bit_cast<uint32_t>(x.Position.Y),
+                               std::bit_cast<uint32_t>(x.Color)});
+        return b;
+    };
+    EXPECT_EQ(Lines().size(), 4u * 2u * (3 + 6 + 4 + 5 + 0 + 0 + 8 + 7 + 7 + 1 + 2));
+    EXPECT_EQ(bits(Lines()), bits(alonePixels.QueuedVertices()));
+    for (size_t i = 0; i < together.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(together[i].time), std::bit_cast<uint64_t>(alone[i].time)) << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(together[i].oldVelocity), std::bit_cast<uint32_t>(alone[i].oldVelocity)) << i;
+        for (size_t p = 0; p < together[i].points.size(); ++p)
+            EXPECT_TRUE(std::bit_cast<uint64_t>(together[i].points[p]) == std::bit_cast<uint64_t>(alone[i].points[p]))
+                << i << " point " << p;
+    }
+}
+
 TEST_F(TentacleDrawing, AnAdhesiveIsOneLineFromTheRimToTheWall)
 {
     MonsterNode& n = Node(Vector2(250, 230));

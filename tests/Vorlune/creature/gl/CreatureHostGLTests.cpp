@@ -50,6 +50,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <span>
 
@@ -368,6 +370,53 @@ TEST_F(CreatureDrawn, AFrameOfATwentyNodeCreatureWithItsTentaclesOutAllocatesNot
     TestSupport::AllocationCounter counter;
     frame();
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+// The flesh between a 20-node creature's nodes, placed by hand between two display positions,
+// drawn plain and squashed by the hurt cooldown: the quads handed to the Monsters sheet, bit for
+// bit, stay those of this fixed scene.
+TEST_F(CreatureDrawn, TheConnectionsOfAFixedCreatureDrawTheSameVerticesBitForBit)
+{
+    Creature& grown = game->players->SpawnMonster(20, player->CurrentPosition() + Framework::Vector2(400, 0), false);
+    ASSERT_EQ(grown.NodeCount(), 20);
+    const Framework::Vector2 origin = player->CurrentPosition() + Framework::Vector2(400, 0);
+    for (size_t i = 0; i < grown.allNodes.size(); ++i) {
+        Zividuz::Physics::PhysicalPoint& c = *grown.allNodes[i]->center;
+        const auto f = static_cast<float>(i);
+        // Neighbours from a few pixels to over 30 apart, some exactly on whole pixels.
+        c.oldDisplayPosition = origin + Framework::Vector2(std::fmod(f * 7.3f, 40.0f), std::fmod(f * 11.1f, 36.0f));
+        c.displayPosition = c.oldDisplayPosition + Framework::Vector2(i % 3 == 0 ? 0.0f : 1.7f * f - 9.0f, i % 4 == 0 ? 3.0f : -0.6f);
+    }
+    batches->lerp = 0.35f;
+    batches->time = 12.25;
+    Zividuz::Graphics::FastSpriteBatch::SpriteSheet& sheet =
+        *(*host->Sprites()).GetSpritesheet("Monsters").GetSpriteSheet();
+    uint64_t digest = 1469598103934665603ull;
+    size_t quads = 0, connections = 0;
+    for (const bool hurt : {false, true}) {
+        if (hurt)
+            grown.hurtCooldown->Set();
+        batches->BeginFastSpritePixel();
+        for (Objects::MonsterNode* node : grown.allNodes) {
+            node->DrawConnections(*batches, Framework::Color(200, 150, 100, 230));
+            connections += node->connections.size();
+        }
+        const auto queued = sheet.QueuedVertices();
+        quads += queued.size() / 4;
+        for (const auto& v : queued)
+            for (const uint32_t bits : {std::bit_cast<uint32_t>(v.Position.X), std::bit_cast<uint32_t>(v.Position.Y),
+                                        std::bit_cast<uint32_t>(v.Position.Z), std::bit_cast<uint32_t>(v.Color),
+                                        std::bit_cast<uint32_t>(v.TextureCoordinate.X),
+                                        std::bit_cast<uint32_t>(v.TextureCoordinate.Y)})
+                for (int b = 0; b < 4; ++b) {
+                    digest ^= (bits >> (8 * b)) & 0xffu;
+                    digest *= 1099511628211ull;
+                }
+        batches->EndFastSpritePixel();
+    }
+    EXPECT_EQ(connections, 76u);
+    EXPECT_EQ(quads, 140u);
+    EXPECT_EQ(digest, 6128347533321594865ull);
 }
 
 TEST_F(CreatureDrawn, ABirthInAJarLightsTheBirthEffectOnThePlayerAndItFollowsTheJarDown)
