@@ -55,6 +55,14 @@ void MonsterNode::ReachPropelling(MonsterNode& root, Vector2 target, float force
     if (isReached)
         return;
     isReached = true;
+    // The neighbours, their points and joints lie apart in memory: asked for together here, they
+    // arrive while the drive is worked out instead of one after another in the casts' loop.
+    for (size_t i = 0; i < connections.size(); ++i) {
+        const MonsterNode* neighbour = connectedNodes[i];
+        __builtin_prefetch(&neighbour->isReached);
+        __builtin_prefetch(neighbour->center.get());
+        __builtin_prefetch(&connections[i]->joint);
+    }
     const Vector2 p = center->Position();
     const Vector2 dir = VorluneVector2Extensions::SafeNormalize(target - p);
     if (world->IsInsideBackgroundCollision(p))
@@ -88,13 +96,15 @@ void MonsterNode::ReachPropelling(MonsterNode& root, Vector2 target, float force
     const float inv = 1.0f / (static_cast<float>(radius) * 1.8f);
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
     for (size_t i = 0; i < connections.size(); ++i) {
+        MonsterNode* neighbour = connectedNodes[i];
+        // A reached neighbour's walk returns at once: its joint is not read for it.
+        if (physics.RaycastHits(Engine::Segment(neighbour->Position(), target), CollisionMask::LEVEL_SOLID) ||
+            neighbour->isReached)
+            continue;
         const Physics::StretchableJoint& j = connections[i]->joint;
         const float k = std::clamp(Vector2::Distance(j.a->Position(), j.b->Position()) * inv, 0.0f, 1.0f);
-        MonsterNode* neighbour = connectedNodes[i];
-        Physics::RaycastResult hit;
-        if (!physics.Raycast(Engine::Segment(neighbour->Position(), target), CollisionMask::LEVEL_SOLID, hit))
-            neighbour->ReachPropelling(root, target, forceInput * k, tentacleRange, canUseNormalMovement, isTouchingWalls,
-                                       counter, tentacleMultiplier);
+        neighbour->ReachPropelling(root, target, forceInput * k, tentacleRange, canUseNormalMovement, isTouchingWalls,
+                                   counter, tentacleMultiplier);
     }
     // Those that cannot see the target follow this node.
     for (size_t i = 0; i < connections.size(); ++i) {
@@ -132,6 +142,9 @@ void MonsterNode::Reach()
 
 void MonsterNode::UpdateCore(Vector2 steer, float tentacleRange, bool canUseNormalMovement)
 {
+    // Each movement tentacle's state is a cache line of its own, read below for all of them.
+    for (const MovementTentacle& t : movementTentacles)
+        __builtin_prefetch(&t.isActive);
     const Physics::FluidSubmergence fluid = body->GetFluidSubmergence();
     waterDepth = fluid.depth;
     if (fluid.fluidType == Physics::FluidType::GOO)
