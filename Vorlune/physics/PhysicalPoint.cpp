@@ -48,12 +48,6 @@ void PhysicalPoint::SetWorld(PhysicsSystem* value)
 
 bool PhysicalPoint::HeldBackByWorld() const { return world && world->IsInsideThread(); }
 
-Framework::Vector2 PhysicalPoint::Position() const
-{
-    Assert(false, _isInThread);
-    return _position;
-}
-
 void PhysicalPoint::SetPosition(Vector2 value)
 {
     Assert(false, _isInThread);
@@ -69,12 +63,6 @@ void PhysicalPoint::ApplyPosition(Vector2 value)
     displayPosition = value;
 }
 
-Framework::Vector2 PhysicalPoint::Velocity() const
-{
-    Assert(false, _isInThread);
-    return _velocity;
-}
-
 void PhysicalPoint::SetVelocity(Vector2 value)
 {
     Assert(false, _isInThread);
@@ -82,12 +70,6 @@ void PhysicalPoint::SetVelocity(Vector2 value)
         world->HoldBack(HeldChange::PointVelocity, *this, value);
     else
         _velocity = value;
-}
-
-Framework::Vector2 PhysicalPoint::Force() const
-{
-    Assert(false, _isInThread);
-    return _force;
 }
 
 void PhysicalPoint::SetForce(Vector2 value)

@@ -36,11 +36,24 @@ public:
     // Guarded accessors: they throw while the point belongs to the collision thread. Changes to a
     // point of a body that stays on the main thread (a static partner the pass may still touch)
     // are held back by the world while its collision thread works and applied when it is done.
-    Vector2 Position() const;
+    // The getters are read many times a step: inline, with the guard's throw out of line.
+    Vector2 Position() const
+    {
+        Guard();
+        return _position;
+    }
     void SetPosition(Vector2 value);
-    Vector2 Velocity() const;
+    Vector2 Velocity() const
+    {
+        Guard();
+        return _velocity;
+    }
     void SetVelocity(Vector2 value);
-    Vector2 Force() const;
+    Vector2 Force() const
+    {
+        Guard();
+        return _force;
+    }
     void SetForce(Vector2 value);
     Vector2 OldPosition() const;
     void SetOldPosition(Vector2 value);
@@ -57,6 +70,11 @@ public:
 
     // Throws the thread message when the two differ.
     static void Assert(bool expected, bool guard);
+    void Guard() const
+    {
+        if (_isInThread) [[unlikely]]
+            Assert(false, true);
+    }
 
     // The world whose collision thread may touch this point; set by the body that adopts it.
     PhysicsSystem* World() const { return world; }

@@ -489,9 +489,17 @@ bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, Rayc
 
 bool PhysicsSystem::Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode, RaycastResult& result)
 {
-    const bool hit = ProcessRaycast(ray, mask, mode, tmpRaycasts, true);
-    result = RaycastResult::ChooseClosest(tmpRaycasts);
-    return hit;
+    if (!ProcessRaycast(ray, mask, mode, tmpRaycasts, true)) {
+        result = {};
+        return false;
+    }
+    // Picked in place: a copied-out nearest hit read back at once stalls the store.
+    const RaycastResult* best = tmpRaycasts.data();
+    for (const RaycastResult& r : std::span<const RaycastResult>(tmpRaycasts).subspan(1))
+        if (r.sqrDistance < best->sqrDistance)
+            best = &r;
+    result = *best;
+    return true;
 }
 
 bool PhysicsSystem::Raycast(const Engine::Segment& ray, std::vector<RaycastResult>& results, bool sort)

@@ -150,6 +150,11 @@ public:
     bool Raycast(const Engine::Segment& ray, RaycastMode mode, RaycastResult& result);
     bool Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastResult& result);
     bool Raycast(const Engine::Segment& ray, CollisionMask mask, RaycastMode mode, RaycastResult& result);
+    // Whether the single-result form would hit anything, without taking the nearest hit out.
+    bool RaycastHits(const Engine::Segment& ray, CollisionMask mask)
+    {
+        return ProcessRaycast(ray, mask, RaycastMode::NORMAL, tmpRaycasts, true);
+    }
     bool Raycast(const Engine::Segment& ray, std::vector<RaycastResult>& results, bool sort);
     bool Raycast(const Engine::Segment& ray, RaycastMode mode, std::vector<RaycastResult>& results, bool sort);
     bool Raycast(const Engine::Segment& ray, CollisionMask mask, std::vector<RaycastResult>& results, bool sort);

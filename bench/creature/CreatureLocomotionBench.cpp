@@ -2,9 +2,11 @@
 // own update (the walk with its drive and line-of-sight casts, every node's step, the movement
 // tentacles with their throws, ropes and release casts, the adhesives), timed alone. Beside it,
 // the same ray casts that those steps made (recorded in a first pass), cast bare against the
-// same level: the creature's step against the casts it cannot avoid.
+// same level: the creature's step against the casts it cannot avoid. A third runs both in each
+// step, the casts replayed right after the update, for a ratio the machine's load moves less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -56,8 +58,10 @@ struct SteeredRoom {
         driver.target = (step / 90) % 2 == 0 ? Vector2(420, 200) : Vector2(80, 200);
         ++step;
     }
-    // One game step; returns the seconds the creature's update took.
-    double Step()
+    // One game step; returns the seconds the creature's update took. Where given, bare is run
+    // after the update, before the physics step moves anything.
+    template <typename Bare = void (*)()>
+    double Step(Bare bare = [] {})
     {
         ++world.host.frame;
         world.clock.time += Engine::IEngineTime::fixedStepSeconds;
@@ -72,6 +76,7 @@ struct SteeredRoom {
         world.physics.castLog = nullptr;
         // Counted from the synchronisation, which starts the count afresh.
         casts = world.physics.Raycasts();
+        bare();
         world.physics.Update();
         return std::chrono::duration<double>(end - start).count();
     }
@@ -137,7 +142,46 @@ void SteeredCreatureCastsBare(benchmark::State& state)
     state.counters["casts/step"] = benchmark::Counter(static_cast<double>(casts), benchmark::Counter::kAvgIterations);
 }
 
+// Both in one: each step's update, then its own casts replayed bare at once against the same
+// world, before the physics step. The ratio is taken step by step, so the load of the shared
+// machine falls on both sides alike; the median of the steps' ratios is reported.
+void SteeredCreatureStepPaired(benchmark::State& state)
+{
+    std::unique_ptr<SteeredRoom> room;
+    std::vector<Physics::PhysicsSystem::CastRecord> log;
+    std::vector<Physics::RaycastResult> results;
+    log.reserve(1024);
+    results.reserve(1024);
+    std::vector<double> ratios;
+    ratios.reserve(1 << 16);
+    double bareSeconds = 0;
+    const auto replay = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Physics::PhysicsSystem::CastRecord& r : log)
+            benchmark::DoNotOptimize(room->world.physics.ProcessRaycast(r.ray, r.mask, r.mode, results, r.stopImmediately));
+        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int64_t n = 0;
+    double bareTotal = 0;
+    for (auto _ : state) {
+        if (n++ % recordedSteps == 0)
+            room = std::make_unique<SteeredRoom>();
+        log.clear();
+        room->castLog = &log;
+        const double step = room->Step(replay);
+        room->castLog = nullptr;
+        state.SetIterationTime(step);
+        bareTotal += bareSeconds;
+        if (bareSeconds > 0 && ratios.size() < ratios.capacity())
+            ratios.push_back(step / bareSeconds);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["bare us"] = benchmark::Counter(bareTotal * 1e6 / static_cast<double>(n));
+    state.counters["step/bare"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(SteeredCreatureStepPaired)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SteeredCreatureStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SteeredCreatureCastsBare)->UseManualTime()->Unit(benchmark::kMicrosecond);

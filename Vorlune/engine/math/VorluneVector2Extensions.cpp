@@ -13,15 +13,6 @@ Vector2 VorluneVector2Extensions::Quantize(Vector2 a, int32_t quantization) noex
     return {std::floor(q * a.X) * inv, std::floor(q * a.Y) * inv};
 }
 
-Vector2 VorluneVector2Extensions::SafeNormalize(Vector2 a) noexcept
-{
-    const float inv = 1.0f / std::sqrt(a.X * a.X + a.Y * a.Y);
-    // An infinite length gives inv 0, which would turn the infinite component into NaN.
-    if (std::isinf(inv) || std::isnan(inv) || inv == 0.0f)
-        return {1.0f, 0.0f};
-    return {a.X * inv, a.Y * inv};
-}
-
 Vector2 VorluneVector2Extensions::ReturnFloor(Vector2 a) noexcept
 {
     return {std::floor(a.X), std::floor(a.Y)};

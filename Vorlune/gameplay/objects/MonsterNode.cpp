@@ -221,8 +221,6 @@ void MonsterNode::UngrabWithUserData(const Engine::GameObject* o)
             t.PullBack(false);
 }
 
-Framework::Vector2 MonsterNode::Position() const { return center->Position(); }
-
 void MonsterNode::SetPosition(Vector2 value)
 {
     center->SetPosition(value);

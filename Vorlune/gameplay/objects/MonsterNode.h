@@ -9,6 +9,7 @@
 #include "gameplay/objects/MovementTentacle.h"
 #include "physics/Body.h"
 #include "physics/CollisionMask.h"
+#include "physics/PhysicalPoint.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <vector>
 
 namespace Zividuz::Physics {
-class PhysicalPoint;
 namespace Bodies {
 class SinglePointBody;
 }
@@ -83,7 +83,7 @@ public:
             t.OnChamberActivate();
     }
 
-    Vector2 Position() const;
+    Vector2 Position() const { return center->Position(); }
     // Sets position and old position, so no velocity results.
     void SetPosition(Vector2 value);
     Vector2 Interpolate(float t) const;

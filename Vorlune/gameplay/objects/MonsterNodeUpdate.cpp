@@ -15,6 +15,7 @@
 #include "physics/bodies/SinglePointBody.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -55,6 +56,14 @@ void MonsterNode::ReachPropelling(MonsterNode& root, Vector2 target, float force
     if (isReached)
         return;
     isReached = true;
+    // The neighbours, their points and joints lie apart in memory: asked for together here, they
+    // arrive while the drive is worked out instead of one after another in the casts' loop.
+    for (size_t i = 0; i < connections.size(); ++i) {
+        const MonsterNode* neighbour = connectedNodes[i];
+        __builtin_prefetch(&neighbour->isReached);
+        __builtin_prefetch(neighbour->center.get());
+        __builtin_prefetch(&connections[i]->joint);
+    }
     const Vector2 p = center->Position();
     const Vector2 dir = VorluneVector2Extensions::SafeNormalize(target - p);
     if (world->IsInsideBackgroundCollision(p))
@@ -87,14 +96,30 @@ void MonsterNode::ReachPropelling(MonsterNode& root, Vector2 target, float force
 
     const float inv = 1.0f / (static_cast<float>(radius) * 1.8f);
     Physics::PhysicsSystem& physics = world->PhysicsWorld();
+    // The sight casts of all neighbours first, one after another over much the same buckets. The
+    // walk moves no body, so they see what they would see between the neighbours' walks.
+    constexpr size_t batched = 16;
+    std::array<const MonsterNode*, batched> castFor;
+    uint32_t blocked = 0;
+    const size_t early = std::min(connections.size(), batched);
+    for (size_t i = 0; i < early; ++i) {
+        castFor[i] = connectedNodes[i];
+        if (physics.RaycastHits(Engine::Segment(castFor[i]->Position(), target), CollisionMask::LEVEL_SOLID))
+            blocked |= 1u << i;
+    }
     for (size_t i = 0; i < connections.size(); ++i) {
+        MonsterNode* neighbour = connectedNodes[i];
+        const bool hidden =
+            i < early && castFor[i] == neighbour
+                ? (blocked >> i & 1u) != 0
+                : physics.RaycastHits(Engine::Segment(neighbour->Position(), target), CollisionMask::LEVEL_SOLID);
+        // A reached neighbour's walk returns at once: its joint is not read for it.
+        if (hidden || neighbour->isReached)
+            continue;
         const Physics::StretchableJoint& j = connections[i]->joint;
         const float k = std::clamp(Vector2::Distance(j.a->Position(), j.b->Position()) * inv, 0.0f, 1.0f);
-        MonsterNode* neighbour = connectedNodes[i];
-        Physics::RaycastResult hit;
-        if (!physics.Raycast(Engine::Segment(neighbour->Position(), target), CollisionMask::LEVEL_SOLID, hit))
-            neighbour->ReachPropelling(root, target, forceInput * k, tentacleRange, canUseNormalMovement, isTouchingWalls,
-                                       counter, tentacleMultiplier);
+        neighbour->ReachPropelling(root, target, forceInput * k, tentacleRange, canUseNormalMovement, isTouchingWalls,
+                                   counter, tentacleMultiplier);
     }
     // Those that cannot see the target follow this node.
     for (size_t i = 0; i < connections.size(); ++i) {
@@ -219,7 +244,8 @@ void MonsterNode::ProcessMovementTentacles(Vector2 steer, float tentacleRange, b
     for (MovementTentacle& t : movementTentacles) {
         if (t.IsGrabbed())
             ++grabbedTentacles;
-        t.Update(wannaGoForce, canUseNormalMovement, wallDirection, sneaking);
+        if (t.IsActive())
+            t.Update(wannaGoForce, canUseNormalMovement, wallDirection, sneaking);
     }
 
     const int limit =

@@ -60,6 +60,28 @@ void SquareRoots(float* v, int n)
 #endif
 }
 
+// Each link's direction: its offset over its length (correctly rounded, as the scalar division),
+// (1, 0) for a link too short to have one. n a multiple of four, the arrays 16-byte aligned.
+void UnitLinks(float* x, float* y, const float* lengths, int n)
+{
+#if defined(__SSE__)
+    const __m128 tiny = _mm_set1_ps(1e-20f), one = _mm_set1_ps(1.0f);
+    for (int k = 0; k < n; k += 4) {
+        const __m128 L = _mm_load_ps(lengths + k);
+        const __m128 along = _mm_cmpgt_ps(L, tiny);
+        const __m128 X = _mm_div_ps(_mm_load_ps(x + k), L), Y = _mm_div_ps(_mm_load_ps(y + k), L);
+        _mm_store_ps(x + k, _mm_or_ps(_mm_and_ps(along, X), _mm_andnot_ps(along, one)));
+        _mm_store_ps(y + k, _mm_and_ps(along, Y));
+    }
+#else
+    for (int k = 0; k < n; ++k) {
+        const bool along = lengths[k] > 1e-20f;
+        x[k] = along ? x[k] / lengths[k] : 1.0f;
+        y[k] = along ? y[k] / lengths[k] : 0.0f;
+    }
+#endif
+}
+
 } // namespace
 
 MovementTentacle::MovementTentacle(IMonsterWorld& world, Physics::PhysicalPoint& point, Physics::CollisionMask mask)
@@ -317,9 +339,8 @@ void MovementTentacle::Update(Vector2 wannaGo, bool canMove, Vector2, bool quiet
     if (isChamberGrab) {
         release = Inside(world->ChamberBounds(), tip);
     } else if (dist > 0 && !isPullingBack) {
-        Physics::RaycastResult hit;
         const CollisionMask sight = owner->invSubmergedMask & CollisionMask::LEVEL_SOLID;
-        if (world->PhysicsWorld().Raycast(Engine::Segment(ownerPosition, tip), sight, hit) || !free)
+        if (world->PhysicsWorld().RaycastHits(Engine::Segment(ownerPosition, tip), sight) || !free)
             release = true;
         else if (bodyTarget && (!bodyTarget->IsActive() || (creature && creature->IsHeld(bodyTarget->userData))))
             release = true;
@@ -404,8 +425,10 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     // Each link, from the point before as it was at the start of the step, is worked out for
     // all points first: the square roots and divisions overlap instead of waiting between casts.
     constexpr int padded = (maxPointIndex + 1 + 3) / 4 * 4;
-    alignas(16) std::array<float, padded> sx{}, sy{}, lengths{};
+    alignas(16) std::array<float, padded> sx, sy, lengths;
     std::array<float, maxPointIndex + 1> waves;
+    // Only the points in use, rounded up to whole vectors; the few past the last are zero.
+    const int used = (count + 1 + 3) / 4 * 4;
     for (int i = 0; i <= count; ++i) {
         const auto at = static_cast<size_t>(i);
         const Vector2 s = positions[at] - (i == 0 ? ownerPosition : positions[at - 1]);
@@ -413,12 +436,10 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
         sy[at] = s.Y;
         lengths[at] = s.X * s.X + s.Y * s.Y;
     }
-    SquareRoots(lengths.data(), padded);
-    for (size_t at = 0; at < padded; ++at) {
-        const bool along = lengths[at] > 1e-20f;
-        sx[at] = along ? sx[at] / lengths[at] : 1.0f;
-        sy[at] = along ? sy[at] / lengths[at] : 0.0f;
-    }
+    for (auto at = static_cast<size_t>(count + 1); at < static_cast<size_t>(used); ++at)
+        sx[at] = sy[at] = lengths[at] = 0.0f;
+    SquareRoots(lengths.data(), used);
+    UnitLinks(sx.data(), sy.data(), lengths.data(), used);
     for (int i = 0; i <= count; ++i)
         waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);
     // Each point moves on its own (its link was worked out above), so all of them move first and

@@ -313,6 +313,11 @@ void Zividuz::Update()
         if (node->IsSubmerged())
             ++underwaterCounter;
         node->Reset();
+        // The walk reads every centre point and every movement tentacle's state, far apart in
+        // memory: asked for now, they have arrived by the time the walk gets to them.
+        __builtin_prefetch(node->center.get());
+        for (const MovementTentacle& t : node->movementTentacles)
+            __builtin_prefetch(&t.isActive);
     }
     ProcessBurning(burningNodes);
     if (concussion > 0 && classSkills->CurrentSkillProfile())

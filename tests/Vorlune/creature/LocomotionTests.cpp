@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -140,6 +141,34 @@ TEST_F(Locomotion, NeighboursThatCannotSeeTheTargetFollowTheNodeThatReachedThem)
     const Vector2 drive = Vector2::Normalize(above.wannaGoForce);
     EXPECT_NEAR(drive.X, toBelow.X, 1e-4f);
     EXPECT_NEAR(drive.Y, toBelow.Y, 1e-4f);
+}
+
+TEST_F(Locomotion, AHubWithManyNeighboursSendsEachTheWayItSees)
+{
+    // Twenty around one: the first sixteen neighbours' casts are taken together, the rest one at
+    // a time. Three stand above the ledge (288..400 x 128..144), hidden from the target: one
+    // among the first sixteen, two after them. They follow the hub; the others go for the target.
+    MonsterNode& hub = Node(Vector2(260, 200));
+    const Vector2 target(340, 220);
+    std::vector<MonsterNode*> around;
+    std::vector<bool> hidden;
+    for (int i = 0; i < 20; ++i) {
+        const bool above = i == 0 || i >= 18;
+        const Vector2 at = above ? Vector2(320.0f + 30.0f * static_cast<float>(std::max(0, i - 17)), 100)
+                                 : Vector2(200.0f + 3.0f * static_cast<float>(i), 195.0f + 5.0f * static_cast<float>(i % 3));
+        around.push_back(&Node(at));
+        hidden.push_back(above);
+        hub.Connect(*around.back());
+    }
+    hub.ReachPropelling(hub, target, 1.0f, 1.0f, true, true, 0, -1);
+    for (size_t i = 0; i < around.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(around[i]->IsReached());
+        const Vector2 way = Vector2::Normalize((hidden[i] ? hub.Position() : target) - around[i]->Position());
+        const Vector2 drive = Vector2::Normalize(around[i]->wannaGoForce);
+        EXPECT_NEAR(drive.X, way.X, 1e-4f);
+        EXPECT_NEAR(drive.Y, way.Y, 1e-4f);
+    }
 }
 
 TEST_F(Locomotion, CoreUpdateGrowsDampsAndMorphsInDeepWater)

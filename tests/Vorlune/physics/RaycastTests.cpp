@@ -119,6 +119,7 @@ TEST(Raycast, EmptyLevelAndRaysThatHitNothing)
         RaycastResult result{{1, 1}, {0, 1}, 2, nullptr};
         EXPECT_FALSE(r.world.Raycast(Segment(c.start, c.end), result));
         EXPECT_EQ(result, RaycastResult{});
+        EXPECT_FALSE(r.world.RaycastHits(Segment(c.start, c.end), CollisionMask::LEVEL_ALL));
     }
     TestHost host;
     PhysicsSystem noLevel(host);
@@ -147,6 +148,7 @@ TEST(Raycast, WallsAreHitFromTheirFaceOnly)
         SCOPED_TRACE(c.what);
         RaycastResult result;
         ASSERT_EQ(r.world.Raycast(Segment(c.start, c.end), result), c.hit);
+        EXPECT_EQ(r.world.RaycastHits(Segment(c.start, c.end), CollisionMask::LEVEL_ALL), c.hit);
         if (!c.hit)
             continue;
         EXPECT_EQ(result.point, c.point);
@@ -175,6 +177,8 @@ TEST(Raycast, BodiesOnlyWhenTheMaskAsksAndTheNearestHitWins)
     EXPECT_FLOAT_EQ(result.sqrDistance, 16.0f);
     // The single-result cast stopped after the bucket of the wall hit: the far body was not tried.
     EXPECT_EQ(r.world.TmpRaycasts().size(), 2u);
+    EXPECT_FALSE(r.world.RaycastHits(Segment({60, 0}, {60, 60}), CollisionMask::CHARACTER));
+    EXPECT_TRUE(r.world.RaycastHits(ray, CollisionMask::CHARACTER));
 
     std::vector<RaycastResult> hits;
     ASSERT_TRUE(r.world.Raycast(ray, CollisionMask::CHARACTER, hits, true));
