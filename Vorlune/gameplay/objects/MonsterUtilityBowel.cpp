@@ -226,16 +226,26 @@ int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const Fro
     return resume;
 }
 
+namespace {
+
+// The pulsing width's cosine: the cosine table's own index step, inline, since a long rope looks
+// up a thousand of these a frame.
+float WaveAt(double turn, int32_t index)
+{
+    const double angle = static_cast<double>(index) * 0.8 + turn;
+    const double at = angle * Engine::EngineMath::RadTo256 + 0.5;
+    return std::fabs(at) < 9.0e18
+               ? Engine::EngineMath::QuickCos(static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(at))))
+               : Engine::EngineMath::QuickCos(angle);
+}
+
+} // namespace
+
 float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 {
     if (index != pass.waveIndex) {
         pass.waveIndex = index;
-        // The cosine table's own index step, inline: a long rope looks up a thousand a frame.
-        const double angle = static_cast<double>(index) * 0.8 + pass.turn;
-        const double at = angle * Engine::EngineMath::RadTo256 + 0.5;
-        pass.wave = std::fabs(at) < 9.0e18 ? Engine::EngineMath::QuickCos(static_cast<uint8_t>(
-                                                 static_cast<uint64_t>(static_cast<int64_t>(at))))
-                                           : Engine::EngineMath::QuickCos(angle);
+        pass.wave = WaveAt(pass.turn, index);
     }
     return pass.wave;
 }
@@ -288,34 +298,60 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vecto
                                       std::bit_cast<uint32_t>(supersamplerScaler),
                                       0u};
     SegmentCurve* const kept = static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
-    SegmentCurve* curve = kept && kept->count >= 0 && SameKey(kept->key, key) ? kept : nullptr;
-    float len;
-    int32_t count;
-    float stepLength;
-    if (curve) {
-        len = curve->length;
-        count = curve->count;
-        stepLength = curve->stepLength;
-    } else {
-        len = Vector2::Distance(from, to);
-        count = static_cast<int32_t>(len * supersamplerScaler);
-        stepLength = len / static_cast<float>(count);
-    }
-    const Vector2 control = from + pass.direction * (len * 0.5f);
-    const float startLength = pass.lengthSoFar;
+    if (kept && kept->count >= 0 && SameKey(kept->key, key))
+        return DrawKept(pass, *kept, from);
+    return LayAndDraw(pass, segment, from, to, key);
+}
 
+const float* MonsterUtilityBowel::SegmentWaves(Pass& pass, float len, int32_t count)
+{
     // The waves this segment's pieces take, looked up before the pieces are walked: the walk
-    // then calls nothing. A segment wholly behind the bulge needs none.
-    // (The four-piece path reads whole lanes past the last wave: the buffer starts zeroed.)
+    // then calls nothing. A segment wholly behind the bulge needs none. (The four-piece path
+    // reads whole lanes past the last wave: the buffer starts zeroed.)
+    if (count >= waveRun || pass.lengthSoFar + len + 1.0f + len * 0.001f <= bulgePosition)
+        return nullptr;
     float* const waves = pass.waves.data();
-    Piece piece{pass.direction, pass.normal, pass.lengthSoFar, pass.spriteIndex, waves, pass.spriteIndex >= 0 ? 1 : 0};
-    if (count >= waveRun || startLength + len + 1.0f + len * 0.001f <= bulgePosition) {
-        piece.waves = nullptr;
-    } else {
-        const int32_t last = count * piece.waveStep + 1 - piece.waveStep;
-        for (int32_t w = 0; w <= last; ++w)
-            waves[w] = Wave(pass, pass.spriteIndex - 1 + w);
+    // The first is the last segment's last; with advancing sprites the rest are all new.
+    waves[0] = Wave(pass, pass.spriteIndex - 1);
+    if (pass.spriteIndex < 0) {
+        waves[1] = Wave(pass, pass.spriteIndex);
+    } else if (count > 0) {
+        for (int32_t w = 1; w <= count; ++w)
+            waves[w] = WaveAt(pass.turn, pass.spriteIndex - 1 + w);
+        pass.waveIndex = pass.spriteIndex - 1 + count;
+        pass.wave = waves[count];
     }
+    return waves;
+}
+
+bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from)
+{
+    const int32_t count = curve.count;
+    const float startLength = pass.lengthSoFar;
+    const float* waves = SegmentWaves(pass, curve.length, count);
+    curve.x[0] = from.X;
+    curve.y[0] = from.Y;
+    curve.normalX[0] = pass.normal.X;
+    curve.normalY[0] = pass.normal.Y;
+    if (DrawCurve(pass, curve, waves, pass.spriteIndex >= 0 ? 1 : 0))
+        return true;
+    if (count > 0) {
+        pass.direction = curve.exitDirection;
+        pass.normal = Vector2(curve.normalX[static_cast<size_t>(count)], curve.normalY[static_cast<size_t>(count)]);
+        if (pass.spriteIndex >= 0)
+            pass.spriteIndex += count;
+    }
+    pass.lengthSoFar = startLength + curve.length;
+    return false;
+}
+
+bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
+                                     const std::array<uint32_t, 8>& key)
+{
+    const float len = Vector2::Distance(from, to);
+    const int32_t count = static_cast<int32_t>(len * supersamplerScaler);
+    const float stepLength = len / static_cast<float>(count);
+    const Vector2 control = from + pass.direction * (len * 0.5f);
 
     // The curve chains each piece's end from the one before: laid first, drawn after.
     const auto lay = [&](int32_t k0, int32_t k1, Vector2 prev, Vector2* at, Vector2* directions) {
@@ -331,46 +367,34 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vecto
         }
     };
 
-    if (!curve && count <= curvePieces) {
+    std::array<Vector2, curvePieces> at;
+    std::array<Vector2, curvePieces> directions;
+    if (count <= curvePieces) {
         // Curves walked from a guessed direction are not kept: they would push out those a
         // whole walk laid.
-        curve = kept && segment >= pass.warmUpEnd ? kept : &scratchCurve;
-        curve->count = -1;
-        std::array<Vector2, curvePieces> at;
-        std::array<Vector2, curvePieces> directions;
+        SegmentCurve& curve = static_cast<size_t>(segment) < curves.size() && segment >= pass.warmUpEnd
+                                  ? curves[static_cast<size_t>(segment)]
+                                  : scratchCurve;
+        curve.count = -1;
         lay(1, count, from, at.data(), directions.data());
         for (int32_t k = 1; k <= count; ++k) {
             const Vector2 d = directions[static_cast<size_t>(k - 1)];
-            curve->x[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].X;
-            curve->y[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].Y;
-            curve->normalX[static_cast<size_t>(k)] = -d.Y;
-            curve->normalY[static_cast<size_t>(k)] = d.X;
+            curve.x[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].X;
+            curve.y[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].Y;
+            curve.normalX[static_cast<size_t>(k)] = -d.Y;
+            curve.normalY[static_cast<size_t>(k)] = d.X;
         }
-        curve->exitDirection = count > 0 ? directions[static_cast<size_t>(count - 1)] : pass.direction;
-        curve->length = len;
-        curve->stepLength = stepLength;
-        curve->key = key;
-        curve->count = count;
-    }
-    if (curve) {
-        curve->x[0] = from.X;
-        curve->y[0] = from.Y;
-        curve->normalX[0] = pass.normal.X;
-        curve->normalY[0] = pass.normal.Y;
-        if (DrawCurve(pass, *curve, piece.waves, piece.waveStep))
-            return true;
-        if (count > 0) {
-            pass.direction = curve->exitDirection;
-            pass.normal = Vector2(curve->normalX[static_cast<size_t>(count)], curve->normalY[static_cast<size_t>(count)]);
-            if (pass.spriteIndex >= 0)
-                pass.spriteIndex += count;
-        }
-        pass.lengthSoFar = startLength + len;
-        return false;
+        curve.exitDirection = count > 0 ? directions[static_cast<size_t>(count - 1)] : pass.direction;
+        curve.length = len;
+        curve.stepLength = stepLength;
+        curve.key = key;
+        curve.count = count;
+        return DrawKept(pass, curve, from);
     }
 
-    std::array<Vector2, curvePieces> at;
-    std::array<Vector2, curvePieces> directions;
+    const float startLength = pass.lengthSoFar;
+    Piece piece{pass.direction, pass.normal, pass.lengthSoFar, pass.spriteIndex, SegmentWaves(pass, len, count),
+                pass.spriteIndex >= 0 ? 1 : 0};
     Vector2 prev = from;
     for (int32_t k0 = 1; k0 <= count; k0 += curvePieces) {
         const int32_t k1 = std::min(count, k0 + curvePieces - 1);

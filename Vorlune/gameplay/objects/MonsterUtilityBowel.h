@@ -164,6 +164,12 @@ private:
         alignas(16) std::array<float, curveLanes> normalX{};
         alignas(16) std::array<float, curveLanes> normalY{};
     };
+    const float* SegmentWaves(Pass& pass, float len, int32_t count);
+    bool DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from);
+    // A segment met for the first time (or changed): its curve laid, kept and drawn, or one
+    // of more than curvePieces pieces drawn piece by piece.
+    [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
+                                      const std::array<uint32_t, 8>& key);
     bool DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep);
     std::vector<SegmentCurve> curves;
     SegmentCurve scratchCurve;
