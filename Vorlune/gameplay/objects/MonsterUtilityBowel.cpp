@@ -422,15 +422,19 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
     // piece that starts past the drawn length ends at the tip and ends the rope.
     alignas(16) std::array<float, curveLanes> lengths{};
     lengths[0] = pass.lengthSoFar;
+    for (int32_t k = 0; k < count; ++k)
+        lengths[static_cast<size_t>(k + 1)] = lengths[static_cast<size_t>(k)] + curve.stepLength;
     int32_t drawn = count;
     bool stop = false;
-    for (int32_t k = 0; k < count; ++k) {
-        if (!stop && lengths[static_cast<size_t>(k)] > maxDrawnLength) {
-            stop = true;
-            drawn = k + 1;
-        }
-        lengths[static_cast<size_t>(k + 1)] = lengths[static_cast<size_t>(k)] + curve.stepLength;
-    }
+    const Lanes most = Splat(maxDrawnLength);
+    const LaneMask past = (Load(&lengths[0]) > most) | (Load(&lengths[4]) > most);
+    if (past[0] | past[1] | past[2] | past[3])
+        for (int32_t k = 0; k < count; ++k)
+            if (lengths[static_cast<size_t>(k)] > maxDrawnLength) {
+                stop = true;
+                drawn = k + 1;
+                break;
+            }
     if (!waves)
         return stop;
 
@@ -493,15 +497,21 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
         std::memcpy(c2.data() + 4, &p2y, sizeof p2y);
         std::memcpy(c3.data(), &p3x, sizeof p3x);
         std::memcpy(c3.data() + 4, &p3y, sizeof p3y);
+        const LaneMask shown = f != Splat(0.0f);
         int32_t left = 0;
-        for (int32_t l = 0; l < lanes; ++l)
-            left += amount[static_cast<size_t>(l)] != 0.0f ? 1 : 0;
+        if (lanes == 4)
+            left = -(shown[0] + shown[1] + shown[2] + shown[3]);
+        else
+            for (int32_t l = 0; l < lanes; ++l)
+                left += amount[static_cast<size_t>(l)] != 0.0f ? 1 : 0;
         // A counter's sprite is the counter modulo the sprite count, carried from lane to lane.
         const uint32_t counter0 = static_cast<uint32_t>(first + spriteOffset);
         uint32_t slot = counter0 % pass.spriteCount;
         float colorAmount = pass.colorAmount;
         Color color = pass.color;
         int32_t l = 0;
+        int32_t lastLane = -1;
+        uint32_t lastSlot = 0;
         while (left > 0) {
             int32_t granted = 0;
             float depth = 0.0f;
@@ -522,10 +532,14 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
                                    Vector2(c3[x], c3[x + 4]), depth, source.uL, source.vT, source.uR, source.vB, color);
                 q += 4;
                 --granted;
-                pass.spriteCounter = counter0 + static_cast<uint32_t>(l);
-                pass.spriteSlot = slot;
-                pass.spriteKnown = true;
+                lastLane = l;
+                lastSlot = slot;
             }
+        }
+        if (lastLane >= 0) {
+            pass.spriteCounter = counter0 + static_cast<uint32_t>(lastLane);
+            pass.spriteSlot = lastSlot;
+            pass.spriteKnown = true;
         }
         pass.colorAmount = colorAmount;
         pass.color = color;
