@@ -1,7 +1,8 @@
 // The possession's bowel rope at its longest (512 points): one Draw with the bulge running
-// halfway along it, beside the same number of quads appended straight to the sprite batch; and
-// one Update that rewinds a point, lays it again and runs the loop test over every segment.
-// Allocations per iteration are counted after a warm-up.
+// halfway along it, beside the same number of quads appended straight to the sprite batch; one
+// Update that rewinds a point, lays it again and runs the loop test over every segment; and the
+// two together, as in a frame whose step moved the rope's end. Allocations per iteration are
+// counted after a warm-up.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -80,18 +81,23 @@ struct Rope {
         batches.deltaSeconds = 1.0 / 60;
     }
 
-    // The bulge halfway along, every time. Returns the quads drawn.
+    // The bulge halfway along, every time. As in a game frame, the time moves on and the anchor
+    // (the creature) moves a little; the rope's points stay as the last Update left them, so the
+    // curves laid by the draw before are taken again. Returns the quads drawn.
     int Draw()
     {
         bowel->TransformIntoVictim();
         bowel->retraction->current = 0.5f;
+        batches.time += 1.0 / 60;
+        wobble = !wobble;
         fastSprites.Begin(Framework::Matrix::Identity());
         renderer.handedQuads = 0;
-        bowel->Draw(Framework::Vector2(0, 0), far, batches, 0);
+        bowel->Draw(wobble ? Framework::Vector2(1.5f, -1.0f) : Framework::Vector2(0, 0), far, batches, 0);
         const int quads = renderer.handedQuads + static_cast<int>(sheet.QueuedVertices().size() / 4);
         fastSprites.End();
         return quads;
     }
+    bool wobble = false;
 };
 
 void Report(benchmark::State& state, long allocationsInLoop, int quads)
@@ -160,5 +166,27 @@ void BM_BowelUpdate(benchmark::State& state)
     Report(state, allocations - before, 0);
 }
 BENCHMARK(BM_BowelUpdate);
+
+// A frame whose step changed the rope: the Update above (its last point taken back or laid
+// again), then the Draw, which lays that end's curve anew.
+void BM_BowelUpdateThenDraw(benchmark::State& state)
+{
+    Rope rope;
+    MonsterUtilityBowel& bowel = *rope.bowel;
+    bool back = true;
+    int quads = 0;
+    for (int i = 0; i < 10; ++i, back = !back) {
+        bowel.Update(Framework::Vector2(0, 0), back ? rope.near : rope.far, true);
+        quads = rope.Draw();
+    }
+    const long before = allocations;
+    for (auto _ : state) {
+        bowel.Update(Framework::Vector2(0, 0), back ? rope.near : rope.far, true);
+        back = !back;
+        benchmark::DoNotOptimize(rope.Draw());
+    }
+    Report(state, allocations - before, quads);
+}
+BENCHMARK(BM_BowelUpdateThenDraw);
 
 } // namespace

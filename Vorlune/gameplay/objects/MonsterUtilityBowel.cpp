@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Zividuz::Gameplay::Objects {
@@ -18,6 +20,7 @@ MonsterUtilityBowel::MonsterUtilityBowel(IMonsterWorld& game, Graphics::SpriteCo
     : bowelTexture(&sprites), game(&game)
 {
     points.reserve(pointCapacity);
+    curves.resize(pointCapacity + 1);
     retraction.emplace(game.Clock(), 1.0f, 1.0f);
     retraction->target = 0.0f;
 }
@@ -135,7 +138,19 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         }
     }
     maxDrawnLength = totalLength;
-    Pass pass{&batch, 1.0f / totalLength, 0.0f, end, spriteOffset - 1, Vector2(), Vector2()};
+    Pass pass{&batch, batch.time * 2.0, 1.0f / totalLength, 0.0f, end, spriteOffset - 1, Vector2(), Vector2()};
+    // The common case: every sprite on one sheet, few enough to keep their sources at hand.
+    const int32_t sprites = bowelTexture->Count();
+    if (sprites > 0 && static_cast<size_t>(sprites) <= pass.sources.size()) {
+        pass.sheet = bowelTexture->GetUnchecked(0).spriteSheet;
+        pass.spriteCount = static_cast<uint32_t>(sprites);
+        for (int32_t i = 0; i < sprites && pass.sheet; ++i) {
+            const QuadSource* source = Source(pass, i);
+            if (!source || source->sheet != pass.sheet)
+                pass.sheet = nullptr;
+        }
+        pass.spriteKnown = false;
+    }
     if (n <= 0)
         return end;
 
@@ -162,10 +177,10 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
     for (int32_t s = first; s < n; ++s) {
         if (s == 2)
             pass.spriteIndex = spriteOffset;
-        if (SupersampleTentacle(pass, from(s), displaced(s)))
+        if (SupersampleTentacle(pass, s, from(s), displaced(s)))
             return pass.tip;
     }
-    SupersampleTentacle(pass, displaced(n - 1), pass.tip);
+    SupersampleTentacle(pass, n, displaced(n - 1), pass.tip);
     return pass.tip;
 }
 
@@ -207,46 +222,191 @@ int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const Fro
     pass.spriteIndex = sprites[slot];
     pass.direction = Engine::VorluneVector2Extensions::SafeNormalize(from(resume) - from(resume - 1));
     pass.normal = Vector2(-pass.direction.Y, pass.direction.X);
+    pass.warmUpEnd = hidden;
     return resume;
 }
+
+namespace {
+
+// The pulsing width's cosine: the cosine table's own index step, inline, since a long rope looks
+// up a thousand of these a frame.
+float WaveAt(double turn, int32_t index)
+{
+    const double angle = static_cast<double>(index) * 0.8 + turn;
+    const double at = angle * Engine::EngineMath::RadTo256 + 0.5;
+    return std::fabs(at) < 9.0e18
+               ? Engine::EngineMath::QuickCos(static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(at))))
+               : Engine::EngineMath::QuickCos(angle);
+}
+
+} // namespace
 
 float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 {
     if (index != pass.waveIndex) {
         pass.waveIndex = index;
-        pass.wave = Engine::EngineMath::QuickCos(static_cast<double>(index) * 0.8 + pass.batch->time * 2.0);
+        pass.wave = WaveAt(pass.turn, index);
     }
     return pass.wave;
 }
 
-bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to)
+namespace {
+
+// Four pieces side by side. Each lane takes the very operations the one-piece path takes, in
+// the same order, so every vertex keeps its bits.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+Lanes Load(const float* at)
+{
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+// std::clamp lane by lane (a NaN passes through as it does there).
+Lanes Clamp(Lanes v, float lo, float hi)
+{
+    const Lanes low = Splat(lo);
+    const Lanes high = Splat(hi);
+    const LaneMask below = v < low;
+    const LaneMask above = (high < v) & ~below;
+    const LaneMask kept = std::bit_cast<LaneMask>(v) & ~(below | above);
+    return std::bit_cast<Lanes>(kept | (std::bit_cast<LaneMask>(low) & below) | (std::bit_cast<LaneMask>(high) & above));
+}
+
+bool SameKey(const std::array<uint32_t, 8>& a, const std::array<uint32_t, 8>& b)
+{
+    uint32_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ |= a[i] ^ b[i];
+    return differ == 0;
+}
+
+} // namespace
+
+bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to)
+{
+    const std::array<uint32_t, 8> key{std::bit_cast<uint32_t>(from.X),
+                                      std::bit_cast<uint32_t>(from.Y),
+                                      std::bit_cast<uint32_t>(to.X),
+                                      std::bit_cast<uint32_t>(to.Y),
+                                      std::bit_cast<uint32_t>(pass.direction.X),
+                                      std::bit_cast<uint32_t>(pass.direction.Y),
+                                      std::bit_cast<uint32_t>(supersamplerScaler),
+                                      0u};
+    SegmentCurve* const kept = static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
+    if (kept && kept->count >= 0 && SameKey(kept->key, key))
+        return DrawKept(pass, *kept, from);
+    return LayAndDraw(pass, segment, from, to, key);
+}
+
+const float* MonsterUtilityBowel::SegmentWaves(Pass& pass, float len, int32_t count)
+{
+    // The waves this segment's pieces take, looked up before the pieces are walked: the walk
+    // then calls nothing. A segment wholly behind the bulge needs none. (The four-piece path
+    // reads whole lanes past the last wave: the buffer starts zeroed.)
+    if (count >= waveRun || pass.lengthSoFar + len + 1.0f + len * 0.001f <= bulgePosition)
+        return nullptr;
+    float* const waves = pass.waves.data();
+    // The first is the last segment's last; with advancing sprites the rest are all new.
+    waves[0] = Wave(pass, pass.spriteIndex - 1);
+    if (pass.spriteIndex < 0) {
+        waves[1] = Wave(pass, pass.spriteIndex);
+    } else if (count > 0) {
+        for (int32_t w = 1; w <= count; ++w)
+            waves[w] = WaveAt(pass.turn, pass.spriteIndex - 1 + w);
+        pass.waveIndex = pass.spriteIndex - 1 + count;
+        pass.wave = waves[count];
+    }
+    return waves;
+}
+
+bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from)
+{
+    const int32_t count = curve.count;
+    const float startLength = pass.lengthSoFar;
+    const float* waves = SegmentWaves(pass, curve.length, count);
+    curve.x[0] = from.X;
+    curve.y[0] = from.Y;
+    curve.normalX[0] = pass.normal.X;
+    curve.normalY[0] = pass.normal.Y;
+    if (DrawCurve(pass, curve, waves, pass.spriteIndex >= 0 ? 1 : 0))
+        return true;
+    if (count > 0) {
+        pass.direction = curve.exitDirection;
+        pass.normal = Vector2(curve.normalX[static_cast<size_t>(count)], curve.normalY[static_cast<size_t>(count)]);
+        if (pass.spriteIndex >= 0)
+            pass.spriteIndex += count;
+    }
+    pass.lengthSoFar = startLength + curve.length;
+    return false;
+}
+
+bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
+                                     const std::array<uint32_t, 8>& key)
 {
     const float len = Vector2::Distance(from, to);
-    const Vector2 control = from + pass.direction * (len * 0.5f);
     const int32_t count = static_cast<int32_t>(len * supersamplerScaler);
     const float stepLength = len / static_cast<float>(count);
-    const float startLength = pass.lengthSoFar;
+    const Vector2 control = from + pass.direction * (len * 0.5f);
 
-    // The waves this segment's pieces take, looked up before the pieces are walked: the walk
-    // then calls nothing. A segment wholly behind the bulge needs none.
-    std::array<float, waveRun + 1> waves;
-    Piece piece{pass.direction, pass.normal, pass.lengthSoFar, pass.spriteIndex, waves.data(),
-                pass.spriteIndex >= 0 ? 1 : 0};
-    if (count >= waveRun || startLength + len + 1.0f + len * 0.001f <= bulgePosition)
-        piece.waves = nullptr;
-    else
-        for (int32_t w = 0; w <= count * piece.waveStep + 1 - piece.waveStep; ++w)
-            waves[static_cast<size_t>(w)] = Wave(pass, pass.spriteIndex - 1 + w);
-
-    Vector2 prev = from;
-    for (int32_t k = 1; k <= count; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(count);
-        const Vector2 p = Vector2::Lerp(Vector2::Lerp(control, prev, t), to, t);
-        if (DrawTentaclePiece(pass, piece, prev, p, stepLength, k - 1)) {
-            pass.direction = piece.direction;
-            return true;
+    // The curve chains each piece's end from the one before: laid first, drawn after.
+    const auto lay = [&](int32_t k0, int32_t k1, Vector2 prev, Vector2* at, Vector2* directions) {
+        for (int32_t k = k0; k <= k1; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(count);
+            const Vector2 p = Vector2::Lerp(Vector2::Lerp(control, prev, t), to, t);
+            Vector2 direction = p - prev;
+            if (stepLength != 0.0f)
+                direction = direction / stepLength;
+            at[k - k0] = p;
+            directions[k - k0] = direction;
+            prev = p;
         }
-        prev = p;
+    };
+
+    std::array<Vector2, curvePieces> at;
+    std::array<Vector2, curvePieces> directions;
+    if (count <= curvePieces) {
+        // Curves walked from a guessed direction are not kept: they would push out those a
+        // whole walk laid.
+        SegmentCurve& curve = static_cast<size_t>(segment) < curves.size() && segment >= pass.warmUpEnd
+                                  ? curves[static_cast<size_t>(segment)]
+                                  : scratchCurve;
+        curve.count = -1;
+        lay(1, count, from, at.data(), directions.data());
+        for (int32_t k = 1; k <= count; ++k) {
+            const Vector2 d = directions[static_cast<size_t>(k - 1)];
+            curve.x[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].X;
+            curve.y[static_cast<size_t>(k)] = at[static_cast<size_t>(k - 1)].Y;
+            curve.normalX[static_cast<size_t>(k)] = -d.Y;
+            curve.normalY[static_cast<size_t>(k)] = d.X;
+        }
+        curve.exitDirection = count > 0 ? directions[static_cast<size_t>(count - 1)] : pass.direction;
+        curve.length = len;
+        curve.stepLength = stepLength;
+        curve.key = key;
+        curve.count = count;
+        return DrawKept(pass, curve, from);
+    }
+
+    const float startLength = pass.lengthSoFar;
+    Piece piece{pass.direction, pass.normal, pass.lengthSoFar, pass.spriteIndex, SegmentWaves(pass, len, count),
+                pass.spriteIndex >= 0 ? 1 : 0};
+    Vector2 prev = from;
+    for (int32_t k0 = 1; k0 <= count; k0 += curvePieces) {
+        const int32_t k1 = std::min(count, k0 + curvePieces - 1);
+        lay(k0, k1, prev, at.data(), directions.data());
+        for (int32_t k = k0; k <= k1; ++k) {
+            const Vector2 next = at[static_cast<size_t>(k - k0)];
+            if (DrawTentaclePiece(pass, piece, prev, next, directions[static_cast<size_t>(k - k0)], stepLength, k - 1)) {
+                pass.direction = piece.direction;
+                return true;
+            }
+            prev = next;
+        }
     }
     pass.direction = piece.direction;
     pass.normal = piece.normal;
@@ -255,17 +415,146 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, Vector2 from, Vector2 
     return false;
 }
 
+bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep)
+{
+    const int32_t count = curve.count;
+    // Each piece's start length, summed piece by piece as the one-piece path does; the first
+    // piece that starts past the drawn length ends at the tip and ends the rope.
+    alignas(16) std::array<float, curveLanes> lengths{};
+    lengths[0] = pass.lengthSoFar;
+    for (int32_t k = 0; k < count; ++k)
+        lengths[static_cast<size_t>(k + 1)] = lengths[static_cast<size_t>(k)] + curve.stepLength;
+    int32_t drawn = count;
+    bool stop = false;
+    const Lanes most = Splat(maxDrawnLength);
+    const LaneMask past = (Load(&lengths[0]) > most) | (Load(&lengths[4]) > most);
+    if (past[0] | past[1] | past[2] | past[3])
+        for (int32_t k = 0; k < count; ++k)
+            if (lengths[static_cast<size_t>(k)] > maxDrawnLength) {
+                stop = true;
+                drawn = k + 1;
+                break;
+            }
+    if (!waves)
+        return stop;
+
+    const float* x = curve.x.data();
+    const float* y = curve.y.data();
+    alignas(16) std::array<float, curveLanes> tipX;
+    alignas(16) std::array<float, curveLanes> tipY;
+    if (stop) {
+        tipX = curve.x;
+        tipY = curve.y;
+        tipX[static_cast<size_t>(drawn)] = pass.tip.X;
+        tipY[static_cast<size_t>(drawn)] = pass.tip.Y;
+        x = tipX.data();
+        y = tipY.data();
+    }
+    const Lanes bulge = Splat(bulgePosition);
+    for (int32_t j0 = 0; j0 < drawn; j0 += 4) {
+        const Lanes start = Load(&lengths[static_cast<size_t>(j0)]);
+        const Lanes end = Load(&lengths[static_cast<size_t>(j0 + 1)]);
+        const Lanes f = Clamp((start - bulge) * 0.5f, 0.0f, 1.0f) * Clamp((bulge + 32.0f - start) * 0.3f, 1.0f, 2.0f);
+        const Lanes waveStart = waveStep ? Load(waves + j0) : Splat(waves[0]);
+        const Lanes waveEnd = waveStep ? Load(waves + j0 + 1) : Splat(waves[1]);
+        const Lanes wStart = maxAnimThickness * waveStart + minThickness + addThickness * (1.0f - pass.invLen * start);
+        const Lanes wEnd = maxAnimThickness * waveEnd + minThickness + addThickness * (1.0f - pass.invLen * end);
+        const Lanes sStart = f * wStart;
+        const Lanes sEnd = f * wEnd;
+        const Lanes oStartX = Load(&curve.normalX[static_cast<size_t>(j0)]) * sStart;
+        const Lanes oStartY = Load(&curve.normalY[static_cast<size_t>(j0)]) * sStart;
+        const Lanes oEndX = Load(&curve.normalX[static_cast<size_t>(j0 + 1)]) * sEnd;
+        const Lanes oEndY = Load(&curve.normalY[static_cast<size_t>(j0 + 1)]) * sEnd;
+        const Lanes fromX = Load(x + j0);
+        const Lanes fromY = Load(y + j0);
+        const Lanes toX = Load(x + j0 + 1);
+        const Lanes toY = Load(y + j0 + 1);
+        const Lanes p0x = fromX + oStartX, p0y = fromY + oStartY;
+        const Lanes p1x = toX + oEndX, p1y = toY + oEndY;
+        const Lanes p2x = toX - oEndX, p2y = toY - oEndY;
+        const Lanes p3x = fromX - oStartX, p3y = fromY - oStartY;
+        const int32_t lanes = std::min(4, drawn - j0);
+        const int32_t first = pass.spriteIndex >= 0 ? pass.spriteIndex + j0 : pass.spriteIndex;
+        const int32_t step = pass.spriteIndex >= 0 ? 1 : 0;
+        if (!pass.sheet || step == 0) {
+            for (int32_t l = 0; l < lanes; ++l)
+                if (f[l] != 0.0f)
+                    AppendQuad(pass, first + step * l + spriteOffset, Vector2(p0x[l], p0y[l]), Vector2(p1x[l], p1y[l]),
+                               Vector2(p2x[l], p2y[l]), Vector2(p3x[l], p3y[l]), f[l]);
+            continue;
+        }
+        // Every sprite on one sheet, its sources known and the pieces' sprites consecutive: the
+        // drawn pieces' quads are reserved together (as many single quads would take them) and
+        // written in place. Hidden pieces (behind the bulge) only count their length.
+        alignas(16) std::array<float, 4> amount;
+        alignas(16) std::array<float, 8> c0, c1, c2, c3;
+        std::memcpy(amount.data(), &f, sizeof f);
+        std::memcpy(c0.data(), &p0x, sizeof p0x);
+        std::memcpy(c0.data() + 4, &p0y, sizeof p0y);
+        std::memcpy(c1.data(), &p1x, sizeof p1x);
+        std::memcpy(c1.data() + 4, &p1y, sizeof p1y);
+        std::memcpy(c2.data(), &p2x, sizeof p2x);
+        std::memcpy(c2.data() + 4, &p2y, sizeof p2y);
+        std::memcpy(c3.data(), &p3x, sizeof p3x);
+        std::memcpy(c3.data() + 4, &p3y, sizeof p3y);
+        const LaneMask shown = f != Splat(0.0f);
+        int32_t left = 0;
+        if (lanes == 4)
+            left = -(shown[0] + shown[1] + shown[2] + shown[3]);
+        else
+            for (int32_t l = 0; l < lanes; ++l)
+                left += amount[static_cast<size_t>(l)] != 0.0f ? 1 : 0;
+        // A counter's sprite is the counter modulo the sprite count, carried from lane to lane.
+        const uint32_t counter0 = static_cast<uint32_t>(first + spriteOffset);
+        uint32_t slot = counter0 % pass.spriteCount;
+        float colorAmount = pass.colorAmount;
+        Color color = pass.color;
+        int32_t l = 0;
+        int32_t lastLane = -1;
+        uint32_t lastSlot = 0;
+        while (left > 0) {
+            int32_t granted = 0;
+            float depth = 0.0f;
+            Graphics::FastSpriteBatch::Vertex* q = pass.sheet->ReserveQuads(left, granted, depth);
+            left -= granted;
+            for (; granted > 0; ++l, slot = slot + 1u == pass.spriteCount ? 0u : slot + 1u) {
+                const float fl = amount[static_cast<size_t>(l)];
+                if (fl == 0.0f)
+                    continue;
+                // Past the bulge f is 1 piece after piece: the colour is worked out once per change.
+                if (fl != colorAmount) {
+                    colorAmount = fl;
+                    color = Color::Lerp(bowelColor, bulgeColor, fl);
+                }
+                const QuadSource& source = pass.sources[slot];
+                const size_t x = static_cast<size_t>(l);
+                FastSheet::PutQuad(q, Vector2(c0[x], c0[x + 4]), Vector2(c1[x], c1[x + 4]), Vector2(c2[x], c2[x + 4]),
+                                   Vector2(c3[x], c3[x + 4]), depth, source.uL, source.vT, source.uR, source.vB, color);
+                q += 4;
+                --granted;
+                lastLane = l;
+                lastSlot = slot;
+            }
+        }
+        if (lastLane >= 0) {
+            pass.spriteCounter = counter0 + static_cast<uint32_t>(lastLane);
+            pass.spriteSlot = lastSlot;
+            pass.spriteKnown = true;
+        }
+        pass.colorAmount = colorAmount;
+        pass.color = color;
+    }
+    return stop;
+}
+
 inline bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Piece& piece, Vector2 from, Vector2 to,
-                                                   float stepLength, int32_t k)
+                                                   Vector2 direction, float stepLength, int32_t k)
 {
     bool stop = false;
-    Vector2 direction = to - from;
     if (piece.lengthSoFar > maxDrawnLength) {
         to = pass.tip;
         stop = true;
     }
-    if (stepLength != 0.0f)
-        direction = direction / stepLength;
     piece.direction = direction;
     const Vector2 previousNormal = piece.normal;
     const Vector2 newNormal(-direction.Y, direction.X);
@@ -292,8 +581,7 @@ inline bool MonsterUtilityBowel::DrawTentaclePiece(Pass& pass, Piece& piece, Vec
     return stop;
 }
 
-inline void MonsterUtilityBowel::AppendQuad(Pass& pass, int32_t counter, Vector2 p0, Vector2 p1, Vector2 p2,
-                                            Vector2 p3, float f)
+inline const MonsterUtilityBowel::QuadSource* MonsterUtilityBowel::Source(Pass& pass, int32_t counter)
 {
     // Neighbouring pieces take consecutive sprites, so the wrap is carried rather than divided.
     const uint32_t c = static_cast<uint32_t>(counter);
@@ -308,14 +596,11 @@ inline void MonsterUtilityBowel::AppendQuad(Pass& pass, int32_t counter, Vector2
         pass.spriteCounter = c;
         pass.spriteKnown = true;
     }
-    QuadSource beyond;
-    QuadSource& source = pass.spriteSlot < pass.sources.size() ? pass.sources[pass.spriteSlot] : beyond;
-    if (!source.sheet) {
+    QuadSource& source = pass.spriteSlot < pass.sources.size() ? pass.sources[pass.spriteSlot] : pass.beyond;
+    if (!source.sheet || &source == &pass.beyond) {
         const Graphics::Sprite& sprite = bowelTexture->GetUnchecked(pass.spriteSlot);
-        if (!sprite.spriteSheet) {
-            sprite.DrawQuad(p0, p1, p2, p3, bowelColor); // reports the missing sheet
-            return;
-        }
+        if (!sprite.spriteSheet)
+            return nullptr;
         // The texture coordinates as the sprite batch derives them from the sprite's region.
         source.sheet = sprite.spriteSheet;
         const Engine::FloatRect& r = sprite.floatRect;
@@ -324,12 +609,29 @@ inline void MonsterUtilityBowel::AppendQuad(Pass& pass, int32_t counter, Vector2
         source.uR = r.size.X * source.sheet->TexelWidth() + source.uL;
         source.vB = r.size.Y * source.sheet->TexelHeight() + source.vT;
     }
+    return &source;
+}
+
+inline Framework::Color MonsterUtilityBowel::Mix(Pass& pass, float f) const
+{
     // Past the bulge f is 1 piece after piece: the colour is worked out once per change.
     if (f != pass.colorAmount) {
         pass.colorAmount = f;
         pass.color = Color::Lerp(bowelColor, bulgeColor, f);
     }
-    source.sheet->DrawQuad(p0, p1, p2, p3, source.uL, source.vT, source.uR, source.vB, pass.color);
+    return pass.color;
+}
+
+inline void MonsterUtilityBowel::AppendQuad(Pass& pass, int32_t counter, Vector2 p0, Vector2 p1, Vector2 p2,
+                                            Vector2 p3, float f)
+{
+    const QuadSource* source = Source(pass, counter);
+    if (!source) {
+        bowelTexture->GetUnchecked(pass.spriteSlot).DrawQuad(p0, p1, p2, p3, bowelColor); // reports the missing sheet
+        return;
+    }
+    const Color color = Mix(pass, f);
+    source->sheet->DrawQuad(p0, p1, p2, p3, source->uL, source->vT, source->uR, source->vB, color);
 }
 
 } // namespace Zividuz::Gameplay::Objects

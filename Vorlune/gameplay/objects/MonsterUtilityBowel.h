@@ -82,13 +82,16 @@ public:
     Animation animation = Animation::NONE;
 
 private:
+    using FastSheet = Graphics::FastSpriteBatch::SpriteSheet;
     struct QuadSource {
-        Graphics::FastSpriteBatch::SpriteSheet* sheet = nullptr;
+        FastSheet* sheet = nullptr;
         float uL = 0.0f, vT = 0.0f, uR = 0.0f, vB = 0.0f;
     };
+    static constexpr int32_t waveRun = 64;
     // The running values of one Draw.
     struct Pass {
         const CreatureBatches* batch;
+        double turn;
         float invLen;
         float lengthSoFar;
         Vector2 tip;
@@ -106,16 +109,25 @@ private:
         uint32_t spriteSlot = 0;
         uint32_t spriteCount = 0;
         std::array<QuadSource, 16> sources{};
+        // The source of a sprite beyond those, worked out again each time.
+        QuadSource beyond{};
+        // The one sheet every sprite is on, or null.
+        FastSheet* sheet = nullptr;
+        // A segment's waves, from its first piece's start edge on.
+        std::array<float, waveRun + 1> waves{};
         // The last colour mixed, and its amount.
         float colorAmount = std::numeric_limits<float>::quiet_NaN();
         Color color{};
+        // Segments before this one are walked from a guessed direction: their curves are not
+        // kept, so those a whole walk laid stay for the next draw.
+        int32_t warmUpEnd = 0;
     };
     // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
     static constexpr int32_t warmUpSegments = 24;
     template <typename From>
     int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from);
     static float Wave(Pass& pass, int32_t index);
-    bool SupersampleTentacle(Pass& pass, Vector2 from, Vector2 to);
+    bool SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to);
     // The running values a segment's pieces carry from one to the next.
     struct Piece {
         Vector2 direction;
@@ -127,9 +139,40 @@ private:
         const float* waves;
         int32_t waveStep;
     };
-    static constexpr int32_t waveRun = 64;
-    bool DrawTentaclePiece(Pass& pass, Piece& piece, Vector2 from, Vector2 to, float stepLength, int32_t k);
+    bool DrawTentaclePiece(Pass& pass, Piece& piece, Vector2 from, Vector2 to, Vector2 direction, float stepLength,
+                           int32_t k);
     void AppendQuad(Pass& pass, int32_t counter, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float f);
+    // The sheet and texture coordinates of the sprite a counter picks, or null when that
+    // sprite has no sheet (drawing it reports that).
+    const QuadSource* Source(Pass& pass, int32_t counter);
+    Color Mix(Pass& pass, float f) const;
+
+    // A segment's pieces as its curve lays them. They follow from its ends, the direction it
+    // starts with and the piece length alone, so a draw meeting the same four bits for bit
+    // takes them as laid before: the rope rarely changes between frames. Entry 0 of the
+    // positions and normals is the segment's start, written by each draw.
+    static constexpr int32_t curvePieces = 8;
+    static constexpr size_t curveLanes = curvePieces + 4;
+    struct SegmentCurve {
+        std::array<uint32_t, 8> key{};
+        int32_t count = -1;
+        float length = 0.0f;
+        float stepLength = 0.0f;
+        Vector2 exitDirection;
+        alignas(16) std::array<float, curveLanes> x{};
+        alignas(16) std::array<float, curveLanes> y{};
+        alignas(16) std::array<float, curveLanes> normalX{};
+        alignas(16) std::array<float, curveLanes> normalY{};
+    };
+    const float* SegmentWaves(Pass& pass, float len, int32_t count);
+    bool DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from);
+    // A segment met for the first time (or changed): its curve laid, kept and drawn, or one
+    // of more than curvePieces pieces drawn piece by piece.
+    [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
+                                      const std::array<uint32_t, 8>& key);
+    bool DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep);
+    std::vector<SegmentCurve> curves;
+    SegmentCurve scratchCurve;
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -17,6 +17,7 @@
 #include "graphics/PixelBatch.h"
 #include "graphics/SpriteCollection.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -521,6 +522,123 @@ TEST_F(Bowels, EveryVertexOfAJaggedRopeStaysAsDrawnBefore)
         const Vector2 tip = drawn.Draw(c.start, end, batches, c.follow);
         ASSERT_LE(sheet.QueuedVertices().size(), 2000u) << c.name << ": the queue must not have been flushed";
         EXPECT_EQ(Digest(sheet.QueuedVertices(), tip), c.digest) << c.name << " (" << sheet.QueuedVertices().size() / 4 << " quads)";
+    }
+}
+
+// The same jagged rope with what the draw takes by other ways: other times, sprites on two sheets,
+// more sprites than a draw keeps at hand, sprite counters that do not advance, and pieces short
+// enough that a segment has more than eight. Every vertex is pinned as drawn before.
+TEST_F(Bowels, EveryVertexStaysAsDrawnBeforeWithOtherTimesSheetsAndPieces)
+{
+    using Animation = MonsterUtilityBowel::Animation;
+    Graphics::Testing::FakeTextureAsset otherPage{32, 16};
+    Graphics::FastSpriteBatch::SpriteSheet& other = fastSprites.GetSpriteSheet(otherPage, Graphics::BatchSpriteUse::DISPLAYED);
+    const auto twoSheets = Frames(4, &sheet);
+    twoSheets->GetUnchecked(1).SetSpriteSheet(&other);
+    twoSheets->GetUnchecked(2).SetSpriteSheet(&other);
+    const auto many = Frames(20, &sheet);
+    struct Case {
+        const char* name;
+        Graphics::SpriteCollection* sprites;
+        Animation animation;
+        float current;
+        double time;
+        int32_t spriteOffset;
+        float pieceLength;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"late time, bulge a fifth along", frames.get(), Animation::BOWEL_MOVEMENT, 0.8f, 12345.678, 0, 8.0f, 2085585150012161089ull},
+        {"time before zero, whole", frames.get(), Animation::NONE, 1.0f, -7.3, 0, 8.0f, 14776157011799877065ull},
+        {"two sheets, bulge halfway", twoSheets.get(), Animation::BOWEL_MOVEMENT, 0.5f, 2.35, 0, 8.0f, 13763153401543026527ull},
+        {"twenty sprites, whole", many.get(), Animation::NONE, 1.0f, 2.35, 1, 8.0f, 6379323039558288336ull},
+        {"counters below zero, bulge halfway", frames.get(), Animation::BOWEL_MOVEMENT, 0.5f, 2.35, -3, 8.0f, 2088602545554207995ull},
+        {"short pieces, bulge a third along", frames.get(), Animation::BOWEL_MOVEMENT, 0.67f, 2.35, 0, 3.0f, 16201567915568739146ull},
+    };
+    std::vector<Vector2> rope;
+    for (int i = 0; i < 90; ++i)
+        rope.emplace_back(static_cast<float>(30 * i + 2 * (i % 3) + 20), 1.5f * static_cast<float>((i * 37) % 23 - 11));
+    const Vector2 end = rope.back() + Vector2(20, 5);
+    Engine::EngineMath::InitLookupTables();
+    for (const Case& c : cases) {
+        MonsterUtilityBowel drawn{world, *c.sprites};
+        drawn.origin = Vector2(0, 0);
+        drawn.points = rope;
+        drawn.spriteOffset = c.spriteOffset;
+        drawn.SetSupersampledSegmentLength(c.pieceLength);
+        drawn.UpdateLength(Vector2(0, 0), end);
+        if (c.animation == Animation::BOWEL_MOVEMENT)
+            drawn.TransformIntoVictim();
+        drawn.retraction->current = c.current;
+        batches.time = c.time;
+        ClearQuads();
+        const Vector2 tip = drawn.Draw(Vector2(0, 0), end, batches, 0.0f);
+        ASSERT_LE(sheet.QueuedVertices().size() + other.QueuedVertices().size(), 2000u) << c.name;
+        const uint64_t digest = Digest(sheet.QueuedVertices(), tip) * 31u + Digest(other.QueuedVertices(), tip);
+        EXPECT_EQ(digest, c.digest) << c.name << " (" << sheet.QueuedVertices().size() / 4 << " + "
+                                    << other.QueuedVertices().size() / 4 << " quads)";
+    }
+}
+
+// A rope drawn frame after frame keeps the curves it laid; whatever changes in between (the
+// anchor, the points, the bulge, the time, the piece length, points following the anchor), each
+// frame must queue exactly what a rope drawn for the first time queues.
+TEST_F(Bowels, ARopeDrawnAgainQueuesWhatAFreshRopeQueues)
+{
+    Engine::EngineMath::InitLookupTables();
+    MonsterUtilityBowel kept{world, *frames};
+    kept.origin = Vector2(0, 0);
+    for (int i = 0; i < 60; ++i)
+        kept.points.emplace_back(static_cast<float>(31 * i + 25), 6.0f * static_cast<float>((i * 11) % 7 - 3));
+    struct Step {
+        const char* name;
+        std::function<void(MonsterUtilityBowel&)> change;
+        Vector2 start;
+        float follow;
+    };
+    using Animation = MonsterUtilityBowel::Animation;
+    const Step steps[] = {
+        {"first", [](MonsterUtilityBowel&) {}, Vector2(0, 0), 0.0f},
+        {"again", [](MonsterUtilityBowel&) {}, Vector2(0, 0), 0.0f},
+        {"anchor moved", [](MonsterUtilityBowel&) {}, Vector2(-6, 4), 0.0f},
+        {"a middle point moved", [](MonsterUtilityBowel& b) { b.points[30].Y += 0.5f; }, Vector2(-6, 4), 0.0f},
+        {"last point taken back", [](MonsterUtilityBowel& b) { b.points.pop_back(); }, Vector2(-6, 4), 0.0f},
+        {"a point laid elsewhere", [](MonsterUtilityBowel& b) { b.points.push_back(b.points.back() + Vector2(20, 24)); },
+         Vector2(-6, 4), 0.0f},
+        {"bulge halfway", [](MonsterUtilityBowel& b) { b.TransformIntoVictim(); b.retraction->current = 0.5f; },
+         Vector2(-6, 4), 0.0f},
+        {"bulge on", [](MonsterUtilityBowel& b) { b.retraction->current = 0.4f; }, Vector2(-6, 4), 0.0f},
+        {"whole after the bulge",
+         [](MonsterUtilityBowel& b) {
+             b.animation = Animation::NONE;
+             b.retraction->current = 1.0f;
+         },
+         Vector2(-6, 4), 0.0f},
+        {"time on", [this](MonsterUtilityBowel&) { batches.time += 0.3; }, Vector2(-6, 4), 0.0f},
+        {"shorter pieces", [](MonsterUtilityBowel& b) { b.SetSupersampledSegmentLength(6.0f); }, Vector2(-6, 4), 0.0f},
+        {"points following the anchor", [](MonsterUtilityBowel&) {}, Vector2(-9, 2), 0.5f},
+    };
+    batches.time = 1.1;
+    for (const Step& f : steps) {
+        f.change(kept);
+        kept.UpdateLength(f.start, kept.points.back() + Vector2(10, 0));
+        const Vector2 end = kept.points.back() + Vector2(10, 0);
+        MonsterUtilityBowel fresh{world, *frames};
+        fresh.origin = kept.origin;
+        fresh.points = kept.points;
+        fresh.totalLength = kept.totalLength;
+        fresh.animation = kept.animation;
+        fresh.retraction->current = kept.retraction->current;
+        fresh.SetSupersampledSegmentLength(kept.SupersampledSegmentLength());
+        ClearQuads();
+        const Vector2 freshTip = fresh.Draw(f.start, end, batches, f.follow);
+        const uint64_t expected = Digest(sheet.QueuedVertices(), freshTip);
+        const size_t expectedQuads = sheet.QueuedVertices().size() / 4;
+        ClearQuads();
+        const Vector2 keptTip = kept.Draw(f.start, end, batches, f.follow);
+        EXPECT_EQ(Digest(sheet.QueuedVertices(), keptTip), expected)
+            << f.name << " (" << sheet.QueuedVertices().size() / 4 << " quads, " << expectedQuads << " fresh)";
+        ASSERT_GT(expectedQuads, 0u) << f.name;
     }
 }
 
