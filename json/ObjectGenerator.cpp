@@ -706,16 +706,18 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
     auto& members = kind->binaryMembers;
     if (kind->binaryTable != binaryTable) {
         kind->binaryTable = binaryTable;
-        members.clear();
+        kind->binaryPlan.clear();
+        kind->binaryPlanFlat = true;
     }
     const auto at = static_cast<std::size_t>(index);
     if (at >= members.size())
         members.resize(at + 1);
     CachedType::BinaryMember& entry = members[at];
-    if (!entry.resolved) {
+    if (entry.table != binaryTable) {
         GettableSettable* member = kind->FindMember(stringCache.GetString(index));
+        entry = CachedType::BinaryMember{};
         entry.member = member;
-        entry.resolved = true;
+        entry.table = binaryTable;
         entry.step = member != nullptr ? stepOther : stepUnknown;
         if (member != nullptr) {
             const CachedType* memberKind = member->memberType;
@@ -761,13 +763,37 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
     return &entry;
 }
 
+namespace {
+
+// The members of a record whose plan holds only numbers and text, each as the plan predicts, and
+// the record's end; the position after it, or nullptr where the plan does not predict the data
+// (the values stored by then are those the member loop stores again).
+[[gnu::noinline]] const uint8_t* ReadFlatRecord(const CachedType::PlanStep* plan, std::size_t size, void* object,
+                                                const uint8_t* at, const uint8_t* end, VsonReader& reader)
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        const CachedType::PlanStep& planned = plan[k];
+        if (!VsonReader::KeyAt(at, end, planned.key))
+            return nullptr;
+        char* field = static_cast<char*>(object) + planned.entry.offset;
+        if (!(planned.entry.step == stepNumber ? VsonReader::NumberAt(at, end, planned.entry.code, field)
+                                               : reader.TextAt(at, end, *reinterpret_cast<std::string*>(field))))
+            return nullptr;
+    }
+    return reader.ObjectEndConsumed(at, end) ? at : nullptr;
+}
+
+} // namespace
+
 void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader)
 {
     const int32_t strings = stringCache.LoadedCount();
+    // The entries of an earlier table stay, marked with its number, so that a long table does
+    // not clear and fill again a long list of entries for every read.
     if (kind->binaryTable != binaryTable) {
         kind->binaryTable = binaryTable;
-        kind->binaryMembers.clear();
         kind->binaryPlan.clear();
+        kind->binaryPlanFlat = true;
     }
     std::size_t step = 0;
     auto& plan = kind->binaryPlan;
@@ -807,11 +833,13 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
             } else {
                 const auto slot = static_cast<std::size_t>(index);
                 const auto& members = kind->binaryMembers;
-                entry = slot < members.size() && members[slot].resolved
+                entry = slot < members.size() && members[slot].table == binaryTable
                             ? &members[slot]
                             : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
                 if (step == planSize) {
                     plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
+                    kind->binaryPlanFlat = kind->binaryPlanFlat && plan.back().key >= 0 &&
+                                           (entry->step == stepNumber || entry->step == stepText);
                     planData = plan.data();
                     planSize = plan.size();
                 }
@@ -908,18 +936,40 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                 const CachedType* element = listKind->elementType1;
                 const Reflection::SequenceAdapter* adapter = listKind->valueType->Sequence();
                 adapter->Reserve(list, static_cast<std::size_t>(count));
+                // Records whose plan holds only numbers and text are read here, each member as the
+                // plan predicts; the first thing it does not predict (another order, a missing or
+                // further member, a value the steps leave) sends the record from its start to the
+                // member loop, which stores the same values again and decides the rest.
+                const CachedType::PlanStep* flat = nullptr;
+                std::size_t flatSize = 0;
+                const auto takeFlatPlan = [&] {
+                    const bool current = element->binaryTable == binaryTable && element->binaryPlanFlat;
+                    flat = current && !element->binaryPlan.empty() ? element->binaryPlan.data() : nullptr;
+                    flatSize = element->binaryPlan.size();
+                };
+                takeFlatPlan();
                 for (int32_t i = 0; i < count; ++i) {
                     if (reader.PlainObjectAt(at, end)) {
                         objectMemberOwner = nullptr;
-                        reader.Seek(at);
                         if (void* place = adapter->Emplace(list)) {
+                            if (flat != nullptr) {
+                                if (const uint8_t* after = ReadFlatRecord(flat, flatSize, place, at, end, reader)) {
+                                    at = after;
+                                    continue;
+                                }
+                            }
+                            reader.Seek(at);
                             ReadMembersBinary(element, place, reader);
-                        } else {
-                            Value created = Create(element, reader);
-                            ReadMembersBinary(element, created.Object(), reader);
-                            adapter->Add(list, std::move(created));
+                            at = reader.Cursor();
+                            takeFlatPlan();
+                            continue;
                         }
+                        reader.Seek(at);
+                        Value created = Create(element, reader);
+                        ReadMembersBinary(element, created.Object(), reader);
+                        adapter->Add(list, std::move(created));
                         at = reader.Cursor();
+                        takeFlatPlan();
                         continue;
                     }
                     call([&] {
@@ -927,6 +977,7 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                         if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(list); }, read))
                             adapter->Add(list, std::move(read));
                     });
+                    takeFlatPlan();
                 }
             }
             reader.Seek(at);

@@ -24,12 +24,6 @@ int32_t StringCache::CacheString(std::string_view text)
     return index;
 }
 
-int32_t StringCache::LoadString(std::string_view text)
-{
-    loaded.push_back(text);
-    return LoadedCount() - 1;
-}
-
 void StringCache::Clear()
 {
     stringCache.clear();
