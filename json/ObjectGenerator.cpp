@@ -872,7 +872,17 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
             // general in-place read does.
             if (reader.PlainObjectAt(at, end)) {
                 objectMemberOwner = nullptr;
-                call([&] { ReadMembersBinary(member->memberType, member->ResetForRead(object), reader); });
+                const CachedType* recordKind = member->memberType;
+                void* place = member->ResetForRead(object);
+                if (recordKind->binaryTable == binaryTable && recordKind->binaryPlanFlat &&
+                    !recordKind->binaryPlan.empty()) {
+                    if (const uint8_t* after = ReadFlatRecord(recordKind->binaryPlan.data(),
+                                                              recordKind->binaryPlan.size(), place, at, end, reader)) {
+                        at = after;
+                        continue;
+                    }
+                }
+                call([&] { ReadMembersBinary(recordKind, place, reader); });
                 continue;
             }
             break;
