@@ -97,7 +97,7 @@ public:
     void Seek(const uint8_t* at) { bufferPosition = static_cast<std::size_t>(at - buffer.data()); }
 
     // Counts an object or array opened at `at` (the position after its opening) as Open does.
-    void OpenAt(const uint8_t* at)
+    [[gnu::always_inline]] void OpenAt(const uint8_t* at)
     {
         if (depth >= maxDepth) [[unlikely]] {
             Seek(at);
@@ -106,7 +106,7 @@ public:
         ++depth;
     }
     // The member key ShortMemberKey gave, consumed; false with nothing consumed for any other.
-    static bool KeyAt(const uint8_t*& at, const uint8_t* end, int32_t key)
+    [[gnu::always_inline]] static bool KeyAt(const uint8_t*& at, const uint8_t* end, int32_t key)
     {
         if (end - at < 2)
             return false;
@@ -117,7 +117,7 @@ public:
         at += 2;
         return true;
     }
-    static bool ObjectEndAt(const uint8_t* at, const uint8_t* end)
+    [[gnu::always_inline]] static bool ObjectEndAt(const uint8_t* at, const uint8_t* end)
     {
         return at < end && *at == JsonBinaryTokens::binaryObjectEnd;
     }
@@ -131,7 +131,7 @@ public:
     [[gnu::always_inline]] static bool InlineTextAt(const uint8_t*& at, const uint8_t* end, uint8_t token,
                                                     std::string_view& text);
     // Custom data of exactly `size` bytes (not null), consumed.
-    static const uint8_t* CustomAt(const uint8_t*& at, const uint8_t* end, int32_t size)
+    [[gnu::always_inline]] static const uint8_t* CustomAt(const uint8_t*& at, const uint8_t* end, int32_t size)
     {
         if (at >= end || *at != JsonBinaryTokens::customToken || end - at - 1 < size)
             return nullptr;
@@ -141,7 +141,7 @@ public:
     }
     // An object's opening not followed by a type record: consumed and counted as
     // NullCheckBeginObject counts it.
-    bool PlainObjectAt(const uint8_t*& at, const uint8_t* end)
+    [[gnu::always_inline]] bool PlainObjectAt(const uint8_t*& at, const uint8_t* end)
     {
         if (end - at < 2 || at[0] != JsonBinaryTokens::binaryObjectBegin || at[1] == JsonBinaryTokens::typeToken)
             return false;
@@ -152,7 +152,7 @@ public:
     // A counted array's opening (8- and 16-bit counts): consumed and counted as
     // NullCheckBeginArray counts it, with its length; false with nothing consumed for anything
     // else (null, a longer count).
-    bool CountedArrayAt(const uint8_t*& at, const uint8_t* end, int32_t& count)
+    [[gnu::always_inline]] bool CountedArrayAt(const uint8_t*& at, const uint8_t* end, int32_t& count)
     {
         const std::ptrdiff_t left = end - at;
         if (left >= 2 && at[0] == JsonBinaryTokens::binaryArrayBegin8) {
@@ -171,7 +171,7 @@ public:
     }
     // The end of an object, consumed and counted as EndObject counts it; false with nothing
     // consumed for anything else.
-    bool ObjectEndConsumed(const uint8_t*& at, const uint8_t* end)
+    [[gnu::always_inline]] bool ObjectEndConsumed(const uint8_t*& at, const uint8_t* end)
     {
         if (!ObjectEndAt(at, end))
             return false;
@@ -294,15 +294,18 @@ private:
             at = data + width;
         return stored;
     }
-    const auto integer = [&]<class N>(N) {
+    // The position moves here, not in the lambda, so that it need not leave the caller's register.
+    const auto integer = [data, left, code, field]<class N>(N) {
         if (left < sizeof(N))
             return false;
         N number;
         std::memcpy(&number, data, sizeof(N));
-        if (!PutInteger(number, code, field))
-            return false;
-        at = data + sizeof(N);
-        return true;
+        return PutInteger(number, code, field);
+    };
+    const auto consumed = [&](bool taken, std::size_t width) {
+        if (taken)
+            at = data + width;
+        return taken;
     };
     // A member's kind keeps its token apart from the integers' widths: tested one by one, which
     // predicts better than a jump per token.
@@ -328,14 +331,14 @@ private:
         return true;
     }
     switch (token) {
-    case T::i8Token: return integer(int8_t{});
-    case T::i16Token: return integer(int16_t{});
-    case T::i32Token: return integer(int32_t{});
-    case T::i64Token: return integer(int64_t{});
-    case T::ui8Token: return integer(uint8_t{});
-    case T::ui16Token: return integer(uint16_t{});
-    case T::ui32Token: return integer(uint32_t{});
-    case T::ui64Token: return integer(uint64_t{});
+    case T::i8Token: return consumed(integer(int8_t{}), 1);
+    case T::i16Token: return consumed(integer(int16_t{}), 2);
+    case T::i32Token: return consumed(integer(int32_t{}), 4);
+    case T::i64Token: return consumed(integer(int64_t{}), 8);
+    case T::ui8Token: return consumed(integer(uint8_t{}), 1);
+    case T::ui16Token: return consumed(integer(uint16_t{}), 2);
+    case T::ui32Token: return consumed(integer(uint32_t{}), 4);
+    case T::ui64Token: return consumed(integer(uint64_t{}), 8);
     default: return false;
     }
 }
