@@ -28,7 +28,9 @@ void StringCache::Clear()
 {
     stringCache.clear();
     loaded.clear();
-    randomStrings.clear();
+    // Clearing empties every bucket even when there is nothing in them, and every read clears.
+    if (!randomStrings.empty())
+        randomStrings.clear();
 }
 
 void StringCache::ResetCachedMembers()
