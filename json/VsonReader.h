@@ -89,8 +89,8 @@ public:
 
     // ---- The same steps on a read position the caller holds (a loop keeps it in a register
     // instead of the reader's field, which every step would load and store again): `at` moves
-    // past what a step takes; `end` is DataEnd(). Seek hands the position back before any other call
-    // on the reader. ----
+    // past what a step takes; `end` is DataEnd(). Seek hands the position back before any other
+    // call on the reader. ----
 
     const uint8_t* Cursor() const { return buffer.data() + bufferPosition; }
     const uint8_t* DataEnd() const { return buffer.data() + buffer.size(); }
@@ -133,7 +133,7 @@ public:
     // Custom data of exactly `size` bytes (not null), consumed.
     [[gnu::always_inline]] static const uint8_t* CustomAt(const uint8_t*& at, const uint8_t* end, int32_t size)
     {
-        if (at >= end || *at != JsonBinaryTokens::customToken || end - at - 1 < size)
+        if (size < 0 || at >= end || *at != JsonBinaryTokens::customToken || end - at - 1 < size)
             return nullptr;
         const uint8_t* data = at + 1;
         at = data + size;
@@ -182,14 +182,6 @@ public:
 
     // ---- The same on the reader's own position. ----
 
-    bool TryMemberKey(int32_t key)
-    {
-        const uint8_t* at = Cursor();
-        if (!KeyAt(at, DataEnd(), key))
-            return false;
-        Seek(at);
-        return true;
-    }
     [[gnu::always_inline]] bool ReadNumberInto(Reflection::TypeCode code, void* field)
     {
         const uint8_t* at = Cursor();
@@ -205,22 +197,6 @@ public:
             return false;
         Seek(at);
         return true;
-    }
-    bool TryBeginCountedArray(int32_t& count)
-    {
-        const uint8_t* at = Cursor();
-        if (!CountedArrayAt(at, DataEnd(), count))
-            return false;
-        Seek(at);
-        return true;
-    }
-    const uint8_t* TryCustomData(int32_t size)
-    {
-        const uint8_t* at = Cursor();
-        const uint8_t* data = CustomAt(at, DataEnd(), size);
-        if (data != nullptr)
-            Seek(at);
-        return data;
     }
     bool TryBeginPlainObject()
     {
