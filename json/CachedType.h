@@ -54,8 +54,9 @@ public:
     // (a list's new element, a field): a record made by its parameterless constructor.
     bool readsInPlace = false;
 
-    // Binary reads: the member each string-table index names, for the document `binaryTable`
-    // numbers (resolved on first use; see ObjectGenerator).
+    // Binary reads: the member each string-table index names, resolved on first use for the
+    // document `binaryTable` numbers (see ObjectGenerator); an entry holds the number of the table
+    // it was resolved for.
     struct BinaryMember {
         GettableSettable* member = nullptr;
         // A record held by value that its formatter decodes in place.
@@ -63,7 +64,7 @@ public:
         // The field's place in the object for numbers, text and records.
         int32_t offset = 0;
         int32_t size = 0;
-        bool resolved = false;
+        uint64_t table = 0;
         // How the member's value is stored (see ObjectGenerator), and for a number the field's
         // type code.
         uint8_t step = 0;
@@ -79,6 +80,9 @@ public:
         BinaryMember entry;
     };
     mutable std::vector<PlanStep> binaryPlan;
+    // Whether the plan holds only numbers and text (keys of two bytes), which records in a list
+    // read without the member loop.
+    mutable bool binaryPlanFlat = true;
     mutable uint64_t binaryTable = 0;
     // A dictionary kind: whether reads fill it straight from text keys (0: not decided yet,
     // 1: yes, 2: no).

@@ -364,20 +364,18 @@ bool ObjectGenerator::ReadDictionaryInto(const CachedType* kind, void* dictionar
     return true;
 }
 
-void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, SerializerReader& reader)
+namespace {
+
+// Whether a dictionary kind (naming its key and value types) takes text keys with number or text
+// values straight in: the key's text from the data, the value into the place made for it. The
+// text form's keys are member names (ReadDictionaryKey converts ReadMemberNameView's name; a
+// text key is that name).
+bool DirectPairs(const CachedType* kind)
 {
-    const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
-    // Closed like any object, so that both readers count the level as left.
-    if (reader.TryEndObject()) {
-        reader.EndObject();
-        return;
-    }
-    const CachedType* keyKind = kind->elementType1;
-    const CachedType* valueKind = kind->elementType2;
-    // Text keys with number or text values go straight into the dictionary: the key's text from
-    // the data, the value into the place made for it. The text form's keys are member names
-    // (ReadDictionaryKey converts ReadMemberNameView's name; a text key is that name).
     if (kind->directPairs == 0) {
+        const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
+        const CachedType* keyKind = kind->elementType1;
+        const CachedType* valueKind = kind->elementType2;
         const Reflection::DirectStorage storage = adapter->ValueStorage();
         kind->directPairs = adapter->KeyedByText() && !keyKind->isNullable && !keyKind->isEnum &&
                                     keyKind->typeCode == Reflection::TypeCode::String && !valueKind->isNullable &&
@@ -388,8 +386,22 @@ void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, Serial
                                 ? 1
                                 : 2;
     }
+    return kind->directPairs == 1;
+}
+
+} // namespace
+
+void ObjectGenerator::ReadPairs(const CachedType* kind, void* dictionary, SerializerReader& reader)
+{
+    const Reflection::DictionaryAdapter* adapter = kind->valueType->Dictionary();
+    // Closed like any object, so that both readers count the level as left.
+    if (reader.TryEndObject()) {
+        reader.EndObject();
+        return;
+    }
+    const CachedType* valueKind = kind->elementType2;
     const bool inBinary = binary == &reader;
-    const bool direct = kind->directPairs == 1 && (inBinary || !reader.CachesStrings());
+    const bool direct = DirectPairs(kind) && (inBinary || !reader.CachesStrings());
     if (!direct) {
         do
             ReadPair(kind, dictionary, reader);
@@ -683,6 +695,7 @@ enum BinaryStep : uint8_t {
     stepObject,
     stepContainer,
     stepRecordList,
+    stepTextPairs, // a dictionary whose pairs DirectPairs takes
     stepUnknown // no such member: skipped
 };
 
@@ -693,16 +706,18 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
     auto& members = kind->binaryMembers;
     if (kind->binaryTable != binaryTable) {
         kind->binaryTable = binaryTable;
-        members.clear();
+        kind->binaryPlan.clear();
+        kind->binaryPlanFlat = true;
     }
     const auto at = static_cast<std::size_t>(index);
     if (at >= members.size())
         members.resize(at + 1);
     CachedType::BinaryMember& entry = members[at];
-    if (!entry.resolved) {
+    if (entry.table != binaryTable) {
         GettableSettable* member = kind->FindMember(stringCache.GetString(index));
+        entry = CachedType::BinaryMember{};
         entry.member = member;
-        entry.resolved = true;
+        entry.table = binaryTable;
         entry.step = member != nullptr ? stepOther : stepUnknown;
         if (member != nullptr) {
             const CachedType* memberKind = member->memberType;
@@ -739,19 +754,46 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
                     memberKind->isList && element != nullptr && element->readsInPlace &&
                     element->customFormatter == nullptr && !element->valueType->IsGeneralObject())
                     entry.step = stepRecordList;
+                else if (memberKind->isDictionary && memberKind->elementType1 != nullptr &&
+                         memberKind->elementType2 != nullptr && DirectPairs(memberKind))
+                    entry.step = stepTextPairs;
             }
         }
     }
     return &entry;
 }
 
+namespace {
+
+// The members of a record whose plan holds only numbers and text, each as the plan predicts, and
+// the record's end; the position after it, or nullptr where the plan does not predict the data
+// (the values stored by then are those the member loop stores again).
+[[gnu::noinline]] const uint8_t* ReadFlatRecord(const CachedType::PlanStep* plan, std::size_t size, void* object,
+                                                const uint8_t* at, const uint8_t* end, VsonReader& reader)
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        const CachedType::PlanStep& planned = plan[k];
+        if (!VsonReader::KeyAt(at, end, planned.key))
+            return nullptr;
+        char* field = static_cast<char*>(object) + planned.entry.offset;
+        if (!(planned.entry.step == stepNumber ? VsonReader::NumberAt(at, end, planned.entry.code, field)
+                                               : reader.TextAt(at, end, *reinterpret_cast<std::string*>(field))))
+            return nullptr;
+    }
+    return reader.ObjectEndConsumed(at, end) ? at : nullptr;
+}
+
+} // namespace
+
 void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader)
 {
     const int32_t strings = stringCache.LoadedCount();
+    // The entries of an earlier table stay, marked with its number, so that a long table does
+    // not clear and fill again a long list of entries for every read.
     if (kind->binaryTable != binaryTable) {
         kind->binaryTable = binaryTable;
-        kind->binaryMembers.clear();
         kind->binaryPlan.clear();
+        kind->binaryPlanFlat = true;
     }
     std::size_t step = 0;
     auto& plan = kind->binaryPlan;
@@ -759,7 +801,13 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
     // nested object of this kind (which may grow the plan).
     const CachedType::PlanStep* planData = plan.data();
     std::size_t planSize = plan.size();
-    const auto reload = [&] {
+    // The read position, handed to the reader around every call that reads through it.
+    const uint8_t* at = reader.Cursor();
+    const uint8_t* const end = reader.DataEnd();
+    const auto call = [&](auto&& read) {
+        reader.Seek(at);
+        read();
+        at = reader.Cursor();
         planData = plan.data();
         planSize = plan.size();
     };
@@ -767,45 +815,54 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
         const CachedType::BinaryMember* entry;
         int32_t index;
         // Usually the key of the plan's next member: matched as it stands in the data.
-        if (step < planSize && reader.TryMemberKey(planData[step].key)) {
+        if (step < planSize && VsonReader::KeyAt(at, end, planData[step].key)) {
             entry = &planData[step].entry;
             index = planData[step].index;
-        } else if (reader.Peek() == JsonBinaryTokens::binaryObjectEnd) {
+        } else if (VsonReader::ObjectEndAt(at, end)) {
             break;
-        } else if (index = reader.MemberKey(); index < 0 || index >= strings) {
-            SetMember(kind, object, index, reader);
-            reload();
-            continue;
-        } else if (step < planSize && planData[step].index == index) {
-            entry = &planData[step].entry;
         } else {
-            const auto at = static_cast<std::size_t>(index);
-            const auto& members = kind->binaryMembers;
-            entry = at < members.size() && members[at].resolved
-                        ? &members[at]
-                        : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
-            if (step == planSize) {
-                plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
-                reload();
+            reader.Seek(at);
+            index = reader.MemberKey();
+            at = reader.Cursor();
+            if (index < 0 || index >= strings) {
+                call([&] { SetMember(kind, object, index, reader); });
+                continue;
+            }
+            if (step < planSize && planData[step].index == index) {
+                entry = &planData[step].entry;
+            } else {
+                const auto slot = static_cast<std::size_t>(index);
+                const auto& members = kind->binaryMembers;
+                entry = slot < members.size() && members[slot].table == binaryTable
+                            ? &members[slot]
+                            : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
+                if (step == planSize) {
+                    plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
+                    kind->binaryPlanFlat = kind->binaryPlanFlat && plan.back().key >= 0 &&
+                                           (entry->step == stepNumber || entry->step == stepText);
+                    planData = plan.data();
+                    planSize = plan.size();
+                }
             }
         }
         ++step;
         // The general read below takes whatever these leave unread.
         char* field = static_cast<char*>(object) + entry->offset;
         GettableSettable* member = entry->member;
-        switch (entry->step) {
-        case stepUnknown: Skip(reader, stringCache.GetString(index), kind); continue;
-        case stepNumber:
-            if (reader.ReadNumberInto(entry->code, field))
+        // The two commonest steps by a branch each, which follows the plan's pattern better than
+        // the jump of a switch.
+        const uint8_t kindOfStep = entry->step;
+        if (kindOfStep == stepNumber) {
+            if (VsonReader::NumberAt(at, end, entry->code, field))
                 continue;
-            break;
-        case stepText:
-            if (reader.ReadTextInto(*reinterpret_cast<std::string*>(field)))
+        } else if (kindOfStep == stepText) {
+            if (reader.TextAt(at, end, *reinterpret_cast<std::string*>(field)))
                 continue;
-            break;
+        } else switch (kindOfStep) {
+        case stepUnknown: call([&] { Skip(reader, stringCache.GetString(index), kind); }); continue;
         case stepRecord:
             // Decoding assigns the whole record, as resetting it first and decoding would.
-            if (const uint8_t* data = reader.TryCustomData(entry->size)) {
+            if (const uint8_t* data = VsonReader::CustomAt(at, end, entry->size)) {
                 entry->formatter->ReadInto(field, {data, static_cast<std::size_t>(entry->size)});
                 continue;
             }
@@ -813,21 +870,63 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
         case stepObject:
             // A record held by value without a type record: reset and read in place, as the
             // general in-place read does.
-            if (reader.TryBeginPlainObject()) {
+            if (reader.PlainObjectAt(at, end)) {
                 objectMemberOwner = nullptr;
-                ReadMembersBinary(member->memberType, member->ResetForRead(object), reader);
-                reload();
+                const CachedType* recordKind = member->memberType;
+                void* place = member->ResetForRead(object);
+                if (recordKind->binaryTable == binaryTable && recordKind->binaryPlanFlat &&
+                    !recordKind->binaryPlan.empty()) {
+                    if (const uint8_t* after = ReadFlatRecord(recordKind->binaryPlan.data(),
+                                                              recordKind->binaryPlan.size(), place, at, end, reader)) {
+                        at = after;
+                        continue;
+                    }
+                }
+                call([&] { ReadMembersBinary(recordKind, place, reader); });
                 continue;
             }
             break;
-        case stepContainer: {
+        case stepContainer:
             // Emptied first: null leaves the empty container that storing no value gives.
-            void* container = member->DirectField(object);
-            if (member->memberType->isList)
-                ReadSequenceInto(member->memberType, container, reader);
-            else
-                ReadDictionaryInto(member->memberType, container, reader);
-            reload();
+            call([&] {
+                void* container = member->DirectField(object);
+                if (member->memberType->isList)
+                    ReadSequenceInto(member->memberType, container, reader);
+                else
+                    ReadDictionaryInto(member->memberType, container, reader);
+            });
+            continue;
+        case stepTextPairs: {
+            // ReadDictionaryInto's direct pairs (text keys written in place), without its general
+            // steps; from the first pair they do not take, the general read takes the rest.
+            const CachedType* dictionaryKind = member->memberType;
+            void* dictionary = member->DirectField(object);
+            if (at >= end || *at != JsonBinaryTokens::binaryObjectBegin) {
+                call([&] { ReadDictionaryInto(dictionaryKind, dictionary, reader); });
+                continue;
+            }
+            reader.OpenAt(++at);
+            const Reflection::DictionaryAdapter* adapter = dictionaryKind->valueType->Dictionary();
+            const CachedType* valueKind = dictionaryKind->elementType2;
+            const bool scalar = valueKind->typeCode != Reflection::TypeCode::String;
+            while (!reader.ObjectEndConsumed(at, end)) {
+                const uint8_t* pair = at;
+                std::string_view key;
+                if (at < end && *at >= JsonBinaryTokens::stringToken8b && *at <= JsonBinaryTokens::stringToken32b &&
+                    VsonReader::InlineTextAt(at, end, *at, key)) {
+                    if (void* place = adapter->EmplaceTextKey(dictionary, key)) {
+                        if (scalar ? VsonReader::NumberAt(at, end, valueKind->typeCode, place)
+                                   : reader.TextAt(at, end, *static_cast<std::string*>(place)))
+                            continue;
+                        adapter->EraseTextKey(dictionary, key);
+                    }
+                }
+                at = pair;
+                call([&] { ReadPairs(dictionaryKind, dictionary, reader); });
+                break;
+            }
+            planData = plan.data();
+            planSize = plan.size();
             continue;
         }
         case stepRecordList: {
@@ -835,43 +934,73 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
             const CachedType* listKind = member->memberType;
             void* list = member->DirectField(object);
             int32_t count;
-            if (!reader.TryBeginCountedArray(count)) {
-                ReadSequenceInto(listKind, list, reader);
-                reload();
+            if (!reader.CountedArrayAt(at, end, count)) {
+                call([&] { ReadSequenceInto(listKind, list, reader); });
                 continue;
             }
             if (count > 0) {
-                if (count > reader.Remaining())
+                if (count > end - at) {
+                    reader.Seek(at);
                     throw JsonSyntaxError::CreateUnexpectedEndOfStream(&reader);
+                }
                 const CachedType* element = listKind->elementType1;
                 const Reflection::SequenceAdapter* adapter = listKind->valueType->Sequence();
                 adapter->Reserve(list, static_cast<std::size_t>(count));
+                // Records whose plan holds only numbers and text are read here, each member as the
+                // plan predicts; the first thing it does not predict (another order, a missing or
+                // further member, a value the steps leave) sends the record from its start to the
+                // member loop, which stores the same values again and decides the rest.
+                const CachedType::PlanStep* flat = nullptr;
+                std::size_t flatSize = 0;
+                const auto takeFlatPlan = [&] {
+                    const bool current = element->binaryTable == binaryTable && element->binaryPlanFlat;
+                    flat = current && !element->binaryPlan.empty() ? element->binaryPlan.data() : nullptr;
+                    flatSize = element->binaryPlan.size();
+                };
+                takeFlatPlan();
                 for (int32_t i = 0; i < count; ++i) {
-                    if (reader.TryBeginPlainObject()) {
+                    if (reader.PlainObjectAt(at, end)) {
                         objectMemberOwner = nullptr;
                         if (void* place = adapter->Emplace(list)) {
+                            if (flat != nullptr) {
+                                if (const uint8_t* after = ReadFlatRecord(flat, flatSize, place, at, end, reader)) {
+                                    at = after;
+                                    continue;
+                                }
+                            }
+                            reader.Seek(at);
                             ReadMembersBinary(element, place, reader);
-                        } else {
-                            Value created = Create(element, reader);
-                            ReadMembersBinary(element, created.Object(), reader);
-                            adapter->Add(list, std::move(created));
+                            at = reader.Cursor();
+                            takeFlatPlan();
+                            continue;
                         }
+                        reader.Seek(at);
+                        Value created = Create(element, reader);
+                        ReadMembersBinary(element, created.Object(), reader);
+                        adapter->Add(list, std::move(created));
+                        at = reader.Cursor();
+                        takeFlatPlan();
                         continue;
                     }
-                    Value read;
-                    if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(list); }, read))
-                        adapter->Add(list, std::move(read));
+                    call([&] {
+                        Value read;
+                        if (!ReadInPlace(element, reader, [&] { return adapter->Emplace(list); }, read))
+                            adapter->Add(list, std::move(read));
+                    });
+                    takeFlatPlan();
                 }
             }
+            reader.Seek(at);
             reader.EndArray();
-            reload();
+            planData = plan.data();
+            planSize = plan.size();
             continue;
         }
         default: break;
         }
-        ReadMember(kind, object, *member, stringCache.Loaded()[static_cast<std::size_t>(index)], reader);
-        reload();
+        call([&] { ReadMember(kind, object, *member, stringCache.Loaded()[static_cast<std::size_t>(index)], reader); });
     }
+    reader.Seek(at);
     reader.EndObject();
 }
 

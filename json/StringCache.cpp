@@ -24,17 +24,13 @@ int32_t StringCache::CacheString(std::string_view text)
     return index;
 }
 
-int32_t StringCache::LoadString(std::string_view text)
-{
-    loaded.push_back(text);
-    return LoadedCount() - 1;
-}
-
 void StringCache::Clear()
 {
     stringCache.clear();
     loaded.clear();
-    randomStrings.clear();
+    // Clearing empties every bucket even when there is nothing in them, and every read clears.
+    if (!randomStrings.empty())
+        randomStrings.clear();
 }
 
 void StringCache::ResetCachedMembers()

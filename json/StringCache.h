@@ -24,7 +24,11 @@ public:
 
     // Reading a table back: its entries view the data being read (which outlives the read), so
     // loading copies nothing. Appends without looking.
-    int32_t LoadString(std::string_view text);
+    int32_t LoadString(std::string_view text)
+    {
+        loaded.push_back(text);
+        return LoadedCount() - 1;
+    }
     void ReserveLoaded(std::size_t more) { loaded.reserve(loaded.size() + more); }
     int32_t LoadedCount() const { return static_cast<int32_t>(loaded.size()); }
     const std::vector<std::string_view>& Loaded() const { return loaded; }

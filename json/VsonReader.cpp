@@ -81,9 +81,18 @@ void VsonReader::ReadMemberCache()
     if (count > Remaining() / 2)
         throw JsonSyntaxError::CreateUnexpectedEndOfStream(this);
     cache->ReserveLoaded(static_cast<std::size_t>(count));
+    const uint8_t* const end = DataEnd();
     for (int32_t i = 0; i < count; ++i) {
-        const std::size_t at = bufferPosition;
-        cache->LoadString(StringOf(Token(), at));
+        // Text written in place, the usual entry, without the general calls.
+        const uint8_t* at = Cursor();
+        std::string_view text;
+        if (at < end && *at >= T::stringToken8b && *at <= T::stringToken32b && InlineTextAt(at, end, *at, text)) {
+            Seek(at);
+            cache->LoadString(text);
+            continue;
+        }
+        const std::size_t position = bufferPosition;
+        cache->LoadString(StringOf(Token(), position));
     }
     bufferPosition = 4;
 }

@@ -86,63 +86,124 @@ public:
         std::memcpy(&key, bytes, sizeof key);
         return key;
     }
-    // The member key ShortMemberKey gave, consumed; false with nothing consumed for any other.
-    bool TryMemberKey(int32_t key)
+
+    // ---- The same steps on a read position the caller holds (a loop keeps it in a register
+    // instead of the reader's field, which every step would load and store again): `at` moves
+    // past what a step takes; `end` is DataEnd(). Seek hands the position back before any other
+    // call on the reader. ----
+
+    const uint8_t* Cursor() const { return buffer.data() + bufferPosition; }
+    const uint8_t* DataEnd() const { return buffer.data() + buffer.size(); }
+    void Seek(const uint8_t* at) { bufferPosition = static_cast<std::size_t>(at - buffer.data()); }
+
+    // Counts an object or array opened at `at` (the position after its opening) as Open does.
+    [[gnu::always_inline]] void OpenAt(const uint8_t* at)
     {
-        if (buffer.size() - bufferPosition < 2)
+        if (depth >= maxDepth) [[unlikely]] {
+            Seek(at);
+            Open();
+        }
+        ++depth;
+    }
+    // The member key ShortMemberKey gave, consumed; false with nothing consumed for any other.
+    [[gnu::always_inline]] static bool KeyAt(const uint8_t*& at, const uint8_t* end, int32_t key)
+    {
+        if (end - at < 2)
             return false;
         uint16_t bytes;
-        std::memcpy(&bytes, buffer.data() + bufferPosition, sizeof bytes);
+        std::memcpy(&bytes, at, sizeof bytes);
         if (bytes != key)
             return false;
-        bufferPosition += 2;
+        at += 2;
         return true;
+    }
+    [[gnu::always_inline]] static bool ObjectEndAt(const uint8_t* at, const uint8_t* end)
+    {
+        return at < end && *at == JsonBinaryTokens::binaryObjectEnd;
     }
     // TryReadNumberInto for a kind that is not nullable, by its type code.
-    [[gnu::always_inline]] bool ReadNumberInto(Reflection::TypeCode code, void* field);
+    [[gnu::always_inline]] static bool NumberAt(const uint8_t*& at, const uint8_t* end, Reflection::TypeCode code,
+                                                void* field);
     // A text value (inline, from the table or null) assigned to a text field as ReadValue and a
     // text field's Set would store it.
-    [[gnu::always_inline]] bool ReadTextInto(std::string& field);
-    // A counted array's opening: consumed and counted as NullCheckBeginArray counts it, with its
-    // length; false with nothing consumed for anything else (null, a bad length).
-    bool TryBeginCountedArray(int32_t& count)
-    {
-        const std::size_t at = bufferPosition;
-        const std::size_t left = buffer.size() - at;
-        if (left >= 2 && buffer[at] == JsonBinaryTokens::binaryArrayBegin8) {
-            count = buffer[at + 1];
-            bufferPosition = at + 2;
-        } else if (left >= 3 && buffer[at] == JsonBinaryTokens::binaryArrayBegin16) {
-            uint16_t length;
-            std::memcpy(&length, buffer.data() + at + 1, sizeof length);
-            count = length;
-            bufferPosition = at + 3;
-        } else {
-            return false;
-        }
-        Open();
-        return true;
-    }
+    [[gnu::always_inline]] bool TextAt(const uint8_t*& at, const uint8_t* end, std::string& field) const;
+    // Inline text's bytes (after its token) when they are all in the data.
+    [[gnu::always_inline]] static bool InlineTextAt(const uint8_t*& at, const uint8_t* end, uint8_t token,
+                                                    std::string_view& text);
     // Custom data of exactly `size` bytes (not null), consumed.
-    const uint8_t* TryCustomData(int32_t size)
+    [[gnu::always_inline]] static const uint8_t* CustomAt(const uint8_t*& at, const uint8_t* end, int32_t size)
     {
-        const std::size_t at = bufferPosition;
-        if (at >= buffer.size() || buffer[at] != JsonBinaryTokens::customToken ||
-            buffer.size() - at - 1 < static_cast<std::size_t>(size))
+        if (size < 0 || at >= end || *at != JsonBinaryTokens::customToken || end - at - 1 < size)
             return nullptr;
-        bufferPosition = at + 1 + static_cast<std::size_t>(size);
-        return buffer.data() + at + 1;
+        const uint8_t* data = at + 1;
+        at = data + size;
+        return data;
     }
     // An object's opening not followed by a type record: consumed and counted as
     // NullCheckBeginObject counts it.
+    [[gnu::always_inline]] bool PlainObjectAt(const uint8_t*& at, const uint8_t* end)
+    {
+        if (end - at < 2 || at[0] != JsonBinaryTokens::binaryObjectBegin || at[1] == JsonBinaryTokens::typeToken)
+            return false;
+        ++at;
+        OpenAt(at);
+        return true;
+    }
+    // A counted array's opening (8- and 16-bit counts): consumed and counted as
+    // NullCheckBeginArray counts it, with its length; false with nothing consumed for anything
+    // else (null, a longer count).
+    [[gnu::always_inline]] bool CountedArrayAt(const uint8_t*& at, const uint8_t* end, int32_t& count)
+    {
+        const std::ptrdiff_t left = end - at;
+        if (left >= 2 && at[0] == JsonBinaryTokens::binaryArrayBegin8) {
+            count = at[1];
+            at += 2;
+        } else if (left >= 3 && at[0] == JsonBinaryTokens::binaryArrayBegin16) {
+            uint16_t length;
+            std::memcpy(&length, at + 1, sizeof length);
+            count = length;
+            at += 3;
+        } else {
+            return false;
+        }
+        OpenAt(at);
+        return true;
+    }
+    // The end of an object, consumed and counted as EndObject counts it; false with nothing
+    // consumed for anything else.
+    [[gnu::always_inline]] bool ObjectEndConsumed(const uint8_t*& at, const uint8_t* end)
+    {
+        if (!ObjectEndAt(at, end))
+            return false;
+        ++at;
+        --depth;
+        return true;
+    }
+
+    // ---- The same on the reader's own position. ----
+
+    [[gnu::always_inline]] bool ReadNumberInto(Reflection::TypeCode code, void* field)
+    {
+        const uint8_t* at = Cursor();
+        if (!NumberAt(at, DataEnd(), code, field))
+            return false;
+        Seek(at);
+        return true;
+    }
+    [[gnu::always_inline]] bool ReadTextInto(std::string& field)
+    {
+        const uint8_t* at = Cursor();
+        if (!TextAt(at, DataEnd(), field))
+            return false;
+        Seek(at);
+        return true;
+    }
     bool TryBeginPlainObject()
     {
-        const std::size_t at = bufferPosition;
-        if (buffer.size() - at < 2 || buffer[at] != JsonBinaryTokens::binaryObjectBegin ||
-            buffer[at + 1] == JsonBinaryTokens::typeToken)
+        const uint8_t* at = Cursor();
+        if (!PlainObjectAt(at, DataEnd()))
             return false;
-        ++bufferPosition;
-        Open();
+        Seek(at);
         return true;
     }
     // A dictionary key written in place (not from the table), as a view of the data.
@@ -185,16 +246,16 @@ private:
     int depth = 0;
 };
 
-[[gnu::always_inline]] inline bool VsonReader::ReadNumberInto(Reflection::TypeCode code, void* field)
+[[gnu::always_inline]] inline bool VsonReader::NumberAt(const uint8_t*& at, const uint8_t* end,
+                                                        Reflection::TypeCode code, void* field)
 {
     using T = JsonBinaryTokens;
     using Reflection::TypeCode;
-    const std::size_t at = bufferPosition;
-    if (at >= buffer.size())
+    if (at >= end)
         return false;
-    const uint8_t token = buffer[at];
-    const std::size_t left = buffer.size() - at - 1;
-    const uint8_t* data = buffer.data() + at + 1;
+    const uint8_t token = *at;
+    const std::size_t left = static_cast<std::size_t>(end - at) - 1;
+    const uint8_t* data = at + 1;
     // Integers come in the fewest bytes that hold them, so their tokens vary from value to value:
     // decoded by arithmetic on the token instead of a jump per token (eight bytes read at once).
     const bool isSigned = token - 1u < 4u;
@@ -206,18 +267,21 @@ private:
         const bool stored = isSigned ? StoreInteger(static_cast<int64_t>(raw << shift) >> shift, code, field)
                                      : StoreInteger((raw << shift) >> shift, code, field);
         if (stored)
-            bufferPosition = at + 1 + width;
+            at = data + width;
         return stored;
     }
-    const auto integer = [&]<class N>(N) {
+    // The position moves here, not in the lambda, so that it need not leave the caller's register.
+    const auto integer = [data, left, code, field]<class N>(N) {
         if (left < sizeof(N))
             return false;
         N number;
         std::memcpy(&number, data, sizeof(N));
-        if (!PutInteger(number, code, field))
-            return false;
-        bufferPosition = at + 1 + sizeof(N);
-        return true;
+        return PutInteger(number, code, field);
+    };
+    const auto consumed = [&](bool taken, std::size_t width) {
+        if (taken)
+            at = data + width;
+        return taken;
     };
     // A member's kind keeps its token apart from the integers' widths: tested one by one, which
     // predicts better than a jump per token.
@@ -225,32 +289,32 @@ private:
         if (code != TypeCode::Single || left < sizeof(float))
             return false;
         std::memcpy(field, data, sizeof(float));
-        bufferPosition = at + 1 + sizeof(float);
+        at = data + sizeof(float);
         return true;
     }
     if (token == T::f64Token) {
         if (code != TypeCode::Double || left < sizeof(double))
             return false;
         std::memcpy(field, data, sizeof(double));
-        bufferPosition = at + 1 + sizeof(double);
+        at = data + sizeof(double);
         return true;
     }
     if (token == T::boolFalseToken || token == T::boolTrueToken) {
         if (code != TypeCode::Boolean)
             return false;
         *static_cast<bool*>(field) = token == T::boolTrueToken;
-        bufferPosition = at + 1;
+        at = data;
         return true;
     }
     switch (token) {
-    case T::i8Token: return integer(int8_t{});
-    case T::i16Token: return integer(int16_t{});
-    case T::i32Token: return integer(int32_t{});
-    case T::i64Token: return integer(int64_t{});
-    case T::ui8Token: return integer(uint8_t{});
-    case T::ui16Token: return integer(uint16_t{});
-    case T::ui32Token: return integer(uint32_t{});
-    case T::ui64Token: return integer(uint64_t{});
+    case T::i8Token: return consumed(integer(int8_t{}), 1);
+    case T::i16Token: return consumed(integer(int16_t{}), 2);
+    case T::i32Token: return consumed(integer(int32_t{}), 4);
+    case T::i64Token: return consumed(integer(int64_t{}), 8);
+    case T::ui8Token: return consumed(integer(uint8_t{}), 1);
+    case T::ui16Token: return consumed(integer(uint16_t{}), 2);
+    case T::ui32Token: return consumed(integer(uint32_t{}), 4);
+    case T::ui64Token: return consumed(integer(uint64_t{}), 8);
     default: return false;
     }
 }
@@ -267,34 +331,69 @@ inline void AssignText(std::string& field, std::string_view text)
 
 } // namespace detail
 
-[[gnu::always_inline]] inline bool VsonReader::ReadTextInto(std::string& field)
+[[gnu::always_inline]] inline bool VsonReader::InlineTextAt(const uint8_t*& at, const uint8_t* end, uint8_t token,
+                                                            std::string_view& text)
 {
-    const std::size_t at = bufferPosition;
-    const int token = Peek();
     using T = JsonBinaryTokens;
+    const uint8_t* data = at + 1;
+    std::size_t length;
+    if (token == T::stringToken8b) {
+        if (end - data < 1)
+            return false;
+        length = *data;
+        data += 1;
+    } else if (token == T::stringToken16b) {
+        if (end - data < 2)
+            return false;
+        uint16_t stated;
+        std::memcpy(&stated, data, sizeof stated);
+        length = stated;
+        data += 2;
+    } else {
+        int32_t stated;
+        if (end - data < 4 || (std::memcpy(&stated, data, sizeof stated), stated < 0))
+            return false;
+        length = static_cast<std::size_t>(stated);
+        data += 4;
+    }
+    if (static_cast<std::size_t>(end - data) < length)
+        return false;
+    text = std::string_view(reinterpret_cast<const char*>(data), length);
+    at = data + length;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool VsonReader::TextAt(const uint8_t*& at, const uint8_t* end, std::string& field) const
+{
+    using T = JsonBinaryTokens;
+    if (at >= end)
+        return false;
+    const uint8_t token = *at;
     if (token == T::nullToken) {
-        ++bufferPosition;
+        ++at;
         field.clear();
         return true;
     }
     if (token == T::cachedString) {
-        if (buffer.size() - at < 5)
+        if (end - at < 5)
             return false;
         int32_t index;
-        std::memcpy(&index, buffer.data() + at + 1, sizeof index);
+        std::memcpy(&index, at + 1, sizeof index);
         const auto& strings = cache->Loaded();
         if (index < 0 || static_cast<std::size_t>(index) >= strings.size())
             return false;
         const std::string_view text = strings[static_cast<std::size_t>(index)];
         if (text.size() > 3 * VsonWriter::cachedStringLength)
             return false; // refused by the general read
-        bufferPosition = at + 5;
+        at += 5;
         detail::AssignText(field, text);
         return true;
     }
     if (token == T::stringToken8b || token == T::stringToken16b || token == T::stringToken32b) {
-        ++bufferPosition;
-        detail::AssignText(field, InlineString(static_cast<uint8_t>(token)));
+        std::string_view text;
+        if (!InlineTextAt(at, end, token, text))
+            return false; // refused by the general read
+        detail::AssignText(field, text);
         return true;
     }
     return false;
