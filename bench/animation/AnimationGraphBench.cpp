@@ -24,21 +24,7 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../support/ProcessAllocationCount.h"
 
 namespace {
 
@@ -159,7 +145,7 @@ void BM_AnimationGraphs(benchmark::State& state)
     }
     long allocationsInFrames = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = AllocationCount();
         scene.BeginFrame();
         for (auto& human : graphs)
             human->root->Update();
@@ -171,7 +157,7 @@ void BM_AnimationGraphs(benchmark::State& state)
             }
         }
         scene.EndFrame();
-        allocationsInFrames += allocations.load(std::memory_order_relaxed) - before;
+        allocationsInFrames += AllocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * humans);
     state.counters["allocs_per_frame"] =
@@ -201,7 +187,7 @@ void BM_FlatBound(benchmark::State& state)
     }
     long allocationsInFrames = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = AllocationCount();
         scene.BeginFrame();
         for (FlatHuman& h : flat) {
             for (size_t c = 0; c < parts; ++c) {
@@ -229,7 +215,7 @@ void BM_FlatBound(benchmark::State& state)
         }
         scene.EndFrame();
         benchmark::DoNotOptimize(flat.data());
-        allocationsInFrames += allocations.load(std::memory_order_relaxed) - before;
+        allocationsInFrames += AllocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * humans);
     state.counters["allocs_per_frame"] =

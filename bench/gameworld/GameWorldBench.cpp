@@ -148,7 +148,6 @@ void BM_PlainDriverStepAndFrame(benchmark::State& state)
     Sounds::SoundSystem* sounds = host.GameSounds();
     Engine::IPerformanceMeter& meter = *host.Meter();
     Engine::GarbageFreeString text(256);
-    const float dt = 1.0f / 60.0f;
     for (auto _ : state) {
         meter.SubStartMeasuring();
         physics.SynchronizeWithMainThread();
