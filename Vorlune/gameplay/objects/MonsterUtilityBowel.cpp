@@ -34,6 +34,92 @@ Framework::Vector2 MonsterUtilityBowel::FollowPoint() const
     return points[static_cast<size_t>(std::min(count - 1, index))];
 }
 
+namespace {
+
+// Four values side by side. Each lane takes the very operations the one-value path takes, in
+// the same order, so every result keeps its bits.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+Lanes Load(const float* at)
+{
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+} // namespace
+
+int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const
+{
+    // The two-sided segment crossing test of the engine's geometry, segment i running from
+    // points[i] - u to points[i - 1] + u, with every operation in its order so each answer
+    // keeps its bits; the loop is cut at the crossing nearest the rope's start.
+    const Vector2 d2 = openEnd - openStart;
+    constexpr float eps = Engine::EngineMath::safeEpsilon;
+    const auto crosses = [&](Vector2 at, Vector2 before) {
+        const Vector2 s = at - u;
+        const Vector2 d1 = (before + u) - s;
+        const Vector2 w = openStart - s;
+        const float den = d2.X * d1.Y - d2.Y * d1.X;
+        if (std::fabs(den) <= eps)
+            return false;
+        const float t = den * -0.01f;
+        float low = t, high = den - t;
+        if (den < 0.0f)
+            std::swap(low, high);
+        const float beta = d1.X * w.Y - d1.Y * w.X;
+        if (beta < low || beta > high)
+            return false;
+        const float alpha = d2.X * w.Y - d2.Y * w.X;
+        return !(alpha < low || alpha > high);
+    };
+    const float* xy = &points[0].X;
+    const Lanes uX = Splat(u.X), uY = Splat(u.Y);
+    const Lanes oX = Splat(openStart.X), oY = Splat(openStart.Y);
+    const Lanes d2X = Splat(d2.X), d2Y = Splat(d2.Y);
+    const LaneMask magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Lanes epsilon = Splat(eps);
+    const Lanes hundredth = Splat(-0.01f);
+    const Lanes zero = Splat(0.0f);
+    int32_t i = 1;
+    for (; i + 3 <= n - 2; i += 4) {
+        const float* at = xy + 2 * i;
+        const Lanes atLow = Load(at), atHigh = Load(at + 4);
+        const Lanes beforeLow = Load(at - 2), beforeHigh = Load(at + 2);
+        const Lanes atX = __builtin_shuffle(atLow, atHigh, LaneMask{0, 2, 4, 6});
+        const Lanes atY = __builtin_shuffle(atLow, atHigh, LaneMask{1, 3, 5, 7});
+        const Lanes beforeX = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{0, 2, 4, 6});
+        const Lanes beforeY = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{1, 3, 5, 7});
+        const Lanes sX = atX - uX, sY = atY - uY;
+        const Lanes d1X = (beforeX + uX) - sX, d1Y = (beforeY + uY) - sY;
+        const Lanes wX = oX - sX, wY = oY - sY;
+        const Lanes den = d2X * d1Y - d2Y * d1X;
+        const LaneMask flat = std::bit_cast<Lanes>(std::bit_cast<LaneMask>(den) & magnitude) <= epsilon;
+        const Lanes t = den * hundredth;
+        const Lanes high0 = den - t;
+        const LaneMask swapped = den < zero;
+        const Lanes low = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(high0) & swapped) |
+                                               (std::bit_cast<LaneMask>(t) & ~swapped));
+        const Lanes high = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(t) & swapped) |
+                                                (std::bit_cast<LaneMask>(high0) & ~swapped));
+        const Lanes beta = d1X * wY - d1Y * wX;
+        const Lanes alpha = d2X * wY - d2Y * wX;
+        const LaneMask missed = flat | (beta < low) | (beta > high) | (alpha < low) | (alpha > high);
+        if ((missed[0] & missed[1] & missed[2] & missed[3]) == -1)
+            continue;
+        for (int32_t l = 0; l < 4; ++l)
+            if (!missed[l])
+                return i + l;
+    }
+    for (; i <= n - 2; ++i)
+        if (crosses(points[static_cast<size_t>(i)], points[static_cast<size_t>(i - 1)]))
+            return i;
+    return -1;
+}
+
 void MonsterUtilityBowel::Update(Vector2 start, Vector2 target, bool removeLoops)
 {
     // Rewind: v stays the removed segment's vector after the first removal, so a rope folded
@@ -60,15 +146,8 @@ void MonsterUtilityBowel::Update(Vector2 start, Vector2 target, bool removeLoops
 
     if (removeLoops && points.size() >= 2) {
         const Vector2 u = Engine::VorluneVector2Extensions::SafeNormalize(CurrentPoint() - target);
-        const Engine::Segment open(target - u, CurrentPoint() + u);
         const int32_t n = static_cast<int32_t>(points.size());
-        int32_t cut = -1;
-        Vector2 hit;
-        for (int32_t i = n - 2; i >= 1; --i) {
-            const Engine::Segment s(points[static_cast<size_t>(i)] - u, points[static_cast<size_t>(i - 1)] + u);
-            if (Engine::EngineMath::SegmentIntersectionTwoSides(s, open, hit))
-                cut = i;
-        }
+        const int32_t cut = FirstCrossing(target - u, CurrentPoint() + u, u, n);
         if (cut >= 0) {
             for (int32_t k = cut + 1; k <= n - 1; ++k)
                 for (int32_t j = 1; j <= 8; ++j) {
@@ -251,20 +330,6 @@ float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 }
 
 namespace {
-
-// Four pieces side by side. Each lane takes the very operations the one-piece path takes, in
-// the same order, so every vertex keeps its bits.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-
-Lanes Load(const float* at)
-{
-    Lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-Lanes Splat(float v) { return Lanes{v, v, v, v}; }
 
 // std::clamp lane by lane (a NaN passes through as it does there).
 Lanes Clamp(Lanes v, float lo, float hi)

@@ -122,6 +122,8 @@ private:
         // kept, so those a whole walk laid stay for the next draw.
         int32_t warmUpEnd = 0;
     };
+    // The first segment from the rope's start that crosses the open stretch to the target, or -1.
+    int32_t FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const;
     // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
     static constexpr int32_t warmUpSegments = 24;
     template <typename From>
