@@ -352,6 +352,15 @@ bool SameKey(const std::array<uint32_t, 8>& a, const std::array<uint32_t, 8>& b)
 
 } // namespace
 
+inline MonsterUtilityBowel::SegmentCurve* MonsterUtilityBowel::Kept(Pass& pass, int32_t segment)
+{
+    // Curves walked from a guessed direction are kept apart: they would push out those a whole
+    // walk laid.
+    if (segment < pass.warmUpEnd)
+        return &leadInCurves[static_cast<size_t>(segment) % leadInCurves.size()];
+    return static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
+}
+
 bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to)
 {
     const std::array<uint32_t, 8> key{std::bit_cast<uint32_t>(from.X),
@@ -362,7 +371,7 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vecto
                                       std::bit_cast<uint32_t>(pass.direction.Y),
                                       std::bit_cast<uint32_t>(supersamplerScaler),
                                       0u};
-    SegmentCurve* const kept = static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
+    SegmentCurve* const kept = Kept(pass, segment);
     if (kept && kept->count >= 0 && SameKey(kept->key, key))
         return DrawKept(pass, *kept, from);
     return LayAndDraw(pass, segment, from, to, key);
@@ -435,11 +444,8 @@ bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, 
     std::array<Vector2, curvePieces> at;
     std::array<Vector2, curvePieces> directions;
     if (count <= curvePieces) {
-        // Curves walked from a guessed direction are not kept: they would push out those a
-        // whole walk laid.
-        SegmentCurve& curve = static_cast<size_t>(segment) < curves.size() && segment >= pass.warmUpEnd
-                                  ? curves[static_cast<size_t>(segment)]
-                                  : scratchCurve;
+        SegmentCurve* const kept = Kept(pass, segment);
+        SegmentCurve& curve = kept ? *kept : scratchCurve;
         curve.count = -1;
         lay(1, count, from, at.data(), directions.data());
         for (int32_t k = 1; k <= count; ++k) {

@@ -118,8 +118,8 @@ private:
         // The last colour mixed, and its amount.
         float colorAmount = std::numeric_limits<float>::quiet_NaN();
         Color color{};
-        // Segments before this one are walked from a guessed direction: their curves are not
-        // kept, so those a whole walk laid stay for the next draw.
+        // Segments before this one are walked from a guessed direction: their curves are kept
+        // apart from those a whole walk laid.
         int32_t warmUpEnd = 0;
     };
     // The first segment from the rope's start that crosses the open stretch to the target, or -1.
@@ -173,7 +173,10 @@ private:
     [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
                                       const std::array<uint32_t, 8>& key);
     bool DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep);
+    SegmentCurve* Kept(Pass& pass, int32_t segment);
     std::vector<SegmentCurve> curves;
+    // The lead-in's curves, by segment modulo their count: the lead-in moves a segment at a time.
+    std::array<SegmentCurve, 32> leadInCurves{};
     SegmentCurve scratchCurve;
 };
 
