@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 namespace Zividuz::Gameplay::Objects {
 
 MonsterUtilityBowel::MonsterUtilityBowel(IMonsterWorld& game, Graphics::SpriteCollection& sprites)
@@ -252,7 +254,27 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
 
     // Segment s runs from point s - 1 (the anchor for s = 0) to point s (the tip for s = n).
     const auto from = [&](int32_t s) { return s == 0 ? start : displaced(s - 1); };
-    const int32_t first = SkipHiddenSegments(pass, n, from);
+    // The lengths of segments s to s + 3 (0 < s, s + 3 < n), with displaced's and Distance's very
+    // operations four at a time.
+    const auto lengths = [&](int32_t s, float* out) {
+        const float* xy = &points[static_cast<size_t>(s - 1)].X;
+        const Lanes one = Splat(1.0f), inverse = Splat(inv), share = Splat(follow);
+        const Lanes dX = Splat(delta.X), dY = Splat(delta.Y);
+        const auto at = [&](const float* p, int32_t i) {
+            const Lanes low = Load(p), high = Load(p + 4);
+            const Lanes index = {static_cast<float>(i), static_cast<float>(i + 1), static_cast<float>(i + 2),
+                                 static_cast<float>(i + 3)};
+            const Lanes k = (one - index * inverse) * share;
+            return std::array<Lanes, 2>{__builtin_shuffle(low, high, LaneMask{0, 2, 4, 6}) + dX * k,
+                                        __builtin_shuffle(low, high, LaneMask{1, 3, 5, 7}) + dY * k};
+        };
+        const std::array<Lanes, 2> a = at(xy, s - 1);
+        const std::array<Lanes, 2> b = at(xy + 2, s);
+        const Lanes x = a[0] - b[0], y = a[1] - b[1];
+        const Lanes len = _mm_sqrt_ps(x * x + y * y);
+        std::memcpy(out, &len, sizeof len);
+    };
+    const int32_t first = SkipHiddenSegments(pass, n, from, lengths);
     for (int32_t s = first; s < n; ++s) {
         if (s == 2)
             pass.spriteIndex = spriteOffset;
@@ -263,8 +285,8 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
     return pass.tip;
 }
 
-template <typename From>
-int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from)
+template <typename From, typename Lengths>
+int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf)
 {
     // Behind the bulge a segment draws nothing, yet the direction it ends with shapes the next
     // segment's curve. That dependence shrinks to a third or less per segment, so a walk begun
@@ -277,11 +299,15 @@ int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const Fro
     // Lengths and sprite indices at each segment's start, as the full walk sums them.
     std::array<float, warmUpSegments + 1> lengths{};
     std::array<int32_t, warmUpSegments + 1> sprites{};
-    Vector2 a = from(0);
+    alignas(16) std::array<float, 4> block{};
+    int32_t blockStart = -8;
     for (; hidden < n; ++hidden) {
-        const Vector2 b = from(hidden + 1);
-        const float len = Vector2::Distance(a, b);
-        a = b;
+        if (hidden - blockStart >= 4 && hidden > 0 && hidden + 3 < n) {
+            lengthsOf(hidden, block.data());
+            blockStart = hidden;
+        }
+        const float len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
+                                                  : Vector2::Distance(from(hidden), from(hidden + 1));
         const float reach = length + len + 1.0f + len * 0.001f;
         if (reach > bulgePosition || reach > maxDrawnLength)
             break;

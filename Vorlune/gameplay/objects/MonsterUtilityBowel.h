@@ -126,8 +126,8 @@ private:
     int32_t FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const;
     // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
     static constexpr int32_t warmUpSegments = 24;
-    template <typename From>
-    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from);
+    template <typename From, typename Lengths>
+    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf);
     static float Wave(Pass& pass, int32_t index);
     bool SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to);
     // The running values a segment's pieces carry from one to the next.
