@@ -429,11 +429,7 @@ bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from
     const int32_t count = curve.count;
     const float startLength = pass.lengthSoFar;
     const float* waves = SegmentWaves(pass, curve.length, count);
-    curve.x[0] = from.X;
-    curve.y[0] = from.Y;
-    curve.normalX[0] = pass.normal.X;
-    curve.normalY[0] = pass.normal.Y;
-    if (DrawCurve(pass, curve, waves, pass.spriteIndex >= 0 ? 1 : 0))
+    if (DrawCurve(pass, curve, from, waves, pass.spriteIndex >= 0 ? 1 : 0))
         return true;
     if (count > 0) {
         pass.direction = curve.exitDirection;
@@ -512,19 +508,26 @@ bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, 
     return false;
 }
 
-bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep)
+bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 from, const float* waves,
+                                    int32_t waveStep)
 {
     const int32_t count = curve.count;
     // Each piece's start length, summed piece by piece as the one-piece path does; the first
-    // piece that starts past the drawn length ends at the tip and ends the rope.
-    alignas(16) std::array<float, curveLanes> lengths{};
+    // piece that starts past the drawn length ends at the tip and ends the rope. They are put
+    // side by side in registers: lanes stored one by one and loaded four at a time would wait
+    // for the stores to land. (Lanes past the count are never drawn.)
+    std::array<float, curvePieces + 1> lengths;
     lengths[0] = pass.lengthSoFar;
-    for (int32_t k = 0; k < count; ++k)
-        lengths[static_cast<size_t>(k + 1)] = lengths[static_cast<size_t>(k)] + curve.stepLength;
+    for (size_t k = 0; k < curvePieces; ++k)
+        lengths[k + 1] = lengths[k] + curve.stepLength;
+    const std::array<Lanes, 2> starts{Lanes{lengths[0], lengths[1], lengths[2], lengths[3]},
+                                      Lanes{lengths[4], lengths[5], lengths[6], lengths[7]}};
+    const std::array<Lanes, 2> ends{Lanes{lengths[1], lengths[2], lengths[3], lengths[4]},
+                                    Lanes{lengths[5], lengths[6], lengths[7], lengths[8]}};
     int32_t drawn = count;
     bool stop = false;
     const Lanes most = Splat(maxDrawnLength);
-    const LaneMask past = (Load(&lengths[0]) > most) | (Load(&lengths[4]) > most);
+    const LaneMask past = (starts[0] > most) | (starts[1] > most);
     if (past[0] | past[1] | past[2] | past[3])
         for (int32_t k = 0; k < count; ++k)
             if (lengths[static_cast<size_t>(k)] > maxDrawnLength) {
@@ -549,8 +552,8 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
     }
     const Lanes bulge = Splat(bulgePosition);
     for (int32_t j0 = 0; j0 < drawn; j0 += 4) {
-        const Lanes start = Load(&lengths[static_cast<size_t>(j0)]);
-        const Lanes end = Load(&lengths[static_cast<size_t>(j0 + 1)]);
+        const Lanes start = starts[static_cast<size_t>(j0 / 4)];
+        const Lanes end = ends[static_cast<size_t>(j0 / 4)];
         const Lanes f = Clamp((start - bulge) * 0.5f, 0.0f, 1.0f) * Clamp((bulge + 32.0f - start) * 0.3f, 1.0f, 2.0f);
         const Lanes waveStart = waveStep ? Load(waves + j0) : Splat(waves[0]);
         const Lanes waveEnd = waveStep ? Load(waves + j0 + 1) : Splat(waves[1]);
@@ -558,12 +561,21 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
         const Lanes wEnd = maxAnimThickness * waveEnd + minThickness + addThickness * (1.0f - pass.invLen * end);
         const Lanes sStart = f * wStart;
         const Lanes sEnd = f * wEnd;
-        const Lanes oStartX = Load(&curve.normalX[static_cast<size_t>(j0)]) * sStart;
-        const Lanes oStartY = Load(&curve.normalY[static_cast<size_t>(j0)]) * sStart;
+        // The first piece starts where this segment starts, with the normal the last one ended on.
+        Lanes normalStartX = Load(&curve.normalX[static_cast<size_t>(j0)]);
+        Lanes normalStartY = Load(&curve.normalY[static_cast<size_t>(j0)]);
+        Lanes fromX = Load(x + j0);
+        Lanes fromY = Load(y + j0);
+        if (j0 == 0) {
+            normalStartX[0] = pass.normal.X;
+            normalStartY[0] = pass.normal.Y;
+            fromX[0] = from.X;
+            fromY[0] = from.Y;
+        }
+        const Lanes oStartX = normalStartX * sStart;
+        const Lanes oStartY = normalStartY * sStart;
         const Lanes oEndX = Load(&curve.normalX[static_cast<size_t>(j0 + 1)]) * sEnd;
         const Lanes oEndY = Load(&curve.normalY[static_cast<size_t>(j0 + 1)]) * sEnd;
-        const Lanes fromX = Load(x + j0);
-        const Lanes fromY = Load(y + j0);
         const Lanes toX = Load(x + j0 + 1);
         const Lanes toY = Load(y + j0 + 1);
         const Lanes p0x = fromX + oStartX, p0y = fromY + oStartY;

@@ -152,7 +152,7 @@ private:
     // A segment's pieces as its curve lays them. They follow from its ends, the direction it
     // starts with and the piece length alone, so a draw meeting the same four bits for bit
     // takes them as laid before: the rope rarely changes between frames. Entry 0 of the
-    // positions and normals is the segment's start, written by each draw.
+    // positions and normals stands for the segment's start, which each draw supplies.
     static constexpr int32_t curvePieces = 8;
     static constexpr size_t curveLanes = curvePieces + 4;
     struct SegmentCurve {
@@ -172,7 +172,7 @@ private:
     // of more than curvePieces pieces drawn piece by piece.
     [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
                                       const std::array<uint32_t, 8>& key);
-    bool DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep);
+    bool DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 from, const float* waves, int32_t waveStep);
     SegmentCurve* Kept(Pass& pass, int32_t segment);
     std::vector<SegmentCurve> curves;
     // The lead-in's curves, by segment modulo their count: the lead-in moves a segment at a time.
