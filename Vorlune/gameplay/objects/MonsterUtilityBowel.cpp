@@ -368,12 +368,10 @@ Lanes Clamp(Lanes v, float lo, float hi)
     return std::bit_cast<Lanes>(kept | (std::bit_cast<LaneMask>(low) & below) | (std::bit_cast<LaneMask>(high) & above));
 }
 
-bool SameKey(const std::array<uint32_t, 8>& a, const std::array<uint32_t, 8>& b)
+// Word by word: the key is made of stores just done, which a wider load would wait for.
+bool SameKey(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4>& b)
 {
-    uint32_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differ |= a[i] ^ b[i];
-    return differ == 0;
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
 
 } // namespace
@@ -389,14 +387,9 @@ inline MonsterUtilityBowel::SegmentCurve* MonsterUtilityBowel::Kept(Pass& pass, 
 
 bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to)
 {
-    const std::array<uint32_t, 8> key{std::bit_cast<uint32_t>(from.X),
-                                      std::bit_cast<uint32_t>(from.Y),
-                                      std::bit_cast<uint32_t>(to.X),
-                                      std::bit_cast<uint32_t>(to.Y),
-                                      std::bit_cast<uint32_t>(pass.direction.X),
-                                      std::bit_cast<uint32_t>(pass.direction.Y),
-                                      std::bit_cast<uint32_t>(supersamplerScaler),
-                                      0u};
+    const std::array<uint64_t, 4> key{std::bit_cast<uint64_t>(from), std::bit_cast<uint64_t>(to),
+                                      std::bit_cast<uint64_t>(pass.direction),
+                                      std::bit_cast<uint32_t>(supersamplerScaler)};
     SegmentCurve* const kept = Kept(pass, segment);
     if (kept && kept->count >= 0 && SameKey(kept->key, key))
         return DrawKept(pass, *kept, from);
@@ -442,7 +435,7 @@ bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from
 }
 
 bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
-                                     const std::array<uint32_t, 8>& key)
+                                     const std::array<uint64_t, 4>& key)
 {
     const float len = Vector2::Distance(from, to);
     const int32_t count = static_cast<int32_t>(len * supersamplerScaler);

@@ -156,7 +156,7 @@ private:
     static constexpr int32_t curvePieces = 8;
     static constexpr size_t curveLanes = curvePieces + 4;
     struct SegmentCurve {
-        std::array<uint32_t, 8> key{};
+        std::array<uint64_t, 4> key{};
         int32_t count = -1;
         float length = 0.0f;
         float stepLength = 0.0f;
@@ -171,7 +171,7 @@ private:
     // A segment met for the first time (or changed): its curve laid, kept and drawn, or one
     // of more than curvePieces pieces drawn piece by piece.
     [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
-                                      const std::array<uint32_t, 8>& key);
+                                      const std::array<uint64_t, 4>& key);
     bool DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 from, const float* waves, int32_t waveStep);
     SegmentCurve* Kept(Pass& pass, int32_t segment);
     std::vector<SegmentCurve> curves;
