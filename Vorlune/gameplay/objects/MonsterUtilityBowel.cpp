@@ -275,11 +275,14 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         std::memcpy(out, &len, sizeof len);
     };
     const int32_t first = SkipHiddenSegments(pass, n, from, lengths);
+    Vector2 a = from(first);
     for (int32_t s = first; s < n; ++s) {
         if (s == 2)
             pass.spriteIndex = spriteOffset;
-        if (SupersampleTentacle(pass, s, from(s), displaced(s)))
+        const Vector2 b = displaced(s);
+        if (SupersampleTentacle(pass, s, a, b))
             return pass.tip;
+        a = b;
     }
     SupersampleTentacle(pass, n, displaced(n - 1), pass.tip);
     return pass.tip;
