@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 namespace Zividuz::Gameplay::Objects {
 
 MonsterUtilityBowel::MonsterUtilityBowel(IMonsterWorld& game, Graphics::SpriteCollection& sprites)
@@ -32,6 +34,92 @@ Framework::Vector2 MonsterUtilityBowel::FollowPoint() const
     const int32_t count = static_cast<int32_t>(points.size());
     const int32_t index = static_cast<int32_t>(static_cast<float>(count) * retraction->current);
     return points[static_cast<size_t>(std::min(count - 1, index))];
+}
+
+namespace {
+
+// Four values side by side. Each lane takes the very operations the one-value path takes, in
+// the same order, so every result keeps its bits.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+Lanes Load(const float* at)
+{
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+} // namespace
+
+int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const
+{
+    // The two-sided segment crossing test of the engine's geometry, segment i running from
+    // points[i] - u to points[i - 1] + u, with every operation in its order so each answer
+    // keeps its bits; the loop is cut at the crossing nearest the rope's start.
+    const Vector2 d2 = openEnd - openStart;
+    constexpr float eps = Engine::EngineMath::safeEpsilon;
+    const auto crosses = [&](Vector2 at, Vector2 before) {
+        const Vector2 s = at - u;
+        const Vector2 d1 = (before + u) - s;
+        const Vector2 w = openStart - s;
+        const float den = d2.X * d1.Y - d2.Y * d1.X;
+        if (std::fabs(den) <= eps)
+            return false;
+        const float t = den * -0.01f;
+        float low = t, high = den - t;
+        if (den < 0.0f)
+            std::swap(low, high);
+        const float beta = d1.X * w.Y - d1.Y * w.X;
+        if (beta < low || beta > high)
+            return false;
+        const float alpha = d2.X * w.Y - d2.Y * w.X;
+        return !(alpha < low || alpha > high);
+    };
+    const float* xy = &points[0].X;
+    const Lanes uX = Splat(u.X), uY = Splat(u.Y);
+    const Lanes oX = Splat(openStart.X), oY = Splat(openStart.Y);
+    const Lanes d2X = Splat(d2.X), d2Y = Splat(d2.Y);
+    const LaneMask magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Lanes epsilon = Splat(eps);
+    const Lanes hundredth = Splat(-0.01f);
+    const Lanes zero = Splat(0.0f);
+    int32_t i = 1;
+    for (; i + 3 <= n - 2; i += 4) {
+        const float* at = xy + 2 * i;
+        const Lanes atLow = Load(at), atHigh = Load(at + 4);
+        const Lanes beforeLow = Load(at - 2), beforeHigh = Load(at + 2);
+        const Lanes atX = __builtin_shuffle(atLow, atHigh, LaneMask{0, 2, 4, 6});
+        const Lanes atY = __builtin_shuffle(atLow, atHigh, LaneMask{1, 3, 5, 7});
+        const Lanes beforeX = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{0, 2, 4, 6});
+        const Lanes beforeY = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{1, 3, 5, 7});
+        const Lanes sX = atX - uX, sY = atY - uY;
+        const Lanes d1X = (beforeX + uX) - sX, d1Y = (beforeY + uY) - sY;
+        const Lanes wX = oX - sX, wY = oY - sY;
+        const Lanes den = d2X * d1Y - d2Y * d1X;
+        const LaneMask flat = std::bit_cast<Lanes>(std::bit_cast<LaneMask>(den) & magnitude) <= epsilon;
+        const Lanes t = den * hundredth;
+        const Lanes high0 = den - t;
+        const LaneMask swapped = den < zero;
+        const Lanes low = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(high0) & swapped) |
+                                               (std::bit_cast<LaneMask>(t) & ~swapped));
+        const Lanes high = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(t) & swapped) |
+                                                (std::bit_cast<LaneMask>(high0) & ~swapped));
+        const Lanes beta = d1X * wY - d1Y * wX;
+        const Lanes alpha = d2X * wY - d2Y * wX;
+        const LaneMask missed = flat | (beta < low) | (beta > high) | (alpha < low) | (alpha > high);
+        if ((missed[0] & missed[1] & missed[2] & missed[3]) == -1)
+            continue;
+        for (int32_t l = 0; l < 4; ++l)
+            if (!missed[l])
+                return i + l;
+    }
+    for (; i <= n - 2; ++i)
+        if (crosses(points[static_cast<size_t>(i)], points[static_cast<size_t>(i - 1)]))
+            return i;
+    return -1;
 }
 
 void MonsterUtilityBowel::Update(Vector2 start, Vector2 target, bool removeLoops)
@@ -60,15 +148,8 @@ void MonsterUtilityBowel::Update(Vector2 start, Vector2 target, bool removeLoops
 
     if (removeLoops && points.size() >= 2) {
         const Vector2 u = Engine::VorluneVector2Extensions::SafeNormalize(CurrentPoint() - target);
-        const Engine::Segment open(target - u, CurrentPoint() + u);
         const int32_t n = static_cast<int32_t>(points.size());
-        int32_t cut = -1;
-        Vector2 hit;
-        for (int32_t i = n - 2; i >= 1; --i) {
-            const Engine::Segment s(points[static_cast<size_t>(i)] - u, points[static_cast<size_t>(i - 1)] + u);
-            if (Engine::EngineMath::SegmentIntersectionTwoSides(s, open, hit))
-                cut = i;
-        }
+        const int32_t cut = FirstCrossing(target - u, CurrentPoint() + u, u, n);
         if (cut >= 0) {
             for (int32_t k = cut + 1; k <= n - 1; ++k)
                 for (int32_t j = 1; j <= 8; ++j) {
@@ -173,19 +254,42 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
 
     // Segment s runs from point s - 1 (the anchor for s = 0) to point s (the tip for s = n).
     const auto from = [&](int32_t s) { return s == 0 ? start : displaced(s - 1); };
-    const int32_t first = SkipHiddenSegments(pass, n, from);
+    // The lengths of segments s to s + 3 (0 < s, s + 3 < n), with displaced's and Distance's very
+    // operations four at a time.
+    const auto lengths = [&](int32_t s, float* out) {
+        const float* xy = &points[static_cast<size_t>(s - 1)].X;
+        const Lanes one = Splat(1.0f), inverse = Splat(inv), share = Splat(follow);
+        const Lanes dX = Splat(delta.X), dY = Splat(delta.Y);
+        const auto at = [&](const float* p, int32_t i) {
+            const Lanes low = Load(p), high = Load(p + 4);
+            const Lanes index = {static_cast<float>(i), static_cast<float>(i + 1), static_cast<float>(i + 2),
+                                 static_cast<float>(i + 3)};
+            const Lanes k = (one - index * inverse) * share;
+            return std::array<Lanes, 2>{__builtin_shuffle(low, high, LaneMask{0, 2, 4, 6}) + dX * k,
+                                        __builtin_shuffle(low, high, LaneMask{1, 3, 5, 7}) + dY * k};
+        };
+        const std::array<Lanes, 2> a = at(xy, s - 1);
+        const std::array<Lanes, 2> b = at(xy + 2, s);
+        const Lanes x = a[0] - b[0], y = a[1] - b[1];
+        const Lanes len = _mm_sqrt_ps(x * x + y * y);
+        std::memcpy(out, &len, sizeof len);
+    };
+    const int32_t first = SkipHiddenSegments(pass, n, from, lengths);
+    Vector2 a = from(first);
     for (int32_t s = first; s < n; ++s) {
         if (s == 2)
             pass.spriteIndex = spriteOffset;
-        if (SupersampleTentacle(pass, s, from(s), displaced(s)))
+        const Vector2 b = displaced(s);
+        if (SupersampleTentacle(pass, s, a, b))
             return pass.tip;
+        a = b;
     }
     SupersampleTentacle(pass, n, displaced(n - 1), pass.tip);
     return pass.tip;
 }
 
-template <typename From>
-int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from)
+template <typename From, typename Lengths>
+int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf)
 {
     // Behind the bulge a segment draws nothing, yet the direction it ends with shapes the next
     // segment's curve. That dependence shrinks to a third or less per segment, so a walk begun
@@ -198,11 +302,15 @@ int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const Fro
     // Lengths and sprite indices at each segment's start, as the full walk sums them.
     std::array<float, warmUpSegments + 1> lengths{};
     std::array<int32_t, warmUpSegments + 1> sprites{};
-    Vector2 a = from(0);
+    alignas(16) std::array<float, 4> block{};
+    int32_t blockStart = -8;
     for (; hidden < n; ++hidden) {
-        const Vector2 b = from(hidden + 1);
-        const float len = Vector2::Distance(a, b);
-        a = b;
+        if (hidden - blockStart >= 4 && hidden > 0 && hidden + 3 < n) {
+            lengthsOf(hidden, block.data());
+            blockStart = hidden;
+        }
+        const float len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
+                                                  : Vector2::Distance(from(hidden), from(hidden + 1));
         const float reach = length + len + 1.0f + len * 0.001f;
         if (reach > bulgePosition || reach > maxDrawnLength)
             break;
@@ -252,20 +360,6 @@ float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 
 namespace {
 
-// Four pieces side by side. Each lane takes the very operations the one-piece path takes, in
-// the same order, so every vertex keeps its bits.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-
-Lanes Load(const float* at)
-{
-    Lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-Lanes Splat(float v) { return Lanes{v, v, v, v}; }
-
 // std::clamp lane by lane (a NaN passes through as it does there).
 Lanes Clamp(Lanes v, float lo, float hi)
 {
@@ -277,27 +371,29 @@ Lanes Clamp(Lanes v, float lo, float hi)
     return std::bit_cast<Lanes>(kept | (std::bit_cast<LaneMask>(low) & below) | (std::bit_cast<LaneMask>(high) & above));
 }
 
-bool SameKey(const std::array<uint32_t, 8>& a, const std::array<uint32_t, 8>& b)
+// Word by word: the key is made of stores just done, which a wider load would wait for.
+bool SameKey(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4>& b)
 {
-    uint32_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differ |= a[i] ^ b[i];
-    return differ == 0;
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
 
 } // namespace
 
+inline MonsterUtilityBowel::SegmentCurve* MonsterUtilityBowel::Kept(Pass& pass, int32_t segment)
+{
+    // Curves walked from a guessed direction are kept apart: they would push out those a whole
+    // walk laid.
+    if (segment < pass.warmUpEnd)
+        return &leadInCurves[static_cast<size_t>(segment) % leadInCurves.size()];
+    return static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
+}
+
 bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to)
 {
-    const std::array<uint32_t, 8> key{std::bit_cast<uint32_t>(from.X),
-                                      std::bit_cast<uint32_t>(from.Y),
-                                      std::bit_cast<uint32_t>(to.X),
-                                      std::bit_cast<uint32_t>(to.Y),
-                                      std::bit_cast<uint32_t>(pass.direction.X),
-                                      std::bit_cast<uint32_t>(pass.direction.Y),
-                                      std::bit_cast<uint32_t>(supersamplerScaler),
-                                      0u};
-    SegmentCurve* const kept = static_cast<size_t>(segment) < curves.size() ? &curves[static_cast<size_t>(segment)] : nullptr;
+    const std::array<uint64_t, 4> key{std::bit_cast<uint64_t>(from), std::bit_cast<uint64_t>(to),
+                                      std::bit_cast<uint64_t>(pass.direction),
+                                      std::bit_cast<uint32_t>(supersamplerScaler)};
+    SegmentCurve* const kept = Kept(pass, segment);
     if (kept && kept->count >= 0 && SameKey(kept->key, key))
         return DrawKept(pass, *kept, from);
     return LayAndDraw(pass, segment, from, to, key);
@@ -329,11 +425,7 @@ bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from
     const int32_t count = curve.count;
     const float startLength = pass.lengthSoFar;
     const float* waves = SegmentWaves(pass, curve.length, count);
-    curve.x[0] = from.X;
-    curve.y[0] = from.Y;
-    curve.normalX[0] = pass.normal.X;
-    curve.normalY[0] = pass.normal.Y;
-    if (DrawCurve(pass, curve, waves, pass.spriteIndex >= 0 ? 1 : 0))
+    if (DrawCurve(pass, curve, from, waves, pass.spriteIndex >= 0 ? 1 : 0))
         return true;
     if (count > 0) {
         pass.direction = curve.exitDirection;
@@ -346,7 +438,7 @@ bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from
 }
 
 bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
-                                     const std::array<uint32_t, 8>& key)
+                                     const std::array<uint64_t, 4>& key)
 {
     const float len = Vector2::Distance(from, to);
     const int32_t count = static_cast<int32_t>(len * supersamplerScaler);
@@ -370,11 +462,8 @@ bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, 
     std::array<Vector2, curvePieces> at;
     std::array<Vector2, curvePieces> directions;
     if (count <= curvePieces) {
-        // Curves walked from a guessed direction are not kept: they would push out those a
-        // whole walk laid.
-        SegmentCurve& curve = static_cast<size_t>(segment) < curves.size() && segment >= pass.warmUpEnd
-                                  ? curves[static_cast<size_t>(segment)]
-                                  : scratchCurve;
+        SegmentCurve* const kept = Kept(pass, segment);
+        SegmentCurve& curve = kept ? *kept : scratchCurve;
         curve.count = -1;
         lay(1, count, from, at.data(), directions.data());
         for (int32_t k = 1; k <= count; ++k) {
@@ -415,19 +504,26 @@ bool MonsterUtilityBowel::LayAndDraw(Pass& pass, int32_t segment, Vector2 from, 
     return false;
 }
 
-bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep)
+bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 from, const float* waves,
+                                    int32_t waveStep)
 {
     const int32_t count = curve.count;
     // Each piece's start length, summed piece by piece as the one-piece path does; the first
-    // piece that starts past the drawn length ends at the tip and ends the rope.
-    alignas(16) std::array<float, curveLanes> lengths{};
+    // piece that starts past the drawn length ends at the tip and ends the rope. They are put
+    // side by side in registers: lanes stored one by one and loaded four at a time would wait
+    // for the stores to land. (Lanes past the count are never drawn.)
+    std::array<float, curvePieces + 1> lengths;
     lengths[0] = pass.lengthSoFar;
-    for (int32_t k = 0; k < count; ++k)
-        lengths[static_cast<size_t>(k + 1)] = lengths[static_cast<size_t>(k)] + curve.stepLength;
+    for (size_t k = 0; k < curvePieces; ++k)
+        lengths[k + 1] = lengths[k] + curve.stepLength;
+    const std::array<Lanes, 2> starts{Lanes{lengths[0], lengths[1], lengths[2], lengths[3]},
+                                      Lanes{lengths[4], lengths[5], lengths[6], lengths[7]}};
+    const std::array<Lanes, 2> ends{Lanes{lengths[1], lengths[2], lengths[3], lengths[4]},
+                                    Lanes{lengths[5], lengths[6], lengths[7], lengths[8]}};
     int32_t drawn = count;
     bool stop = false;
     const Lanes most = Splat(maxDrawnLength);
-    const LaneMask past = (Load(&lengths[0]) > most) | (Load(&lengths[4]) > most);
+    const LaneMask past = (starts[0] > most) | (starts[1] > most);
     if (past[0] | past[1] | past[2] | past[3])
         for (int32_t k = 0; k < count; ++k)
             if (lengths[static_cast<size_t>(k)] > maxDrawnLength) {
@@ -452,8 +548,8 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
     }
     const Lanes bulge = Splat(bulgePosition);
     for (int32_t j0 = 0; j0 < drawn; j0 += 4) {
-        const Lanes start = Load(&lengths[static_cast<size_t>(j0)]);
-        const Lanes end = Load(&lengths[static_cast<size_t>(j0 + 1)]);
+        const Lanes start = starts[static_cast<size_t>(j0 / 4)];
+        const Lanes end = ends[static_cast<size_t>(j0 / 4)];
         const Lanes f = Clamp((start - bulge) * 0.5f, 0.0f, 1.0f) * Clamp((bulge + 32.0f - start) * 0.3f, 1.0f, 2.0f);
         const Lanes waveStart = waveStep ? Load(waves + j0) : Splat(waves[0]);
         const Lanes waveEnd = waveStep ? Load(waves + j0 + 1) : Splat(waves[1]);
@@ -461,12 +557,21 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, const float
         const Lanes wEnd = maxAnimThickness * waveEnd + minThickness + addThickness * (1.0f - pass.invLen * end);
         const Lanes sStart = f * wStart;
         const Lanes sEnd = f * wEnd;
-        const Lanes oStartX = Load(&curve.normalX[static_cast<size_t>(j0)]) * sStart;
-        const Lanes oStartY = Load(&curve.normalY[static_cast<size_t>(j0)]) * sStart;
+        // The first piece starts where this segment starts, with the normal the last one ended on.
+        Lanes normalStartX = Load(&curve.normalX[static_cast<size_t>(j0)]);
+        Lanes normalStartY = Load(&curve.normalY[static_cast<size_t>(j0)]);
+        Lanes fromX = Load(x + j0);
+        Lanes fromY = Load(y + j0);
+        if (j0 == 0) {
+            normalStartX[0] = pass.normal.X;
+            normalStartY[0] = pass.normal.Y;
+            fromX[0] = from.X;
+            fromY[0] = from.Y;
+        }
+        const Lanes oStartX = normalStartX * sStart;
+        const Lanes oStartY = normalStartY * sStart;
         const Lanes oEndX = Load(&curve.normalX[static_cast<size_t>(j0 + 1)]) * sEnd;
         const Lanes oEndY = Load(&curve.normalY[static_cast<size_t>(j0 + 1)]) * sEnd;
-        const Lanes fromX = Load(x + j0);
-        const Lanes fromY = Load(y + j0);
         const Lanes toX = Load(x + j0 + 1);
         const Lanes toY = Load(y + j0 + 1);
         const Lanes p0x = fromX + oStartX, p0y = fromY + oStartY;

@@ -118,14 +118,16 @@ private:
         // The last colour mixed, and its amount.
         float colorAmount = std::numeric_limits<float>::quiet_NaN();
         Color color{};
-        // Segments before this one are walked from a guessed direction: their curves are not
-        // kept, so those a whole walk laid stay for the next draw.
+        // Segments before this one are walked from a guessed direction: their curves are kept
+        // apart from those a whole walk laid.
         int32_t warmUpEnd = 0;
     };
+    // The first segment from the rope's start that crosses the open stretch to the target, or -1.
+    int32_t FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const;
     // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
     static constexpr int32_t warmUpSegments = 24;
-    template <typename From>
-    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from);
+    template <typename From, typename Lengths>
+    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf);
     static float Wave(Pass& pass, int32_t index);
     bool SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to);
     // The running values a segment's pieces carry from one to the next.
@@ -150,11 +152,11 @@ private:
     // A segment's pieces as its curve lays them. They follow from its ends, the direction it
     // starts with and the piece length alone, so a draw meeting the same four bits for bit
     // takes them as laid before: the rope rarely changes between frames. Entry 0 of the
-    // positions and normals is the segment's start, written by each draw.
+    // positions and normals stands for the segment's start, which each draw supplies.
     static constexpr int32_t curvePieces = 8;
     static constexpr size_t curveLanes = curvePieces + 4;
     struct SegmentCurve {
-        std::array<uint32_t, 8> key{};
+        std::array<uint64_t, 4> key{};
         int32_t count = -1;
         float length = 0.0f;
         float stepLength = 0.0f;
@@ -169,9 +171,12 @@ private:
     // A segment met for the first time (or changed): its curve laid, kept and drawn, or one
     // of more than curvePieces pieces drawn piece by piece.
     [[gnu::noinline]] bool LayAndDraw(Pass& pass, int32_t segment, Vector2 from, Vector2 to,
-                                      const std::array<uint32_t, 8>& key);
-    bool DrawCurve(Pass& pass, SegmentCurve& curve, const float* waves, int32_t waveStep);
+                                      const std::array<uint64_t, 4>& key);
+    bool DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 from, const float* waves, int32_t waveStep);
+    SegmentCurve* Kept(Pass& pass, int32_t segment);
     std::vector<SegmentCurve> curves;
+    // The lead-in's curves, by segment modulo their count: the lead-in moves a segment at a time.
+    std::array<SegmentCurve, 32> leadInCurves{};
     SegmentCurve scratchCurve;
 };
 

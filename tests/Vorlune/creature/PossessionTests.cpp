@@ -3,6 +3,7 @@
 #include "../graphics/BatchTestDoubles.h"
 #include "engine/errors/EngineException.h"
 #include "engine/math/EngineMath.h"
+#include "engine/math/VorluneVector2Extensions.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/objects/Brain.h"
 #include "gameplay/objects/Corpse.h"
@@ -323,6 +324,65 @@ TEST_F(Bowels, ACrossingCutsTheLoopAndKeepsTheLastPoint)
         EXPECT_LE(b.velocity.Length(), 1.2f + 1e-5f);
     }
     EXPECT_EQ(world.bursts[0].position, Vector2(68, 0)) << "the first of segment (64,0)-(96,0) at 1/8";
+}
+
+// Random ropes, many folded over themselves, some laid along one line, against the engine's own
+// two-sided crossing test run over every segment: the rope is cut at the same point.
+TEST_F(Bowels, TheLoopIsCutWhereTheEngineCrossingTestCutsIt)
+{
+    uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    int cuts = 0;
+    int kept = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int count = trial % 50 == 0 ? 512 : 2 + static_cast<int>(next() * 40.0f);
+        const bool straight = trial % 7 == 0;
+        std::vector<Vector2> rope;
+        Vector2 at(0, 0);
+        float heading = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            if (!straight)
+                heading += (next() - 0.5f) * 2.5f;
+            at += Vector2(std::cos(heading), std::sin(heading)) * 32.0f;
+            rope.push_back(at);
+        }
+        const Vector2 target = straight ? at + Vector2(next() * 20.0f - 40.0f, 0.0f)
+                                        : rope[static_cast<size_t>(next() * static_cast<float>(count - 1))] +
+                                              Vector2(next() * 60.0f - 30.0f, next() * 60.0f - 30.0f);
+
+        MonsterUtilityBowel laid{world, *frames};
+        laid.points = rope;
+        laid.Update(Vector2(0, 0), target, false);
+        const std::vector<Vector2>& open = laid.points;
+        const int n = static_cast<int>(open.size());
+        int cut = -1;
+        if (n >= 2) {
+            const Vector2 u = Engine::VorluneVector2Extensions::SafeNormalize(open.back() - target);
+            const Engine::Segment stretch(target - u, open.back() + u);
+            Vector2 hit;
+            for (int i = n - 2; i >= 1; --i)
+                if (Engine::EngineMath::SegmentIntersectionTwoSides(
+                        Engine::Segment(open[static_cast<size_t>(i)] - u, open[static_cast<size_t>(i - 1)] + u), stretch,
+                        hit))
+                    cut = i;
+        }
+        std::vector<Vector2> expected = open;
+        if (cut >= 0)
+            expected.erase(expected.begin() + cut, expected.begin() + (n - 1));
+        (cut >= 0 ? cuts : kept) += 1;
+
+        world.bursts.clear();
+        MonsterUtilityBowel looped{world, *frames};
+        looped.points = rope;
+        looped.Update(Vector2(0, 0), target, true);
+        ASSERT_EQ(looped.points, expected) << "trial " << trial;
+        EXPECT_EQ(world.bursts.size(), cut >= 0 ? static_cast<size_t>(8 * (n - 1 - cut)) : 0u) << "trial " << trial;
+    }
+    EXPECT_GT(cuts, 300);
+    EXPECT_GT(kept, 300);
 }
 
 TEST_F(Bowels, LengthAndFollowPoint)
