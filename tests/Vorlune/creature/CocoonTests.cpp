@@ -2,6 +2,7 @@
 // look, eating, possession, death and the save records.
 #include "CreatureWorld.h"
 #include "../graphics/BatchTestDoubles.h"
+#include "../saves/SaveRoundTrip.h"
 
 #include "alloc/AllocationCounter.h"
 #include "gameplay/Affiliations.h"
@@ -416,14 +417,7 @@ struct CocoonSaves : Cocoons {
     }
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table));
-        read.UseCache(cache);
-        return read;
+        return TestSupport::SaveRoundTrip(table, true, cache);
     }
 };
 

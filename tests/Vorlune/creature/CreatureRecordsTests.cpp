@@ -10,6 +10,7 @@
 #include "gameplay/objects/LightBendingSkill.h"
 #include "gameplay/objects/PlayerImpersonation.h"
 #include "gameplay/objects/SpikeArmorSkill.h"
+#include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -101,14 +102,7 @@ struct CreatureRecords : ::testing::Test {
     }
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary, const Saves::DataModelCache& cache)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
-                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
-        read.UseCache(cache);
+        Saves::DataInstances read = TestSupport::SaveRoundTrip(table, binary, cache);
         read.Provide<IMonsterWorld>(&restored);
         read.InitializeRead(nullptr);
         return read;

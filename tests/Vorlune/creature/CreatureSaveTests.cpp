@@ -4,6 +4,7 @@
 #include "gameplay/objects/CreatureData.h"
 #include "gameplay/objects/MonsterJointPool.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -32,14 +33,7 @@ struct NodeSaves : ::testing::Test {
 
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
-                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
-        read.UseCache(cache);
+        Saves::DataInstances read = TestSupport::SaveRoundTrip(table, binary, cache);
         return read;
     }
 };

@@ -2,6 +2,7 @@
 // tinted strip they draw while growing, and their save record.
 #include "CreatureWorld.h"
 #include "../graphics/BatchTestDoubles.h"
+#include "../saves/SaveRoundTrip.h"
 
 #include "alloc/AllocationCounter.h"
 #include "engine/math/EngineMath.h"
@@ -251,13 +252,7 @@ TEST_F(GrowingTentacles, AHalfGrownTentacleComesBackFromASaveAndGoesOnGrowing)
 
     Saves::DataInstances table(&cache);
     const int32_t root = table.Save(&t);
-    Saves::SaveAllowList allowed(cache);
-    VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                     VorluneJson::JsonOptions::DONT_SORT_KEYS);
-    Saves::CopiedData::AddSaveFormatters(json);
-    allowed.Install(json);
-    Saves::DataInstances read = json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table));
-    read.UseCache(cache);
+    Saves::DataInstances read = TestSupport::SaveRoundTrip(table, true, cache);
     read.Provide<Objects::IGrowingTentacleWorld>(&world);
     read.InitializeRead(nullptr);
     GrowingTentacle* back = read.Load<GrowingTentacle>(root);

@@ -4,6 +4,7 @@
 #include "engine/errors/EngineException.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/CreatureData.h"
+#include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -45,14 +46,7 @@ struct HiveSaves : ::testing::Test {
     }
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
-                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
-        read.UseCache(cache);
+        Saves::DataInstances read = TestSupport::SaveRoundTrip(table, binary, cache);
         read.Provide<Objects::IHivePlaceWorld>(&hive);
         return read;
     }

@@ -4,6 +4,7 @@
 #include "engine/errors/EngineException.h"
 #include "gameplay/objects/CreatureData.h"
 #include "gameplay/objects/VerletObjectSystem.h"
+#include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
@@ -373,14 +374,7 @@ struct ChainSaves : Chains {
     // Through the save serializer and back, ready to restore over the test's chain world.
     Saves::DataInstances Serialized(const Saves::DataInstances& table, bool binary)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json(VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED |
-                                         VorluneJson::JsonOptions::DONT_SORT_KEYS);
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
-                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
-        read.UseCache(cache);
+        Saves::DataInstances read = TestSupport::SaveRoundTrip(table, binary, cache);
         read.Provide<Objects::IVerletWorld>(&chains);
         read.InitializeRead(nullptr);
         return read;

@@ -1,4 +1,5 @@
 #include "SequenceTestSupport.h"
+#include "../saves/SaveRoundTrip.h"
 
 #include "gameplay/sequences/SequenceData.h"
 #include "saves/CopiedDataFormatters.h"
@@ -26,14 +27,7 @@ struct SaveFixture {
     // Writes the table in the save's binary or text form and reads it back.
     Saves::DataInstances RoundTrip(const Saves::DataInstances& table, bool binary)
     {
-        Saves::SaveAllowList allowed(cache);
-        VorluneJson::JsonSerializer json{VorluneJson::JsonOptions::TYPE_NAME_LOOKUP | VorluneJson::JsonOptions::MINIFIED};
-        Saves::CopiedData::AddSaveFormatters(json);
-        allowed.Install(json);
-        Saves::DataInstances read = binary ? json.DeserializeFromBinary<Saves::DataInstances>(json.SerializeToBinary(table))
-                                           : json.Deserialize<Saves::DataInstances>(json.Serialize(table));
-        read.UseCache(cache);
-        return read;
+        return TestSupport::SaveRoundTrip(table, binary, cache);
     }
 };
 
