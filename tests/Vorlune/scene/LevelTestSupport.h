@@ -53,22 +53,11 @@ struct PhysicsHost : Zividuz::Physics::IPhysicsHost {
     std::uint64_t CurrentPhysicsFrame() const override { return 0; }
 };
 
-// Any of the three managers; as the player manager it counts the monsters the demo spawns.
-class RecordingManager : public LevelPlayerManager {
+// Notes each manager call as "<name>.<call>".
+template <class Manager>
+class Recording : public Manager {
 public:
-    RecordingManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
-    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
-    {
-        ++monstersSpawned;
-        return nullptr;
-    }
-    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override
-    {
-        ++monstersSpawned;
-        return nullptr;
-    }
-    void set_Player(Zividuz::Engine::GameObject*) override {}
-    int monstersSpawned = 0;
+    Recording(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
     void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
     void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
     void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }
@@ -83,28 +72,34 @@ private:
     std::string name;
 };
 
-// The cocoon manager, with the same notes.
-class RecordingCocoonManager : public LevelCocoonManager {
+// Any of the three managers; as the player manager it counts the monsters the demo spawns.
+class RecordingManager : public Recording<LevelPlayerManager> {
 public:
-    RecordingCocoonManager(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    using Recording::Recording;
+    Zividuz::Engine::GameObject* SpawnMonster(Zividuz::Gameplay::Objects::MonsterClass, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    Zividuz::Engine::GameObject* SpawnMonster(int32_t, Framework::Vector2, bool) override
+    {
+        ++monstersSpawned;
+        return nullptr;
+    }
+    void set_Player(Zividuz::Engine::GameObject*) override {}
+    int monstersSpawned = 0;
+};
+
+// The cocoon manager, with the same notes.
+class RecordingCocoonManager : public Recording<LevelCocoonManager> {
+public:
+    using Recording::Recording;
     Zividuz::Engine::GameObject* CreateCocoon(Framework::Vector2) override
     {
         ++cocoonsPlaced;
         return nullptr;
     }
     int cocoonsPlaced = 0;
-    void ReloadLocale() override { calls.push_back(name + ".ReloadLocale"); }
-    void ReloadControls() override { calls.push_back(name + ".ReloadControls"); }
-    void PreUpdate() override { calls.push_back(name + ".PreUpdate"); }
-    void Update() override { calls.push_back(name + ".Update"); }
-    void PostPhysicsUpdate() override { calls.push_back(name + ".PostPhysicsUpdate"); }
-
-protected:
-    void DisposeManaged() override { calls.push_back(name + ".Dispose"); }
-
-private:
-    std::vector<std::string>& calls;
-    std::string name;
 };
 
 // The game world as the level sees it: content, workers and a physics world, with every call

@@ -7,6 +7,7 @@
 #include "InputEvents.h"
 #include "TestSupport.h"
 #include "engine/configuration/HostSettings.h"
+#include "gameplay/world/GameWorld.h"
 #include "gameplay/world/WorldModes.h"
 
 #include <SDL.h>
@@ -77,6 +78,25 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         while (SDL_PollEvent(&e))
             Framework::InputEvents::Process(e);
+    }
+    // The running game world, or null.
+    Zividuz::Gameplay::GameWorld* Current() const
+    {
+        return dynamic_cast<Zividuz::Gameplay::GameWorld*>(host->CurrentSystem());
+    }
+    // Starts the demo level in the game mode: its maker runs at the start of the next update.
+    Zividuz::Gameplay::GameWorld* StartDemo()
+    {
+        host->LoadLevel("demo", nullptr);
+        host->Update(HostTest::Frame(EngineSystem::stepTicks));
+        return Current();
+    }
+    static size_t CountOf(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
     }
     std::string Log() const
     {

@@ -41,9 +41,7 @@ protected:
     GameWorld* StartDemo()
     {
         Load();
-        host->LoadLevel("demo", nullptr);
-        host->Update(HostTest::Frame(Zividuz::Engine::EngineSystem::stepTicks));
-        return dynamic_cast<GameWorld*>(host->CurrentSystem());
+        return GameWorldHost::StartDemo();
     }
 };
 

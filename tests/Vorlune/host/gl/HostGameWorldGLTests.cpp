@@ -62,14 +62,14 @@ namespace {
 class HostGameWorldGL : public GameWorldHost {
 protected:
     // Starts the demo level in the mode; the maker runs at the start of the next host update.
+    // The demo in the game mode, or in the editor's.
     GameWorld* StartDemo(bool edit = false)
     {
-        if (edit)
-            host->EditLevel("demo");
-        else
-            host->LoadLevel("demo", nullptr);
+        if (!edit)
+            return GameWorldHost::StartDemo();
+        host->EditLevel("demo");
         host->Update(HostTest::Frame(EngineSystem::stepTicks));
-        return dynamic_cast<GameWorld*>(host->CurrentSystem());
+        return Current();
     }
     // Escape held for one step and released.
     void PressExit()
@@ -85,9 +85,7 @@ protected:
 TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds)
 {
     Load();
-    host->LoadLevel("demo", nullptr);
-    host->Update(HostTest::Frame(EngineSystem::stepTicks));
-    auto* world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    GameWorld* world = StartDemo();
     ASSERT_NE(world, nullptr);
 
     ASSERT_NE(world->Level(), nullptr);

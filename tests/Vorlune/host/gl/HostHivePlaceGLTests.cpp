@@ -23,12 +23,6 @@ namespace {
 
 class HostHivePlaceGL : public GameWorldHost {
 protected:
-    GameWorld* StartDemo()
-    {
-        host->LoadLevel("demo", nullptr);
-        host->Update(HostTest::Frame(EngineSystem::stepTicks));
-        return dynamic_cast<GameWorld*>(host->CurrentSystem());
-    }
     static Objects::HivePlace* Nest(GameWorld& world, const char* name)
     {
         const auto& named = world.Level()->namedObjects;

@@ -21,17 +21,8 @@ namespace Sequences = Zividuz::Gameplay::Sequences;
 
 namespace {
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 class HostSequenceGL : public GameWorldHost {
 protected:
-    GameWorld* Current() { return dynamic_cast<GameWorld*>(host->CurrentSystem()); }
     // Frames until the save manager's job is over (it runs on the worker pool).
     void SettleSaves(Zividuz::Saves::SaveManager& saves)
     {
@@ -55,9 +46,7 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
     saves->OnStartSaving.Subscribe([&savesStarted] { ++savesStarted; });
 
     // The demo's sequence-code object, made by the level's factory as the level loads.
-    host->LoadLevel("demo", nullptr);
-    host->Update(HostTest::Frame(EngineSystem::stepTicks));
-    GameWorld* world = Current();
+    GameWorld* world = StartDemo();
     ASSERT_NE(world, nullptr);
     auto* code = dynamic_cast<Sequences::SequenceCode*>(world->Level()->FindObject("demo_sequence"));
     ASSERT_NE(code, nullptr);

@@ -27,9 +27,7 @@ class HostVerletGL : public GameWorldHost {};
 TEST_F(HostVerletGL, AMapRopeIsBuiltOverTheGameAndSteppedAndDrawnByItsChambersChainSystem)
 {
     Load();
-    host->LoadLevel("demo", nullptr);
-    host->Update(HostTest::Frame(EngineSystem::stepTicks));
-    auto* world = dynamic_cast<GameWorld*>(host->CurrentSystem());
+    GameWorld* world = StartDemo();
     ASSERT_NE(world, nullptr);
     ASSERT_NE(world->Level(), nullptr);
 

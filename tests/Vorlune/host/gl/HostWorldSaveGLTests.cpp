@@ -54,24 +54,13 @@ using Zividuz::Gameplay::LevelWorldData;
 
 namespace {
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 class HostWorldSaveGL : public GameWorldHost {
 protected:
     void Load() { GameWorldHost::Load(true); }
-    GameWorld* Current() { return dynamic_cast<GameWorld*>(host->CurrentSystem()); }
     // The demo level, with its player creature gone, so that only the level's own state is compared.
     GameWorld* StartDemoWithoutCreature()
     {
-        host->LoadLevel("demo", nullptr);
-        host->Update(HostTest::Frame(EngineSystem::stepTicks));
-        GameWorld* world = Current();
+        GameWorld* world = StartDemo();
         if (world == nullptr)
             return nullptr;
         auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(world->Players());
@@ -259,9 +248,7 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
 {
     host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
     Load();
-    host->LoadLevel("demo", nullptr);
-    host->Update(HostTest::Frame(EngineSystem::stepTicks));
-    GameWorld* world = Current();
+    GameWorld* world = StartDemo();
     ASSERT_NE(world, nullptr);
     // A cocoon in the east room, made before physics first runs.
     auto* cocoons = dynamic_cast<Zividuz::Gameplay::Objects::CocoonManager*>(world->Level()->Cocoons());
