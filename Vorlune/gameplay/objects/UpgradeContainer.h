@@ -3,8 +3,6 @@
 // and blasts tilt it until the glass cracks and bursts; the creature then squeezes in and, after
 // 2 s, the player manager applies the upgrade. A creature placed inside breaks out through
 // SpawnBreak. The level's UpgradeContainerSystem updates, draws and saves them all.
-#include <algorithm>
-
 #include "engine/math/AABB.h"
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Handle.h"
@@ -22,6 +20,7 @@
 #include "Color.h"
 #include "Vector2.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
