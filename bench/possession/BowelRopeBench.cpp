@@ -1,12 +1,14 @@
 // The possession's bowel rope at its longest (512 points): one Draw with the bulge running
-// halfway along it, beside the same number of quads appended straight to the sprite batch; one
-// Update that rewinds a point, lays it again and runs the loop test over every segment; and the
-// two together, as in a frame whose step moved the rope's end. Allocations per iteration are
-// counted after a warm-up.
+// halfway along it, beside the same number of quads appended straight to the sprite batch, apart
+// and paired in each iteration; one Update that rewinds a point, lays it again and runs the loop
+// test over every segment; and the two together, as in a frame whose step moved the rope's end.
+// Allocations per iteration are counted after a warm-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -122,31 +124,80 @@ BENCHMARK(BM_BowelDraw);
 
 // The reference: as many quads of the same sprite appended straight to the same sheet, their
 // corners computed beforehand.
-void BM_RawQuadAppends(benchmark::State& state)
-{
-    Rope rope;
-    const int quads = rope.Draw();
-    std::vector<std::array<Framework::Vector2, 4>> corners(static_cast<size_t>(quads));
-    for (int i = 0; i < quads; ++i) {
-        const float x = static_cast<float>(i) * 8.0f;
-        corners[static_cast<size_t>(i)] = {Framework::Vector2(x, -4), Framework::Vector2(x + 8, -4),
-                                           Framework::Vector2(x + 8, 4), Framework::Vector2(x, 4)};
+struct RawAppends {
+    explicit RawAppends(Rope& rope) : rope(rope), quads(rope.Draw()), corners(static_cast<size_t>(quads))
+    {
+        for (int i = 0; i < quads; ++i) {
+            const float x = static_cast<float>(i) * 8.0f;
+            corners[static_cast<size_t>(i)] = {Framework::Vector2(x, -4), Framework::Vector2(x + 8, -4),
+                                               Framework::Vector2(x + 8, 4), Framework::Vector2(x, 4)};
+        }
     }
-    const Graphics::Sprite& sprite = rope.frames[0];
-    const auto append = [&] {
+    void operator()() const
+    {
+        const Graphics::Sprite& sprite = rope.frames[0];
         rope.fastSprites.Begin(Framework::Matrix::Identity());
         for (const auto& c : corners)
             sprite.DrawQuad(c[0], c[1], c[2], c[3], Framework::Color::White());
         rope.fastSprites.End();
-    };
+    }
+    Rope& rope;
+    const int quads;
+    std::vector<std::array<Framework::Vector2, 4>> corners;
+};
+
+void BM_RawQuadAppends(benchmark::State& state)
+{
+    Rope rope;
+    const RawAppends append(rope);
     for (int i = 0; i < 10; ++i)
         append();
     const long before = allocations;
     for (auto _ : state)
         append();
-    Report(state, allocations - before, quads);
+    Report(state, allocations - before, append.quads);
 }
 BENCHMARK(BM_RawQuadAppends);
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Both in one iteration, the draw and then the bare appends of as many quads, each timed on the
+// thread's own clock: the load of the shared machine falls on both sides alike. The median of the
+// iterations' ratios is reported.
+void BM_BowelDrawPaired(benchmark::State& state)
+{
+    Rope rope;
+    const RawAppends append(rope);
+    for (int i = 0; i < 10; ++i) {
+        rope.Draw();
+        append();
+    }
+    std::vector<double> ratios;
+    ratios.reserve(1 << 16);
+    double drawTotal = 0, appendTotal = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        benchmark::DoNotOptimize(rope.Draw());
+        const double t1 = ThreadSeconds();
+        append();
+        const double t2 = ThreadSeconds();
+        drawTotal += t1 - t0;
+        appendTotal += t2 - t1;
+        if (t2 > t1 && ratios.size() < ratios.capacity())
+            ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["draw_us"] = drawTotal * 1e6 / iterations;
+    state.counters["appends_us"] = appendTotal * 1e6 / iterations;
+    state.counters["draw/appends"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_BowelDrawPaired);
 
 // One step back and one forward per iteration, each a whole Update.
 void BM_BowelUpdate(benchmark::State& state)

@@ -11,9 +11,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 namespace Zividuz::Gameplay::Objects {
@@ -23,6 +25,10 @@ MonsterUtilityBowel::MonsterUtilityBowel(IMonsterWorld& game, Graphics::SpriteCo
 {
     points.reserve(pointCapacity);
     curves.resize(pointCapacity + 1);
+    hiddenWalk.before.resize(pointCapacity + 1);
+    hiddenWalk.reach.resize(pointCapacity + 1);
+    hiddenWalk.sprites.resize(pointCapacity + 1);
+    hiddenWalk.points.resize(pointCapacity + 1);
     retraction.emplace(game.Clock(), 1.0f, 1.0f);
     retraction->target = 0.0f;
 }
@@ -51,6 +57,11 @@ Lanes Load(const float* at)
 }
 
 Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+// The quads are written as whole vertices from registers.
+using Vertex = Graphics::FastSpriteBatch::Vertex;
+static_assert(sizeof(Vertex) == 24 && offsetof(Vertex, Position) == 0 && offsetof(Vertex, Color) == 12 &&
+              offsetof(Vertex, TextureCoordinate) == 16 && sizeof(Framework::Color) == 4);
 
 } // namespace
 
@@ -274,7 +285,11 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         const Lanes len = _mm_sqrt_ps(x * x + y * y);
         std::memcpy(out, &len, sizeof len);
     };
-    const int32_t first = SkipHiddenSegments(pass, n, from, lengths);
+    const std::array<uint64_t, 4> walkKey{
+        std::bit_cast<uint64_t>(start), std::bit_cast<uint64_t>(delta),
+        std::bit_cast<uint64_t>(std::array<float, 2>{follow, inv}),
+        static_cast<uint64_t>(static_cast<uint32_t>(spriteOffset)) << 32 | std::bit_cast<uint32_t>(supersamplerScaler)};
+    const int32_t first = SkipHiddenSegments(pass, n, from, lengths, walkKey);
     Vector2 a = from(first);
     for (int32_t s = first; s < n; ++s) {
         if (s == 2)
@@ -288,46 +303,90 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
     return pass.tip;
 }
 
+namespace {
+
+// Word by word: the key is made of stores just done, which a wider load would wait for.
+bool SameKey(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4>& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+// How many leading points are the same, bit for bit, in both.
+int32_t SamePoints(const Framework::Vector2* a, const Framework::Vector2* b, int32_t count)
+{
+    constexpr int32_t run = 16;
+    int32_t i = 0;
+    while (i + run <= count && std::memcmp(a + i, b + i, run * sizeof *a) == 0)
+        i += run;
+    for (; i < count; ++i)
+        if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i]))
+            return i;
+    return count;
+}
+
+} // namespace
+
 template <typename From, typename Lengths>
-int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf)
+int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf,
+                                                const std::array<uint64_t, 4>& walkKey)
 {
     // Behind the bulge a segment draws nothing, yet the direction it ends with shapes the next
     // segment's curve. That dependence shrinks to a third or less per segment, so a walk begun
     // from a plain guess some segments early reaches the first drawn piece on the same bits.
     if (bulgePosition <= 0.0f || n <= warmUpSegments + 2)
         return 0;
-    float length = 0.0f;
-    int32_t spriteIndex = spriteOffset;
-    int32_t hidden = 0;
-    // Lengths and sprite indices at each segment's start, as the full walk sums them.
-    std::array<float, warmUpSegments + 1> lengths{};
-    std::array<int32_t, warmUpSegments + 1> sprites{};
-    alignas(16) std::array<float, 4> block{};
-    int32_t blockStart = -8;
-    for (; hidden < n; ++hidden) {
-        if (hidden - blockStart >= 4 && hidden > 0 && hidden + 3 < n) {
-            lengthsOf(hidden, block.data());
-            blockStart = hidden;
-        }
-        const float len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
-                                                  : Vector2::Distance(from(hidden), from(hidden + 1));
-        const float reach = length + len + 1.0f + len * 0.001f;
-        if (reach > bulgePosition || reach > maxDrawnLength)
-            break;
-        lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
-        sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
-        length += len;
-        if (hidden >= 2 && spriteIndex >= 0)
-            spriteIndex += static_cast<int32_t>(len * supersamplerScaler);
+    // The segments' lengths, summed one by one, and their sprite indices are kept from the draw
+    // before while the anchor, the points and the rest of the key stay: only the bulge moves.
+    HiddenWalk& walk = hiddenWalk;
+    if (walk.before.size() < static_cast<size_t>(n) + 1) {
+        walk.before.resize(static_cast<size_t>(n) + 1);
+        walk.reach.resize(static_cast<size_t>(n) + 1);
+        walk.sprites.resize(static_cast<size_t>(n) + 1);
+        walk.points.resize(static_cast<size_t>(n) + 1);
     }
-    lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
-    sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
+    if (!SameKey(walk.key, walkKey)) {
+        walk.key = walkKey;
+        walk.measured = 0;
+    }
+    // Segment s ends on point s, and its entries hold while points 0 to s are as they were.
+    const int32_t measured = SamePoints(points.data(), walk.points.data(), std::min(walk.measured, n));
+    walk.before[0] = 0.0f;
+    walk.sprites[0] = spriteOffset;
+    const auto stops = [&](float reach) { return reach > bulgePosition || reach > maxDrawnLength; };
+    int32_t hidden = 0;
+    while (hidden < measured && !stops(walk.reach[static_cast<size_t>(hidden)]))
+        ++hidden;
+    if (hidden == measured) {
+        float length = walk.before[static_cast<size_t>(hidden)];
+        int32_t spriteIndex = walk.sprites[static_cast<size_t>(hidden)];
+        alignas(16) std::array<float, 4> block{};
+        int32_t blockStart = -8;
+        for (; hidden < n; ++hidden) {
+            if (hidden - blockStart >= 4 && hidden > 0 && hidden + 3 < n) {
+                lengthsOf(hidden, block.data());
+                blockStart = hidden;
+            }
+            const float len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
+                                                      : Vector2::Distance(from(hidden), from(hidden + 1));
+            const float reach = length + len + 1.0f + len * 0.001f;
+            const size_t at = static_cast<size_t>(hidden);
+            walk.reach[at] = reach;
+            walk.points[at] = points[at];
+            if (stops(reach))
+                break;
+            length += len;
+            if (hidden >= 2 && spriteIndex >= 0)
+                spriteIndex += static_cast<int32_t>(len * supersamplerScaler);
+            walk.before[at + 1] = length;
+            walk.sprites[at + 1] = spriteIndex;
+        }
+        walk.measured = hidden;
+    }
     const int32_t resume = hidden - warmUpSegments;
     if (resume < 2)
         return 0;
-    const size_t slot = static_cast<size_t>(resume % (warmUpSegments + 1));
-    pass.lengthSoFar = lengths[slot];
-    pass.spriteIndex = sprites[slot];
+    pass.lengthSoFar = walk.before[static_cast<size_t>(resume)];
+    pass.spriteIndex = walk.sprites[static_cast<size_t>(resume)];
     pass.direction = Engine::VorluneVector2Extensions::SafeNormalize(from(resume) - from(resume - 1));
     pass.normal = Vector2(-pass.direction.Y, pass.direction.X);
     pass.warmUpEnd = hidden;
@@ -345,6 +404,36 @@ float WaveAt(double turn, int32_t index)
     return std::fabs(at) < 9.0e18
                ? Engine::EngineMath::QuickCos(static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(at))))
                : Engine::EngineMath::QuickCos(angle);
+}
+
+// The waves of index + offset to index + offset + 3, two at a time in double lanes with WaveAt's
+// operations, into one store. While the values fit 32 bits, the low byte of their 32-bit
+// truncation is that of the 64-bit one.
+void FourWavesAt(double turn, int32_t index, int32_t offset, float* out)
+{
+    const __m128d step = _mm_set1_pd(0.8), t = _mm_set1_pd(turn);
+    const __m128d scale = _mm_set1_pd(Engine::EngineMath::RadTo256), half = _mm_set1_pd(0.5);
+    const __m128d base = _mm_set1_pd(static_cast<double>(index));
+    const double o = static_cast<double>(offset);
+    const __m128d low = _mm_add_pd(base, _mm_set_pd(o + 1.0, o));
+    const __m128d high = _mm_add_pd(base, _mm_set_pd(o + 3.0, o + 2.0));
+    const __m128d atLow = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(low, step), t), scale), half);
+    const __m128d atHigh = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(high, step), t), scale), half);
+    const __m128d limit = _mm_set1_pd(2147483648.0);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
+    const int fits = _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atLow, magnitude), limit)) &
+                     _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atHigh, magnitude), limit));
+    if (fits != 3) [[unlikely]] {
+        for (int32_t i = 0; i < 4; ++i)
+            out[i] = WaveAt(turn, index + offset + i);
+        return;
+    }
+    alignas(16) std::array<int32_t, 4> at;
+    _mm_store_si128(reinterpret_cast<__m128i*>(at.data()),
+                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(atLow), _mm_cvttpd_epi32(atHigh)));
+    const std::array<float, Engine::EngineMath::maxCosSin>& cosine = Engine::EngineMath::CosTable();
+    _mm_storeu_ps(out, _mm_setr_ps(cosine[static_cast<uint32_t>(at[0]) & 255u], cosine[static_cast<uint32_t>(at[1]) & 255u],
+                                   cosine[static_cast<uint32_t>(at[2]) & 255u], cosine[static_cast<uint32_t>(at[3]) & 255u]));
 }
 
 } // namespace
@@ -369,12 +458,6 @@ Lanes Clamp(Lanes v, float lo, float hi)
     const LaneMask above = (high < v) & ~below;
     const LaneMask kept = std::bit_cast<LaneMask>(v) & ~(below | above);
     return std::bit_cast<Lanes>(kept | (std::bit_cast<LaneMask>(low) & below) | (std::bit_cast<LaneMask>(high) & above));
-}
-
-// Word by word: the key is made of stores just done, which a wider load would wait for.
-bool SameKey(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4>& b)
-{
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
 
 } // namespace
@@ -402,22 +485,25 @@ bool MonsterUtilityBowel::SupersampleTentacle(Pass& pass, int32_t segment, Vecto
 const float* MonsterUtilityBowel::SegmentWaves(Pass& pass, float len, int32_t count)
 {
     // The waves this segment's pieces take, looked up before the pieces are walked: the walk
-    // then calls nothing. A segment wholly behind the bulge needs none. (The four-piece path
-    // reads whole lanes past the last wave: the buffer starts zeroed.)
+    // then calls nothing. A segment wholly behind the bulge needs none.
     if (count >= waveRun || pass.lengthSoFar + len + 1.0f + len * 0.001f <= bulgePosition)
         return nullptr;
-    float* const waves = pass.waves.data();
-    // The first is the last segment's last; with advancing sprites the rest are all new.
-    waves[0] = Wave(pass, pass.spriteIndex - 1);
     if (pass.spriteIndex < 0) {
+        float* const waves = pass.waves.data();
+        waves[0] = Wave(pass, pass.spriteIndex - 1);
         waves[1] = Wave(pass, pass.spriteIndex);
-    } else if (count > 0) {
-        for (int32_t w = 1; w <= count; ++w)
-            waves[w] = WaveAt(pass.turn, pass.spriteIndex - 1 + w);
-        pass.waveIndex = pass.spriteIndex - 1 + count;
-        pass.wave = waves[count];
+        return waves;
     }
-    return waves;
+    // With advancing sprites the segments take consecutive waves, the first the last segment's
+    // last: they are filled ahead a run at a time, long before the pieces load them in lanes.
+    const int32_t first = pass.spriteIndex - 1;
+    if (!pass.stripFilled || first < pass.stripBase || first - pass.stripBase + count >= waveRun) {
+        pass.stripFilled = true;
+        pass.stripBase = first;
+        for (int32_t w = 0; w < waveRun + 4; w += 4)
+            FourWavesAt(pass.turn, first, w, pass.strip.data() + w);
+    }
+    return pass.strip.data() + (first - pass.stripBase);
 }
 
 bool MonsterUtilityBowel::DrawKept(Pass& pass, SegmentCurve& curve, Vector2 from)
@@ -591,6 +677,68 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 fro
         // Every sprite on one sheet, its sources known and the pieces' sprites consecutive: the
         // drawn pieces' quads are reserved together (as many single quads would take them) and
         // written in place. Hidden pieces (behind the bulge) only count their length.
+        const LaneMask shown = f != Splat(0.0f);
+        int32_t left = 0;
+        for (int32_t l = 0; l < lanes; ++l)
+            left -= shown[l];
+        if (left == 0)
+            continue;
+        // A counter's sprite is the counter modulo the sprite count, carried from lane to lane
+        // and from the block before.
+        const uint32_t counter0 = static_cast<uint32_t>(first + spriteOffset);
+        uint32_t slot = pass.spriteKnown && counter0 == pass.spriteCounter + 1u && counter0 != 0u
+                            ? (pass.spriteSlot + 1u == pass.spriteCount ? 0u : pass.spriteSlot + 1u)
+                            : counter0 % pass.spriteCount;
+        int32_t granted = 0;
+        float depth = 0.0f;
+        Graphics::FastSpriteBatch::Vertex* q = nullptr;
+        if (left == 4) {
+            q = pass.sheet->ReserveQuads(4, granted, depth);
+            left -= granted;
+            if (granted == 4) {
+                // Past the bulge f is 1 piece after piece: the colour is worked out once per change.
+                const LaneMask sameAmount = f == Splat(pass.colorAmount);
+                uint32_t colors[4];
+                if ((sameAmount[0] & sameAmount[1] & sameAmount[2] & sameAmount[3]) == -1) {
+                    const uint32_t c = std::bit_cast<uint32_t>(pass.color);
+                    colors[0] = colors[1] = colors[2] = colors[3] = c;
+                } else {
+                    for (int32_t l = 0; l < 4; ++l) {
+                        if (f[l] != pass.colorAmount) {
+                            pass.colorAmount = f[l];
+                            pass.color = Color::Lerp(bowelColor, bulgeColor, f[l]);
+                        }
+                        colors[l] = std::bit_cast<uint32_t>(pass.color);
+                    }
+                }
+                // One quad's corners to a register each, then its six 16-byte stores in the order
+                // DrawQuad writes them: (x, y, z, colour, u, v) per corner.
+                __m128 a0 = p0x, a1 = p0y, a2 = p1x, a3 = p1y;
+                __m128 b0 = p2x, b1 = p2y, b2 = p3x, b3 = p3y;
+                _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+                _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+                const __m128 near[4] = {a0, a1, a2, a3};
+                const __m128 farther[4] = {b0, b1, b2, b3};
+                const __m128 z = _mm_set1_ps(depth);
+                float* out = &q->Position.X;
+                for (int32_t l = 0; l < 4; ++l, out += 24) {
+                    const __m128 zc = _mm_unpacklo_ps(z, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(colors[l]))));
+                    static_assert(offsetof(QuadSource, vB) == offsetof(QuadSource, uL) + 3 * sizeof(float));
+                    const __m128 uv = _mm_loadu_ps(&pass.sources[slot].uL);
+                    _mm_storeu_ps(out, _mm_shuffle_ps(near[l], zc, _MM_SHUFFLE(1, 0, 1, 0)));
+                    _mm_storeu_ps(out + 4, _mm_shuffle_ps(uv, near[l], _MM_SHUFFLE(3, 2, 1, 0)));
+                    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(1, 2, 1, 0)));
+                    _mm_storeu_ps(out + 12, _mm_shuffle_ps(farther[l], zc, _MM_SHUFFLE(1, 0, 1, 0)));
+                    _mm_storeu_ps(out + 16, _mm_shuffle_ps(uv, farther[l], _MM_SHUFFLE(3, 2, 3, 2)));
+                    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(3, 0, 1, 0)));
+                    pass.spriteSlot = slot;
+                    slot = slot + 1u == pass.spriteCount ? 0u : slot + 1u;
+                }
+                pass.spriteCounter = counter0 + 3u;
+                pass.spriteKnown = true;
+                continue;
+            }
+        }
         alignas(16) std::array<float, 4> amount;
         alignas(16) std::array<float, 8> c0, c1, c2, c3;
         std::memcpy(amount.data(), &f, sizeof f);
@@ -602,26 +750,11 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 fro
         std::memcpy(c2.data() + 4, &p2y, sizeof p2y);
         std::memcpy(c3.data(), &p3x, sizeof p3x);
         std::memcpy(c3.data() + 4, &p3y, sizeof p3y);
-        const LaneMask shown = f != Splat(0.0f);
-        int32_t left = 0;
-        if (lanes == 4)
-            left = -(shown[0] + shown[1] + shown[2] + shown[3]);
-        else
-            for (int32_t l = 0; l < lanes; ++l)
-                left += amount[static_cast<size_t>(l)] != 0.0f ? 1 : 0;
-        // A counter's sprite is the counter modulo the sprite count, carried from lane to lane.
-        const uint32_t counter0 = static_cast<uint32_t>(first + spriteOffset);
-        uint32_t slot = counter0 % pass.spriteCount;
         float colorAmount = pass.colorAmount;
         Color color = pass.color;
-        int32_t l = 0;
         int32_t lastLane = -1;
         uint32_t lastSlot = 0;
-        while (left > 0) {
-            int32_t granted = 0;
-            float depth = 0.0f;
-            Graphics::FastSpriteBatch::Vertex* q = pass.sheet->ReserveQuads(left, granted, depth);
-            left -= granted;
+        for (int32_t l = 0;;) {
             for (; granted > 0; ++l, slot = slot + 1u == pass.spriteCount ? 0u : slot + 1u) {
                 const float fl = amount[static_cast<size_t>(l)];
                 if (fl == 0.0f)
@@ -640,6 +773,10 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 fro
                 lastLane = l;
                 lastSlot = slot;
             }
+            if (left <= 0)
+                break;
+            q = pass.sheet->ReserveQuads(left, granted, depth);
+            left -= granted;
         }
         if (lastLane >= 0) {
             pass.spriteCounter = counter0 + static_cast<uint32_t>(lastLane);

@@ -113,8 +113,12 @@ private:
         QuadSource beyond{};
         // The one sheet every sprite is on, or null.
         FastSheet* sheet = nullptr;
-        // A segment's waves, from its first piece's start edge on.
-        std::array<float, waveRun + 1> waves{};
+        // A segment's two waves while the sprites do not advance.
+        std::array<float, 2> waves{};
+        // Waves from stripBase on, for advancing sprites (a lane's width past the run's end).
+        bool stripFilled = false;
+        int32_t stripBase = 0;
+        std::array<float, waveRun + 4> strip{};
         // The last colour mixed, and its amount.
         float colorAmount = std::numeric_limits<float>::quiet_NaN();
         Color color{};
@@ -127,7 +131,19 @@ private:
     // Segments walked, undrawn, before the first drawn one when the hidden ones are skipped.
     static constexpr int32_t warmUpSegments = 24;
     template <typename From, typename Lengths>
-    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf);
+    int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf,
+                               const std::array<uint64_t, 4>& walkKey);
+    // That walk's sums by segment: the length before it, its reach, its first sprite and the
+    // point it ends on. The first `measured` hold for the key's anchor, displacement and sprites.
+    struct HiddenWalk {
+        std::array<uint64_t, 4> key{};
+        int32_t measured = 0;
+        std::vector<float> before;
+        std::vector<float> reach;
+        std::vector<int32_t> sprites;
+        std::vector<Vector2> points;
+    };
+    HiddenWalk hiddenWalk;
     static float Wave(Pass& pass, int32_t index);
     bool SupersampleTentacle(Pass& pass, int32_t segment, Vector2 from, Vector2 to);
     // The running values a segment's pieces carry from one to the next.

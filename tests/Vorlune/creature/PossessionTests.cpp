@@ -640,9 +640,10 @@ TEST_F(Bowels, EveryVertexStaysAsDrawnBeforeWithOtherTimesSheetsAndPieces)
     }
 }
 
-// A rope drawn frame after frame keeps the curves it laid; whatever changes in between (the
-// anchor, the points, the bulge, the time, the piece length, points following the anchor), each
-// frame must queue exactly what a rope drawn for the first time queues.
+// A rope drawn frame after frame keeps the curves it laid and the lengths behind the bulge;
+// whatever changes in between (the anchor, the points, the bulge, the time, the piece length, the
+// sprites, points following the anchor), each frame must queue exactly what a rope drawn for the
+// first time queues.
 TEST_F(Bowels, ARopeDrawnAgainQueuesWhatAFreshRopeQueues)
 {
     Engine::EngineMath::InitLookupTables();
@@ -668,6 +669,10 @@ TEST_F(Bowels, ARopeDrawnAgainQueuesWhatAFreshRopeQueues)
         {"bulge halfway", [](MonsterUtilityBowel& b) { b.TransformIntoVictim(); b.retraction->current = 0.5f; },
          Vector2(-6, 4), 0.0f},
         {"bulge on", [](MonsterUtilityBowel& b) { b.retraction->current = 0.4f; }, Vector2(-6, 4), 0.0f},
+        {"a point behind the bulge moved", [](MonsterUtilityBowel& b) { b.points[8].Y += 0.25f; }, Vector2(-6, 4), 0.0f},
+        {"bulge back", [](MonsterUtilityBowel& b) { b.retraction->current = 0.45f; }, Vector2(-6, 4), 0.0f},
+        {"anchor moved under the bulge", [](MonsterUtilityBowel&) {}, Vector2(-4, 3), 0.0f},
+        {"sprites offset under the bulge", [](MonsterUtilityBowel& b) { b.spriteOffset = 1; }, Vector2(-4, 3), 0.0f},
         {"whole after the bulge",
          [](MonsterUtilityBowel& b) {
              b.animation = Animation::NONE;
@@ -690,6 +695,7 @@ TEST_F(Bowels, ARopeDrawnAgainQueuesWhatAFreshRopeQueues)
         fresh.animation = kept.animation;
         fresh.retraction->current = kept.retraction->current;
         fresh.SetSupersampledSegmentLength(kept.SupersampledSegmentLength());
+        fresh.spriteOffset = kept.spriteOffset;
         ClearQuads();
         const Vector2 freshTip = fresh.Draw(f.start, end, batches, f.follow);
         const uint64_t expected = Digest(sheet.QueuedVertices(), freshTip);
