@@ -25,10 +25,8 @@ MonsterUtilityBowel::MonsterUtilityBowel(IMonsterWorld& game, Graphics::SpriteCo
 {
     points.reserve(pointCapacity);
     curves.resize(pointCapacity + 1);
-    hiddenWalk.before.resize(pointCapacity + 1);
-    hiddenWalk.reach.resize(pointCapacity + 1);
-    hiddenWalk.sprites.resize(pointCapacity + 1);
-    hiddenWalk.points.resize(pointCapacity + 1);
+    hiddenWalk.lengths.resize(pointCapacity);
+    hiddenWalk.points.resize(pointCapacity);
     retraction.emplace(game.Clock(), 1.0f, 1.0f);
     retraction->target = 0.0f;
 }
@@ -285,10 +283,8 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         const Lanes len = _mm_sqrt_ps(x * x + y * y);
         std::memcpy(out, &len, sizeof len);
     };
-    const std::array<uint64_t, 4> walkKey{
-        std::bit_cast<uint64_t>(start), std::bit_cast<uint64_t>(delta),
-        std::bit_cast<uint64_t>(std::array<float, 2>{follow, inv}),
-        static_cast<uint64_t>(static_cast<uint32_t>(spriteOffset)) << 32 | std::bit_cast<uint32_t>(supersamplerScaler)};
+    const std::array<uint64_t, 4> walkKey{std::bit_cast<uint64_t>(delta),
+                                          std::bit_cast<uint64_t>(std::array<float, 2>{follow, inv}), 0, 0};
     const int32_t first = SkipHiddenSegments(pass, n, from, lengths, walkKey);
     Vector2 a = from(first);
     for (int32_t s = first; s < n; ++s) {
@@ -335,58 +331,67 @@ int32_t MonsterUtilityBowel::SkipHiddenSegments(Pass& pass, int32_t n, const Fro
     // from a plain guess some segments early reaches the first drawn piece on the same bits.
     if (bulgePosition <= 0.0f || n <= warmUpSegments + 2)
         return 0;
-    // The segments' lengths, summed one by one, and their sprite indices are kept from the draw
-    // before while the anchor, the points and the rest of the key stay: only the bulge moves.
+    // The lengths of the segments past the first are kept from the draw before while the points
+    // and their displacement stay; the first follows the anchor, and so does their running sum.
     HiddenWalk& walk = hiddenWalk;
-    if (walk.before.size() < static_cast<size_t>(n) + 1) {
-        walk.before.resize(static_cast<size_t>(n) + 1);
-        walk.reach.resize(static_cast<size_t>(n) + 1);
-        walk.sprites.resize(static_cast<size_t>(n) + 1);
-        walk.points.resize(static_cast<size_t>(n) + 1);
+    if (walk.lengths.size() < static_cast<size_t>(n)) {
+        walk.lengths.resize(static_cast<size_t>(n));
+        walk.points.resize(static_cast<size_t>(n));
     }
     if (!SameKey(walk.key, walkKey)) {
         walk.key = walkKey;
         walk.measured = 0;
     }
-    // Segment s ends on point s, and its entries hold while points 0 to s are as they were.
-    const int32_t measured = SamePoints(points.data(), walk.points.data(), std::min(walk.measured, n));
-    walk.before[0] = 0.0f;
-    walk.sprites[0] = spriteOffset;
-    const auto stops = [&](float reach) { return reach > bulgePosition || reach > maxDrawnLength; };
+    // Segment s ends on point s, and its length holds while points 0 to s are as they were.
+    int32_t measured = SamePoints(points.data(), walk.points.data(), std::min(walk.measured, n));
+    if (measured == 0) {
+        walk.points[0] = points[0];
+        measured = 1;
+    }
+    float length = 0.0f;
+    int32_t spriteIndex = spriteOffset;
     int32_t hidden = 0;
-    while (hidden < measured && !stops(walk.reach[static_cast<size_t>(hidden)]))
-        ++hidden;
-    if (hidden == measured) {
-        float length = walk.before[static_cast<size_t>(hidden)];
-        int32_t spriteIndex = walk.sprites[static_cast<size_t>(hidden)];
-        alignas(16) std::array<float, 4> block{};
-        int32_t blockStart = -8;
-        for (; hidden < n; ++hidden) {
+    // Lengths and sprite indices at each segment's start, as the full walk sums them.
+    std::array<float, warmUpSegments + 1> lengths{};
+    std::array<int32_t, warmUpSegments + 1> sprites{};
+    alignas(16) std::array<float, 4> block{};
+    int32_t blockStart = -8;
+    for (; hidden < n; ++hidden) {
+        const size_t at = static_cast<size_t>(hidden);
+        float len;
+        if (hidden > 0 && hidden < measured) {
+            len = walk.lengths[at];
+        } else {
             if (hidden - blockStart >= 4 && hidden > 0 && hidden + 3 < n) {
                 lengthsOf(hidden, block.data());
                 blockStart = hidden;
             }
-            const float len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
-                                                      : Vector2::Distance(from(hidden), from(hidden + 1));
-            const float reach = length + len + 1.0f + len * 0.001f;
-            const size_t at = static_cast<size_t>(hidden);
-            walk.reach[at] = reach;
-            walk.points[at] = points[at];
-            if (stops(reach))
-                break;
-            length += len;
-            if (hidden >= 2 && spriteIndex >= 0)
-                spriteIndex += static_cast<int32_t>(len * supersamplerScaler);
-            walk.before[at + 1] = length;
-            walk.sprites[at + 1] = spriteIndex;
+            len = hidden - blockStart < 4 ? block[static_cast<size_t>(hidden - blockStart)]
+                                          : Vector2::Distance(from(hidden), from(hidden + 1));
+            if (hidden > 0 && hidden == measured) {
+                walk.lengths[at] = len;
+                walk.points[at] = points[at];
+                ++measured;
+            }
         }
-        walk.measured = hidden;
+        const float reach = length + len + 1.0f + len * 0.001f;
+        if (reach > bulgePosition || reach > maxDrawnLength)
+            break;
+        lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
+        sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
+        length += len;
+        if (hidden >= 2 && spriteIndex >= 0)
+            spriteIndex += static_cast<int32_t>(len * supersamplerScaler);
     }
+    walk.measured = measured;
+    lengths[static_cast<size_t>(hidden % (warmUpSegments + 1))] = length;
+    sprites[static_cast<size_t>(hidden % (warmUpSegments + 1))] = spriteIndex;
     const int32_t resume = hidden - warmUpSegments;
     if (resume < 2)
         return 0;
-    pass.lengthSoFar = walk.before[static_cast<size_t>(resume)];
-    pass.spriteIndex = walk.sprites[static_cast<size_t>(resume)];
+    const size_t slot = static_cast<size_t>(resume % (warmUpSegments + 1));
+    pass.lengthSoFar = lengths[slot];
+    pass.spriteIndex = sprites[slot];
     pass.direction = Engine::VorluneVector2Extensions::SafeNormalize(from(resume) - from(resume - 1));
     pass.normal = Vector2(-pass.direction.Y, pass.direction.X);
     pass.warmUpEnd = hidden;

@@ -133,14 +133,13 @@ private:
     template <typename From, typename Lengths>
     int32_t SkipHiddenSegments(Pass& pass, int32_t n, const From& from, const Lengths& lengthsOf,
                                const std::array<uint64_t, 4>& walkKey);
-    // That walk's sums by segment: the length before it, its reach, its first sprite and the
-    // point it ends on. The first `measured` hold for the key's anchor, displacement and sprites.
+    // The lengths that walk measured by segment, and the point each ends on: the first
+    // `measured` (but the first segment's, which follows the anchor) hold for the key's
+    // displacement while their points stay.
     struct HiddenWalk {
         std::array<uint64_t, 4> key{};
         int32_t measured = 0;
-        std::vector<float> before;
-        std::vector<float> reach;
-        std::vector<int32_t> sprites;
+        std::vector<float> lengths;
         std::vector<Vector2> points;
     };
     HiddenWalk hiddenWalk;
