@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -411,37 +411,75 @@ float WaveAt(double turn, int32_t index)
                : Engine::EngineMath::QuickCos(angle);
 }
 
-// The waves of index + offset to index + offset + 3, two at a time in double lanes with WaveAt's
-// operations, into one store. While the values fit 32 bits, the low byte of their 32-bit
-// truncation is that of the 64-bit one.
-void FourWavesAt(double turn, int32_t index, int32_t offset, float* out)
+// The waves of first to first + count - 1 (count a multiple of four), four at a time with
+// WaveAt's operations. While the values fit 32 bits, the low byte of their 32-bit truncation is
+// that of the 64-bit one; four that do not fit take WaveAt itself.
+void FillWavesSse2(double turn, int32_t first, int32_t count, float* out)
 {
     const __m128d step = _mm_set1_pd(0.8), t = _mm_set1_pd(turn);
     const __m128d scale = _mm_set1_pd(Engine::EngineMath::RadTo256), half = _mm_set1_pd(0.5);
-    const __m128d base = _mm_set1_pd(static_cast<double>(index));
-    const double o = static_cast<double>(offset);
-    const __m128d low = _mm_add_pd(base, _mm_set_pd(o + 1.0, o));
-    const __m128d high = _mm_add_pd(base, _mm_set_pd(o + 3.0, o + 2.0));
-    const __m128d atLow = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(low, step), t), scale), half);
-    const __m128d atHigh = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(high, step), t), scale), half);
     const __m128d limit = _mm_set1_pd(2147483648.0);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
-    const int fits = _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atLow, magnitude), limit)) &
-                     _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atHigh, magnitude), limit));
-    if (fits != 3) [[unlikely]] {
-        for (int32_t i = 0; i < 4; ++i)
-            out[i] = WaveAt(turn, index + offset + i);
-        return;
+    const float* cosine = Engine::EngineMath::CosTable().data();
+    for (int32_t w = 0; w < count; w += 4) {
+        const __m128d index = _mm_set1_pd(static_cast<double>(first) + static_cast<double>(w));
+        const __m128d low = _mm_add_pd(index, _mm_set_pd(1.0, 0.0));
+        const __m128d high = _mm_add_pd(index, _mm_set_pd(3.0, 2.0));
+        const __m128d atLow = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(low, step), t), scale), half);
+        const __m128d atHigh = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(high, step), t), scale), half);
+        const int fits = _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atLow, magnitude), limit)) &
+                         _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(atHigh, magnitude), limit));
+        if (fits != 3) [[unlikely]] {
+            for (int32_t i = 0; i < 4; ++i)
+                out[w + i] = WaveAt(turn, first + w + i);
+            continue;
+        }
+        alignas(16) std::array<int32_t, 4> at;
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.data()),
+                        _mm_unpacklo_epi64(_mm_cvttpd_epi32(atLow), _mm_cvttpd_epi32(atHigh)));
+        _mm_storeu_ps(out + w, _mm_setr_ps(cosine[at[0] & 255], cosine[at[1] & 255], cosine[at[2] & 255],
+                                           cosine[at[3] & 255]));
     }
-    alignas(16) std::array<int32_t, 4> at;
-    _mm_store_si128(reinterpret_cast<__m128i*>(at.data()),
-                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(atLow), _mm_cvttpd_epi32(atHigh)));
-    const std::array<float, Engine::EngineMath::maxCosSin>& cosine = Engine::EngineMath::CosTable();
-    _mm_storeu_ps(out, _mm_setr_ps(cosine[static_cast<uint32_t>(at[0]) & 255u], cosine[static_cast<uint32_t>(at[1]) & 255u],
-                                   cosine[static_cast<uint32_t>(at[2]) & 255u], cosine[static_cast<uint32_t>(at[3]) & 255u]));
+}
+
+// The same four in one register, looked up by one gather.
+[[gnu::target("avx2")]] void FillWavesAvx2(double turn, int32_t first, int32_t count, float* out)
+{
+    const __m256d step = _mm256_set1_pd(0.8), t = _mm256_set1_pd(turn);
+    const __m256d scale = _mm256_set1_pd(Engine::EngineMath::RadTo256), half = _mm256_set1_pd(0.5);
+    const __m256d limit = _mm256_set1_pd(2147483648.0);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+    const __m256d offsets = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    const __m128i byte = _mm_set1_epi32(255);
+    const float* cosine = Engine::EngineMath::CosTable().data();
+    for (int32_t w = 0; w < count; w += 4) {
+        const __m256d index =
+            _mm256_add_pd(_mm256_set1_pd(static_cast<double>(first) + static_cast<double>(w)), offsets);
+        const __m256d at = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(index, step), t), scale), half);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(at, magnitude), limit, _CMP_LT_OQ)) != 15) [[unlikely]] {
+            for (int32_t i = 0; i < 4; ++i)
+                out[w + i] = WaveAt(turn, first + w + i);
+            continue;
+        }
+        _mm_storeu_ps(out + w, _mm_i32gather_ps(cosine, _mm_and_si128(_mm256_cvttpd_epi32(at), byte), 4));
+    }
 }
 
 } // namespace
+
+void MonsterUtilityBowel::FillWaves(double turn, int32_t first, int32_t count, float* out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        FillWavesAvx2(turn, first, count, out);
+    else
+        FillWavesSse2(turn, first, count, out);
+}
+
+void MonsterUtilityBowel::FillWavesBaseline(double turn, int32_t first, int32_t count, float* out)
+{
+    FillWavesSse2(turn, first, count, out);
+}
 
 float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 {
@@ -455,15 +493,9 @@ float MonsterUtilityBowel::Wave(Pass& pass, int32_t index)
 namespace {
 
 // std::clamp lane by lane (a NaN passes through as it does there).
-Lanes Clamp(Lanes v, float lo, float hi)
-{
-    const Lanes low = Splat(lo);
-    const Lanes high = Splat(hi);
-    const LaneMask below = v < low;
-    const LaneMask above = (high < v) & ~below;
-    const LaneMask kept = std::bit_cast<LaneMask>(v) & ~(below | above);
-    return std::bit_cast<Lanes>(kept | (std::bit_cast<LaneMask>(low) & below) | (std::bit_cast<LaneMask>(high) & above));
-}
+// maxps(a, b) is a > b ? a : b and minps(a, b) a < b ? a : b, so with the bound first each takes
+// v unless v passes it: v < lo ? lo : (hi < v ? hi : v).
+Lanes Clamp(Lanes v, float lo, float hi) { return _mm_min_ps(Splat(hi), _mm_max_ps(Splat(lo), v)); }
 
 } // namespace
 
@@ -505,8 +537,7 @@ const float* MonsterUtilityBowel::SegmentWaves(Pass& pass, float len, int32_t co
     if (!pass.stripFilled || first < pass.stripBase || first - pass.stripBase + count >= waveRun) {
         pass.stripFilled = true;
         pass.stripBase = first;
-        for (int32_t w = 0; w < waveRun + 4; w += 4)
-            FourWavesAt(pass.turn, first, w, pass.strip.data() + w);
+        FillWaves(pass.turn, first, waveRun + 4, pass.strip.data());
     }
     return pass.strip.data() + (first - pass.stripBase);
 }
@@ -718,27 +749,36 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 fro
                 }
                 // One quad's corners to a register each, then its six 16-byte stores in the order
                 // DrawQuad writes them: (x, y, z, colour, u, v) per corner.
-                __m128 a0 = p0x, a1 = p0y, a2 = p1x, a3 = p1y;
-                __m128 b0 = p2x, b1 = p2y, b2 = p3x, b3 = p3y;
-                _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-                _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-                const __m128 near[4] = {a0, a1, a2, a3};
-                const __m128 farther[4] = {b0, b1, b2, b3};
+                // Each corner's (x, y) pairs for lanes 0 and 1, then 2 and 3.
+                const __m128 corner0[2] = {_mm_unpacklo_ps(p0x, p0y), _mm_unpackhi_ps(p0x, p0y)};
+                const __m128 corner1[2] = {_mm_unpacklo_ps(p1x, p1y), _mm_unpackhi_ps(p1x, p1y)};
+                const __m128 corner2[2] = {_mm_unpacklo_ps(p2x, p2y), _mm_unpackhi_ps(p2x, p2y)};
+                const __m128 corner3[2] = {_mm_unpacklo_ps(p3x, p3y), _mm_unpackhi_ps(p3x, p3y)};
                 const __m128 z = _mm_set1_ps(depth);
                 float* out = &q->Position.X;
-                for (int32_t l = 0; l < 4; ++l, out += 24) {
+                static_assert(offsetof(QuadSource, vB) == offsetof(QuadSource, uL) + 3 * sizeof(float));
+                const auto write = [&](int32_t l, __m128 c0, __m128 c1, __m128 c2, __m128 c3, auto pick) {
                     const __m128 zc = _mm_unpacklo_ps(z, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(colors[l]))));
-                    static_assert(offsetof(QuadSource, vB) == offsetof(QuadSource, uL) + 3 * sizeof(float));
                     const __m128 uv = _mm_loadu_ps(&pass.sources[slot].uL);
-                    _mm_storeu_ps(out, _mm_shuffle_ps(near[l], zc, _MM_SHUFFLE(1, 0, 1, 0)));
-                    _mm_storeu_ps(out + 4, _mm_shuffle_ps(uv, near[l], _MM_SHUFFLE(3, 2, 1, 0)));
-                    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(1, 2, 1, 0)));
-                    _mm_storeu_ps(out + 12, _mm_shuffle_ps(farther[l], zc, _MM_SHUFFLE(1, 0, 1, 0)));
-                    _mm_storeu_ps(out + 16, _mm_shuffle_ps(uv, farther[l], _MM_SHUFFLE(3, 2, 3, 2)));
-                    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(3, 0, 1, 0)));
+                    // The lane's pairs are the low halves of c0 to c3 (lanes 0 and 2) or the high.
+                    constexpr bool high = decltype(pick)::value;
+                    constexpr int pairThenZc = high ? _MM_SHUFFLE(1, 0, 3, 2) : _MM_SHUFFLE(1, 0, 1, 0);
+                    constexpr int topUvThenPair = high ? _MM_SHUFFLE(3, 2, 1, 0) : _MM_SHUFFLE(1, 0, 1, 0);
+                    constexpr int bottomUvThenPair = high ? _MM_SHUFFLE(3, 2, 3, 2) : _MM_SHUFFLE(1, 0, 3, 2);
+                    _mm_storeu_ps(out, _mm_shuffle_ps(c0, zc, pairThenZc));           // x0 y0 z c
+                    _mm_storeu_ps(out + 4, _mm_shuffle_ps(uv, c1, topUvThenPair));    // uL vT x1 y1
+                    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(1, 2, 1, 0)));  // z c uR vT
+                    _mm_storeu_ps(out + 12, _mm_shuffle_ps(c2, zc, pairThenZc));      // x2 y2 z c
+                    _mm_storeu_ps(out + 16, _mm_shuffle_ps(uv, c3, bottomUvThenPair)); // uR vB x3 y3
+                    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, uv, _MM_SHUFFLE(3, 0, 1, 0)));  // z c uL vB
+                    out += 24;
                     pass.spriteSlot = slot;
                     slot = slot + 1u == pass.spriteCount ? 0u : slot + 1u;
-                }
+                };
+                write(0, corner0[0], corner1[0], corner2[0], corner3[0], std::false_type{});
+                write(1, corner0[0], corner1[0], corner2[0], corner3[0], std::true_type{});
+                write(2, corner0[1], corner1[1], corner2[1], corner3[1], std::false_type{});
+                write(3, corner0[1], corner1[1], corner2[1], corner3[1], std::true_type{});
                 pass.spriteCounter = counter0 + 3u;
                 pass.spriteKnown = true;
                 continue;

@@ -58,6 +58,11 @@ public:
     // Advances a running animation and draws the rope; returns the drawn tip.
     Vector2 Draw(Vector2 start, Vector2 end, const CreatureBatches& batch, float follow);
     void ClearPoints();
+    // The pulsing width's waves of `count` (a multiple of four) consecutive sprite indices from
+    // `first`: the quick cosine of index × 0.8 + turn. FillWaves takes the widest form the
+    // processor runs; the baseline form runs on any.
+    static void FillWaves(double turn, int32_t first, int32_t count, float* out);
+    static void FillWavesBaseline(double turn, int32_t first, int32_t count, float* out);
     void Retract(float speed);
     void TransformIntoVictim();
 

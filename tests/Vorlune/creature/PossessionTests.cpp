@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -504,6 +506,28 @@ TEST_F(Bowels, QuadsCornersSpritesAndShortSegments)
     // With no animation the bulge sits at -64 and f = 1: white.
     EXPECT_FLOAT_EQ(bowel.bulgePosition, -64.0f);
     EXPECT_EQ(quads[3].color, Color::White());
+}
+
+// The waves filled ahead, in both forms, are the quick cosine of index × 0.8 + turn, bit for bit:
+// at any time, for indices below zero, and for values past 32 and 64 bits.
+TEST_F(Bowels, WavesFilledAheadAreTheQuickCosineOfEachIndex)
+{
+    Engine::EngineMath::InitLookupTables();
+    const double turns[] = {0.0, 4.7, -7.3, 24691.356, 3.0e9, -5.0e8, 1.0e20};
+    const int32_t firsts[] = {-9, 0, 1021};
+    for (const double turn : turns)
+        for (const int32_t first : firsts) {
+            std::array<float, 16> wide{}, baseline{};
+            MonsterUtilityBowel::FillWaves(turn, first, 16, wide.data());
+            MonsterUtilityBowel::FillWavesBaseline(turn, first, 16, baseline.data());
+            for (int32_t i = 0; i < 16; ++i) {
+                const float expected = Engine::EngineMath::QuickCos(static_cast<double>(first + i) * 0.8 + turn);
+                EXPECT_EQ(std::bit_cast<uint32_t>(wide[static_cast<size_t>(i)]), std::bit_cast<uint32_t>(expected))
+                    << "turn " << turn << ", index " << first + i;
+                EXPECT_EQ(std::bit_cast<uint32_t>(baseline[static_cast<size_t>(i)]), std::bit_cast<uint32_t>(expected))
+                    << "turn " << turn << ", index " << first + i << " (baseline)";
+            }
+        }
 }
 
 namespace {
