@@ -437,12 +437,12 @@ void FillWavesSse2(double turn, int32_t first, int32_t count, float* out)
         alignas(16) std::array<int32_t, 4> at;
         _mm_store_si128(reinterpret_cast<__m128i*>(at.data()),
                         _mm_unpacklo_epi64(_mm_cvttpd_epi32(atLow), _mm_cvttpd_epi32(atHigh)));
-        _mm_storeu_ps(out + w, _mm_setr_ps(cosine[at[0] & 255], cosine[at[1] & 255], cosine[at[2] & 255],
-                                           cosine[at[3] & 255]));
+        for (size_t i = 0; i < 4; ++i)
+            out[static_cast<size_t>(w) + i] = cosine[at[i] & 255];
     }
 }
 
-// The same four in one register, looked up by one gather.
+// The same four in one register.
 [[gnu::target("avx2")]] void FillWavesAvx2(double turn, int32_t first, int32_t count, float* out)
 {
     const __m256d step = _mm256_set1_pd(0.8), t = _mm256_set1_pd(turn);
@@ -461,7 +461,11 @@ void FillWavesSse2(double turn, int32_t first, int32_t count, float* out)
                 out[w + i] = WaveAt(turn, first + w + i);
             continue;
         }
-        _mm_storeu_ps(out + w, _mm_i32gather_ps(cosine, _mm_and_si128(_mm256_cvttpd_epi32(at), byte), 4));
+        // Four loads: a gather waits far longer for the same four.
+        alignas(16) std::array<int32_t, 4> k;
+        _mm_store_si128(reinterpret_cast<__m128i*>(k.data()), _mm_and_si128(_mm256_cvttpd_epi32(at), byte));
+        for (size_t i = 0; i < 4; ++i)
+            out[static_cast<size_t>(w) + i] = cosine[k[i]];
     }
 }
 
