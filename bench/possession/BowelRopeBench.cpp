@@ -1,7 +1,8 @@
 // The possession's bowel rope at its longest (512 points): one Draw with the bulge running
 // halfway along it, beside the same number of quads appended straight to the sprite batch, apart
 // and paired in each iteration; one Update that rewinds a point, lays it again and runs the loop
-// test over every segment; and the two together, as in a frame whose step moved the rope's end.
+// test over every segment, apart and paired with the Draw; and the two together, as in a frame
+// whose step moved the rope's end.
 // Allocations per iteration are counted after a warm-up.
 #include <benchmark/benchmark.h>
 
@@ -217,6 +218,40 @@ void BM_BowelUpdate(benchmark::State& state)
     Report(state, allocations - before, 0);
 }
 BENCHMARK(BM_BowelUpdate);
+
+// The Update above on one rope and the Draw of the first benchmark on another, paired in each
+// iteration on the thread's own clock like the draw and the appends; the median of the
+// iterations' ratios is reported.
+void BM_BowelUpdatePaired(benchmark::State& state)
+{
+    Rope updated, drawn;
+    bool back = true;
+    for (int i = 0; i < 10; ++i, back = !back) {
+        updated.bowel->Update(Framework::Vector2(0, 0), back ? updated.near : updated.far, true);
+        drawn.Draw();
+    }
+    std::vector<double> ratios;
+    ratios.reserve(1 << 16);
+    double updateTotal = 0, drawTotal = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        updated.bowel->Update(Framework::Vector2(0, 0), back ? updated.near : updated.far, true);
+        const double t1 = ThreadSeconds();
+        benchmark::DoNotOptimize(drawn.Draw());
+        const double t2 = ThreadSeconds();
+        back = !back;
+        updateTotal += t1 - t0;
+        drawTotal += t2 - t1;
+        if (t2 > t1 && ratios.size() < ratios.capacity())
+            ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["update_us"] = updateTotal * 1e6 / iterations;
+    state.counters["draw_us"] = drawTotal * 1e6 / iterations;
+    state.counters["update/draw"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_BowelUpdatePaired);
 
 // A frame whose step changed the rope: the Update above (its last point taken back or laid
 // again), then the Draw, which lays that end's curve anew.

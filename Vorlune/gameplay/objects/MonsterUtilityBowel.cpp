@@ -61,6 +61,52 @@ using Vertex = Graphics::FastSpriteBatch::Vertex;
 static_assert(sizeof(Vertex) == 24 && offsetof(Vertex, Position) == 0 && offsetof(Vertex, Color) == 12 &&
               offsetof(Vertex, TextureCoordinate) == 16 && sizeof(Framework::Color) == 4);
 
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// FirstCrossing's test eight segments at a time, from segment i while segment i + 7 is at most
+// `last`: returns the first segment of the first eight that may hold a crossing, or of the fewer
+// than eight left. The lanes take x and y in the order 0, 1, 4, 5, 2, 3, 6, 7, the same for all.
+[[gnu::target("avx2")]] int32_t SkipMissedSegmentsAvx2(const float* xy, int32_t i, int32_t last, Framework::Vector2 u,
+                                                      Framework::Vector2 openStart, Framework::Vector2 d2)
+{
+    const __m256 uX = _mm256_set1_ps(u.X), uY = _mm256_set1_ps(u.Y);
+    const __m256 oX = _mm256_set1_ps(openStart.X), oY = _mm256_set1_ps(openStart.Y);
+    const __m256 d2X = _mm256_set1_ps(d2.X), d2Y = _mm256_set1_ps(d2.Y);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 epsilon = _mm256_set1_ps(Engine::EngineMath::safeEpsilon);
+    const __m256 hundredth = _mm256_set1_ps(-0.01f);
+    for (; i + 7 <= last; i += 8) {
+        const float* at = xy + 2 * i;
+        const __m256 atLow = _mm256_loadu_ps(at), atHigh = _mm256_loadu_ps(at + 8);
+        const __m256 beforeLow = _mm256_loadu_ps(at - 2), beforeHigh = _mm256_loadu_ps(at + 6);
+        const __m256 atX = _mm256_shuffle_ps(atLow, atHigh, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 atY = _mm256_shuffle_ps(atLow, atHigh, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 beforeX = _mm256_shuffle_ps(beforeLow, beforeHigh, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 beforeY = _mm256_shuffle_ps(beforeLow, beforeHigh, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 sX = _mm256_sub_ps(atX, uX), sY = _mm256_sub_ps(atY, uY);
+        const __m256 d1X = _mm256_sub_ps(_mm256_add_ps(beforeX, uX), sX);
+        const __m256 d1Y = _mm256_sub_ps(_mm256_add_ps(beforeY, uY), sY);
+        const __m256 wX = _mm256_sub_ps(oX, sX), wY = _mm256_sub_ps(oY, sY);
+        const __m256 den = _mm256_sub_ps(_mm256_mul_ps(d2X, d1Y), _mm256_mul_ps(d2Y, d1X));
+        const __m256 flat = _mm256_cmp_ps(_mm256_and_ps(den, magnitude), epsilon, _CMP_LE_OQ);
+        const __m256 t = _mm256_mul_ps(den, hundredth);
+        const __m256 high0 = _mm256_sub_ps(den, t);
+        const __m256 low = _mm256_min_ps(t, high0), high = _mm256_max_ps(t, high0);
+        const __m256 beta = _mm256_sub_ps(_mm256_mul_ps(d1X, wY), _mm256_mul_ps(d1Y, wX));
+        const __m256 alpha = _mm256_sub_ps(_mm256_mul_ps(d2X, wY), _mm256_mul_ps(d2Y, wX));
+        const __m256 missed = _mm256_or_ps(
+            _mm256_or_ps(flat, _mm256_or_ps(_mm256_cmp_ps(beta, low, _CMP_LT_OQ), _mm256_cmp_ps(beta, high, _CMP_GT_OQ))),
+            _mm256_or_ps(_mm256_cmp_ps(alpha, low, _CMP_LT_OQ), _mm256_cmp_ps(alpha, high, _CMP_GT_OQ)));
+        if (_mm256_movemask_ps(missed) != 0xff)
+            break;
+    }
+    return i;
+}
+
 } // namespace
 
 int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, Vector2 u, int32_t n) const
@@ -94,8 +140,9 @@ int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, V
     const LaneMask magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     const Lanes epsilon = Splat(eps);
     const Lanes hundredth = Splat(-0.01f);
-    const Lanes zero = Splat(0.0f);
     int32_t i = 1;
+    if (HasAvx2())
+        i = SkipMissedSegmentsAvx2(xy, i, n - 2, u, openStart, d2);
     for (; i + 3 <= n - 2; i += 4) {
         const float* at = xy + 2 * i;
         const Lanes atLow = Load(at), atHigh = Load(at + 4);
@@ -109,17 +156,16 @@ int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, V
         const Lanes wX = oX - sX, wY = oY - sY;
         const Lanes den = d2X * d1Y - d2Y * d1X;
         const LaneMask flat = std::bit_cast<Lanes>(std::bit_cast<LaneMask>(den) & magnitude) <= epsilon;
+        // t and den - t lie on either side of zero, t below when den is above: the swap for a
+        // falling den is their order. (A NaN passes through both, as through the swap.)
         const Lanes t = den * hundredth;
         const Lanes high0 = den - t;
-        const LaneMask swapped = den < zero;
-        const Lanes low = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(high0) & swapped) |
-                                               (std::bit_cast<LaneMask>(t) & ~swapped));
-        const Lanes high = std::bit_cast<Lanes>((std::bit_cast<LaneMask>(t) & swapped) |
-                                                (std::bit_cast<LaneMask>(high0) & ~swapped));
+        const Lanes low = _mm_min_ps(t, high0);
+        const Lanes high = _mm_max_ps(t, high0);
         const Lanes beta = d1X * wY - d1Y * wX;
         const Lanes alpha = d2X * wY - d2Y * wX;
         const LaneMask missed = flat | (beta < low) | (beta > high) | (alpha < low) | (alpha > high);
-        if ((missed[0] & missed[1] & missed[2] & missed[3]) == -1)
+        if (_mm_movemask_ps(std::bit_cast<Lanes>(missed)) == 15)
             continue;
         for (int32_t l = 0; l < 4; ++l)
             if (!missed[l])
@@ -179,8 +225,26 @@ void MonsterUtilityBowel::UpdateLength(Vector2 start, Vector2 end)
         totalLength = Vector2::Distance(start, end);
         return;
     }
+    // The segments' lengths four square roots at a time; their sum stays one by one, in order.
     float length = Vector2::Distance(start, points.front());
-    for (size_t i = 1; i < points.size(); ++i)
+    const size_t n = points.size();
+    const float* xy = &points[0].X;
+    size_t i = 1;
+    for (; i + 4 <= n; i += 4) {
+        const float* at = xy + 2 * i;
+        const Lanes atLow = Load(at), atHigh = Load(at + 4);
+        const Lanes beforeLow = Load(at - 2), beforeHigh = Load(at + 2);
+        const Lanes x = __builtin_shuffle(atLow, atHigh, LaneMask{0, 2, 4, 6}) -
+                        __builtin_shuffle(beforeLow, beforeHigh, LaneMask{0, 2, 4, 6});
+        const Lanes y = __builtin_shuffle(atLow, atHigh, LaneMask{1, 3, 5, 7}) -
+                        __builtin_shuffle(beforeLow, beforeHigh, LaneMask{1, 3, 5, 7});
+        const Lanes d = _mm_sqrt_ps(x * x + y * y);
+        length += d[0];
+        length += d[1];
+        length += d[2];
+        length += d[3];
+    }
+    for (; i < n; ++i)
         length += Vector2::Distance(points[i], points[i - 1]);
     totalLength = length + Vector2::Distance(end, points.back());
 }
@@ -473,8 +537,7 @@ void FillWavesSse2(double turn, int32_t first, int32_t count, float* out)
 
 void MonsterUtilityBowel::FillWaves(double turn, int32_t first, int32_t count, float* out)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (HasAvx2())
         FillWavesAvx2(turn, first, count, out);
     else
         FillWavesSse2(turn, first, count, out);
