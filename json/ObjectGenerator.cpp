@@ -795,29 +795,36 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
         kind->binaryPlan.clear();
         kind->binaryPlanFlat = true;
     }
-    std::size_t step = 0;
     auto& plan = kind->binaryPlan;
-    // Held in registers across the plain steps; taken again after anything that may read a
-    // nested object of this kind (which may grow the plan).
+    // The plan's next step and end, kept across the plain steps; taken again after anything that
+    // may read a nested object of this kind (which may grow the plan and move it; within one tree
+    // it never shrinks). The lambdas that touch them are always inlined: a closure left out of
+    // line makes the compiler keep the loop's variables in memory.
     const CachedType::PlanStep* planData = plan.data();
-    std::size_t planSize = plan.size();
+    const CachedType::PlanStep* next = planData;
+    const CachedType::PlanStep* planEnd = planData + plan.size();
+    const auto retakePlan = [&]() __attribute__((always_inline)) {
+        const std::ptrdiff_t done = next - planData;
+        planData = plan.data();
+        next = planData + done;
+        planEnd = planData + plan.size();
+    };
     // The read position, handed to the reader around every call that reads through it.
     const uint8_t* at = reader.Cursor();
     const uint8_t* const end = reader.DataEnd();
-    const auto call = [&](auto&& read) {
+    const auto call = [&](auto&& read) __attribute__((always_inline)) {
         reader.Seek(at);
         read();
         at = reader.Cursor();
-        planData = plan.data();
-        planSize = plan.size();
+        retakePlan();
     };
     for (;;) {
         const CachedType::BinaryMember* entry;
         int32_t index;
         // Usually the key of the plan's next member: matched as it stands in the data.
-        if (step < planSize && VsonReader::KeyAt(at, end, planData[step].key)) {
-            entry = &planData[step].entry;
-            index = planData[step].index;
+        if (next != planEnd && VsonReader::KeyAt(at, end, next->key)) {
+            entry = &next->entry;
+            index = next->index;
         } else if (VsonReader::ObjectEndAt(at, end)) {
             break;
         } else {
@@ -828,24 +835,23 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                 call([&] { SetMember(kind, object, index, reader); });
                 continue;
             }
-            if (step < planSize && planData[step].index == index) {
-                entry = &planData[step].entry;
+            if (next != planEnd && next->index == index) {
+                entry = &next->entry;
             } else {
                 const auto slot = static_cast<std::size_t>(index);
                 const auto& members = kind->binaryMembers;
                 entry = slot < members.size() && members[slot].table == binaryTable
                             ? &members[slot]
                             : static_cast<const CachedType::BinaryMember*>(ResolveBinaryMember(kind, index, object));
-                if (step == planSize) {
+                if (next == planEnd) {
                     plan.push_back({index, VsonReader::ShortMemberKey(index), *entry});
                     kind->binaryPlanFlat = kind->binaryPlanFlat && plan.back().key >= 0 &&
                                            (entry->step == stepNumber || entry->step == stepText);
-                    planData = plan.data();
-                    planSize = plan.size();
+                    retakePlan();
                 }
             }
         }
-        ++step;
+        ++next;
         // The general read below takes whatever these leave unread.
         char* field = static_cast<char*>(object) + entry->offset;
         GettableSettable* member = entry->member;
@@ -925,8 +931,7 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
                 call([&] { ReadPairs(dictionaryKind, dictionary, reader); });
                 break;
             }
-            planData = plan.data();
-            planSize = plan.size();
+            retakePlan();
             continue;
         }
         case stepRecordList: {
@@ -992,8 +997,7 @@ void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, Vs
             }
             reader.Seek(at);
             reader.EndArray();
-            planData = plan.data();
-            planSize = plan.size();
+            retakePlan();
             continue;
         }
         default: break;

@@ -256,6 +256,29 @@ private:
     const uint8_t token = *at;
     const std::size_t left = static_cast<std::size_t>(end - at) - 1;
     const uint8_t* data = at + 1;
+    // A field of a fixed-width kind takes only its own token, and every value of a member shares
+    // the member's code: tested by the code first, which predicts better than by the token.
+    if (code == TypeCode::Single) {
+        if (token != T::f32Token || left < sizeof(float))
+            return false;
+        std::memcpy(field, data, sizeof(float));
+        at = data + sizeof(float);
+        return true;
+    }
+    if (code == TypeCode::Double) {
+        if (token != T::f64Token || left < sizeof(double))
+            return false;
+        std::memcpy(field, data, sizeof(double));
+        at = data + sizeof(double);
+        return true;
+    }
+    if (code == TypeCode::Boolean) {
+        if (token != T::boolFalseToken && token != T::boolTrueToken)
+            return false;
+        *static_cast<bool*>(field) = token == T::boolTrueToken;
+        at = data;
+        return true;
+    }
     // Integers come in the fewest bytes that hold them, so their tokens vary from value to value:
     // decoded by arithmetic on the token instead of a jump per token (eight bytes read at once).
     const bool isSigned = token - 1u < 4u;
@@ -283,29 +306,7 @@ private:
             at = data + width;
         return taken;
     };
-    // A member's kind keeps its token apart from the integers' widths: tested one by one, which
-    // predicts better than a jump per token.
-    if (token == T::f32Token) {
-        if (code != TypeCode::Single || left < sizeof(float))
-            return false;
-        std::memcpy(field, data, sizeof(float));
-        at = data + sizeof(float);
-        return true;
-    }
-    if (token == T::f64Token) {
-        if (code != TypeCode::Double || left < sizeof(double))
-            return false;
-        std::memcpy(field, data, sizeof(double));
-        at = data + sizeof(double);
-        return true;
-    }
-    if (token == T::boolFalseToken || token == T::boolTrueToken) {
-        if (code != TypeCode::Boolean)
-            return false;
-        *static_cast<bool*>(field) = token == T::boolTrueToken;
-        at = data;
-        return true;
-    }
+    // Integers near the end of the data, in exactly their width.
     switch (token) {
     case T::i8Token: return consumed(integer(int8_t{}), 1);
     case T::i16Token: return consumed(integer(int16_t{}), 2);
@@ -322,11 +323,12 @@ private:
 namespace detail {
 
 // The text never overlaps the field: appended to the emptied field, which spares the general
-// replacement's checks.
+// replacement's checks (and empty text, common in saves, the call).
 inline void AssignText(std::string& field, std::string_view text)
 {
     field.clear();
-    field.append(text.data(), text.size());
+    if (!text.empty())
+        field.append(text.data(), text.size());
 }
 
 } // namespace detail

@@ -224,8 +224,11 @@ public:
     void* DirectField(void* object) const override
     {
         M& field = static_cast<T*>(object)->*pointer;
-        if constexpr (DirectStorageOf<M>() == DirectStorage::Container)
-            field = M{};
+        // A new object's containers are empty already: replaced only when they hold something.
+        if constexpr (DirectStorageOf<M>() == DirectStorage::Container) {
+            if (!field.empty())
+                field = M{};
+        }
         if constexpr (DirectStorageOf<M>() != DirectStorage::None)
             return &field;
         else
