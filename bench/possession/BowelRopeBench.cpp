@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -160,16 +160,17 @@ void BM_RawQuadAppends(benchmark::State& state)
 }
 BENCHMARK(BM_RawQuadAppends);
 
-double ThreadSeconds()
+// The monotonic clock: read without a system call, it adds tens of nanoseconds to a timing of
+// one or more microseconds, where the thread's CPU clock adds far more. A timing the scheduler
+// cut into is one of the outliers the median leaves out.
+double Seconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Both in one iteration, the draw and then the bare appends of as many quads, each timed on the
-// thread's own clock: the load of the shared machine falls on both sides alike. The median of the
-// iterations' ratios is reported.
+// Both in one iteration, the draw and then the bare appends of as many quads, each timed apart:
+// the load of the shared machine falls on both sides alike. The median of the iterations' ratios
+// is reported.
 void BM_BowelDrawPaired(benchmark::State& state)
 {
     Rope rope;
@@ -182,11 +183,11 @@ void BM_BowelDrawPaired(benchmark::State& state)
     ratios.reserve(1 << 16);
     double drawTotal = 0, appendTotal = 0;
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
+        const double t0 = Seconds();
         benchmark::DoNotOptimize(rope.Draw());
-        const double t1 = ThreadSeconds();
+        const double t1 = Seconds();
         append();
-        const double t2 = ThreadSeconds();
+        const double t2 = Seconds();
         drawTotal += t1 - t0;
         appendTotal += t2 - t1;
         if (t2 > t1 && ratios.size() < ratios.capacity())
@@ -220,8 +221,7 @@ void BM_BowelUpdate(benchmark::State& state)
 BENCHMARK(BM_BowelUpdate);
 
 // The Update above on one rope and the Draw of the first benchmark on another, paired in each
-// iteration on the thread's own clock like the draw and the appends; the median of the
-// iterations' ratios is reported.
+// iteration like the draw and the appends; the median of the iterations' ratios is reported.
 void BM_BowelUpdatePaired(benchmark::State& state)
 {
     Rope updated, drawn;
@@ -234,11 +234,11 @@ void BM_BowelUpdatePaired(benchmark::State& state)
     ratios.reserve(1 << 16);
     double updateTotal = 0, drawTotal = 0;
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
+        const double t0 = Seconds();
         updated.bowel->Update(Framework::Vector2(0, 0), back ? updated.near : updated.far, true);
-        const double t1 = ThreadSeconds();
+        const double t1 = Seconds();
         benchmark::DoNotOptimize(drawn.Draw());
-        const double t2 = ThreadSeconds();
+        const double t2 = Seconds();
         back = !back;
         updateTotal += t1 - t0;
         drawTotal += t2 - t1;
