@@ -347,8 +347,13 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         const Lanes len = _mm_sqrt_ps(x * x + y * y);
         std::memcpy(out, &len, sizeof len);
     };
-    const std::array<uint64_t, 4> walkKey{std::bit_cast<uint64_t>(delta),
-                                          std::bit_cast<uint64_t>(std::array<float, 2>{follow, inv}), 0, 0};
+    // Points that do not follow the anchor (a finite displacement times zero) measure the same
+    // wherever it is: only a zero's sign can change, which no length sees.
+    const bool unfollowed = follow == 0.0f && std::isfinite(delta.X) && std::isfinite(delta.Y);
+    const std::array<uint64_t, 4> walkKey =
+        unfollowed ? std::array<uint64_t, 4>{0, 0, 0, 1}
+                   : std::array<uint64_t, 4>{std::bit_cast<uint64_t>(delta),
+                                             std::bit_cast<uint64_t>(std::array<float, 2>{follow, inv}), 0, 0};
     const int32_t first = SkipHiddenSegments(pass, n, from, lengths, walkKey);
     Vector2 a = from(first);
     for (int32_t s = first; s < n; ++s) {
