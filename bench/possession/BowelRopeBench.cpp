@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "../../tests/Vorlune/creature/CreatureWorld.h"
@@ -168,9 +169,34 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Both in one iteration, the draw and then the bare appends of as many quads, each timed apart:
-// the load of the shared machine falls on both sides alike. The median of the iterations' ratios
-// is reported.
+// Two parts run one right after the other in every iteration, each timed apart, so the load of
+// the shared machine falls on both alike. Reports each part's mean time in microseconds and the
+// median of the iterations' ratios, first over second.
+template <typename First, typename Second>
+void Paired(benchmark::State& state, const char* firstName, const char* secondName, First first, Second second)
+{
+    std::vector<double> ratios;
+    ratios.reserve(1 << 16);
+    double firstTotal = 0, secondTotal = 0;
+    for (auto _ : state) {
+        const double t0 = Seconds();
+        first();
+        const double t1 = Seconds();
+        second();
+        const double t2 = Seconds();
+        firstTotal += t1 - t0;
+        secondTotal += t2 - t1;
+        if (t2 > t1 && ratios.size() < ratios.capacity())
+            ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters[std::string(firstName) + "_us"] = firstTotal * 1e6 / iterations;
+    state.counters[std::string(secondName) + "_us"] = secondTotal * 1e6 / iterations;
+    state.counters[std::string(firstName) + "/" + secondName] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+// The draw, then the bare appends of as many quads.
 void BM_BowelDrawPaired(benchmark::State& state)
 {
     Rope rope;
@@ -179,25 +205,7 @@ void BM_BowelDrawPaired(benchmark::State& state)
         rope.Draw();
         append();
     }
-    std::vector<double> ratios;
-    ratios.reserve(1 << 16);
-    double drawTotal = 0, appendTotal = 0;
-    for (auto _ : state) {
-        const double t0 = Seconds();
-        benchmark::DoNotOptimize(rope.Draw());
-        const double t1 = Seconds();
-        append();
-        const double t2 = Seconds();
-        drawTotal += t1 - t0;
-        appendTotal += t2 - t1;
-        if (t2 > t1 && ratios.size() < ratios.capacity())
-            ratios.push_back((t1 - t0) / (t2 - t1));
-    }
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["draw_us"] = drawTotal * 1e6 / iterations;
-    state.counters["appends_us"] = appendTotal * 1e6 / iterations;
-    state.counters["draw/appends"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    Paired(state, "draw", "appends", [&] { benchmark::DoNotOptimize(rope.Draw()); }, append);
 }
 BENCHMARK(BM_BowelDrawPaired);
 
@@ -220,36 +228,20 @@ void BM_BowelUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_BowelUpdate);
 
-// The Update above on one rope and the Draw of the first benchmark on another, paired in each
-// iteration like the draw and the appends; the median of the iterations' ratios is reported.
+// The Update above on one rope, then the Draw of the first benchmark on another.
 void BM_BowelUpdatePaired(benchmark::State& state)
 {
     Rope updated, drawn;
     bool back = true;
-    for (int i = 0; i < 10; ++i, back = !back) {
+    const auto update = [&] {
         updated.bowel->Update(Framework::Vector2(0, 0), back ? updated.near : updated.far, true);
+        back = !back;
+    };
+    for (int i = 0; i < 10; ++i) {
+        update();
         drawn.Draw();
     }
-    std::vector<double> ratios;
-    ratios.reserve(1 << 16);
-    double updateTotal = 0, drawTotal = 0;
-    for (auto _ : state) {
-        const double t0 = Seconds();
-        updated.bowel->Update(Framework::Vector2(0, 0), back ? updated.near : updated.far, true);
-        const double t1 = Seconds();
-        benchmark::DoNotOptimize(drawn.Draw());
-        const double t2 = Seconds();
-        back = !back;
-        updateTotal += t1 - t0;
-        drawTotal += t2 - t1;
-        if (t2 > t1 && ratios.size() < ratios.capacity())
-            ratios.push_back((t1 - t0) / (t2 - t1));
-    }
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["update_us"] = updateTotal * 1e6 / iterations;
-    state.counters["draw_us"] = drawTotal * 1e6 / iterations;
-    state.counters["update/draw"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    Paired(state, "update", "draw", update, [&] { benchmark::DoNotOptimize(drawn.Draw()); });
 }
 BENCHMARK(BM_BowelUpdatePaired);
 
