@@ -697,6 +697,8 @@ TEST_F(Bowels, ARopeDrawnAgainQueuesWhatAFreshRopeQueues)
         {"bulge back", [](MonsterUtilityBowel& b) { b.retraction->current = 0.45f; }, Vector2(-6, 4), 0.0f},
         {"anchor moved under the bulge", [](MonsterUtilityBowel&) {}, Vector2(-4, 3), 0.0f},
         {"sprites offset under the bulge", [](MonsterUtilityBowel& b) { b.spriteOffset = 1; }, Vector2(-4, 3), 0.0f},
+        {"points following the anchor under the bulge", [](MonsterUtilityBowel&) {}, Vector2(-7, 2), 0.5f},
+        {"anchor moved, the points following it", [](MonsterUtilityBowel&) {}, Vector2(-9, 6), 0.5f},
         {"whole after the bulge",
          [](MonsterUtilityBowel& b) {
              b.animation = Animation::NONE;
