@@ -258,20 +258,17 @@ private:
     const uint8_t* data = at + 1;
     // A field of a fixed-width kind takes only its own token, and every value of a member shares
     // the member's code: tested by the code first, which predicts better than by the token.
-    if (code == TypeCode::Single) {
-        if (token != T::f32Token || left < sizeof(float))
+    const auto copied = [&](uint8_t wanted, std::size_t width) {
+        if (token != wanted || left < width)
             return false;
-        std::memcpy(field, data, sizeof(float));
-        at = data + sizeof(float);
+        std::memcpy(field, data, width);
+        at = data + width;
         return true;
-    }
-    if (code == TypeCode::Double) {
-        if (token != T::f64Token || left < sizeof(double))
-            return false;
-        std::memcpy(field, data, sizeof(double));
-        at = data + sizeof(double);
-        return true;
-    }
+    };
+    if (code == TypeCode::Single)
+        return copied(T::f32Token, sizeof(float));
+    if (code == TypeCode::Double)
+        return copied(T::f64Token, sizeof(double));
     if (code == TypeCode::Boolean) {
         if (token != T::boolFalseToken && token != T::boolTrueToken)
             return false;

@@ -56,6 +56,16 @@ Lanes Load(const float* at)
 
 Lanes Splat(float v) { return Lanes{v, v, v, v}; }
 
+// The x and the y of the four points from `at` on, each in its own lanes.
+struct PointLanes {
+    Lanes x, y;
+};
+PointLanes FourPoints(const float* at)
+{
+    const Lanes low = Load(at), high = Load(at + 4);
+    return {__builtin_shuffle(low, high, LaneMask{0, 2, 4, 6}), __builtin_shuffle(low, high, LaneMask{1, 3, 5, 7})};
+}
+
 // The quads are written as whole vertices from registers.
 using Vertex = Graphics::FastSpriteBatch::Vertex;
 static_assert(sizeof(Vertex) == 24 && offsetof(Vertex, Position) == 0 && offsetof(Vertex, Color) == 12 &&
@@ -144,15 +154,9 @@ int32_t MonsterUtilityBowel::FirstCrossing(Vector2 openStart, Vector2 openEnd, V
     if (HasAvx2())
         i = SkipMissedSegmentsAvx2(xy, i, n - 2, u, openStart, d2);
     for (; i + 3 <= n - 2; i += 4) {
-        const float* at = xy + 2 * i;
-        const Lanes atLow = Load(at), atHigh = Load(at + 4);
-        const Lanes beforeLow = Load(at - 2), beforeHigh = Load(at + 2);
-        const Lanes atX = __builtin_shuffle(atLow, atHigh, LaneMask{0, 2, 4, 6});
-        const Lanes atY = __builtin_shuffle(atLow, atHigh, LaneMask{1, 3, 5, 7});
-        const Lanes beforeX = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{0, 2, 4, 6});
-        const Lanes beforeY = __builtin_shuffle(beforeLow, beforeHigh, LaneMask{1, 3, 5, 7});
-        const Lanes sX = atX - uX, sY = atY - uY;
-        const Lanes d1X = (beforeX + uX) - sX, d1Y = (beforeY + uY) - sY;
+        const PointLanes at = FourPoints(xy + 2 * i), before = FourPoints(xy + 2 * i - 2);
+        const Lanes sX = at.x - uX, sY = at.y - uY;
+        const Lanes d1X = (before.x + uX) - sX, d1Y = (before.y + uY) - sY;
         const Lanes wX = oX - sX, wY = oY - sY;
         const Lanes den = d2X * d1Y - d2Y * d1X;
         const LaneMask flat = std::bit_cast<Lanes>(std::bit_cast<LaneMask>(den) & magnitude) <= epsilon;
@@ -231,13 +235,8 @@ void MonsterUtilityBowel::UpdateLength(Vector2 start, Vector2 end)
     const float* xy = &points[0].X;
     size_t i = 1;
     for (; i + 4 <= n; i += 4) {
-        const float* at = xy + 2 * i;
-        const Lanes atLow = Load(at), atHigh = Load(at + 4);
-        const Lanes beforeLow = Load(at - 2), beforeHigh = Load(at + 2);
-        const Lanes x = __builtin_shuffle(atLow, atHigh, LaneMask{0, 2, 4, 6}) -
-                        __builtin_shuffle(beforeLow, beforeHigh, LaneMask{0, 2, 4, 6});
-        const Lanes y = __builtin_shuffle(atLow, atHigh, LaneMask{1, 3, 5, 7}) -
-                        __builtin_shuffle(beforeLow, beforeHigh, LaneMask{1, 3, 5, 7});
+        const PointLanes at = FourPoints(xy + 2 * i), before = FourPoints(xy + 2 * i - 2);
+        const Lanes x = at.x - before.x, y = at.y - before.y;
         const Lanes d = _mm_sqrt_ps(x * x + y * y);
         length += d[0];
         length += d[1];
@@ -334,12 +333,11 @@ Framework::Vector2 MonsterUtilityBowel::Draw(Vector2 start, Vector2 end, const C
         const Lanes one = Splat(1.0f), inverse = Splat(inv), share = Splat(follow);
         const Lanes dX = Splat(delta.X), dY = Splat(delta.Y);
         const auto at = [&](const float* p, int32_t i) {
-            const Lanes low = Load(p), high = Load(p + 4);
+            const PointLanes four = FourPoints(p);
             const Lanes index = {static_cast<float>(i), static_cast<float>(i + 1), static_cast<float>(i + 2),
                                  static_cast<float>(i + 3)};
             const Lanes k = (one - index * inverse) * share;
-            return std::array<Lanes, 2>{__builtin_shuffle(low, high, LaneMask{0, 2, 4, 6}) + dX * k,
-                                        __builtin_shuffle(low, high, LaneMask{1, 3, 5, 7}) + dY * k};
+            return std::array<Lanes, 2>{four.x + dX * k, four.y + dY * k};
         };
         const std::array<Lanes, 2> a = at(xy, s - 1);
         const std::array<Lanes, 2> b = at(xy + 2, s);
@@ -804,24 +802,11 @@ bool MonsterUtilityBowel::DrawCurve(Pass& pass, SegmentCurve& curve, Vector2 fro
             q = pass.sheet->ReserveQuads(4, granted, depth);
             left -= granted;
             if (granted == 4) {
-                // Past the bulge f is 1 piece after piece: the colour is worked out once per change.
-                const LaneMask sameAmount = f == Splat(pass.colorAmount);
                 uint32_t colors[4];
-                if ((sameAmount[0] & sameAmount[1] & sameAmount[2] & sameAmount[3]) == -1) {
-                    const uint32_t c = std::bit_cast<uint32_t>(pass.color);
-                    colors[0] = colors[1] = colors[2] = colors[3] = c;
-                } else {
-                    for (int32_t l = 0; l < 4; ++l) {
-                        if (f[l] != pass.colorAmount) {
-                            pass.colorAmount = f[l];
-                            pass.color = Color::Lerp(bowelColor, bulgeColor, f[l]);
-                        }
-                        colors[l] = std::bit_cast<uint32_t>(pass.color);
-                    }
-                }
-                // One quad's corners to a register each, then its six 16-byte stores in the order
-                // DrawQuad writes them: (x, y, z, colour, u, v) per corner.
-                // Each corner's (x, y) pairs for lanes 0 and 1, then 2 and 3.
+                for (int32_t l = 0; l < 4; ++l)
+                    colors[l] = std::bit_cast<uint32_t>(Mix(pass, f[l]));
+                // Each quad in six 16-byte stores, in the layout PutQuad writes: (x, y, z, colour,
+                // u, v) per corner. Each corner's (x, y) pairs for lanes 0 and 1, then 2 and 3.
                 const __m128 corner0[2] = {_mm_unpacklo_ps(p0x, p0y), _mm_unpackhi_ps(p0x, p0y)};
                 const __m128 corner1[2] = {_mm_unpacklo_ps(p1x, p1y), _mm_unpackhi_ps(p1x, p1y)};
                 const __m128 corner2[2] = {_mm_unpacklo_ps(p2x, p2y), _mm_unpackhi_ps(p2x, p2y)};
