@@ -23,6 +23,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -435,6 +436,24 @@ void Register(const std::string& prefix, const T& value, JsonOptions options)
     };
     paired("PairedReadTextVsRapidJson", rapidJson, readText);
     paired("PairedReadBinaryVsText", readText, readBinary);
+    // The same two reads with each result destroyed after the timing: how much of the ratio
+    // above the result's destruction, which both sides pay alike, takes.
+    add("PairedReadAloneBinaryVsText", [document](benchmark::State& state) {
+        double textTotal = 0, binaryTotal = 0;
+        for (auto _ : state) {
+            std::optional<T> text, binary;
+            const double t0 = ThreadSeconds();
+            text.emplace(document->serializer.template Deserialize<T>(document->text));
+            const double t1 = ThreadSeconds();
+            binary.emplace(document->serializer.template DeserializeFromBinary<T>(document->binary));
+            const double t2 = ThreadSeconds();
+            benchmark::DoNotOptimize(&*text);
+            benchmark::DoNotOptimize(&*binary);
+            textTotal += t1 - t0;
+            binaryTotal += t2 - t1;
+        }
+        state.counters["ratio"] = binaryTotal > 0 ? textTotal / binaryTotal : 0;
+    });
     std::printf("%-14s %6.2f MB text, %6.2f MB binary\n", prefix.c_str(), document->text.size() / 1e6,
                 document->binary.size() / 1e6);
 }
@@ -479,8 +498,8 @@ public:
                         ratio(at("RapidJsonWrite"), at("WriteText")), ratio(at("RapidJsonWrite"), at("WriteBinary")),
                         ratio(at("ReadText"), at("ReadBinary")));
         }
-        std::printf("\nPaired in each iteration (median of the repetitions):\n%-15s %16s %16s\n", "document",
-                    "read text", "bin/text read");
+        std::printf("\nPaired in each iteration (median of the repetitions):\n%-15s %16s %16s %16s\n", "document",
+                    "read text", "bin/text read", "results kept");
         for (const char* document : {"Level/Indented", "Level/Minified", "Save/Indented", "Save/Minified"}) {
             const auto median = [&](const char* what) {
                 auto it = ratios.find(std::string(document) + "/" + what);
@@ -492,8 +511,8 @@ public:
             };
             if (median("PairedReadTextVsRapidJson") == 0)
                 continue;
-            std::printf("%-15s %15.2fx %15.2fx\n", document, median("PairedReadTextVsRapidJson"),
-                        median("PairedReadBinaryVsText"));
+            std::printf("%-15s %15.2fx %15.2fx %15.2fx\n", document, median("PairedReadTextVsRapidJson"),
+                        median("PairedReadBinaryVsText"), median("PairedReadAloneBinaryVsText"));
         }
     }
 
