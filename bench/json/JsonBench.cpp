@@ -436,8 +436,8 @@ void Register(const std::string& prefix, const T& value, JsonOptions options)
     };
     paired("PairedReadTextVsRapidJson", rapidJson, readText);
     paired("PairedReadBinaryVsText", readText, readBinary);
-    // The same two reads with each result destroyed after the timing: how much of the ratio
-    // above the result's destruction, which both sides pay alike, takes.
+    // The same two reads with each result destroyed after the timing, to show how much of the
+    // ratio above goes to destroying the result, which both sides pay alike.
     add("PairedReadAloneBinaryVsText", [document](benchmark::State& state) {
         double textTotal = 0, binaryTotal = 0;
         for (auto _ : state) {
