@@ -276,43 +276,28 @@ private:
         at = data;
         return true;
     }
-    // Integers come in the fewest bytes that hold them, so their tokens vary from value to value:
-    // decoded by arithmetic on the token instead of a jump per token (eight bytes read at once).
-    const bool isSigned = token - 1u < 4u;
-    if ((isSigned || token - 8u < 4u) && left >= 8) {
-        const unsigned width = 1u << ((token - (isSigned ? 1u : 8u)) & 3u);
-        const unsigned shift = 64 - 8 * width;
-        uint64_t raw;
-        std::memcpy(&raw, data, sizeof raw);
-        const bool stored = isSigned ? StoreInteger(static_cast<int64_t>(raw << shift) >> shift, code, field)
-                                     : StoreInteger((raw << shift) >> shift, code, field);
-        if (stored)
-            at = data + width;
-        return stored;
-    }
-    // The position moves here, not in the lambda, so that it need not leave the caller's register.
-    const auto integer = [data, left, code, field]<class N>(N) {
+    // Integers come in the fewest bytes that hold them. Each width takes a branch of its own, so
+    // that the next step's reads need not wait for this token: the branch is predicted, a width
+    // computed from the token would not be.
+    const auto take = [&]<class N>(N) __attribute__((always_inline)) {
         if (left < sizeof(N))
             return false;
         N number;
         std::memcpy(&number, data, sizeof(N));
-        return PutInteger(number, code, field);
+        if (!StoreInteger(number, code, field))
+            return false;
+        at = data + sizeof(N);
+        return true;
     };
-    const auto consumed = [&](bool taken, std::size_t width) {
-        if (taken)
-            at = data + width;
-        return taken;
-    };
-    // Integers near the end of the data, in exactly their width.
     switch (token) {
-    case T::i8Token: return consumed(integer(int8_t{}), 1);
-    case T::i16Token: return consumed(integer(int16_t{}), 2);
-    case T::i32Token: return consumed(integer(int32_t{}), 4);
-    case T::i64Token: return consumed(integer(int64_t{}), 8);
-    case T::ui8Token: return consumed(integer(uint8_t{}), 1);
-    case T::ui16Token: return consumed(integer(uint16_t{}), 2);
-    case T::ui32Token: return consumed(integer(uint32_t{}), 4);
-    case T::ui64Token: return consumed(integer(uint64_t{}), 8);
+    case T::i8Token: return take(int8_t{});
+    case T::i16Token: return take(int16_t{});
+    case T::i32Token: return take(int32_t{});
+    case T::i64Token: return take(int64_t{});
+    case T::ui8Token: return take(uint8_t{});
+    case T::ui16Token: return take(uint16_t{});
+    case T::ui32Token: return take(uint32_t{});
+    case T::ui64Token: return take(uint64_t{});
     default: return false;
     }
 }
