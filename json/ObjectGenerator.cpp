@@ -1,5 +1,6 @@
 #include "ObjectGenerator.h"
 
+#include "BinaryPlan.h"
 #include "CachedType.h"
 #include "CustomDataSkipped.h"
 #include "JsonException.h"
@@ -685,22 +686,6 @@ void ObjectGenerator::ReadMembers(const CachedType* kind, void* object, std::opt
     reader.EndObject();
 }
 
-namespace {
-
-enum BinaryStep : uint8_t {
-    stepOther,
-    stepNumber,
-    stepText,
-    stepRecord,
-    stepObject,
-    stepContainer,
-    stepRecordList,
-    stepTextPairs, // a dictionary whose pairs DirectPairs takes
-    stepUnknown // no such member: skipped
-};
-
-} // namespace
-
 const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t index, void* object)
 {
     auto& members = kind->binaryMembers;
@@ -762,28 +747,6 @@ const void* ObjectGenerator::ResolveBinaryMember(const CachedType* kind, int32_t
     }
     return &entry;
 }
-
-namespace {
-
-// The members of a record whose plan holds only numbers and text, each as the plan predicts, and
-// the record's end; the position after it, or nullptr where the plan does not predict the data
-// (the values stored by then are those the member loop stores again).
-[[gnu::noinline]] const uint8_t* ReadFlatRecord(const CachedType::PlanStep* plan, std::size_t size, void* object,
-                                                const uint8_t* at, const uint8_t* end, VsonReader& reader)
-{
-    for (std::size_t k = 0; k < size; ++k) {
-        const CachedType::PlanStep& planned = plan[k];
-        if (!VsonReader::KeyAt(at, end, planned.key))
-            return nullptr;
-        char* field = static_cast<char*>(object) + planned.entry.offset;
-        if (!(planned.entry.step == stepNumber ? VsonReader::NumberAt(at, end, planned.entry.code, field)
-                                               : reader.TextAt(at, end, *reinterpret_cast<std::string*>(field))))
-            return nullptr;
-    }
-    return reader.ObjectEndConsumed(at, end) ? at : nullptr;
-}
-
-} // namespace
 
 void ObjectGenerator::ReadMembersBinary(const CachedType* kind, void* object, VsonReader& reader)
 {
