@@ -1,8 +1,8 @@
 #include "animation/AnimationGame.h"
 
 #include "engine/errors/ArgumentException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 
 namespace Zividuz::Animation {
 

@@ -2,8 +2,8 @@
 
 #include "engine/errors/ArgumentException.h"
 #include "engine/math/EngineRandom.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <algorithm>
 #include <string>

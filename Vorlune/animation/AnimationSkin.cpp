@@ -2,8 +2,8 @@
 
 #include "NumericCast.h"
 #include "animation/AnimationNode.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "animation/AnimationEventTimeline.h"
 #include "animation/AnimationGame.h"
 #include "engine/math/FloatRect.h"
-#include "graphics/SpriteAttachment.h"
+#include "graphics/sprites/SpriteAttachment.h"
 
 #include <cstdint>
 #include <memory>

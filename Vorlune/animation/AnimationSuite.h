@@ -2,7 +2,7 @@
 #include "Texture2D.h"
 #include "animation/AnimationSuiteEntry.h"
 #include "engine/objects/InternalDisposableResource.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <memory>
 #include <vector>

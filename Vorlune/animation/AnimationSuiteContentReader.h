@@ -3,7 +3,7 @@
 #include "ContentReaderRegistry.h"
 #include "animation/AnimationSuite.h"
 #include "animation/AnimationSuiteEntry.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <memory>
 #include <span>

@@ -1,6 +1,6 @@
 #include "animation/SpriteCurves.h"
 
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "gameplay/GameLogo.h"
 
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 namespace Zividuz::Gameplay {
 

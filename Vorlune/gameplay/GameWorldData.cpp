@@ -1,15 +1,15 @@
 #include "gameplay/GameWorldData.h"
 
 #include "gameplay/world/GameWorld.h"
-#include "gameplay/objects/MonsterNode.h"
+#include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/world/CreaturePlayers.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
 #include "gameplay/logic/Circuit.h"
-#include "gameplay/music/MusicState.h"
+#include "sound/music/MusicState.h"
 #include "scene/Level.h"
-#include "scene/Lighting.h"
+#include "scene/lighting/Lighting.h"
 
 
 namespace Zividuz::Gameplay {

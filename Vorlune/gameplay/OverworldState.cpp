@@ -2,12 +2,12 @@
 
 #include "gameplay/GameWorldData.h"
 #include "gameplay/logic/Circuit.h"
-#include "gameplay/objects/MonsterClassSkills.h"
+#include "gameplay/objects/skills/MonsterClassSkills.h"
 #include "gameplay/world/GameWorld.h"
 
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/output/CrashLog.h"
 #include "engine/output/Out.h"
 #include "saves/SaveSerializer.h"

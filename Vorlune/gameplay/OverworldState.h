@@ -3,7 +3,7 @@
 // level boards, areas and entrances reached, secrets found, both biomass skill states, the
 // worms kept in the hive, where the last level was left, and the kept state of levels left
 // in the middle. One per game world; saved inside every checkpoint.
-#include "gameplay/objects/MonsterSkillState.h"
+#include "gameplay/objects/skills/MonsterSkillState.h"
 #include "scene/ILevelWorld.h"
 
 #include "Reflection.h"

@@ -4,7 +4,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/RandomExtensions.h"
 #include "engine/objects/GameObject.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicsSystem.h"
 
 #include <cmath>

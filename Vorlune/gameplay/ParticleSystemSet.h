@@ -1,7 +1,7 @@
 #pragma once
 #include "Color.h"
 #include "Vector2.h"
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/time/SweepFloat.h"
 #include "gameplay/IParticleSetWorld.h"
 #include "particles/CPUParticleSystem.h"

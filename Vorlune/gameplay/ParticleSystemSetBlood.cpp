@@ -2,11 +2,11 @@
 
 #include "engine/math/Segment.h"
 #include "engine/time/DutySlots.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Layer.h"
-#include "scene/MaterialType.h"
+#include "vocabulary/MaterialType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "gameplay/ParticleSystemSet.h"
 
 #include "engine/math/EngineMath.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/bodies/WaterBody.h"

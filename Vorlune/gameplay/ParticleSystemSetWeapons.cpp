@@ -2,10 +2,10 @@
 
 #include "engine/math/Segment.h"
 #include "engine/objects/GameObject.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/Body.h"
-#include "scene/MaterialType.h"
+#include "vocabulary/MaterialType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/content/HotReloadManager.h"
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 
 #include "Effect.h"
 #include "EffectParameter.h"

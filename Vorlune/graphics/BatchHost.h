@@ -1,5 +1,5 @@
 #pragma once
-#include "graphics/EffectAsset.h"
+#include "graphics/sprites/EffectAsset.h"
 #include "graphics/ISpriteBatch.h"
 #include <memory>
 #include <string>

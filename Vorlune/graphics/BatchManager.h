@@ -10,7 +10,7 @@
 #include "TimeSpan.h"
 #include "Vector2.h"
 #include "engine/objects/DisposableResource.h"
-#include "engine/host/IBatches.h"
+#include "graphics/IBatches.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/DeviceBatchRenderer.h"

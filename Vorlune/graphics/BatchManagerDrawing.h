@@ -1,9 +1,9 @@
 #pragma once
 // The batch manager as the glyphed strings draw through it.
 #include "graphics/BatchManager.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 #include "graphics/IGlyphBatches.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 
 namespace Zividuz::Graphics {
 

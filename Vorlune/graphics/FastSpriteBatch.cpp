@@ -5,7 +5,7 @@
 #include "graphics/BatchError.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/TextureAsset.h"
 #include <algorithm>
 #include <cmath>
 

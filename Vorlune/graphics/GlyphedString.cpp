@@ -2,7 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/math/VorluneVector2Extensions.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include "SpriteFont.h"
 

@@ -2,7 +2,7 @@
 // Writes a translated text into a glyphed string; each parameter becomes the glyphs of one
 // key binding (its gamepad variant or its keyboard-and-mouse one).
 #include "engine/localization/TranslationContext.h"
-#include "engine/input/KeyCombinationEntryVariants.h"
+#include "engine/input/combinations/KeyCombinationEntryVariants.h"
 #include "graphics/GlyphedString.h"
 
 #include <vector>

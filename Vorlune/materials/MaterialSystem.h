@@ -1,8 +1,8 @@
 #pragma once
 // What each surface material sounds and looks like when touched: the footstep and bullet-impact
 // sounds, the burst a foot or body kicks up, and the debris a bullet knocks off.
-#include "engine/host/ISoundSystem.h"
-#include "scene/MaterialType.h"
+#include "engine/services/ISoundSystem.h"
+#include "vocabulary/MaterialType.h"
 
 #include "Vector2.h"
 

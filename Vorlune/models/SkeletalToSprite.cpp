@@ -4,7 +4,7 @@
 #include "Quaternion.h"
 #include "Vector3.h"
 #include "engine/errors/EngineException.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
 
 #include <algorithm>
 #include <cmath>

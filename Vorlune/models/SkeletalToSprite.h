@@ -5,11 +5,11 @@
 #include "SpriteBatch.h"
 #include "Vector2.h"
 #include "engine/math/AABB.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 #include "models/AnimatedSkeleton.h"
 #include "models/AnimationClipData.h"
 #include "models/RiggedModel.h"
-#include "scene/MaterialType.h"
+#include "vocabulary/MaterialType.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "NumericCast.h"
 #include "engine/errors/ArgumentException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/math/RandomExtensions.h"
@@ -11,7 +11,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 #include "physics/PhysicsSystem.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/errors/ArgumentException.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/VorluneVector2Extensions.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "particles/CPUParticleSystem.h"
 
 #include <algorithm>

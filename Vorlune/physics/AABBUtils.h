@@ -7,7 +7,7 @@
 #include "engine/math/AABB.h"
 #include "engine/math/FloatRect.h"
 #include "engine/math/Segment.h"
-#include "physics/BucketSpan.h"
+#include "physics/collision/BucketSpan.h"
 
 namespace Zividuz::Physics {
 

@@ -5,7 +5,7 @@
 #include "engine/math/Vector2Extensions.h"
 #include "engine/math/EngineMath.h"
 #include "physics/AABBUtils.h"
-#include "physics/CollisionBucket.h"
+#include "physics/collision/CollisionBucket.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/PhysicsSystem.h"

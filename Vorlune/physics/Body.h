@@ -8,16 +8,16 @@
 #include "Vector2.h"
 #include "engine/math/AABB.h"
 #include "engine/math/Segment.h"
-#include "physics/BodyCollision.h"
+#include "physics/collision/BodyCollision.h"
 #include "physics/BodyType.h"
-#include "physics/BucketSpan.h"
+#include "physics/collision/BucketSpan.h"
 #include "physics/CollisionMask.h"
 #include "physics/FluidSubmergence.h"
 #include "physics/GrabPriority.h"
 #include "physics/HeldChange.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/RaycastMode.h"
-#include "physics/WallCollision.h"
+#include "physics/collision/WallCollision.h"
 
 namespace Zividuz::Engine {
 class GameObject;

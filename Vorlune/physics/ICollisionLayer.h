@@ -4,7 +4,7 @@
 
 #include "NumericCast.h"
 #include "Vector2.h"
-#include "physics/CollisionBucket.h"
+#include "physics/collision/CollisionBucket.h"
 #include "physics/CollisionMask.h"
 
 namespace Zividuz::Physics {

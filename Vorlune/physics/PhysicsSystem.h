@@ -14,14 +14,14 @@
 #include "engine/objects/DisposableResource.h"
 #include "engine/math/Segment.h"
 #include "engine/threads/Stopwatch.h"
-#include "physics/BodyCollision.h"
-#include "physics/BucketSpan.h"
-#include "physics/CollisionBucket.h"
+#include "physics/collision/BodyCollision.h"
+#include "physics/collision/BucketSpan.h"
+#include "physics/collision/CollisionBucket.h"
 #include "physics/HeldChange.h"
 #include "physics/RaycastMode.h"
 #include "physics/RaycastResult.h"
-#include "physics/StaticWallCollider.h"
-#include "physics/WallCollision.h"
+#include "physics/collision/StaticWallCollider.h"
+#include "physics/collision/WallCollision.h"
 
 namespace Zividuz::Engine {
 class GameObject;

@@ -2,7 +2,7 @@
 // The cells transition: six layers of eight moving points make a Voronoi pattern in a
 // single-channel buffer, and the picture breaks up along it.
 #include "engine/display/PostprocessingEffect.h"
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/time/SweepFloat.h"
 #include "postprocessing/ScreenPass.h"
 

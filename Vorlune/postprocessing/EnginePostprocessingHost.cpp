@@ -1,7 +1,7 @@
 #include "postprocessing/EnginePostprocessingHost.h"
 
 #include "engine/display/DisplayModes.h"
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 
 namespace Zividuz::Postprocessing {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The whole picture fading to black and back: 0 is clear, 1 fully faded.
-#include "engine/host/IFadeOutEffect.h"
+#include "engine/services/IFadeOutEffect.h"
 #include "engine/time/SweepFloat.h"
 #include "postprocessing/ScreenPass.h"
 

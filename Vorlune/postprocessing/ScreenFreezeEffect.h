@@ -1,7 +1,7 @@
 #pragma once
 // Holds a captured picture on screen, for pauses and transitions.
 #include "engine/display/PostprocessingEffect.h"
-#include "engine/host/IScreenFreezeEffect.h"
+#include "engine/services/IScreenFreezeEffect.h"
 
 #include "Color.h"
 #include "RenderTarget2D.h"

@@ -7,9 +7,9 @@
 #include "engine/time/SweepFloat.h"
 #include "engine/time/SweepVector2.h"
 #include "engine/time/TimeTracker.h"
-#include "physics/DistanceJoint.h"
+#include "physics/joints/DistanceJoint.h"
 #include "physics/PhysicalPoint.h"
-#include "physics/StretchableJoint.h"
+#include "physics/joints/StretchableJoint.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include "FrameworkTypes.h"

@@ -5,7 +5,7 @@
 #include "saves/SaveSerializer.h"
 #include "saves/SavedGame.h"
 
-#include "engine/host/ISaveManager.h"
+#include "saves/ISaveManager.h"
 #include "engine/localization/LocToken.h"
 #include "engine/threads/Stopwatch.h"
 

@@ -1,8 +1,8 @@
 #include "scene/AmbientSound.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
-#include "gameplay/sound/SoundSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
+#include "sound/SoundSystem.h"
 #include "saves/BindData.h"
 #include "saves/SaveTraits.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "gameplay/sound/Sound.h"
-#include "gameplay/sound/SoundPath.h"
+#include "sound/Sound.h"
+#include "sound/SoundPath.h"
 #include "saves/DataModel.h"
 
 #include "Reflection.h"

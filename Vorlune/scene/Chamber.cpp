@@ -1,10 +1,10 @@
 #include "scene/Chamber.h"
 
 #include "engine/display/RenderTargetPool.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "gameplay/Weather.h"
-#include "gameplay/music/MusicState.h"
+#include "sound/music/MusicState.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
 #include "scene/LevelException.h"

@@ -1,10 +1,10 @@
 #include "scene/ChamberDecal.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include <limits>
 

@@ -2,9 +2,9 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/content/HotReloadManager.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
-#include "engine/host/ISettings.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
+#include "engine/services/ISettings.h"
 #include "graphics/BatchManager.h"
 #include "scene/LevelException.h"
 

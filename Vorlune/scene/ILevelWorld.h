@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/objects/DisposableResource.h"
 #include "engine/objects/Owned.h"
-#include "scene/ObjectTypeOrder.h"
+#include "scene/objects/ObjectTypeOrder.h"
 #include "scene/reader/LevelFiles.h"
 
 #include "Color.h"

@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/math/EngineRandom.h"
 #include "engine/objects/DisposableResource.h"
-#include "physics/BucketEdgePass.h"
-#include "physics/CollisionBucket.h"
+#include "physics/collision/BucketEdgePass.h"
+#include "physics/collision/CollisionBucket.h"
 #include "physics/ICollisionLayer.h"
-#include "scene/LookGenerator.h"
-#include "scene/MaterialType.h"
+#include "scene/look/LookGenerator.h"
+#include "vocabulary/MaterialType.h"
 #include "scene/TileSet.h"
 
 #include "BlendState.h"

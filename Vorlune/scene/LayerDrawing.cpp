@@ -4,12 +4,12 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
-#include "engine/host/ISettings.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
+#include "engine/services/ISettings.h"
 #include "engine/display/LowResScreen.h"
 #include "graphics/BatchManager.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 #include "scene/Chamber.h"
 
 #include "ContentManager.h"

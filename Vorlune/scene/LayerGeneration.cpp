@@ -3,8 +3,8 @@
 #include "scene/Layer.h"
 
 #include "engine/display/IntermediateTexturePool.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/output/Out.h"
 #include "engine/threads/EngineThreadPool.h"
 #include "engine/threads/Stopwatch.h"

@@ -1,8 +1,8 @@
 // Removing foreground tiles: their records, and their strips of the current chamber's looks.
 #include "scene/Layer.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "scene/Chamber.h"
 
 #include "BlendState.h"

@@ -2,8 +2,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/display/RenderTargetPool.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"
 #include "physics/PhysicsSystem.h"

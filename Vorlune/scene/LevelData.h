@@ -8,7 +8,7 @@
 #include "saves/Ref.h"
 #include "scene/Chamber.h"
 #include "scene/Level.h"
-#include "scene/ObjectSystemContainer.h"
+#include "scene/objects/ObjectSystemContainer.h"
 
 #include "FrameworkTypes.h"
 

@@ -2,9 +2,9 @@
 #include "scene/Level.h"
 #include "engine/text/AsciiCase.h"
 
-#include "engine/host/GameSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/output/Out.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 #include "scene/LevelException.h"
 
 #include <climits>

@@ -8,8 +8,8 @@
 #include "engine/text/AsciiCase.h"
 
 #include "engine/content/HotReloadManager.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "scene/LevelException.h"
 
 #include "ContentManager.h"

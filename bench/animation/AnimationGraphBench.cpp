@@ -13,8 +13,8 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/TextureAsset.h"
 #include <algorithm>
 #include <array>
 #include <atomic>

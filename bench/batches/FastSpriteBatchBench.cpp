@@ -6,7 +6,7 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/TextureAsset.h"
 #include "Game.h"
 #include "GraphicsDeviceManager.h"
 #include "VertexBuffer.h"

@@ -14,7 +14,7 @@
 #include "physics/PhysicsSystem.h"
 #include "physics/RaycastResult.h"
 #include "scene/Layer.h"
-#include "scene/Lighting.h"
+#include "scene/lighting/Lighting.h"
 #include "scene/TileSet.h"
 #include "scene/reader/TiledTileSet.h"
 

@@ -8,10 +8,10 @@
 #include "GraphicsDeviceManager.h"
 #include "Texture2D.h"
 #include "engine/threads/EngineThreadPool.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "scene/Layer.h"
-#include "scene/LookGenerator.h"
-#include "scene/OpenSimplexNoise.h"
+#include "scene/look/LookGenerator.h"
+#include "scene/look/OpenSimplexNoise.h"
 #include "scene/reader/TiledTileSet.h"
 
 #include <any>

@@ -13,8 +13,8 @@
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/TextureAsset.h"
 #include "particles/CPUParticleSystem.h"
 #include "particles/ParticleCurves.h"
 

@@ -18,11 +18,11 @@
 
 #include "../../tests/Vorlune/creature/CreatureWorld.h"
 #include "../../tests/Vorlune/graphics/BatchTestDoubles.h"
-#include "gameplay/objects/MonsterUtilityBowel.h"
+#include "gameplay/objects/creature/MonsterUtilityBowel.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 namespace TestSupport {
 std::filesystem::path SourceDir()

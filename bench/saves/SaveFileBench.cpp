@@ -10,7 +10,7 @@
 #include "saves/SaveSerializer.h"
 #include "saves/SavedGame.h"
 #include "saves/SavedTypes.h"
-#include "scene/LookGenerator.h"
+#include "scene/look/LookGenerator.h"
 
 #include "JsonSerializer.h"
 

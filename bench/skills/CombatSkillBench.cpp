@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../../tests/Vorlune/creature/CreatureWorld.h"
-#include "gameplay/objects/SpikeArmorSkill.h"
-#include "gameplay/objects/TentacleVortexSkill.h"
+#include "gameplay/objects/skills/SpikeArmorSkill.h"
+#include "gameplay/objects/skills/TentacleVortexSkill.h"
 #include "physics/AABBUtils.h"
-#include "physics/BucketQueries.h"
+#include "physics/collision/BucketQueries.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -4,7 +4,7 @@
 #include "ContentLoadException.h"
 #include "ContentReader.h"
 #include "animation/AnimationSuiteContentReader.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
 
 #include <cstddef>
 #include <cstdint>

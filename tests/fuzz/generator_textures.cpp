@@ -3,7 +3,7 @@
 // back the same bytes.
 #include "ContentLoadException.h"
 #include "ContentReader.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "saves/DataModelCache.h"
 #include "saves/SavedGame.h"
 #include "saves/SavedTypes.h"
-#include "scene/LookGenerator.h"
+#include "scene/look/LookGenerator.h"
 
 #include "../support/play/TestSaveRoot.h"
 

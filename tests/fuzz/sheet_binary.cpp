@@ -2,8 +2,8 @@
 // whatever it accepts must cut into cells and write back.
 #include "ContentLoadException.h"
 #include "ContentReader.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // and whatever it accepts must cut into cells and come back the same through the JSON form.
 #include "JsonException.h"
 #include "JsonSerializer.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <unistd.h>
 

@@ -4,9 +4,9 @@
 
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Owned.h"
-#include "scene/ObjectCreationArguments.h"
-#include "scene/ObjectCreators.h"
-#include "scene/ObjectSystem.h"
+#include "scene/objects/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreators.h"
+#include "scene/objects/ObjectSystem.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "ContentReader.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "scene/TileType.h"
 
 #include <gtest/gtest.h>

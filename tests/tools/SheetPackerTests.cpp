@@ -10,8 +10,8 @@
 #include "UtilitySkillArt.h"
 #include "SheetPacker.h"
 #include "TestSupport.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>

@@ -5,7 +5,7 @@
 #include "SuiteWriter.h"
 #include "TestSupport.h"
 #include "animation/AnimationSuiteContentReader.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // from code are packed into one page with its sprite-sheet description, then cut into the
 // "fg_Whitebox" and "bg_Whitebox" entries. The same run always gives the same bytes.
 #include "SheetPacker.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 
 #include <cstdint>
 #include <memory>

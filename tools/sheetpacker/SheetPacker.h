@@ -1,7 +1,7 @@
 #pragma once
 // Packs animations (frames as RGBA pictures) into one texture page and describes them as a
 // sprite sheet. The same input always gives the same bytes.
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // of its animations, as the game's suite reader takes them from Animations/<name>.suite.
 #include "SheetPacker.h"
 #include "animation/AnimationSuiteEntry.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <cstdint>
 #include <span>

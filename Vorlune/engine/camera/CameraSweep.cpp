@@ -2,8 +2,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/objects/Interface.h"
 #include "saves/DataInstances.h"
 #include "saves/SavedTypes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the camera needs of the engine host: its clock, the record mode, the screen on which
 // the camera schedules its fade, and the fade itself. EngineSystem implements it.
-#include "engine/host/IFadeOutEffect.h"
+#include "engine/services/IFadeOutEffect.h"
 #include "engine/time/IEngineTime.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // Ready comparison objects for the value lists and sorted containers. Compare returns a
 // negative number, zero or a positive number; operator() is the matching "less than".
 #include "engine/display/DisplayResolution.h"
-#include "engine/input/KeyCombinationValue.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 
 #include <string>
 

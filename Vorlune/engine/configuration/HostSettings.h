@@ -1,7 +1,7 @@
 #pragma once
 #include "ConfigurationFile.h"
 #include "engine/display/IDisplaySettings.h"
-#include "engine/host/ISettings.h"
+#include "engine/services/ISettings.h"
 
 #include <memory>
 

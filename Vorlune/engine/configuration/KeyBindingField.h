@@ -2,7 +2,7 @@
 // A key binding setting: key names joined by " + ".
 #include "ConfigurationField.h"
 
-#include "../input/KeyCombinationValue.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 
 #include <array>
 

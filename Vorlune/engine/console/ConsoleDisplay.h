@@ -3,8 +3,8 @@
 // translucent panel that slides down from the top on the console hotkey, with the command line
 // at its bottom. While it is open (and while it slides shut) the game reads no device input.
 #include "engine/console/CommandLine.h"
-#include "engine/host/IGameConsole.h"
-#include "engine/input/KeyCombinationValue.h"
+#include "engine/services/IGameConsole.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 #include "engine/output/IConsoleLineSink.h"
 
 #include "Color.h"

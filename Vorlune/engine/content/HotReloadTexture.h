@@ -4,7 +4,7 @@
 #include "Point.h"
 #include "Texture2D.h"
 #include "engine/content/HotReloadManager.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/TextureAsset.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ButtonGlyphs.h"
 
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 namespace Zividuz::Engine {
 

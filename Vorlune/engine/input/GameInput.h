@@ -1,11 +1,11 @@
 #pragma once
 // The engine's one reader of keyboard, mouse and pads: snapshots them once per game step
 // (mouse position once per frame) and answers how far each key code is pressed.
-#include "engine/host/IGameInput.h"
+#include "engine/services/IGameInput.h"
 #include "ControllerVendorCode.h"
 #include "GameKeyCode.h"
 #include "InputType.h"
-#include "KeyCombinationValue.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 #include "MouseCaptureMode.h"
 
 #include "GamePad.h"

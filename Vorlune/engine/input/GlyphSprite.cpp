@@ -1,6 +1,6 @@
 #include "GlyphSprite.h"
 
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 // The player's controller: filled each step from the active layout, the creature's or a
 // possessed human's.
-#include "engine/host/IPlayerControls.h"
+#include "engine/services/IPlayerControls.h"
 #include "Controller.h"
-#include "ControlsVariant.h"
-#include "ImpersonationLayout.h"
-#include "MonsterLayout.h"
+#include "engine/input/layouts/ControlsVariant.h"
+#include "engine/input/layouts/ImpersonationLayout.h"
+#include "engine/input/layouts/MonsterLayout.h"
 
 #include "Vector2.h"
 

@@ -1,7 +1,7 @@
 #include "engine/mods/ModSelector.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/LoadingScreen.h"
+#include "host/EngineSystem.h"
+#include "host/LoadingScreen.h"
 #include "engine/input/GameInput.h"
 #include "engine/localization/Localization.h"
 #include "engine/math/EngineMath.h"
@@ -16,7 +16,7 @@
 #include "RasterizerState.h"
 #include "SamplerState.h"
 #include "SpriteFont.h"
-#include "engine/input/KeyCombinationManager.h"
+#include "engine/input/combinations/KeyCombinationManager.h"
 #include "Platform.h"
 #include "Texture2D.h"
 

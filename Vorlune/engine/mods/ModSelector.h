@@ -1,8 +1,8 @@
 #pragma once
 // The mod chooser shown over the loading screen: the base game first, then every mod whose
 // settings read; up and down move, select chooses.
-#include "engine/host/IModSelector.h"
-#include "engine/input/ControlsLayout.h"
+#include "engine/services/IModSelector.h"
+#include "engine/input/layouts/ControlsLayout.h"
 #include "engine/mods/ModConfig.h"
 #include "engine/objects/DisposableResource.h"
 #include "engine/threads/Stopwatch.h"

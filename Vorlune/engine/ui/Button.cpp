@@ -1,10 +1,10 @@
 #include "engine/ui/Button.h"
 
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/ui/Caption.h"
 #include "engine/ui/IUIHost.h"
-#include "engine/ui/SoundStyleDescription.h"
-#include "engine/ui/StyleDescription.h"
+#include "engine/ui/style/SoundStyleDescription.h"
+#include "engine/ui/style/StyleDescription.h"
 
 namespace Zividuz::Engine::UI::BasicControls {
 

@@ -2,7 +2,7 @@
 // What the controls of a tree ask of the interface manager that owns it: the size of the
 // picture, the input state of the step, the draw queue, the sound system and the language.
 // The interface manager implements it; tests use a small stand-in.
-#include "engine/ui/StylesheetContext.h"
+#include "engine/ui/style/StylesheetContext.h"
 
 #include <cstdint>
 

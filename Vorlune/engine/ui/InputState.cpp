@@ -1,7 +1,7 @@
 #include "engine/ui/InputState.h"
 
 #include "engine/input/GameInput.h"
-#include "engine/input/UIControlsLayout.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 
 namespace Zividuz::Engine::UI {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/Label.h"
 
 #include "engine/ui/Caption.h"
-#include "engine/ui/StyleDescription.h"
+#include "engine/ui/style/StyleDescription.h"
 
 namespace Zividuz::Engine::UI::BasicControls {
 

@@ -4,7 +4,7 @@
 #include "engine/ui/IUIHost.h"
 #include "engine/ui/InputState.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/StyleDescription.h"
+#include "engine/ui/style/StyleDescription.h"
 #include "graphics/BatchManager.h"
 
 #include <algorithm>

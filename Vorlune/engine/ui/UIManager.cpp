@@ -1,10 +1,10 @@
 #include "engine/ui/UIManager.h"
 
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/InputType.h"
 #include "engine/output/Out.h"
-#include "engine/ui/Stylesheet.h"
+#include "engine/ui/style/Stylesheet.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIStates.h"
 #include "graphics/BatchManager.h"

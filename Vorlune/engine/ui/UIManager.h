@@ -1,11 +1,11 @@
 #pragma once
 // The root of the interface: it polls the menu keys every step, refreshes the interface's input,
 // updates the installed state set and draws its current screen on top of the finished picture.
-#include "engine/host/IUIManager.h"
-#include "engine/input/UIControlsLayout.h"
+#include "engine/services/IUIManager.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 #include "engine/ui/IUIHost.h"
 #include "engine/ui/InputState.h"
-#include "engine/ui/StylesheetContext.h"
+#include "engine/ui/style/StylesheetContext.h"
 #include "engine/ui/popups/KeyPromptContainer.h"
 #include "engine/ui/popups/PopupContainer.h"
 

@@ -3,7 +3,7 @@
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/ui/InputState.h"
-#include "engine/ui/Stylesheet.h"
+#include "engine/ui/style/Stylesheet.h"
 
 namespace Zividuz::Engine::UI {
 

@@ -7,8 +7,8 @@
 
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/output/Out.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "gameplay/logic/Nodes.h"
 
 #include "gameplay/logic/Compounds.h"
-#include "gameplay/music/MusicState.h"
+#include "sound/music/MusicState.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "scene/Level.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "gameplay/sequences/GameSequenceWorld.h"
 
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "postprocessing/CellsEffect.h"
 #include "saves/SaveManager.h"
 #include "scene/ILevelWorld.h"
-#include "scene/ObjectCreationArguments.h"
-#include "scene/ObjectCreators.h"
+#include "scene/objects/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreators.h"
 
 namespace Zividuz::Gameplay::Sequences {
 

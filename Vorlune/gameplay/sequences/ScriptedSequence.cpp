@@ -1,10 +1,10 @@
 #include "gameplay/sequences/ScriptedSequence.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/GameSystem.h"
-#include "gameplay/objects/MonsterNode.h"
-#include "gameplay/objects/PlayerManager.h"
-#include "gameplay/objects/Zividuz.h"
+#include "host/EngineSystem.h"
+#include "engine/services/GameSystem.h"
+#include "gameplay/objects/creature/MonsterNode.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/objects/creature/Zividuz.h"
 #include "scene/Level.h"
 #include "scene/LevelException.h"
 

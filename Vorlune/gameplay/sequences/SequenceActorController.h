@@ -5,8 +5,8 @@
 #include "engine/input/Controller.h"
 #include "engine/time/PIDController.h"
 #include "engine/time/TimeTracker.h"
-#include "scene/PathFollower.h"
-#include "scene/Pathfinder.h"
+#include "scene/paths/PathFollower.h"
+#include "scene/paths/Pathfinder.h"
 
 #include "Vector2.h"
 

@@ -6,7 +6,7 @@
 #include "gameplay/sequences/ScriptedSequence.h"
 #include "scene/Level.h"
 #include "scene/LevelException.h"
-#include "scene/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreationArguments.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include "gameplay/sequences/SequenceWorld.h"
 #include "saves/DataModel.h"
 #include "saves/Ref.h"
-#include "scene/ObjectSystem.h"
+#include "scene/objects/ObjectSystem.h"
 
 #include <cstdint>
 #include <functional>

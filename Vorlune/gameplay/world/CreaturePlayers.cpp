@@ -1,7 +1,7 @@
 #include "gameplay/world/CreaturePlayers.h"
 
-#include "gameplay/objects/MonsterNode.h"
-#include "gameplay/objects/Zividuz.h"
+#include "gameplay/objects/creature/MonsterNode.h"
+#include "gameplay/objects/creature/Zividuz.h"
 #include "saves/DataInstances.h"
 
 namespace Zividuz::Gameplay {

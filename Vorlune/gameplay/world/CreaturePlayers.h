@@ -2,8 +2,8 @@
 // The game world's player manager: the level's monsters spawn into the real creature pool, and
 // the camera follows the player creature (or where it was last).
 #include "engine/input/Controller.h"
-#include "gameplay/objects/GameMonsterWorld.h"
-#include "gameplay/objects/PlayerManager.h"
+#include "gameplay/objects/creature/GameMonsterWorld.h"
+#include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/world/WorldPlayers.h"
 
 namespace Zividuz::Gameplay {

@@ -2,8 +2,8 @@
 // The game system of a running level: it builds the level's services in a fixed order, runs
 // them in a fixed order each game step and each drawn frame, and gives them to gameplay objects
 // through the GameSystem accessors.
-#include "engine/host/GameMode.h"
-#include "engine/host/GameSystem.h"
+#include "engine/services/GameMode.h"
+#include "engine/services/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/objects/CommonBuffers.h"
 #include "engine/objects/Owned.h"
@@ -17,8 +17,8 @@
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/VariantEnemy.h"
 #include "gameplay/Weather.h"
-#include "gameplay/music/MusicState.h"
-#include "gameplay/sound/AISoundSystem.h"
+#include "sound/music/MusicState.h"
+#include "sound/AISoundSystem.h"
 #include "gameplay/world/IInGameMenu.h"
 #include "engine/input/Controller.h"
 #include "gameplay/world/WorldPlayers.h"
@@ -26,7 +26,7 @@
 #include "physics/PhysicsSystem.h"
 #include "saves/SaveManager.h"
 #include "scene/ILevelWorld.h"
-#include "scene/Lighting.h"
+#include "scene/lighting/Lighting.h"
 #include "scene/reader/LevelFiles.h"
 
 #include "BlendState.h"

@@ -1,6 +1,6 @@
 #include "gameplay/world/GameWorldParticleWorld.h"
 
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "materials/MaterialSystem.h"
 #include "scene/Layer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "gameplay/ParticleSetAdapters.h"
 #include "gameplay/world/GameWorld.h"
-#include "scene/Lighting.h"
+#include "scene/lighting/Lighting.h"
 
 #include <deque>
 

@@ -1,7 +1,7 @@
 #include "gameplay/world/SandboxWorld.h"
 
-#include "engine/host/EngineSystem.h"
-#include "engine/host/IFadeOutEffect.h"
+#include "host/EngineSystem.h"
+#include "engine/services/IFadeOutEffect.h"
 #include "engine/input/GameKeyCode.h"
 #include "engine/localization/Localization.h"
 #include "graphics/BatchManager.h"

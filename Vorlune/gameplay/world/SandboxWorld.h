@@ -1,7 +1,7 @@
 #pragma once
 // The smallest game mode: no level and no services, one text line of words and button glyphs
 // laid out and drawn on a red box, to look at glyph layout alone.
-#include "engine/host/GameSystem.h"
+#include "engine/services/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "graphics/GlyphedString.h"
 

@@ -1,5 +1,5 @@
-#include "engine/host/EngineSystem.h"
-#include "engine/input/UIControlsLayout.h"
+#include "host/EngineSystem.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/world/IInGameMenu.h"
 #include "gameplay/world/WorldPlayers.h"

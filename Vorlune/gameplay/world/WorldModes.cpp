@@ -1,6 +1,6 @@
 #include "gameplay/world/WorldModes.h"
 
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 

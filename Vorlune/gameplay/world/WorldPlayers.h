@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/objects/GameObject.h"
 #include "scene/ILevelWorld.h"
-#include "scene/LevelObjectSeams.h"
+#include "scene/objects/LevelObjectSeams.h"
 
 #include "Vector2.h"
 

@@ -5,7 +5,7 @@
 #include "Vector4.h"
 #include "engine/math/Segment.h"
 #include "physics/Body.h"
-#include "physics/StaticWallCollider.h"
+#include "physics/collision/StaticWallCollider.h"
 
 namespace Zividuz::Physics::Bodies {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "physics/Body.h"
-#include "physics/StaticWallCollider.h"
+#include "physics/collision/StaticWallCollider.h"
 
 namespace Zividuz::Physics::Bodies {
 

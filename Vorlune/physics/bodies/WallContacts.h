@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "physics/WallCollision.h"
+#include "physics/collision/WallCollision.h"
 
 namespace Zividuz::Physics::Bodies {
 

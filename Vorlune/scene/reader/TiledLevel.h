@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/content/JsonUtils.h"
-#include "scene/ObjectTypeOrder.h"
+#include "scene/objects/ObjectTypeOrder.h"
 #include "scene/reader/LevelFiles.h"
 #include "scene/reader/TiledObject.h"
 

@@ -2,7 +2,7 @@
 
 #include "animation/AnimationCurve.h"
 #include "animation/SpriteCurves.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <limits>
 #include <memory>

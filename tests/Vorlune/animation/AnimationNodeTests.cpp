@@ -4,8 +4,8 @@
 #include "animation/AnimationCurve.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <functional>
 

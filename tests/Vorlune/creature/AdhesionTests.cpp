@@ -1,6 +1,6 @@
 #include "CreatureWorld.h"
 
-#include "physics/WallCollision.h"
+#include "physics/collision/WallCollision.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/Burner.h"
+#include "gameplay/objects/components/Burner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // sounds, no wind, everything in view.
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/VerletObject.h"
+#include "gameplay/objects/verlets/VerletObject.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "engine/input/VibrationCurves.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/Affiliations.h"
-#include "gameplay/objects/CobwebShootingSkill.h"
+#include "gameplay/objects/skills/CobwebShootingSkill.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 
 #include "engine/input/VibrationCurves.h"
 #include "engine/math/EngineMath.h"
-#include "gameplay/objects/DashSkill.h"
-#include "gameplay/objects/SpikeArmorSkill.h"
-#include "gameplay/objects/TentacleVortexSkill.h"
-#include "physics/WallCollision.h"
+#include "gameplay/objects/skills/DashSkill.h"
+#include "gameplay/objects/skills/SpikeArmorSkill.h"
+#include "gameplay/objects/skills/TentacleVortexSkill.h"
+#include "physics/collision/WallCollision.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "CreatureWorld.h"
-#include "gameplay/objects/PlayerImpersonation.h"
+#include "gameplay/objects/player/PlayerImpersonation.h"
 
 #include "engine/errors/EngineException.h"
 #include "engine/input/ControllerAimMode.h"
-#include "gameplay/objects/Tadpole.h"
+#include "gameplay/objects/creature/Tadpole.h"
 
 #include <gtest/gtest.h>
 

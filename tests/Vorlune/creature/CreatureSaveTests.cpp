@@ -1,8 +1,8 @@
 // The creature's node records through the save serializer, restored into the headless world.
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/CreatureData.h"
-#include "gameplay/objects/MonsterJointPool.h"
+#include "gameplay/objects/creature/CreatureData.h"
+#include "gameplay/objects/creature/MonsterJointPool.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"

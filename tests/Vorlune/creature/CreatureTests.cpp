@@ -3,7 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "alloc/AllocationCounter.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

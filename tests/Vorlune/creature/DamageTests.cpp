@@ -3,11 +3,11 @@
 #include "engine/errors/EngineException.h"
 #include "engine/input/VibrationCurves.h"
 #include "engine/objects/HurtType.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/objects/WormHive.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/hive/WormHive.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
-#include "scene/LevelObjectSeams.h"
+#include "scene/objects/LevelObjectSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "engine/input/VibrationCurves.h"
 #include "engine/objects/HurtType.h"
-#include "gameplay/objects/Corpse.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/objects/PuzzleItem.h"
-#include "physics/DistanceJoint.h"
+#include "gameplay/objects/humans/Corpse.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/components/PuzzleItem.h"
+#include "physics/joints/DistanceJoint.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -1,7 +1,7 @@
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/EcholocationSkill.h"
-#include "gameplay/sound/AISoundPropagation.h"
+#include "gameplay/objects/skills/EcholocationSkill.h"
+#include "sound/AISoundPropagation.h"
 
 #include <gtest/gtest.h>
 

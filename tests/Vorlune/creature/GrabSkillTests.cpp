@@ -6,8 +6,8 @@
 #include "engine/input/VibrationCurves.h"
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "graphics/SpriteCollection.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "CreatureWorld.h"
 
 #include "engine/errors/KeyNotFoundException.h"
-#include "gameplay/objects/HUD.h"
-#include "gameplay/objects/MonsterSkill.h"
-#include "gameplay/objects/SkillUpgradeType.h"
+#include "gameplay/objects/player/HUD.h"
+#include "gameplay/objects/skills/MonsterSkill.h"
+#include "vocabulary/SkillUpgradeType.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/input/VibrationCurves.h"
 #include "engine/math/EngineMath.h"
 #include "engine/objects/Interface.h"
-#include "gameplay/objects/KeratosisSkill.h"
-#include "gameplay/objects/LightBendingSkill.h"
+#include "gameplay/objects/skills/KeratosisSkill.h"
+#include "gameplay/objects/skills/LightBendingSkill.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "gameplay/logic/Nodes.h"
-#include "gameplay/objects/CreatureData.h"
+#include "gameplay/objects/creature/CreatureData.h"
 #include "../saves/SaveRoundTrip.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"

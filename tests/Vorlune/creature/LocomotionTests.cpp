@@ -1,7 +1,7 @@
 #include "CreatureWorld.h"
 
 #include "engine/math/EngineMath.h"
-#include "physics/CollisionBucket.h"
+#include "physics/collision/CollisionBucket.h"
 
 #include "alloc/AllocationCounter.h"
 

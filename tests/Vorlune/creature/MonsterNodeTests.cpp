@@ -1,8 +1,8 @@
 #include "CreatureWorld.h"
 
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
-#include "scene/MaterialType.h"
+#include "vocabulary/MaterialType.h"
 
 #include <gtest/gtest.h>
 

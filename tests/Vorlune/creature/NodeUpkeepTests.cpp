@@ -1,7 +1,7 @@
 #include "CreatureWorld.h"
 
-#include "physics/BodyCollision.h"
-#include "physics/WallCollision.h"
+#include "physics/collision/BodyCollision.h"
+#include "physics/collision/WallCollision.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

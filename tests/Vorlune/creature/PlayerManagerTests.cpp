@@ -3,7 +3,7 @@
 #include "engine/errors/EngineException.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/objects/baseobjects/Checkpoint.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "scene/LevelException.h"
 

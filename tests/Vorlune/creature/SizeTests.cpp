@@ -1,7 +1,7 @@
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/BreakableJar.h"
-#include "gameplay/objects/PuzzleItem.h"
+#include "gameplay/objects/hive/BreakableJar.h"
+#include "gameplay/objects/components/PuzzleItem.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

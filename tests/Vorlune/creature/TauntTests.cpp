@@ -1,7 +1,7 @@
 #include "CreatureWorld.h"
 
-#include "gameplay/objects/MonsterTauntSystem.h"
-#include "gameplay/sound/AISoundPropagation.h"
+#include "gameplay/objects/skills/MonsterTauntSystem.h"
+#include "sound/AISoundPropagation.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "CreatureWorld.h"
 
 #include "engine/objects/Interface.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/sound/AISoundPropagation.h"
-#include "gameplay/sound/AISoundSystem.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "sound/AISoundPropagation.h"
+#include "sound/AISoundSystem.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include <gtest/gtest.h>

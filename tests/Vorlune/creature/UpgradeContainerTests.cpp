@@ -10,8 +10,8 @@
 #include "engine/objects/HurtType.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
-#include "gameplay/objects/UpgradeContainer.h"
-#include "graphics/SpriteCollection.h"
+#include "gameplay/objects/hive/UpgradeContainer.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "physics/CollisionMask.h"
 #include "physics/GrabPriority.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -20,8 +20,8 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/LevelException.h"
-#include "scene/ObjectCreationArguments.h"
-#include "scene/ObjectCreators.h"
+#include "scene/objects/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreators.h"
 
 #include "JsonSerializer.h"
 

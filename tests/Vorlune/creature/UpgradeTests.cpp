@@ -1,12 +1,12 @@
 #include "CreatureWorld.h"
 
-#include "engine/host/IBatches.h"
+#include "graphics/IBatches.h"
 #include "engine/input/VibrationCurves.h"
 #include "engine/output/Out.h"
-#include "gameplay/objects/EcholocationSkill.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/objects/LightBendingSkill.h"
-#include "gameplay/objects/MonsterSkill.h"
+#include "gameplay/objects/skills/EcholocationSkill.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/skills/LightBendingSkill.h"
+#include "gameplay/objects/skills/MonsterSkill.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "TestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "gameplay/GameLogo.h"
-#include "graphics/ArrangedSpritesFile.h"
+#include "graphics/sprites/ArrangedSpritesFile.h"
 #include "graphics/BatchLayerManager.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 

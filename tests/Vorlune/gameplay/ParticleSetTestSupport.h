@@ -4,12 +4,12 @@
 #include "../particles/ParticleTestSupport.h"
 #include "../physics/PhysicsTestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/objects/GameObject.h"
 #include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "scene/Layer.h"
-#include "scene/MaterialType.h"
+#include "vocabulary/MaterialType.h"
 
 #include <cmath>
 #include <functional>

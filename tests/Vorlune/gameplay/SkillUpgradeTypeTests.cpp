@@ -1,5 +1,5 @@
 #include "engine/text/EnumPref.h"
-#include "gameplay/objects/SkillUpgradeType.h"
+#include "vocabulary/SkillUpgradeType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "graphics/BatchRenderer.h"
 #include "engine/errors/EngineException.h"
-#include "graphics/TextureAsset.h"
+#include "graphics/sprites/TextureAsset.h"
 #include <functional>
 #include <string>
 #include <vector>

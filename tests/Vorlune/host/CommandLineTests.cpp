@@ -1,7 +1,7 @@
 #include "CLIParser.h"
 #include "Program.h"
 #include "engine/errors/EngineException.h"
-#include "engine/host/IEngineHost.h"
+#include "engine/services/IEngineHost.h"
 #include "engine/output/Logger.h"
 
 #include "TestSupport.h"

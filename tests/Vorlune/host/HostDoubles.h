@@ -1,9 +1,9 @@
 #pragma once
 // Recording doubles of the services the engine host calls, all writing into one call list.
 #include "engine/errors/EngineException.h"
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "engine/localization/LocToken.h"
-#include "scene/LevelObjectSeams.h"
+#include "scene/objects/LevelObjectSeams.h"
 #include "desktop/PlatformDesktop.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "InputEvents.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/input/GameInput.h"
-#include "engine/input/KeyCombinationManager.h"
+#include "engine/input/combinations/KeyCombinationManager.h"
 #include "engine/input/PlayerControls.h"
 
 #include "TestSupport.h"

@@ -6,7 +6,7 @@
 #include "ContentLoadException.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/KeyNotFoundException.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The script of a headless run: its lines, its faults, and its events reaching the framework's
 // input through SDL's queue as a player's do.
-#include "engine/headless/InputScript.h"
-#include "engine/headless/ScriptedInput.h"
+#include "host/headless/InputScript.h"
+#include "host/headless/ScriptedInput.h"
 
 #include "GamePad.h"
 #include "InputEventsFixture.h"

@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 #include "engine/errors/KeyNotFoundException.h"
 #include "engine/input/ButtonGlyphs.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/time/IEngineTime.h"
 #include "engine/input/IGlyphedText.h"
 #include "engine/input/PlayerControls.h"
-#include "engine/input/UIControlsLayout.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 
 #include <cmath>
 #include <string>

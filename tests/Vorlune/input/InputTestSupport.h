@@ -5,7 +5,7 @@
 #include "engine/input/GameInput.h"
 #include "engine/input/IGameInputHost.h"
 #include "engine/input/IVibrationSweep.h"
-#include "engine/input/KeyCombinationManager.h"
+#include "engine/input/combinations/KeyCombinationManager.h"
 #include "engine/input/VibrationSetting.h"
 
 #include "InputEventsFixture.h"

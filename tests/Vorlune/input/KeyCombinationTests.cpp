@@ -1,7 +1,7 @@
 #include "InputTestSupport.h"
 
-#include "engine/input/KeyCombinationEntryVariants.h"
-#include "engine/input/KeyCombinationScheme.h"
+#include "engine/input/combinations/KeyCombinationEntryVariants.h"
+#include "engine/input/combinations/KeyCombinationScheme.h"
 #include "engine/input/IGlyphedText.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 #include "engine/errors/EngineException.h"
 #include "graphics/GlyphedString.h"
 #include "graphics/GlyphedStringTranslationContext.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <gtest/gtest.h>
 

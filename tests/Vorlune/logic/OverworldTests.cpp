@@ -6,7 +6,7 @@
 #include "gameplay/OverworldState.h"
 #include "gameplay/world/GameWorld.h"
 #include "scene/Level.h"
-#include "gameplay/objects/MonsterClass.h"
+#include "vocabulary/MonsterClass.h"
 
 #include "CLIParser.h"
 #include "JsonSerializer.h"

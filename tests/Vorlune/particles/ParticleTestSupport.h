@@ -11,7 +11,7 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/PixelBatch.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "particles/CPUParticleSystem.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "PhysicsTestSupport.h"
-#include "physics/BucketEdgePass.h"
+#include "physics/collision/BucketEdgePass.h"
 
 using namespace PhysicsTesting;
 using Zividuz::Engine::Segment;

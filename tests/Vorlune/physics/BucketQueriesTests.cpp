@@ -4,7 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "engine/objects/GameObject.h"
-#include "physics/BucketQueries.h"
+#include "physics/collision/BucketQueries.h"
 
 using namespace PhysicsTesting;
 using Zividuz::Engine::GameObject;

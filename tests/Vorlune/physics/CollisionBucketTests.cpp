@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "PhysicsTestSupport.h"
-#include "physics/CollisionBucket.h"
-#include "physics/StaticWallCollider.h"
+#include "physics/collision/CollisionBucket.h"
+#include "physics/collision/StaticWallCollider.h"
 #include "engine/math/VorluneVector2Extensions.h"
 
 using namespace PhysicsTesting;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PhysicsTestSupport.h"
-#include "physics/CollisionPass.h"
+#include "physics/collision/CollisionPass.h"
 #include "physics/bodies/SinglePointBody.h"
 
 using namespace PhysicsTesting;

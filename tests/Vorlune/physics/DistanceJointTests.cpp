@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestSupport.h"
-#include "physics/DistanceJoint.h"
-#include "physics/MalleableDistanceJoint.h"
+#include "physics/joints/DistanceJoint.h"
+#include "physics/joints/MalleableDistanceJoint.h"
 
 using namespace PhysicsTesting;
 

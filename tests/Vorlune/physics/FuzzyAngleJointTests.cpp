@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "PhysicsTestSupport.h"
-#include "physics/FuzzyAngleJoint.h"
+#include "physics/joints/FuzzyAngleJoint.h"
 
 using namespace PhysicsTesting;
 

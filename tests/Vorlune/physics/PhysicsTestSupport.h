@@ -11,7 +11,7 @@
 #include "engine/output/Out.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
-#include "physics/Constraint.h"
+#include "physics/joints/Constraint.h"
 #include "physics/ICollisionLayer.h"
 #include "physics/IPhysicsDebugDraw.h"
 #include "physics/IPhysicsHost.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "PhysicsTestSupport.h"
-#include "physics/CollisionRoutines.h"
+#include "physics/collision/CollisionRoutines.h"
 #include "physics/bodies/PlatformerBody.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "PhysicsTestSupport.h"
-#include "physics/BucketEdgePass.h"
+#include "physics/collision/BucketEdgePass.h"
 #include "physics/PhysicsError.h"
-#include "physics/StretchableJoint.h"
+#include "physics/joints/StretchableJoint.h"
 
 using namespace PhysicsTesting;
 using Zividuz::Engine::Segment;

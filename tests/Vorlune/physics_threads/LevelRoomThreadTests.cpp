@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../physics/PhysicsTestSupport.h"
-#include "physics/StaticWallCollider.h"
+#include "physics/collision/StaticWallCollider.h"
 #include "physics/bodies/PlatformerBody.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -4,9 +4,9 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/AmbientSound.h"
-#include "scene/Lighting.h"
+#include "scene/lighting/Lighting.h"
 #include "scene/ParallaxLayer.h"
-#include "scene/LookGenerator.h"
+#include "scene/look/LookGenerator.h"
 
 #include "JsonSerializer.h"
 

@@ -4,9 +4,9 @@
 
 #include "play/TestSaveRoot.h"
 
-#include "engine/host/IBatches.h"
+#include "graphics/IBatches.h"
 #include "engine/output/IConsoleDisplay.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include "SpriteFont.h"
 #include "engine/output/Out.h"

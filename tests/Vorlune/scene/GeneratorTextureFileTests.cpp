@@ -1,5 +1,5 @@
-#include "graphics/SpritesheetFile.h"
-#include "scene/GeneratorTextureFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "scene/LevelException.h"
 
 #include "ContentLoadException.h"

@@ -2,10 +2,10 @@
 
 #include "ContentReader.h"
 #include "alloc/AllocationCounter.h"
-#include "engine/headless/FrameCapture.h"
-#include "scene/GeneratorTextureFile.h"
+#include "host/headless/FrameCapture.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "scene/Layer.h"
-#include "scene/LookGenerator.h"
+#include "scene/look/LookGenerator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "physics/PhysicsSystem.h"
 #include "scene/ILevelWorld.h"
 #include "scene/Level.h"
-#include "scene/LevelObjectSeams.h"
+#include "scene/objects/LevelObjectSeams.h"
 #include "scene/reader/TiledTileSet.h"
 
 #include <functional>

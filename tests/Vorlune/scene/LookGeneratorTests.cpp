@@ -1,11 +1,11 @@
 #include "LevelTestSupport.h"
 
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "scene/GeneratorTextureFile.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "scene/Layer.h"
 #include "scene/LevelException.h"
-#include "scene/LookGenerator.h"
+#include "scene/look/LookGenerator.h"
 
 #include <gtest/gtest.h>
 

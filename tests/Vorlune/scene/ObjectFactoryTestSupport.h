@@ -3,7 +3,7 @@
 // recording creators and managers.
 #include "LevelTestSupport.h"
 
-#include "scene/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreationArguments.h"
 
 #include <any>
 #include <cstdio>

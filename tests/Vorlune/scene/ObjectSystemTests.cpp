@@ -1,7 +1,7 @@
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
 #include "scene/LevelException.h"
-#include "scene/ObjectSystemContainer.h"
+#include "scene/objects/ObjectSystemContainer.h"
 
 #include "engine/output/ConColor.h"
 

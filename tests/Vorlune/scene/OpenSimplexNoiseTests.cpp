@@ -1,4 +1,4 @@
-#include "scene/OpenSimplexNoise.h"
+#include "scene/look/OpenSimplexNoise.h"
 
 #include <gtest/gtest.h>
 

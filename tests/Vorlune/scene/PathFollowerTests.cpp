@@ -1,7 +1,7 @@
 #include "PathfindingTestSupport.h"
 
 #include "../engine/ManualEngineTime.h"
-#include "scene/PathFollower.h"
+#include "scene/paths/PathFollower.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
-#include "scene/Pathfinder.h"
+#include "scene/paths/Pathfinder.h"
 
 #include <gtest/gtest.h>
 

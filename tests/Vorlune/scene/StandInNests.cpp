@@ -2,9 +2,9 @@
 // stand-in takes each nest's place, kept by its chamber and the level as a nest is.
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Owned.h"
-#include "scene/LevelObjectSeams.h"
-#include "scene/ObjectCreationArguments.h"
-#include "scene/ObjectCreators.h"
+#include "scene/objects/LevelObjectSeams.h"
+#include "scene/objects/ObjectCreationArguments.h"
+#include "scene/objects/ObjectCreators.h"
 
 #include <gtest/gtest.h>
 

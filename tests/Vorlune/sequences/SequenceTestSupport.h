@@ -10,8 +10,8 @@
 #include "gameplay/sequences/ScriptedSequence.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "gameplay/sequences/SequenceWorld.h"
-#include "scene/ObjectSystemContainer.h"
-#include "scene/ObjectCreationArguments.h"
+#include "scene/objects/ObjectSystemContainer.h"
+#include "scene/objects/ObjectCreationArguments.h"
 
 #include <gtest/gtest.h>
 

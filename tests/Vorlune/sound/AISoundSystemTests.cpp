@@ -5,8 +5,8 @@
 #include "engine/camera/ICameraLevel.h"
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Interface.h"
-#include "gameplay/sound/AISoundSystem.h"
-#include "gameplay/sound/SoundSource.h"
+#include "sound/AISoundSystem.h"
+#include "sound/SoundSource.h"
 
 #include <limits>
 

@@ -7,8 +7,8 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Interface.h"
-#include "gameplay/music/MusicState.h"
-#include "gameplay/music/MusicSystem.h"
+#include "sound/music/MusicState.h"
+#include "sound/music/MusicSystem.h"
 
 using namespace SoundTesting;
 using namespace Zividuz::Sounds;

@@ -2,7 +2,7 @@
 
 #include "engine/math/EngineRandom.h"
 #include "engine/time/IEngineTime.h"
-#include "gameplay/music/MusicSystem.h"
+#include "sound/music/MusicSystem.h"
 #include "TestSupport.h"
 
 using namespace SoundTesting;

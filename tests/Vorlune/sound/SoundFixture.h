@@ -2,7 +2,7 @@
 #include "engine/output/ConColor.h"
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
-#include "gameplay/sound/SoundSystem.h"
+#include "sound/SoundSystem.h"
 #include "Wav.h"
 
 #include <gtest/gtest.h>

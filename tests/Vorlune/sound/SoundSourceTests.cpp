@@ -1,7 +1,7 @@
 #include "SoundFixture.h"
 
 #include "engine/errors/EngineException.h"
-#include "gameplay/sound/SoundSource.h"
+#include "sound/SoundSource.h"
 
 using namespace SoundTesting;
 using namespace Zividuz::Sounds;

@@ -1,7 +1,7 @@
 #include "SoundFixture.h"
 
 #include "../graphics/BatchTestDoubles.h"
-#include "gameplay/sound/SoundException.h"
+#include "sound/SoundException.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/PixelBatch.h"
 

@@ -1,6 +1,6 @@
 #include "engine/errors/EngineException.h"
 #include "engine/math/EngineRandom.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <gtest/gtest.h>
 

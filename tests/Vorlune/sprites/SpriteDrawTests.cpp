@@ -1,8 +1,8 @@
 #include "../graphics/BatchTestDoubles.h"
 #include "graphics/BatchLayerManager.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/Spritesheet.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/Spritesheet.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <numbers>

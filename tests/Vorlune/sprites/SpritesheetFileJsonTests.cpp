@@ -5,7 +5,7 @@
 #include "Reflection.h"
 #include "ReflectionCache.h"
 #include "TestSupport.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <gtest/gtest.h>
 

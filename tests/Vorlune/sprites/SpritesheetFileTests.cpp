@@ -2,9 +2,9 @@
 #include "ContentManager.h"
 #include "SheetBytes.h"
 #include "TestSupport.h"
-#include "graphics/ArrangedSingleSpriteInfoEnumerator.h"
-#include "graphics/CompiledSpritesheetFile.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/ArrangedSingleSpriteInfoEnumerator.h"
+#include "graphics/sprites/CompiledSpritesheetFile.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/KeyNotFoundException.h"
-#include "graphics/SpritesheetContainer.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <gtest/gtest.h>
 

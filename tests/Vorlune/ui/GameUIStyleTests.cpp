@@ -1,10 +1,10 @@
 #include "UITestSupport.h"
 
 #include "engine/errors/KeyNotFoundException.h"
-#include "engine/ui/BoxStyle.h"
-#include "engine/ui/GameUIStyle.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
+#include "engine/ui/style/BoxStyle.h"
+#include "engine/ui/style/GameUIStyle.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include <gtest/gtest.h>
 

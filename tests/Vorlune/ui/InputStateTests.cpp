@@ -2,7 +2,7 @@
 
 #include "../input/InputTestSupport.h"
 
-#include "engine/input/UIControlsLayout.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 
 #include <gtest/gtest.h>
 

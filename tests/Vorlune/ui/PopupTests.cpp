@@ -1,10 +1,10 @@
 #include "UITestSupport.h"
 
 #include "engine/ui/Caption.h"
-#include "engine/ui/GameUIStyle.h"
+#include "engine/ui/style/GameUIStyle.h"
 #include "engine/ui/UILocalization.h"
 #include "engine/ui/popups/PopupContainer.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // a recording sound system, and small concrete controls for the toolkit's abstract classes.
 #include "../engine/ManualEngineTime.h"
 
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/IUIHost.h"
 #include "engine/ui/InputState.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Stylesheet.h"
-#include "engine/ui/TransparentStyle.h"
+#include "engine/ui/style/Stylesheet.h"
+#include "engine/ui/style/TransparentStyle.h"
 #include "engine/ui/UIContainer.h"
-#include "graphics/Spritesheet.h"
-#include "graphics/SpritesheetFile.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "desktop/PlatformDesktop.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
-#include "engine/headless/HeadlessRun.h"
+#include "host/headless/HeadlessRun.h"
 #include "gameplay/world/WorldModes.h"
 
 #include <SDL.h>

@@ -10,9 +10,9 @@
 //     run.capture = {30};
 //     const TestSupport::PlayResult played = run.Play(40);
 //     EXPECT_EQ(played.Frame(30).lowRes.At(0, 0), Framework::Color::Black());
-#include "engine/headless/FrameCapture.h"
+#include "host/headless/FrameCapture.h"
 #include "engine/configuration/ConfigurationFile.h"
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 
 #include <cstdint>
 #include <filesystem>

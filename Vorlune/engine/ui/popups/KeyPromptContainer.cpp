@@ -3,7 +3,7 @@
 #include "engine/math/VorluneVector2Extensions.h"
 #include "engine/ui/Centered.h"
 #include "engine/ui/IUIHost.h"
-#include "engine/ui/Stylesheet.h"
+#include "engine/ui/style/Stylesheet.h"
 #include "engine/ui/UILocalization.h"
 #include "graphics/BatchManagerDrawing.h"
 #include "graphics/IGlyphedStringHost.h"

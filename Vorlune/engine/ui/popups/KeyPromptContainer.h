@@ -3,7 +3,7 @@
 // takes the combination once every key of it is released.
 #include "engine/input/ControllerVendorCode.h"
 #include "engine/input/InputType.h"
-#include "engine/input/KeyCombinationValue.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/popups/PopupTypes.h"

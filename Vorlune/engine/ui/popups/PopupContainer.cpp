@@ -2,7 +2,7 @@
 
 #include "engine/ui/Centered.h"
 #include "engine/ui/IUIHost.h"
-#include "engine/ui/Stylesheet.h"
+#include "engine/ui/style/Stylesheet.h"
 #include "engine/ui/UILocalization.h"
 
 namespace Zividuz::Engine::UI::Popups {

@@ -1,6 +1,6 @@
 #include "gameplay/objects/baseobjects/Checkpoint.h"
 
-#include "engine/host/EngineSystem.h"
+#include "host/EngineSystem.h"
 #include "engine/output/Out.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/world/GameWorld.h"

@@ -2,7 +2,7 @@
 // The base of every place in a level from which play starts or continues (goals and hive
 // places), and the one way checkpoints save the game.
 #include "engine/objects/GameObject.h"
-#include "scene/LevelObjectSeams.h"
+#include "scene/objects/LevelObjectSeams.h"
 
 #include "Reflection.h"
 

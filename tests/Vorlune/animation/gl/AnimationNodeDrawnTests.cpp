@@ -2,7 +2,7 @@
 #include "../AnimationTestSupport.h"
 
 #include "animation/AnimationCurve.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <gtest/gtest.h>
 

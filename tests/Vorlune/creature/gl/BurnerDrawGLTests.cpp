@@ -4,9 +4,9 @@
 #include "../CreatureWorld.h"
 
 #include "Texture2D.h"
-#include "gameplay/objects/Burner.h"
+#include "gameplay/objects/components/Burner.h"
 #include "graphics/BatchLayer.h"
-#include "graphics/Spritesheet.h"
+#include "graphics/sprites/Spritesheet.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "Texture2D.h"
 #include "engine/objects/Handle.h"
-#include "gameplay/objects/Corpse.h"
-#include "gameplay/objects/GrabSkill.h"
+#include "gameplay/objects/humans/Corpse.h"
+#include "gameplay/objects/skills/GrabSkill.h"
 #include "graphics/BatchLayer.h"
-#include "graphics/Spritesheet.h"
+#include "graphics/sprites/Spritesheet.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -6,13 +6,13 @@
 #include "alloc/AllocationCounter.h"
 
 #include "Texture2D.h"
-#include "gameplay/objects/Brain.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/objects/HUD.h"
-#include "gameplay/objects/MonsterSkill.h"
-#include "gameplay/objects/PlayerImpersonation.h"
-#include "gameplay/objects/SkillUpgradeType.h"
-#include "graphics/Spritesheet.h"
+#include "gameplay/ai/Brain.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/player/HUD.h"
+#include "gameplay/objects/skills/MonsterSkill.h"
+#include "gameplay/objects/player/PlayerImpersonation.h"
+#include "vocabulary/SkillUpgradeType.h"
+#include "graphics/sprites/Spritesheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The heads-up display through the real host: "-level demo" played headless, the
 // low-resolution picture read back where the class bar and the defensive slot are drawn.
 #include "PlayRun.h"
-#include "engine/host/GameSystem.h"
-#include "gameplay/objects/HUD.h"
-#include "gameplay/objects/MonsterClassSkills.h"
-#include "gameplay/objects/MonsterNode.h"
-#include "gameplay/objects/MonsterSkillState.h"
-#include "gameplay/objects/PlayerManager.h"
-#include "gameplay/objects/Zividuz.h"
+#include "engine/services/GameSystem.h"
+#include "gameplay/objects/player/HUD.h"
+#include "gameplay/objects/skills/MonsterClassSkills.h"
+#include "gameplay/objects/creature/MonsterNode.h"
+#include "gameplay/objects/skills/MonsterSkillState.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/objects/creature/Zividuz.h"
 #include "gameplay/world/CreaturePlayers.h"
 #include "scene/Level.h"
 

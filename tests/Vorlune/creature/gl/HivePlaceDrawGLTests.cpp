@@ -12,7 +12,7 @@
 #include "engine/content/HotReloadManager.h"
 #include "engine/content/HotReloadMonoAsset.h"
 #include "engine/content/ReloadableContentManager.h"
-#include "graphics/Spritesheet.h"
+#include "graphics/sprites/Spritesheet.h"
 
 #include <gtest/gtest.h>
 

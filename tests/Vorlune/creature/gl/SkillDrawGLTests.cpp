@@ -1,12 +1,12 @@
 #include "../../graphics/gl/BatchGLSupport.h"
 #include "../CreatureWorld.h"
 
-#include "gameplay/objects/AtomicBreathSkill.h"
-#include "gameplay/objects/EcholocationSkill.h"
-#include "gameplay/objects/GrabSkill.h"
-#include "gameplay/objects/ImpersonationSkill.h"
-#include "gameplay/objects/MonsterSkill.h"
-#include "gameplay/objects/TentacleVortexSkill.h"
+#include "gameplay/objects/skills/AtomicBreathSkill.h"
+#include "gameplay/objects/skills/EcholocationSkill.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/skills/ImpersonationSkill.h"
+#include "gameplay/objects/skills/MonsterSkill.h"
+#include "gameplay/objects/skills/TentacleVortexSkill.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "../../graphics/gl/BatchGLSupport.h"
 
 #include "gameplay/GameLogo.h"
-#include "graphics/ArrangedSpritesFile.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/ArrangedSpritesFile.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include <gtest/gtest.h>
 

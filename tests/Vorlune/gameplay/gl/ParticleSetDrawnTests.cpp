@@ -5,9 +5,9 @@
 
 #include "ContentManager.h"
 #include "gameplay/ParticleSetAdapters.h"
-#include "graphics/Spritesheet.h"
-#include "graphics/SpritesheetContainer.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

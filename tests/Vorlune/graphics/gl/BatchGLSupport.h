@@ -9,8 +9,8 @@
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
 #include "graphics/FrameworkSpriteBatch.h"
-#include "graphics/SpriteCollection.h"
-#include "scene/MaterialType.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "vocabulary/MaterialType.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>

@@ -10,8 +10,8 @@
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/Spritesheet.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "RenderTarget2D.h"
 #include "SpriteFont.h"
 #include "engine/console/ConsoleDisplay.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 #include "engine/display/LowResScreen.h"
 #include "engine/input/GameInput.h"
 

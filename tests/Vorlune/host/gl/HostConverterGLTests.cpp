@@ -8,12 +8,12 @@
 #include "engine/content/ReloadableContentManager.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/Spritesheet.h"
-#include "graphics/SpritesheetContainer.h"
-#include "graphics/SpritesheetFile.h"
-#include "models/Model3DToSpriteConverterWorld.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFile.h"
+#include "gameplay/world/Model3DToSpriteConverterWorld.h"
 #include "postprocessing/FadeOut.h"
 
 #include <SDL.h>

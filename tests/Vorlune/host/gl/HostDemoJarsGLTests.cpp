@@ -5,9 +5,9 @@
 
 #include "engine/objects/HurtType.h"
 #include "gameplay/logic/Nodes.h"
-#include "gameplay/objects/Cocoon.h"
-#include "gameplay/objects/GrowingTentacle.h"
-#include "gameplay/objects/UpgradeContainer.h"
+#include "gameplay/objects/hive/Cocoon.h"
+#include "gameplay/objects/hive/GrowingTentacle.h"
+#include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/WorldModes.h"

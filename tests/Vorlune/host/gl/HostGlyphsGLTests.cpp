@@ -4,13 +4,13 @@
 
 #include "InputEvents.h"
 #include "RenderTarget2D.h"
-#include "engine/input/UIControlsLayout.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 #include "engine/ui/UIManager.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
 #include "graphics/BatchManagerDrawing.h"
 #include "graphics/GlyphedString.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 
 #include "InputEvents.h"
 #include "engine/console/ConsoleDisplay.h"
-#include "engine/input/UIControlsLayout.h"
+#include "engine/input/layouts/UIControlsLayout.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/Stylesheet.h"
+#include "engine/ui/style/Stylesheet.h"
 #include "engine/ui/UILocalization.h"
 #include "engine/ui/UIStates.h"
 

@@ -7,7 +7,7 @@
 #include "GraphicsDevice.h"
 #include "RenderTarget2D.h"
 #include "SamplerState.h"
-#include "engine/headless/FrameCapture.h"
+#include "host/headless/FrameCapture.h"
 #include "engine/math/EngineMath.h"
 #include "graphics/BatchLayer.h"
 #include "graphics/BatchManager.h"
@@ -18,9 +18,9 @@
 #include "gameplay/Affiliations.h"
 #include "gameplay/ParticleSetAdapters.h"
 #include "gameplay/ParticleSystemSet.h"
-#include "graphics/SpriteCollection.h"
-#include "graphics/SpritesheetContainer.h"
-#include "scene/MaterialType.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "vocabulary/MaterialType.h"
 
 #include "TestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "GamePad.h"
 #include "GraphicsDevice.h"
-#include "engine/headless/InputScript.h"
+#include "host/headless/InputScript.h"
 #include "engine/input/GameInput.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -1,7 +1,7 @@
 // The real host with its own screen effects: made from the content while loading, run in every
 // loaded frame, told of every new pixel resolution, and following reloaded shaders.
 #include "LimeHost.h"
-#include "engine/host/EngineBatchServices.h"
+#include "host/EngineBatchServices.h"
 #include "engine/camera/Camera.h"
 
 #include "CLIParser.h"

@@ -4,8 +4,8 @@
 
 #include "CLIParser.h"
 #include "Texture2D.h"
-#include "engine/headless/FrameCapture.h"
-#include "engine/host/LoadingScreen.h"
+#include "host/headless/FrameCapture.h"
+#include "host/LoadingScreen.h"
 #include "engine/mods/ModSelector.h"
 #include "graphics/GlyphedString.h"
 #include "GraphicsDevice.h"

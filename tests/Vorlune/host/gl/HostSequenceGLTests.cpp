@@ -9,7 +9,7 @@
 #include "gameplay/world/GameWorld.h"
 #include "saves/SaveManager.h"
 #include "scene/Level.h"
-#include "scene/ObjectSystemContainer.h"
+#include "scene/objects/ObjectSystemContainer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,10 +9,10 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
-#include "graphics/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetContainer.h"
 #include "engine/content/HotReloadTexture.h"
 #include "engine/content/ReloadableContentManager.h"
-#include "scene/GeneratorTextureFile.h"
+#include "scene/look/GeneratorTextureFile.h"
 
 #include "TestSupport.h"
 

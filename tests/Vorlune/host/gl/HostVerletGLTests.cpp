@@ -2,15 +2,15 @@
 // the game, its chamber's chain system steps and draws it, and the level's end lets it go.
 #include "GameWorldHost.h"
 
-#include "gameplay/objects/VerletObject.h"
-#include "gameplay/objects/VerletObjectSystem.h"
+#include "gameplay/objects/verlets/VerletObject.h"
+#include "gameplay/objects/verlets/VerletObjectSystem.h"
 #include "gameplay/world/GameWorld.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
-#include "scene/LayerObjectCreators.h"
+#include "scene/objects/LayerObjectCreators.h"
 #include "scene/Level.h"
-#include "scene/ObjectCreators.h"
+#include "scene/objects/ObjectCreators.h"
 
 #include <gtest/gtest.h>
 

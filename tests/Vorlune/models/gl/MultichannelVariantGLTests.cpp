@@ -4,8 +4,8 @@
 #include "ContentManager.h"
 #include "Effect.h"
 #include "TestSupport.h"
-#include "graphics/SpriteCollection.h"
-#include "models/Model3DToSpriteConverterWorld.h"
+#include "graphics/sprites/SpriteCollection.h"
+#include "gameplay/world/Model3DToSpriteConverterWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "engine/math/EngineMath.h"
 #include "engine/math/EngineRandom.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "particles/CPUParticleSystem.h"
 #include "particles/ParticleCurves.h"
 

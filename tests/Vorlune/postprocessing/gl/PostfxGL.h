@@ -7,7 +7,7 @@
 #include "engine/content/HotReloadManager.h"
 #include "engine/content/ReloadableContentManager.h"
 #include "engine/camera/Camera.h"
-#include "engine/host/ISoundSystem.h"
+#include "engine/services/ISoundSystem.h"
 #include "engine/math/EngineMath.h"
 #include "postprocessing/IPostprocessingHost.h"
 

@@ -11,8 +11,8 @@
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
 #include "scene/LevelData.h"
-#include "scene/LevelObjectSeams.h"
-#include "scene/LookGenerator.h"
+#include "scene/objects/LevelObjectSeams.h"
+#include "scene/look/LookGenerator.h"
 
 #include "JsonSerializer.h"
 

@@ -4,7 +4,7 @@
 
 #include "GraphicsDevice.h"
 #include "SpriteFont.h"
-#include "engine/host/IFadeOutEffect.h"
+#include "engine/services/IFadeOutEffect.h"
 #include "engine/localization/FontLocalization.h"
 #include "engine/localization/Localization.h"
 

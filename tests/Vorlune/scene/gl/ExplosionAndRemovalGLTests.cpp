@@ -4,8 +4,8 @@
 
 #include "GraphicsDevice.h"
 #include "RenderTarget2D.h"
-#include "graphics/Sprite.h"
-#include "graphics/SpriteCollection.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteCollection.h"
 #include "scene/Chamber.h"
 
 using namespace SceneGL;

@@ -5,7 +5,7 @@
 
 #include "GraphicsDevice.h"
 #include "engine/errors/EngineException.h"
-#include "scene/ObjectSystem.h"
+#include "scene/objects/ObjectSystem.h"
 
 using namespace SceneGL;
 using Scene::ObjectLayers;

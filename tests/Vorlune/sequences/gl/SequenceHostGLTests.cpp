@@ -8,7 +8,7 @@
 #include "gameplay/sequences/ScriptedSequence.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "postprocessing/CellsEffect.h"
-#include "scene/ObjectSystemContainer.h"
+#include "scene/objects/ObjectSystemContainer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "../../graphics/gl/BatchGLSupport.h"
 #include "ContentManager.h"
-#include "graphics/Spritesheet.h"
-#include "graphics/SpritesheetFileReader.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetFileReader.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <stb_image_write.h>

@@ -2,9 +2,9 @@
 // corner-coloured frame, see-through over the panels.
 #include "../../graphics/gl/BatchGLSupport.h"
 
-#include "engine/ui/BoxStyle.h"
+#include "engine/ui/style/BoxStyle.h"
 #include "graphics/BatchLayer.h"
-#include "graphics/Sprite.h"
+#include "graphics/sprites/Sprite.h"
 
 #include <gtest/gtest.h>
 
