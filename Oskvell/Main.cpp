@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "ResourceLoader.h"
 #include "desktop/PlatformDesktop.h"
+#include "steam/PlatformDesktopSteam.h"
 #include "renderer/FontLoader.h"
 #include "renderer/ImGuiRenderer.h"
 #include "renderer/TexturePool.h"
@@ -132,6 +133,18 @@ void Main::Layout()
 
 namespace {
 
+// Why the storefront offers no workshop, so the author knows what to change.
+std::string NoUGCReason(PlatformAPI::PlatformDesktop& api)
+{
+    if (!api.Name().empty())
+        return "The " + api.Name() + " storefront has no workshop for user-generated content.";
+    if (PlatformAPI::SteamAppIdOfBuild() == 0)
+        return "No storefront is running: the storefront's application id is not configured (build with "
+               "-DVORLUNE_STEAM_APP_ID=<id>).";
+    return "No storefront is running: the Steam client library could not be started (is the Steam client "
+           "running and signed in?).";
+}
+
 // The platform start as a state machine: each MoveNext runs to the next suspension point.
 class PlatformStart final : public Coroutines::CoroutineStage {
 public:
@@ -164,7 +177,7 @@ public:
                 main.ShowError(main.PopupRoot(), "Authentication failed.", true);
                 Log::WriteLine("Authentication failed.");
             } else if (!api.UGC().Supported()) {
-                main.ShowError(main.PopupRoot(), "Platform UGC is not implemented.", true);
+                main.ShowError(main.PopupRoot(), "Platform UGC is not implemented.\n" + NoUGCReason(api), true);
                 Log::WriteLine("Platform UGC is not implemented.");
             } else {
                 Log::WriteLine("Authenticated!");
