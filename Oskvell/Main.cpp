@@ -11,9 +11,11 @@
 #include "renderer/ImGuiRenderer.h"
 #include "renderer/TexturePool.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace Oskvell {
@@ -37,6 +39,7 @@ Main::Main(PlatformAPI::DesktopOptions options)
     if (const auto icon = ResourceLoader::ReadResource("Icon.bmp"))
         Window().SetIcon(*icon);
     graphics.ApplyChanges();
+    FitToDisplay();
     SetIsMouseVisible(true);
     Window().SetAllowUserResizing(true);
     Window().ClientSizeChanged.Subscribe([this] { Window_ClientSizeChanged(); });
@@ -58,6 +61,38 @@ std::optional<Framework::Point> Main::ResizedBackBuffer(Framework::Point client)
     if (client.X >= MinimumWidth && client.Y >= MinimumHeight)
         return std::nullopt;
     return Framework::Point{std::max(client.X, MinimumWidth), std::max(client.Y, MinimumHeight)};
+}
+
+Framework::Point Main::FittedWindowSize(Framework::Point preferred, Framework::Point usable)
+{
+    return Framework::Point{std::max(std::min(preferred.X, usable.X), MinimumWidth),
+                            std::max(std::min(preferred.Y, usable.Y), MinimumHeight)};
+}
+
+void Main::FitToDisplay()
+{
+    // The offscreen driver has no screen to fit, and the tool's tests lay out 800 x 900.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Window* window = Window().Handle();
+    if (!window || !driver || std::strcmp(driver, "offscreen") == 0)
+        return;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    // The window's frame is known once the window is shown; before that, a title bar's worth.
+    int top = 0;
+    int bottom = 0;
+    if (SDL_GetWindowBordersSize(window, &top, nullptr, &bottom, nullptr) != 0 || top == 0)
+        top = 32;
+    const Framework::Point preferred{graphics.PreferredBackBufferWidth(), graphics.PreferredBackBufferHeight()};
+    const Framework::Point fitted = FittedWindowSize(preferred, {usable.w, usable.h - top - bottom});
+    if (fitted.X == preferred.X && fitted.Y == preferred.Y)
+        return;
+    graphics.SetPreferredBackBufferWidth(fitted.X);
+    graphics.SetPreferredBackBufferHeight(fitted.Y);
+    graphics.ApplyChanges();
+    SDL_SetWindowPosition(window, usable.x + (usable.w - fitted.X) / 2, usable.y + top);
 }
 
 void Main::Window_ClientSizeChanged()

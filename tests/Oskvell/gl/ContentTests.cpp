@@ -1021,3 +1021,20 @@ TEST_F(ContentFixture, LongTextsDrawAndWhatCannotBeReadIsLeftOutWithItsReason)
     EXPECT_NE(log.find("visibility 7"), std::string::npos);
     EXPECT_EQ(log.find("UserContent/long"), std::string::npos);
 }
+
+TEST_F(ContentFixture, TheEditFormsSingleLineFieldsReachTheWindowsRightEdge)
+{
+    MakeProject("UserContent/p", R"({"title": "Wide"})");
+    Start();
+    Library().EditForm().Open(Library(), 0);
+    Frames(2);
+    // Each field is W - 130 = 670 wide from its column at 120: x 760 lies inside every one.
+    const struct {
+        int y;
+        const char* text;
+    } rows[] = {{467, "Wide"}, {619, "my_level"}, {645, "my_mod_saves"}};
+    for (const auto& row : rows) {
+        Click(760, row.y);
+        EXPECT_EQ(ActiveFieldText(), row.text) << row.y;
+    }
+}
