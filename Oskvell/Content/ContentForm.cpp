@@ -89,6 +89,16 @@ constexpr std::uintmax_t MaxSettingsBytes = 1024 * 1024;
 // What the library list shows of a description; the edit form shows the rest.
 constexpr std::size_t ListedDescriptionBytes = 1024;
 
+// Folder names and parser messages come from downloaded data: no control character reaches
+// the log, where a line break would forge a line.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    return text;
+}
+
 ImTextureID TextureOf(const Glue::Slot& slot)
 {
     return reinterpret_cast<ImTextureID>(slot.ImGuiTexture());
@@ -232,7 +242,7 @@ void ContentForm::LoadDirectories(const std::vector<std::filesystem::path>& dire
             for (Glue::Slot* slot : slots)
                 if (slot)
                     slot->Free();
-            Log::WriteLine("Skipped the project folder \"{0}\": {1}", folder.string(), failure.what());
+            Log::WriteLine("Skipped the project folder \"{0}\": {1}", Printable(folder.string()), Printable(failure.what()));
         }
     }
 }

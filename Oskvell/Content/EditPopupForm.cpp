@@ -172,6 +172,11 @@ void EditPopupForm::Draw()
             ImGui::SetColumnWidth(0, half);
             ImGui::SetColumnWidth(1, half);
             ImGui::TextWrapped("Workshop image preview (512x512):");
+            // An upload needs the picture: say so before the author tries.
+            if (static_cast<std::size_t>(index) < parent.Images().size() && !parent.Images()[index]) {
+                ImGui::SameLine();
+                ImGui::TextColored(ImVec4(1.0f, 0.4f, 0.4f, 1.0f), "no preview image");
+            }
             ImGui::Image(TextureOf(parent.ImageOf(static_cast<std::size_t>(index))), ImVec2(a, a));
             ImGui::NextColumn();
             ImGui::TextWrapped("In-game pixel-perfect logo preview (512 x 96):");

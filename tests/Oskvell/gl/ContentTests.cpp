@@ -981,6 +981,7 @@ TEST_F(ContentFixture, LongTextsDrawAndWhatCannotBeReadIsLeftOutWithItsReason)
     MakeProject("UserContent/badimage", R"({"title": "Bad image"})", false);
     WriteText(temp.Path() / "UserContent/badimage/image.png", "not a picture");
     MakeProject("UserContent/visibility", R"({"title": "V", "visibility": 7})");
+    MakeProject("UserContent/two\nlines", "[]");
     MakeProject("subscribed", R"({"id": 99, "title": "Theirs", "description": ")" + std::string(25'000, 't') + "\"}");
     fake->AddSubscribed(99, (temp.Path() / "subscribed").c_str());
     Start();
@@ -1019,6 +1020,8 @@ TEST_F(ContentFixture, LongTextsDrawAndWhatCannotBeReadIsLeftOutWithItsReason)
     }
     EXPECT_NE(log.find("UserContent/huge/settings.json\" is 10000"), std::string::npos);
     EXPECT_NE(log.find("visibility 7"), std::string::npos);
+    // A name from the file system cannot forge a line of its own.
+    EXPECT_NE(log.find("Skipped the project folder \"UserContent/two?lines\": "), std::string::npos) << log;
     EXPECT_EQ(log.find("UserContent/long"), std::string::npos);
 }
 
@@ -1037,4 +1040,26 @@ TEST_F(ContentFixture, TheEditFormsSingleLineFieldsReachTheWindowsRightEdge)
         Click(760, row.y);
         EXPECT_EQ(ActiveFieldText(), row.text) << row.y;
     }
+}
+
+TEST_F(ContentFixture, TheEditFormMarksAProjectWithoutAPreviewImage)
+{
+    MakeProject("UserContent/with", R"({"title": "With"})");
+    MakeProject("UserContent/without", R"({"title": "Without"})", false);
+    Start();
+    // The mark's reddish text on the heading row above the previews.
+    const auto markPixels = [&](const std::string& folder) {
+        auto& form = Library().EditForm();
+        form.Open(Library(), static_cast<int>(IndexOf(folder)));
+        Frames(3);
+        const auto pixels = OskvellGL::ReadBackBuffer(main->GraphicsDevice());
+        int count = 0;
+        for (std::size_t i = 0; i < 40u * 800u; ++i)
+            count += pixels[i].R > 180 && pixels[i].G > 50 && pixels[i].G < 130 && pixels[i].B > 50 && pixels[i].B < 130;
+        form.Close();
+        Frames(2);
+        return count;
+    };
+    EXPECT_GT(markPixels("UserContent/without"), 20);
+    EXPECT_EQ(markPixels("UserContent/with"), 0);
 }
