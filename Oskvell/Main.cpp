@@ -6,13 +6,16 @@
 #include "Log.h"
 #include "ResourceLoader.h"
 #include "desktop/PlatformDesktop.h"
+#include "steam/PlatformDesktopSteam.h"
 #include "renderer/FontLoader.h"
 #include "renderer/ImGuiRenderer.h"
 #include "renderer/TexturePool.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace Oskvell {
@@ -36,6 +39,7 @@ Main::Main(PlatformAPI::DesktopOptions options)
     if (const auto icon = ResourceLoader::ReadResource("Icon.bmp"))
         Window().SetIcon(*icon);
     graphics.ApplyChanges();
+    FitToDisplay();
     SetIsMouseVisible(true);
     Window().SetAllowUserResizing(true);
     Window().ClientSizeChanged.Subscribe([this] { Window_ClientSizeChanged(); });
@@ -57,6 +61,38 @@ std::optional<Framework::Point> Main::ResizedBackBuffer(Framework::Point client)
     if (client.X >= MinimumWidth && client.Y >= MinimumHeight)
         return std::nullopt;
     return Framework::Point{std::max(client.X, MinimumWidth), std::max(client.Y, MinimumHeight)};
+}
+
+Framework::Point Main::FittedWindowSize(Framework::Point preferred, Framework::Point usable)
+{
+    return Framework::Point{std::max(std::min(preferred.X, usable.X), MinimumWidth),
+                            std::max(std::min(preferred.Y, usable.Y), MinimumHeight)};
+}
+
+void Main::FitToDisplay()
+{
+    // The offscreen driver has no screen to fit, and the tool's tests lay out 800 x 900.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Window* window = Window().Handle();
+    if (!window || !driver || std::strcmp(driver, "offscreen") == 0)
+        return;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    // The window's frame is known once the window is shown; before that, a title bar's worth.
+    int top = 0;
+    int bottom = 0;
+    if (SDL_GetWindowBordersSize(window, &top, nullptr, &bottom, nullptr) != 0 || top == 0)
+        top = 32;
+    const Framework::Point preferred{graphics.PreferredBackBufferWidth(), graphics.PreferredBackBufferHeight()};
+    const Framework::Point fitted = FittedWindowSize(preferred, {usable.w, usable.h - top - bottom});
+    if (fitted.X == preferred.X && fitted.Y == preferred.Y)
+        return;
+    graphics.SetPreferredBackBufferWidth(fitted.X);
+    graphics.SetPreferredBackBufferHeight(fitted.Y);
+    graphics.ApplyChanges();
+    SDL_SetWindowPosition(window, usable.x + (usable.w - fitted.X) / 2, usable.y + top);
 }
 
 void Main::Window_ClientSizeChanged()
@@ -132,6 +168,18 @@ void Main::Layout()
 
 namespace {
 
+// Why the storefront offers no workshop, so the author knows what to change.
+std::string NoUGCReason(PlatformAPI::PlatformDesktop& api)
+{
+    if (!api.Name().empty())
+        return "The " + api.Name() + " storefront has no workshop for user-generated content.";
+    if (PlatformAPI::SteamAppIdOfBuild() == 0)
+        return "No storefront is running: the storefront's application id is not configured (build with "
+               "-DVORLUNE_STEAM_APP_ID=<id>).";
+    return "No storefront is running: the Steam client library could not be started (is the Steam client "
+           "running and signed in?).";
+}
+
 // The platform start as a state machine: each MoveNext runs to the next suspension point.
 class PlatformStart final : public Coroutines::CoroutineStage {
 public:
@@ -164,7 +212,7 @@ public:
                 main.ShowError(main.PopupRoot(), "Authentication failed.", true);
                 Log::WriteLine("Authentication failed.");
             } else if (!api.UGC().Supported()) {
-                main.ShowError(main.PopupRoot(), "Platform UGC is not implemented.", true);
+                main.ShowError(main.PopupRoot(), "Platform UGC is not implemented.\n" + NoUGCReason(api), true);
                 Log::WriteLine("Platform UGC is not implemented.");
             } else {
                 Log::WriteLine("Authenticated!");

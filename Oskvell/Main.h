@@ -56,6 +56,9 @@ public:
 
     // The back-buffer size a client area of that size calls for, or none when it is large enough.
     static std::optional<Framework::Point> ResizedBackBuffer(Framework::Point client);
+    // The window's size on a display of that usable size: the preferred one where it fits,
+    // never below 400 by 300.
+    static Framework::Point FittedWindowSize(Framework::Point preferred, Framework::Point usable);
 
 protected:
     void Initialize() override;
@@ -65,6 +68,8 @@ protected:
     void Draw(const Framework::GameTime& gameTime) override;
     void Layout();
     void Window_ClientSizeChanged();
+    // Keeps the window, and so the edit form's buttons, on a display smaller than 800 x 900.
+    void FitToDisplay();
 
 private:
     class ErrorPopup final : public PopupContext {

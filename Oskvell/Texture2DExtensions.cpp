@@ -43,6 +43,14 @@ void Texture2DExtensions::LoadFromStream(Framework::Texture2D& tex, std::istream
     int width = 0;
     int height = 0;
     int channels = 0;
+    // A picture's header may claim any size; a preview slot shows at most its own, so a
+    // picture far larger is refused before it is decoded.
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                              &height, &channels) &&
+        (width > MaxPictureSide || height > MaxPictureSide))
+        throw std::runtime_error("Could not decode " + std::string(what) + ": it is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels; a preview may be at most " +
+                                 std::to_string(MaxPictureSide) + " x " + std::to_string(MaxPictureSide) + ".");
     std::unique_ptr<stbi_uc, void (*)(void*)> image(
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
                               &height, &channels, 4),

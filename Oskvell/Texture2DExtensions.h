@@ -18,6 +18,8 @@ public:
     static void LoadFromFile(Framework::Texture2D& tex, const std::filesystem::path& filename);
     // A missing resource leaves the texture as it is and answers false.
     static bool LoadFromResource(Framework::Texture2D& tex, std::string_view resource);
+    // The widest and highest picture decoded: eight times the largest preview slot's side.
+    static constexpr int MaxPictureSide = 4096;
     static void LoadFromStream(Framework::Texture2D& tex, std::istream& stream, std::string_view what = "the picture");
 };
 

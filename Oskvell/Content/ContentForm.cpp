@@ -1,6 +1,7 @@
 #include "Content/ContentForm.h"
 
 #include "Content/Processes.h"
+#include "Log.h"
 #include "Main.h"
 #include "ResourceLoader.h"
 #include "Texture2DExtensions.h"
@@ -53,7 +54,8 @@ std::runtime_error SystemError(const std::string& what, const std::filesystem::p
     return std::runtime_error(what + " \"" + path.string() + "\": " + std::generic_category().message(error));
 }
 
-// Bytes to a file, replacing it only once they are all written.
+// Bytes to a file, replacing it only once they are all written. Each message names the file
+// that failed: the temporary one while it is written, the final one when it replaces it.
 void WriteFileReplacing(const std::filesystem::path& path, const void* data, std::size_t size)
 {
     std::filesystem::path temporary = path;
@@ -61,7 +63,7 @@ void WriteFileReplacing(const std::filesystem::path& path, const void* data, std
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            throw SystemError("Could not write", path, errno);
+            throw SystemError("Could not write the temporary file", temporary, errno);
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         out.flush();
         if (!out) {
@@ -69,7 +71,7 @@ void WriteFileReplacing(const std::filesystem::path& path, const void* data, std
             out.close();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            throw SystemError("Could not write", path, error);
+            throw SystemError("Could not write the temporary file", temporary, error);
         }
     }
     std::error_code error;
@@ -77,8 +79,24 @@ void WriteFileReplacing(const std::filesystem::path& path, const void* data, std
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error("Could not write \"" + path.string() + "\": " + error.message());
+        throw std::runtime_error("Could not replace \"" + path.string() + "\" by \"" + temporary.string() +
+                                 "\": " + error.message());
     }
+}
+
+// Longer records are not projects the tool wrote; reading them whole would only slow the start.
+constexpr std::uintmax_t MaxSettingsBytes = 1024 * 1024;
+// What the library list shows of a description; the edit form shows the rest.
+constexpr std::size_t ListedDescriptionBytes = 1024;
+
+// Folder names and parser messages come from downloaded data: no control character reaches
+// the log, where a line break would forge a line.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    return text;
 }
 
 ImTextureID TextureOf(const Glue::Slot& slot)
@@ -190,7 +208,23 @@ void ContentForm::LoadDirectories(const std::vector<std::filesystem::path>& dire
         // Every preview of a project is taken before any is kept, so the lists stay parallel.
         std::array<Glue::Slot*, 3> slots{};
         try {
-            ProjectInfo project = serializer.Deserialize<ProjectInfo>(ReadText(settings));
+            const std::uintmax_t size = std::filesystem::file_size(settings, error);
+            if (error)
+                throw SystemError("Could not read", settings, error.value());
+            if (size > MaxSettingsBytes)
+                throw std::runtime_error("\"" + settings.string() + "\" is " + std::to_string(size) +
+                                         " bytes; a project's record may have at most " +
+                                         std::to_string(MaxSettingsBytes) + ".");
+            ProjectInfo project;
+            try {
+                project = serializer.Deserialize<ProjectInfo>(ReadText(settings));
+            } catch (const std::exception& failure) {
+                throw std::runtime_error("\"" + settings.string() + "\" does not parse: " + failure.what());
+            }
+            const auto visibility = static_cast<int>(project.visibility);
+            if (visibility < 0 || visibility > 3)
+                throw std::runtime_error("\"" + settings.string() + "\" has the visibility " +
+                                         std::to_string(visibility) + "; it must be 0 to 3.");
             project.directory = folder.string();
             project.readOnly = readOnly;
             slots[0] = LoadPNG(folder / imageKind.file, imageKind.width, imageKind.height, false);
@@ -204,10 +238,11 @@ void ContentForm::LoadDirectories(const std::vector<std::filesystem::path>& dire
             images.push_back(slots[0]);
             logos.push_back(slots[1]);
             menus.push_back(slots[2]);
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
             for (Glue::Slot* slot : slots)
                 if (slot)
                     slot->Free();
+            Log::WriteLine("Skipped the project folder \"{0}\": {1}", Printable(folder.string()), Printable(failure.what()));
         }
     }
 }
@@ -317,6 +352,19 @@ std::string ContentForm::VisibilityToString(PlatformAPI::ItemVisibility visibili
 ContentForm::LibraryForm::LibraryForm(ContentForm& parent) : parent(parent)
 {
     std::strcpy(newProjectDirectory.data(), "MyProject");
+    listedDescription.reserve(ListedDescriptionBytes + 8);
+}
+
+std::string_view ContentForm::ListedDescription(const std::string& description, std::string& buffer)
+{
+    if (description.size() <= ListedDescriptionBytes)
+        return description;
+    std::size_t length = ListedDescriptionBytes;
+    while (length > 0 && (static_cast<unsigned char>(description[length]) & 0xC0) == 0x80)
+        --length;
+    buffer.assign(description, 0, length);
+    buffer += "\u2026";
+    return buffer;
 }
 
 void ContentForm::LibraryForm::Draw()
@@ -335,6 +383,9 @@ void ContentForm::LibraryForm::Draw()
         ImGui::SetColumnWidth(2, 160.0f);
 
         ImGui::Image(TextureOf(parent.ImageOf(i)), ImVec2(96.0f, 96.0f));
+        // An upload needs the picture: the author learns it is missing before trying.
+        if (i < parent.images.size() && !parent.images[i])
+            ImGui::TextColored(faintColour, "no preview image");
         ImGui::NextColumn();
 
         ImGui::PushStyleColor(ImGuiCol_Text, titleColour);
@@ -345,7 +396,8 @@ void ContentForm::LibraryForm::Draw()
         }
         ImGui::PopStyleColor();
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(project.description.c_str());
+        const std::string_view description = ListedDescription(project.description, listedDescription);
+        ImGui::TextUnformatted(description.data(), description.data() + description.size());
         ImGui::PopTextWrapPos();
         ImGui::TextUnformatted("Visibility: ");
         ImGui::SameLine();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Glue {
@@ -45,6 +46,10 @@ public:
     // write keeps the old one; throws std::runtime_error with the system's message.
     void WriteProject(const ProjectInfo& project);
 
+    // At most about 1 KB of a description, cut at a character and ended by an ellipsis;
+    // buffer holds the cut text when one is needed.
+    static std::string_view ListedDescription(const std::string& description, std::string& buffer);
+
     // The project folder's full path: the working directory joined with the folder.
     static std::filesystem::path FullPath(const ProjectInfo& project);
 
@@ -71,6 +76,8 @@ private:
         ContentForm& parent;
         // A Dear ImGui buffer of 64 bytes.
         std::array<char, 64> newProjectDirectory{};
+        // The cut description of the row being drawn, reserved once.
+        std::string listedDescription;
     };
 
     Glue::Slot* LoadPNG(const std::filesystem::path& imagePath, int w, int h, bool pixelArt);

@@ -40,6 +40,32 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The no-break space and the next-line character, as UTF-8: blanks a tag is trimmed of too.
+bool StartsWithWideBlank(std::string_view text)
+{
+    return text.size() >= 2 && text[0] == '\xC2' && (text[1] == '\xA0' || text[1] == '\x85');
+}
+
+bool EndsWithWideBlank(std::string_view text)
+{
+    return text.size() >= 2 && text[text.size() - 2] == '\xC2' && (text.back() == '\xA0' || text.back() == '\x85');
+}
+
+// Forbidden characters never reach the prefix field, typed or pasted.
+int PrefixCharacterFilter(ImGuiInputTextCallbackData* data)
+{
+    const ImWchar c = data->EventChar;
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return kept ? 0 : 1;
+}
+
+// The message shown instead of editing a text longer than its field holds.
+std::string TooLong(const char* what, std::size_t size, std::size_t limit)
+{
+    return "The " + std::string(what) + " is " + std::to_string(size) + " bytes, more than this field edits (" +
+           std::to_string(limit) + "); it is kept whole. Shorten it in settings.json to edit it here.";
+}
+
 } // namespace
 
 void EditPopupForm::Open(PopupContext& owner, int projectIndex)
@@ -57,6 +83,13 @@ void EditPopupForm::Open(PopupContext& owner, int projectIndex)
 
 void EditPopupForm::FillBuffers()
 {
+    // A text that does not fit is shown cut but never written back cut: its field is read-only.
+    titleTooLong = editedProject.title.size() >= title.size()
+                       ? TooLong("title", editedProject.title.size(), title.size() - 1)
+                       : std::string();
+    descriptionTooLong = editedProject.description.size() >= description.size()
+                             ? TooLong("description", editedProject.description.size(), description.size() - 1)
+                             : std::string();
     Fill(title, editedProject.title);
     Fill(description, editedProject.description);
     Fill(firstLevel, editedProject.firstLevel);
@@ -87,10 +120,23 @@ bool EditPopupForm::SaveChanges(int i)
 void EditPopupForm::AddNewTag()
 {
     std::string_view text(newTag.data());
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        if (!text.empty() && IsBlank(text.front())) {
+            text.remove_prefix(1);
+            trimmed = true;
+        } else if (StartsWithWideBlank(text)) {
+            text.remove_prefix(2);
+            trimmed = true;
+        }
+        if (!text.empty() && IsBlank(text.back())) {
+            text.remove_suffix(1);
+            trimmed = true;
+        } else if (EndsWithWideBlank(text)) {
+            text.remove_suffix(2);
+            trimmed = true;
+        }
+    }
     newTagIsValid = Validation::ValidateTag(text);
     if (!text.empty() && newTagIsValid)
         editedProject.tags.emplace_back(text);
@@ -126,6 +172,11 @@ void EditPopupForm::Draw()
             ImGui::SetColumnWidth(0, half);
             ImGui::SetColumnWidth(1, half);
             ImGui::TextWrapped("Workshop image preview (512x512):");
+            // An upload needs the picture: say so before the author tries.
+            if (static_cast<std::size_t>(index) < parent.Images().size() && !parent.Images()[index]) {
+                ImGui::SameLine();
+                ImGui::TextColored(ImVec4(1.0f, 0.4f, 0.4f, 1.0f), "no preview image");
+            }
             ImGui::Image(TextureOf(parent.ImageOf(static_cast<std::size_t>(index))), ImVec2(a, a));
             ImGui::NextColumn();
             ImGui::TextWrapped("In-game pixel-perfect logo preview (512 x 96):");
@@ -141,9 +192,19 @@ void EditPopupForm::Draw()
             ImGui::SetColumnWidth(1, W - 130.0f);
             ImGui::TextUnformatted("Title:");
             ImGui::NextColumn();
-            ImGui::PushItemWidth(W - 130.0f);
-            if (ImGui::InputText("##project_title", title.data(), title.size()))
+            // Each column starts with its own item width, so every field sets its width.
+            const float fieldWidth = W - 130.0f;
+            const ImVec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+            ImGui::SetNextItemWidth(fieldWidth);
+            if (ImGui::InputText("##project_title", title.data(), title.size(),
+                                 titleTooLong.empty() ? 0 : ImGuiInputTextFlags_ReadOnly) &&
+                titleTooLong.empty())
                 editedProject.title.assign(title.data());
+            if (!titleTooLong.empty()) {
+                ImGui::PushTextWrapPos(0.0f);
+                ImGui::TextColored(red, "%s", titleTooLong.c_str());
+                ImGui::PopTextWrapPos();
+            }
             ImGui::NextColumn();
 
             ImGui::TextUnformatted("Visibility:");
@@ -160,24 +221,33 @@ void EditPopupForm::Draw()
 
             ImGui::TextUnformatted("Description:");
             ImGui::NextColumn();
-            if (ImGui::InputTextMultiline("##project_desc", description.data(), description.size(), ImVec2(W, 96.0f)))
+            if (ImGui::InputTextMultiline("##project_desc", description.data(), description.size(), ImVec2(W, 96.0f),
+                                          descriptionTooLong.empty() ? 0 : ImGuiInputTextFlags_ReadOnly) &&
+                descriptionTooLong.empty())
                 editedProject.description.assign(description.data());
+            if (!descriptionTooLong.empty()) {
+                ImGui::PushTextWrapPos(0.0f);
+                ImGui::TextColored(red, "%s", descriptionTooLong.c_str());
+                ImGui::PopTextWrapPos();
+            }
             ImGui::NextColumn();
 
             ImGui::TextUnformatted("First level:");
             ImGui::NextColumn();
+            ImGui::SetNextItemWidth(fieldWidth);
             if (ImGui::InputText("##first_level", firstLevel.data(), firstLevel.size()))
                 editedProject.firstLevel.assign(firstLevel.data());
             ImGui::NextColumn();
 
             ImGui::TextUnformatted("Save folder prefix:");
             ImGui::NextColumn();
-            if (ImGui::InputText("##savefile_folder_prefix", savePrefix.data(), savePrefix.size())) {
+            ImGui::SetNextItemWidth(fieldWidth);
+            if (ImGui::InputText("##savefile_folder_prefix", savePrefix.data(), savePrefix.size(),
+                                 ImGuiInputTextFlags_CallbackCharFilter, &PrefixCharacterFilter)) {
                 editedProject.savePrefix.assign(savePrefix.data());
                 Validation::SanitizePrefix(editedProject.savePrefix);
                 Fill(savePrefix, editedProject.savePrefix);
             }
-            ImGui::PopItemWidth();
             ImGui::NextColumn();
 
             ImGui::TextUnformatted("Tags:");

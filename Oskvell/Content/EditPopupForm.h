@@ -27,6 +27,9 @@ public:
     int EditedProjectIndex() const { return editedProjectIndex; }
     bool IsOpen() const { return editedProjectIndex >= 0; }
     bool NewTagIsValid() const { return newTagIsValid; }
+    // Why the title or description is not editable here (longer than its field), or empty.
+    const std::string& TitleTooLong() const { return titleTooLong; }
+    const std::string& DescriptionTooLong() const { return descriptionTooLong; }
     // Dear ImGui buffers, the sizes including the terminator.
     std::array<char, 128> title{};
     std::array<char, 1024> description{};
@@ -42,6 +45,8 @@ private:
     int editedProjectIndex = -1;
     bool newTagIsValid = true;
     bool pendingOpen = false;
+    std::string titleTooLong;
+    std::string descriptionTooLong;
 };
 
 } // namespace Oskvell::Content

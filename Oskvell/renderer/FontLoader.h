@@ -10,7 +10,8 @@ class ImGuiRenderer;
 class FontLoader {
 public:
     // Latin-1, Latin Extended-A up to 0x0180, and Greek on to 0x1E00; 0 ends the list.
-    static constexpr ImWchar codepages[] = {0x0020, 0x00FF, 0x0100, 0x0180, 0x0370, 0x1E00, 0};
+    // The ellipsis ends the descriptions the library cuts short.
+    static constexpr ImWchar codepages[] = {0x0020, 0x00FF, 0x0100, 0x0180, 0x0370, 0x1E00, 0x2026, 0x2026, 0};
 
     // Throws std::runtime_error when the font is not built in.
     static void LoadFonts(ImGuiRenderer& guiRenderer);

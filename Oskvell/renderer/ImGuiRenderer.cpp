@@ -10,6 +10,7 @@
 #include "Texture2D.h"
 #include "VertexBuffer.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <cstring>
@@ -124,10 +125,11 @@ void ImGuiRenderer::SetupInput()
     map(ImGuiKey_Y, Keys::Y);
     map(ImGuiKey_Z, Keys::Z);
 
-    // Editing keys arrive on the same stream with their key; only typed characters are text.
+    // A window sends the key before the character it makes, so the key says nothing about
+    // whether it is text: the control characters of the editing keys are what is left out.
     ImGuiContext* own = context;
-    textInputToken = Framework::TextInput::Subscribe([own](char32_t character, Keys key) {
-        if (key != Keys::None || character == U'\t')
+    textInputToken = Framework::TextInput::Subscribe([own](char32_t character, Keys) {
+        if (!IsTypedText(character))
             return;
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(own);
@@ -135,7 +137,33 @@ void ImGuiRenderer::SetupInput()
         ImGui::SetCurrentContext(previous);
     });
 
+    io.SetClipboardTextFn = &SetClipboardText;
+    io.GetClipboardTextFn = &GetClipboardText;
+    io.ClipboardUserData = this;
+    // Draw lists longer than 16-bit indices reach are split by vertex offset, which
+    // RenderCommandLists draws by.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+
     io.Fonts->AddFontDefault();
+}
+
+bool ImGuiRenderer::IsTypedText(char32_t character)
+{
+    return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
+}
+
+void ImGuiRenderer::SetClipboardText(void*, const char* text)
+{
+    SDL_SetClipboardText(text ? text : "");
+}
+
+const char* ImGuiRenderer::GetClipboardText(void* userData)
+{
+    auto& renderer = *static_cast<ImGuiRenderer*>(userData);
+    char* text = SDL_GetClipboardText();
+    renderer.clipboard = text ? text : "";
+    SDL_free(text);
+    return renderer.clipboard.c_str();
 }
 
 void ImGuiRenderer::RebuildFontAtlas()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     const Framework::VertexBuffer* VertexBuffer() const { return vertexBuffer.get(); }
     const Framework::IndexBuffer* IndexBuffer() const { return indexBuffer.get(); }
 
+    // What reaches Dear ImGui as typed text: everything but the tab and control characters.
+    static bool IsTypedText(char32_t character);
+    // Dear ImGui's clipboard, which is the system's (SDL's).
+    static void SetClipboardText(void* userData, const char* text);
+    static const char* GetClipboardText(void* userData);
+
     // Renders draw data made elsewhere; throws std::runtime_error when a command names an
     // unbound texture or an index beyond its list's vertices.
     void RenderDrawData(ImDrawData& drawData);
@@ -91,6 +98,8 @@ private:
     int scrollWheelValue = 0;
     std::vector<int> keys;
     int textInputToken = -1;
+    // The last text read from the clipboard: Dear ImGui keeps the pointer until the next read.
+    std::string clipboard;
 };
 
 } // namespace Glue

@@ -82,3 +82,19 @@ TEST(OskvellWindow, SmallClientAreasGrowTheBackBuffer)
     EXPECT_EQ(Oskvell::Main::ResizedBackBuffer({500, 400}), std::nullopt);
     EXPECT_EQ(Oskvell::Main::ResizedBackBuffer({400, 300}), std::nullopt);
 }
+
+TEST(OskvellWindow, TheWindowFitsTheDisplayItOpensOn)
+{
+    using Framework::Point;
+    const struct {
+        Point usable;
+        Point window;
+    } cases[] = {
+        {{1280, 800 - 27 - 37}, {800, 736}}, // a 1280 x 800 screen with a panel and a title bar
+        {{1920, 1080 - 40}, {800, 900}},     // room enough: as preferred
+        {{640, 480}, {640, 480}},
+        {{320, 200}, {400, 300}}, // never below the tool's smallest window
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Oskvell::Main::FittedWindowSize({800, 900}, c.usable), c.window) << c.usable.X << " x " << c.usable.Y;
+}

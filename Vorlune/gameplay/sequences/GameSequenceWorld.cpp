@@ -76,7 +76,7 @@ const Scene::Reader::LevelFiles& GameSequenceWorld::Files()
     const std::string& runMod = game->Engine().RunModPath();
     if (files.modRoot || runMod.empty())
         return files;
-    // Until the running mod reaches the world's files, the command line's mod folder does.
+    // A game system without level files of its own still reads the command line's mod first.
     withRunMod = files;
     withRunMod.modRoot = runMod;
     return withRunMod;

@@ -110,6 +110,9 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
     isLoadingFromSave = parameters.savedGame != nullptr;
     startPosition = parameters.cameraPosition.value_or(Vector2());
     files.contentRoot = engineSystem.Content().RootDirectory();
+    // The running mod's levels, scripts and tile sets come before the game's own.
+    if (engineSystem.CurrentMod().isLoaded)
+        files.modRoot = engineSystem.CurrentMod().directory;
     // 2
     Probe("cells");
     if (auto* cells = engineSystem.CellsEffect())

@@ -1,4 +1,5 @@
 #include "Content/ContentForm.h"
+#include "Content/Processes.h"
 #include "FakeSteam.h"
 #include "Log.h"
 #include "Main.h"
@@ -17,10 +18,12 @@
 #include "TextInput.h"
 
 #include <SDL.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -160,6 +163,101 @@ struct ContentFixture : ::testing::Test {
         std::strcpy(e.text.text, text);
         Framework::TextInput::HandleEvent(e);
         Frames(1);
+    }
+
+    // One key as a window sends it: the press and the text it makes reach the event queue
+    // together and are pumped by the window's next frame; the release comes a frame later.
+    void Key(SDL_Keycode sym, SDL_Scancode scancode, const char* text = nullptr)
+    {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.state = SDL_PRESSED;
+        down.key.keysym.sym = sym;
+        down.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&down), 1);
+        if (text) {
+            SDL_Event typed{};
+            typed.type = SDL_TEXTINPUT;
+            std::strcpy(typed.text.text, text);
+            ASSERT_EQ(SDL_PushEvent(&typed), 1);
+        }
+        Frames(1);
+        SDL_Event up = down;
+        up.type = SDL_KEYUP;
+        up.key.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&up), 1);
+        Frames(1);
+    }
+
+    // Letters, digits and blanks, each by its own key; anything else with no key of its own.
+    void TypeKeys(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+            SDL_Keycode sym = lower;
+            if (lower >= 'a' && lower <= 'z')
+                scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+            else if (c >= '1' && c <= '9')
+                scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1'));
+            else if (c == '0')
+                scancode = SDL_SCANCODE_0;
+            else if (c == ' ')
+                scancode = SDL_SCANCODE_SPACE;
+            else
+                sym = SDLK_UNKNOWN;
+            std::string typed(1, c);
+            // A character of several bytes arrives whole.
+            while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+                typed += text[++i];
+            Key(sym, scancode, typed.c_str());
+        }
+    }
+
+    // A key pressed while Control is held, as Ctrl+A or Ctrl+V are.
+    void WithControl(SDL_Keycode sym, SDL_Scancode scancode)
+    {
+        SDL_Event control{};
+        control.type = SDL_KEYDOWN;
+        control.key.state = SDL_PRESSED;
+        control.key.keysym.sym = SDLK_LCTRL;
+        control.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+        ASSERT_EQ(SDL_PushEvent(&control), 1);
+        Frames(1);
+        Key(sym, scancode);
+        control.type = SDL_KEYUP;
+        control.key.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&control), 1);
+        Frames(1);
+    }
+
+    // What the field being edited holds right now, as Dear ImGui shows it.
+    static std::string ActiveFieldText()
+    {
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId)
+            return "(no field is being edited)";
+        return g.InputTextState.TextA.Data ? g.InputTextState.TextA.Data : "";
+    }
+
+    // A button of the edit form's last row, counted from the left ("Save" is 0).
+    void ClickEditFormButton(const char* label)
+    {
+        ImGuiWindow* window = PopupWindow("Edit Project Info");
+        ASSERT_NE(window, nullptr);
+        const ImGuiStyle& style = ImGui::GetStyle();
+        float x = window->Pos.x + style.WindowPadding.x;
+        for (const char* name : {"Save", "Cancel", "Play", "Browse local files", "Upload to Workshop"}) {
+            const float width = ImGui::CalcTextSize(name).x + style.FramePadding.x * 2;
+            if (std::strcmp(name, label) == 0) {
+                Click(static_cast<int>(x + width / 2),
+                      static_cast<int>(window->DC.CursorMaxPos.y - ImGui::GetFrameHeight() / 2));
+                return;
+            }
+            x += width + style.ItemSpacing.x;
+        }
+        FAIL() << label;
     }
 
     // The bounding box of the back buffer's pixels near that pure colour, as x, y, width, height.
@@ -738,4 +836,230 @@ TEST_F(ContentFixture, ANewProjectThatCannotBeWrittenShowsTheSystemsMessage)
     EXPECT_NE(main->ShownError()->find("Not a directory"), std::string::npos) << *main->ShownError();
     EXPECT_NE(main->ShownError()->find("UserContent"), std::string::npos) << *main->ShownError();
     EXPECT_EQ(ReadText(temp.Path() / "UserContent"), "a file where the folder should be");
+}
+
+TEST_F(ContentFixture, TypingAndPastingAsAWindowSendsThemReachEveryField)
+{
+    std::filesystem::create_directories(temp.Path() / "UserContent");
+    Start();
+
+    // The new project's name, typed over the proposed one and entered by Return.
+    Click(300, 83);
+    WithControl(SDLK_a, SDL_SCANCODE_A);
+    Key(SDLK_a, SDL_SCANCODE_A, "a");
+    EXPECT_EQ(ActiveFieldText(), "a");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Frames(2);
+    ASSERT_EQ(Library().Projects().size(), 1u);
+    EXPECT_EQ(Library().Projects()[0].directory, "UserContent/a");
+
+    auto& form = Library().EditForm();
+    form.Open(Library(), 0);
+    Frames(2);
+    ProjectInfo& edited = form.EditedProject();
+    Click(300, 467); // the title
+    WithControl(SDLK_a, SDL_SCANCODE_A);
+    TypeKeys("Deep Caves 2");
+    EXPECT_EQ(edited.title, "Deep Caves 2");
+
+    // Tab moves on to the description (a tab is never typed into it), where a text written
+    // elsewhere is pasted over the template's.
+    Key(SDLK_TAB, SDL_SCANCODE_TAB);
+    ASSERT_EQ(SDL_SetClipboardText("Written elsewhere,\nthen pasted."), 0);
+    WithControl(SDLK_a, SDL_SCANCODE_A);
+    WithControl(SDLK_v, SDL_SCANCODE_V);
+    EXPECT_EQ(edited.description, "Written elsewhere,\nthen pasted.");
+    EXPECT_EQ(edited.title, "Deep Caves 2");
+    // And copied back out: the system's clipboard gets it.
+    WithControl(SDLK_a, SDL_SCANCODE_A);
+    ASSERT_EQ(SDL_SetClipboardText(""), 0);
+    WithControl(SDLK_c, SDL_SCANCODE_C);
+    char* copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "Written elsewhere,\nthen pasted.");
+    SDL_free(copied);
+
+    // The save folder prefix drops what it may not hold while it is typed, pasted text too.
+    Key(SDLK_TAB, SDL_SCANCODE_TAB); // the first level
+    Key(SDLK_TAB, SDL_SCANCODE_TAB);
+    WithControl(SDLK_a, SDL_SCANCODE_A);
+    TypeKeys("my saves-1!");
+    EXPECT_EQ(ActiveFieldText(), "mysaves1");
+    ASSERT_EQ(SDL_SetClipboardText(" and/more"), 0);
+    WithControl(SDLK_v, SDL_SCANCODE_V);
+    EXPECT_EQ(ActiveFieldText(), "mysaves1andmore");
+    EXPECT_EQ(edited.savePrefix, "mysaves1andmore");
+
+    // A tag, with no-break spaces about it from a pasted text, is added by Return.
+    Key(SDLK_TAB, SDL_SCANCODE_TAB);
+    TypeKeys("\xC2\xA0level pack\xC2\xA0");
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(edited.tags, (std::vector<std::string>{"level pack"}));
+
+    // "Save" writes what was typed and closes the form.
+    Frames(1);
+    ClickEditFormButton("Save");
+    EXPECT_FALSE(form.IsOpen());
+    const std::string written = ReadText(temp.Path() / "UserContent/a/settings.json");
+    EXPECT_NE(written.find("\"Deep Caves 2\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"level pack\""), std::string::npos) << written;
+
+    // The change note of an update.
+    Library().Projects()[0].id = 77;
+    auto& upload = Library().UploadForm();
+    upload.Open(Library(), 0);
+    Frames(2);
+    upload.Confirm();
+    Frames(2);
+    ASSERT_TRUE(upload.ChangeLogPopup());
+    Key(SDLK_TAB, SDL_SCANCODE_TAB);
+    TypeKeys("Fixed the door");
+    EXPECT_STREQ(upload.updateChanges.data(), "Fixed the door");
+    upload.CancelChangeLog();
+    Frames(2);
+}
+
+TEST_F(ContentFixture, SaveKeepsTheFormOpenWithTheErrorWhenTheWriteFails)
+{
+    MakeProject("UserContent/p", R"({"title": "Before"})");
+    Start();
+    auto& form = Library().EditForm();
+    form.Open(Library(), 0);
+    Frames(2);
+    form.EditedProject().title = "After";
+    std::filesystem::create_directories(temp.Path() / "UserContent/p/settings.json.tmp");
+    ClickEditFormButton("Save");
+    EXPECT_TRUE(form.IsOpen());
+    ASSERT_TRUE(main->ShownError());
+    // The message names the file that could not be written.
+    EXPECT_NE(main->ShownError()->find("settings.json.tmp"), std::string::npos) << *main->ShownError();
+    Frames(2);
+    EXPECT_NE(PopupWindow("Error"), nullptr);
+    EXPECT_NE(PopupWindow("Edit Project Info"), nullptr);
+    EXPECT_EQ(Library().Projects()[0].title, "Before");
+}
+
+TEST_F(ContentFixture, AnUploadWithoutAPreviewImageIsStoppedBeforeAnythingIsSent)
+{
+    MakeProject("UserContent/p", R"({"title": "No picture"})", false);
+    Start();
+    auto& upload = Library().UploadForm();
+    upload.Open(Library(), 0);
+    Frames(2);
+    upload.Confirm();
+    Frames(4);
+    EXPECT_FALSE(upload.Problems().empty());
+    EXPECT_FALSE(main->Coroutines().IsRunning());
+    EXPECT_TRUE(UgcCalls().empty());
+    for (const std::string& line : fake->Log())
+        EXPECT_EQ(line.rfind("CreateItem", 0), std::string::npos) << line;
+}
+
+TEST_F(ContentFixture, AStartedGameIsReapedOnceItEnds)
+{
+    MakeProject("UserContent/p", R"({"title": "P"})");
+    WriteStub(temp.Path() / "Vorlune");
+    Start();
+    Library().Play(Library(), Library().Projects()[0]);
+    ASSERT_FALSE(main->ShownError());
+    ASSERT_EQ(WaitForLines(temp.Path() / "Vorlune.args", 2).size(), 2u);
+    for (int i = 0; i < 300 && Oskvell::Content::Processes::RunningCount() > 0; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Oskvell::Content::Processes::RunningCount(), 0u);
+    // Nothing is left to wait for: no child lingers as a zombie.
+    int status = 0;
+    EXPECT_LE(waitpid(-1, &status, WNOHANG), 0);
+}
+
+TEST_F(ContentFixture, LongTextsDrawAndWhatCannotBeReadIsLeftOutWithItsReason)
+{
+    const std::string longDescription(100'000, 'w');
+    MakeProject("UserContent/long", R"({"title": "Long", "description": ")" + longDescription + "\"}");
+    MakeProject("UserContent/huge", R"({"title": "Huge", "description": ")" + std::string(10'000'000, 'h') + "\"}");
+    MakeProject("UserContent/broken", "{ not json");
+    MakeProject("UserContent/badimage", R"({"title": "Bad image"})", false);
+    WriteText(temp.Path() / "UserContent/badimage/image.png", "not a picture");
+    MakeProject("UserContent/visibility", R"({"title": "V", "visibility": 7})");
+    MakeProject("UserContent/two\nlines", "[]");
+    MakeProject("subscribed", R"({"id": 99, "title": "Theirs", "description": ")" + std::string(25'000, 't') + "\"}");
+    fake->AddSubscribed(99, (temp.Path() / "subscribed").c_str());
+    Start();
+    Frames(3);
+    auto& projects = Library().Projects();
+    ASSERT_EQ(projects.size(), 2u);
+    const std::size_t mine = IndexOf("UserContent/long");
+    EXPECT_EQ(projects[mine].description.size(), 100'000u);
+    // The list shows about a kilobyte of it, ended by an ellipsis.
+    std::string buffer;
+    const std::string_view listed = ContentForm::ListedDescription(projects[mine].description, buffer);
+    EXPECT_EQ(listed, std::string(1024, 'w') + "\u2026");
+    EXPECT_EQ(ContentForm::ListedDescription("short", buffer), "short");
+    std::string twoByte;
+    for (int i = 0; i < 600; ++i)
+        twoByte += "\xC3\xA9";
+    const std::string_view cut = ContentForm::ListedDescription(twoByte, buffer);
+    EXPECT_EQ(cut, twoByte.substr(0, 1024) + "\u2026"); // cut between two characters
+
+    // The edit form keeps what its field cannot hold, whole, and says so.
+    auto& form = Library().EditForm();
+    form.Open(Library(), static_cast<int>(mine));
+    Frames(3);
+    EXPECT_NE(form.DescriptionTooLong().find("100000 bytes"), std::string::npos) << form.DescriptionTooLong();
+    EXPECT_TRUE(form.TitleTooLong().empty());
+    form.EditedProject().title = "Still long";
+    ASSERT_TRUE(form.SaveChanges(static_cast<int>(mine)));
+    EXPECT_NE(ReadText(temp.Path() / "UserContent/long/settings.json").find(longDescription), std::string::npos);
+
+    main.reset();
+    Log::Close();
+    const std::string log = ReadText(temp.Path() / "data/oskvell.txt");
+    for (const char* folder : {"huge", "broken", "badimage", "visibility"}) {
+        const std::string line = "Skipped the project folder \"UserContent/" + std::string(folder) + "\": ";
+        EXPECT_NE(log.find(line), std::string::npos) << folder << "\n" << log.substr(0, 2000);
+    }
+    EXPECT_NE(log.find("UserContent/huge/settings.json\" is 10000"), std::string::npos);
+    EXPECT_NE(log.find("visibility 7"), std::string::npos);
+    // A name from the file system cannot forge a line of its own.
+    EXPECT_NE(log.find("Skipped the project folder \"UserContent/two?lines\": "), std::string::npos) << log;
+    EXPECT_EQ(log.find("UserContent/long"), std::string::npos);
+}
+
+TEST_F(ContentFixture, TheEditFormsSingleLineFieldsReachTheWindowsRightEdge)
+{
+    MakeProject("UserContent/p", R"({"title": "Wide"})");
+    Start();
+    Library().EditForm().Open(Library(), 0);
+    Frames(2);
+    // Each field is W - 130 = 670 wide from its column at 120: x 760 lies inside every one.
+    const struct {
+        int y;
+        const char* text;
+    } rows[] = {{467, "Wide"}, {619, "my_level"}, {645, "my_mod_saves"}};
+    for (const auto& row : rows) {
+        Click(760, row.y);
+        EXPECT_EQ(ActiveFieldText(), row.text) << row.y;
+    }
+}
+
+TEST_F(ContentFixture, TheEditFormMarksAProjectWithoutAPreviewImage)
+{
+    MakeProject("UserContent/with", R"({"title": "With"})");
+    MakeProject("UserContent/without", R"({"title": "Without"})", false);
+    Start();
+    // The mark's reddish text on the heading row above the previews.
+    const auto markPixels = [&](const std::string& folder) {
+        auto& form = Library().EditForm();
+        form.Open(Library(), static_cast<int>(IndexOf(folder)));
+        Frames(3);
+        const auto pixels = OskvellGL::ReadBackBuffer(main->GraphicsDevice());
+        int count = 0;
+        for (std::size_t i = 0; i < 40u * 800u; ++i)
+            count += pixels[i].R > 180 && pixels[i].G > 50 && pixels[i].G < 130 && pixels[i].B > 50 && pixels[i].B < 130;
+        form.Close();
+        Frames(2);
+        return count;
+    };
+    EXPECT_GT(markPixels("UserContent/without"), 20);
+    EXPECT_EQ(markPixels("UserContent/with"), 0);
 }

@@ -76,9 +76,10 @@ TEST_F(RendererFixture, FontIsTheBuiltInOneAtSixteenPixels)
     EXPECT_TRUE(config.PixelSnapH);
     EXPECT_FALSE(config.MergeMode);
     EXPECT_EQ(config.GlyphRanges, Glue::FontLoader::codepages);
-    const ImWchar expected[] = {0x0020, 0x00FF, 0x0100, 0x0180, 0x0370, 0x1E00, 0};
+    const ImWchar expected[] = {0x0020, 0x00FF, 0x0100, 0x0180, 0x0370, 0x1E00, 0x2026, 0x2026, 0};
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), Glue::FontLoader::codepages));
     EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x03A9), nullptr); // Greek capital omega
+    EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(0x2026), nullptr); // the ellipsis
     EXPECT_EQ(atlas.Fonts[0]->FindGlyphNoFallback(0x4E00), nullptr);
 
     // The first identifier handed out is 0, and Dear ImGui carries it as it is.
@@ -250,4 +251,82 @@ TEST_F(RendererFixture, ASteadyFrameAllocatesNothing)
     EXPECT_EQ(counter.Allocations(), 0);
     renderer.RenderDrawData(*ImGui::GetDrawData());
     EXPECT_EQ(counter.Allocations(), 0);
+}
+
+TEST_F(RendererFixture, ACharacterArrivesWithTheKeyThatMadeItAndControlCharactersStayOut)
+{
+    static char buffer[32] = "";
+    const auto field = [&](bool focus) {
+        renderer.BeforeLayout(time);
+        ImGui::Begin("field");
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##text", buffer, sizeof buffer);
+        ImGui::End();
+        renderer.AfterLayout();
+    };
+    field(true);
+    field(false);
+    // A window's order: the key goes down, its text follows, the key comes up.
+    const struct {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        const char* text;
+    } typed[] = {{SDLK_a, SDL_SCANCODE_A, "a"},
+                 {SDLK_x, SDL_SCANCODE_X, "X"},
+                 {SDLK_2, SDL_SCANCODE_2, "\xC3\xA9"}, // é, from a dead key
+                 {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, "\x01\x7F\xC2\x85"}}; // control characters only
+    for (const auto& key : typed) {
+        Key(SDL_KEYDOWN, key.sym, key.scancode);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::strcpy(text.text.text, key.text);
+        Framework::TextInput::HandleEvent(text);
+        field(false);
+        Key(SDL_KEYUP, key.sym, key.scancode);
+        field(false);
+    }
+    EXPECT_STREQ(buffer, "aX\xC3\xA9");
+    for (const char32_t c : {U'a', U' ', U'\u00A0', U'\u2026', U'\U0001F600'})
+        EXPECT_TRUE(ImGuiRenderer::IsTypedText(c)) << static_cast<unsigned>(c);
+    for (const char32_t c : {U'\t', U'\r', U'\b', U'\x1B', U'\x7F', U'\u0085', U'\0'})
+        EXPECT_FALSE(ImGuiRenderer::IsTypedText(c)) << static_cast<unsigned>(c);
+}
+
+TEST_F(RendererFixture, DearImGuisClipboardIsTheSystems)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_NE(io.SetClipboardTextFn, nullptr);
+    ASSERT_NE(io.GetClipboardTextFn, nullptr);
+    io.SetClipboardTextFn(io.ClipboardUserData, "from the tool");
+    char* system = SDL_GetClipboardText();
+    EXPECT_STREQ(system, "from the tool");
+    SDL_free(system);
+    ASSERT_EQ(SDL_SetClipboardText("from another program"), 0);
+    EXPECT_STREQ(io.GetClipboardTextFn(io.ClipboardUserData), "from another program");
+
+    // Dear ImGui's own copy reaches the system too.
+    renderer.BeforeLayout(time);
+    ImGui::SetClipboardText("copied");
+    renderer.AfterLayout();
+    system = SDL_GetClipboardText();
+    EXPECT_STREQ(system, "copied");
+    SDL_free(system);
+}
+
+TEST_F(RendererFixture, AFrameOfMoreVerticesThanSixteenBitIndicesReachIsDrawnWhole)
+{
+    EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset);
+    // 20,000 rectangles of 4 vertices: the last ones lie past vertex 65,535 of the list.
+    device.Clear(Framework::Color::Black());
+    renderer.BeforeLayout(time);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    for (int i = 0; i < 19'999; ++i)
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 255, 255));
+    list->AddRectFilled(ImVec2(100, 50), ImVec2(120, 70), IM_COL32(0, 255, 0, 255));
+    renderer.AfterLayout();
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 65'536);
+    const auto pixels = OskvellGL::ReadBackBuffer(device);
+    EXPECT_EQ(pixels[60 * 200 + 110], Framework::Color(0, 255, 0, 255));
+    EXPECT_EQ(pixels[0], Framework::Color(0, 0, 255, 255));
 }

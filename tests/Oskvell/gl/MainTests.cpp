@@ -181,7 +181,13 @@ TEST_F(MainFixture, WithoutAStorefrontTheStartEndsInTheFatalPopup)
     EXPECT_EQ(main->Api().Name(), "");
     EXPECT_FALSE(main->ShownError());
     Frames(5);
-    ASSERT_EQ(main->ShownError(), "Platform UGC is not implemented.");
+    ASSERT_TRUE(main->ShownError());
+    // The popup says why: in the default build no storefront application is named.
+    const std::string why = PlatformAPI::SteamAppIdOfBuild() == 0
+                                ? "the storefront's application id is not configured"
+                                : "the Steam client library could not be started";
+    EXPECT_EQ(main->ShownError()->rfind("Platform UGC is not implemented.\nNo storefront is running: " + why, 0), 0u)
+        << *main->ShownError();
     EXPECT_TRUE(main->ShownErrorIsFatal());
     EXPECT_FALSE(main->IsAPIReady());
     Frames(1);

@@ -72,6 +72,20 @@ TEST_F(PoolFixture, WhatDoesNotDecodeFailsTheLoadAndAMissingResourceChangesNothi
         EXPECT_NE(std::string(e.what()).find("/nonexistent/image.png"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(Oskvell::Texture2DExtensions::LoadFromResource(slot.Texture(), "Template.nothing.png"));
+    // A picture far beyond any slot is refused by its header, before it is decoded.
+    for (const auto& [width, height] : {std::pair{4097, 1}, std::pair{1, 5000}}) {
+        std::istringstream huge(OskvellGL::CoordinatePng(width, height));
+        try {
+            Oskvell::Texture2DExtensions::LoadFromStream(slot.Texture(), huge);
+            FAIL() << width << " x " << height;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(width) + " x " + std::to_string(height) + " pixels"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    std::istringstream largest(OskvellGL::CoordinatePng(4096, 1));
+    EXPECT_NO_THROW(Oskvell::Texture2DExtensions::LoadFromStream(slot.Texture(), largest));
 
     Glue::Slot& preview = pool.GetFree(512, 96, false);
     EXPECT_TRUE(Oskvell::Texture2DExtensions::LoadFromResource(preview.Texture(), "Template.logo.png"));
