@@ -4,6 +4,7 @@
 #include "engine/math/EngineRandom.h"
 #include "engine/math/RandomExtensions.h"
 #include "engine/math/Segment.h"
+#include "engine/math/SquareRoots.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/objects/creature/IMonsterWorld.h"
@@ -47,18 +48,6 @@ bool Inside(const Engine::AABB& b, Framework::Vector2 p)
 }
 
 float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
-
-// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
-void SquareRoots(float* v, int n)
-{
-#if defined(__SSE__)
-    for (int k = 0; k < n; k += 4)
-        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
-#else
-    for (int k = 0; k < n; ++k)
-        v[k] = std::sqrt(v[k]);
-#endif
-}
 
 // Each link's direction: its offset over its length (correctly rounded, as the scalar division),
 // (1, 0) for a link too short to have one. n a multiple of four, the arrays 16-byte aligned.
@@ -438,7 +427,7 @@ void MovementTentacle::UpdateRope(MonsterNode& owner, float dist, Vector2 d)
     }
     for (auto at = static_cast<size_t>(count + 1); at < static_cast<size_t>(used); ++at)
         sx[at] = sy[at] = lengths[at] = 0.0f;
-    SquareRoots(lengths.data(), used);
+    Engine::SquareRoots(lengths.data(), used);
     UnitLinks(sx.data(), sy.data(), lengths.data(), used);
     for (int i = 0; i <= count; ++i)
         waves[static_cast<size_t>(i)] = Engine::EngineMath::QuickSin(ropeWave[static_cast<size_t>(i)] + phase);

@@ -1,5 +1,6 @@
 #include "gameplay/objects/creature/MovementTentacle.h"
 
+#include "engine/math/SquareRoots.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicalPoint.h"
@@ -19,22 +20,6 @@
 #endif
 
 namespace Zividuz::Gameplay::Objects {
-
-namespace {
-
-// The square roots of v[0] to v[n - 1], n a multiple of four: correctly rounded, as std::sqrt's.
-void SquareRoots(float* v, int n)
-{
-#if defined(__SSE__)
-    for (int k = 0; k < n; k += 4)
-        _mm_store_ps(v + k, _mm_sqrt_ps(_mm_load_ps(v + k)));
-#else
-    for (int k = 0; k < n; ++k)
-        v[k] = std::sqrt(v[k]);
-#endif
-}
-
-} // namespace
 
 namespace {
 
@@ -217,7 +202,7 @@ private:
             dy[at] = ys[at + 1] - ys[at];
             len[at] = dx[at] * dx[at] + dy[at] * dy[at];
         }
-        SquareRoots(len.data(), n);
+        Engine::SquareRoots(len.data(), n);
         for (int k = 0; k < n; ++k) {
             const auto at = static_cast<size_t>(k);
             dx[at] /= len[at];
