@@ -18,7 +18,9 @@
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/display/LowResScreen.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
+#include "engine/services/GameModeParams.h"
+#include "engine/services/ISettings.h"
 #include "graphics/IBatches.h"
 #include "engine/services/IFadeOutEffect.h"
 #include "engine/services/ILevelScript.h"
@@ -82,7 +84,7 @@ struct GameWorld::MusicWorld final : IMusicStateWorld {
 };
 
 
-GameWorld::GameWorld(Engine::EngineSystem& engine, Engine::GameModeParams& parameters)
+GameWorld::GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters)
     : GameSystem(engine), freeFloatReloadTimer(engine, 1.0f), gameOverTime(engine, 3.0f), startTime(engine, 4.0f),
       pauseTime(engine, 0.5f), transitionPauseTime(engine, 0.1f), titleFadeTimer(engine, 3.0f)
 {
@@ -680,7 +682,7 @@ void GameWorld::UpdateFreeFloatReload()
     }
     // Started once, and only when no other game mode is on its way.
     if (needsToReload && freeFloatReloadTimer.IsFinished() &&
-        Engine::EngineSystem::LevelHotReload::Reload(engineSystem, level->Name()))
+        engineSystem.ReloadLevel(level->Name()))
         needsToReload = false;
 }
 
