@@ -1,7 +1,7 @@
 #include "animation/AnimationGame.h"
 
 #include "engine/errors/ArgumentException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 
 namespace Zividuz::Animation {

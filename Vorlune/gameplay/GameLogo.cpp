@@ -1,7 +1,7 @@
 #include "gameplay/GameLogo.h"
 
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
@@ -11,7 +11,7 @@ namespace Zividuz::Gameplay {
 
 namespace {
 
-const Graphics::SpritesheetContainer& SpritesOf(Engine::EngineSystem& engine)
+const Graphics::SpritesheetContainer& SpritesOf(Engine::IEngine& engine)
 {
     if (engine.Sprites() == nullptr)
         throw Engine::EngineException("Can't make the game logo: the sprites are not loaded.");
@@ -20,7 +20,7 @@ const Graphics::SpritesheetContainer& SpritesOf(Engine::EngineSystem& engine)
 
 } // namespace
 
-GameLogo::GameLogo(Engine::EngineSystem& engine) : GameLogo(SpritesOf(engine)) {}
+GameLogo::GameLogo(Engine::IEngine& engine) : GameLogo(SpritesOf(engine)) {}
 
 GameLogo::GameLogo(const Graphics::SpritesheetContainer& sprites)
     : logo(sprites["Menu/logo"][0]), staticFlare(sprites["Menu/static_flare"][0]),

@@ -3,7 +3,7 @@
 #include "Vector2.h"
 
 namespace Zividuz::Engine {
-class EngineSystem;
+class IEngine;
 }
 namespace Zividuz::Graphics {
 class FastSpriteBatch;
@@ -16,7 +16,7 @@ namespace Zividuz::Gameplay {
 class GameLogo {
 public:
     // Looks the four "Menu" sprites up; a missing one fails with KeyNotFoundException naming it.
-    explicit GameLogo(Engine::EngineSystem& engine);
+    explicit GameLogo(Engine::IEngine& engine);
     explicit GameLogo(const Graphics::SpritesheetContainer& sprites);
 
     // Into the open fast sprite batch, all four at `position` (each by its own pivot): the logo

@@ -6,7 +6,7 @@
 #include "gameplay/world/GameWorld.h"
 
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/output/CrashLog.h"
 #include "engine/output/Out.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace Zividuz::Engine {
-class EngineSystem;
+class IEngine;
 class GameSystem;
 } // namespace Zividuz::Engine
 namespace Zividuz::Gameplay::Logic {
@@ -155,7 +155,7 @@ private:
     bool IsModRunning() const;
 
     int32_t wormsStored = 0;
-    Engine::EngineSystem* engine = nullptr;
+    Engine::IEngine* engine = nullptr;
     std::unique_ptr<Objects::MonsterSkillState> lightBiomassSkills;
     std::unique_ptr<Objects::MonsterSkillState> darkBiomassSkills;
     std::set<std::string> visitedAreas;

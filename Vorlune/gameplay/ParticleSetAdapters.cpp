@@ -7,7 +7,7 @@
 #include "engine/display/IPerformanceMeter.h"
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/KeyNotFoundException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/Affiliations.h"
 #include "graphics/BatchManager.h"

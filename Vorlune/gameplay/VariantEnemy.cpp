@@ -2,7 +2,7 @@
 
 #include "engine/content/HotReloadManager.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 
 #include "Effect.h"

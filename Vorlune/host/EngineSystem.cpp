@@ -45,7 +45,7 @@
 #include "engine/input/layouts/UIControlsLayout.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
-#include "postprocessing/EnginePostprocessingHost.h"
+#include "host/EnginePostprocessingHost.h"
 #include "postprocessing/FadeOut.h"
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"

@@ -13,9 +13,10 @@
 #include "engine/text/GarbageFreeString.h"
 #include "GraphicsDeviceManager.h"
 #include "GraphicsMetrics.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/IEngineHost.h"
 #include "engine/services/IEngineScriptHost.h"
-#include "engine/services/IHeadlessRun.h"
+#include "host/headless/IHeadlessRun.h"
 #include "engine/services/ILevelScript.h"
 #include "engine/content/IHotReloadable.h"
 #include "engine/output/Logger.h"
@@ -151,11 +152,8 @@ struct ScriptErrorInfo {
 // The game host: owns the engine-wide services, runs the loading screen, then the fixed-step
 // game loop with one game mode at a time, and disposes everything in a fixed order.
 class EngineSystem : public Framework::Game,
-                     public IEngineTime,
+                     public IEngine,
                      public IEngineHost,
-                     public IGameInputHost,
-                     public ICameraHost,
-                     public IGlyphedStringHost,
                      public IEngineScriptHost,
                      private ISettingsListener {
 public:
@@ -210,14 +208,14 @@ public:
         bool isSwitching = false;
     };
 
-    bool IsNewGameModeScheduled() const { return gameModeFlow.IsNewGameModeScheduled(); }
-    void LoadMenu();
+    bool IsNewGameModeScheduled() const override { return gameModeFlow.IsNewGameModeScheduled(); }
+    void LoadMenu() override;
     void LoadSandbox();
     void Load3DAnimationsConverter();
     void LoadStateOrMenu();
     void LoadStateOrLevel(const std::string& name);
-    void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld);
-    void EditLevel(const std::string& name);
+    void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld) override;
+    void EditLevel(const std::string& name) override;
     // The save manager's finish-loading event; null data only closes the console.
     void StartSavedGame(std::shared_ptr<const Gameplay::GameWorldData> data);
 
@@ -241,9 +239,10 @@ public:
         EngineSystem& parent;
         std::string levelName, assetName;
     };
-    void InitLevelHotReload(const std::string& levelName);
-    void DisposeLevelHotReload();
+    void InitLevelHotReload(const std::string& levelName) override;
+    void DisposeLevelHotReload() override;
     LevelHotReload* CurrentLevelHotReload() const { return levelHotReload.get(); }
+    bool ReloadLevel(const std::string& levelName) override { return LevelHotReload::Reload(*this, levelName); }
     void OnStartSaving() { clock.lowFPSFrames = 2; }
     void OnFinishSaving() { scheduledGCCollect = true; }
     void OnSaveException(const std::string& message, const std::string& stackTrace);
@@ -251,13 +250,13 @@ public:
     // ---- scripts ----
     void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
-    void DisplayExternalScriptError(const std::string& message);
+    void DisplayExternalScriptError(const std::string& message) override;
     using LevelScriptLoader = std::function<std::unique_ptr<ILevelScript>(
         GameSystem& game, const std::string& levelName, const std::vector<std::string>& symbols)>;
     // The level's graph script with the script symbols, from the graph-script host's loader;
     // none without one.
     std::unique_ptr<ILevelScript> LoadLevelScript(GameSystem& game, const std::string& levelName,
-                                                  const std::vector<std::string>& symbols);
+                                                  const std::vector<std::string>& symbols) override;
     void SetLevelScriptLoader(LevelScriptLoader loader) { levelScriptLoader = std::move(loader); }
     std::string CleanUpText(std::string_view text);
 
@@ -269,56 +268,56 @@ public:
     GameSystem* CurrentSystem() const { return currentSystem.get(); }
     // The running mode's state hash (see GameSystem::StateHash); nothing without a mode.
     std::optional<uint64_t> StateHash() const { return currentSystem ? currentSystem->StateHash() : std::nullopt; }
-    PlatformAPI::Platform& Platform() { return *platform; }
-    ISettings* Settings() const { return settings.get(); }
-    ISoundSystem* SoundSystem() const { return soundSystem.get(); }
+    PlatformAPI::Platform& Platform() override { return *platform; }
+    ISettings* Settings() const override { return settings.get(); }
+    ISoundSystem* SoundSystem() const override { return soundSystem.get(); }
     // The surface materials' sounds and particles; null until loading step 10 or without sound.
-    Materials::MaterialSystem* Materials() const { return materialSystem.get(); }
+    Materials::MaterialSystem* Materials() const override { return materialSystem.get(); }
     // The sound system the host made (null while a stand-in of the seam is plugged in).
-    Sounds::SoundSystem* GameSounds() const { return gameSounds; }
+    Sounds::SoundSystem* GameSounds() const override { return gameSounds; }
     // The music system the host made (null while a stand-in of the seam is plugged in).
-    MusicSystem* Music() const { return musicSystem; }
-    IPerformanceMeter* Meter() const { return meter.get(); }
+    MusicSystem* Music() const override { return musicSystem; }
+    IPerformanceMeter* Meter() const override { return meter.get(); }
     // The batch manager the host made (null while a stand-in of the seam is plugged in, or
     // without a device).
-    Graphics::BatchManager* Batches() const { return batchManager; }
+    Graphics::BatchManager* Batches() const override { return batchManager; }
     // The input reader, the key-combination trees and the player's controls the host made
     // (null while a stand-in of the seam is plugged in).
-    GameInput* Input() const { return gameInput; }
-    KeyCombinationManager* KeyCombinations() const { return keyCombinations; }
+    GameInput* Input() const override { return gameInput; }
+    KeyCombinationManager* KeyCombinations() const override { return keyCombinations; }
     // The fixed interface keys: the interface manager's, or the host's own while a stand-in of
     // the manager (or none) is plugged in.
-    UIControlsLayout* UIControls() const;
-    PlayerControls* Controls() const { return controls; }
+    UIControlsLayout* UIControls() const override;
+    PlayerControls* Controls() const override { return controls; }
     // The locale data the host loaded from the content (null while a stand-in of the seam is
     // plugged in, or without a device for the locale's fonts, or once the content is unloaded).
-    Engine::Localization* Localization() const { return contentLocalization; }
+    Engine::Localization* Localization() const override { return contentLocalization; }
     // Made the first time the graph is switched on.
     const PerformanceGraph* Graph() const { return graph.get(); }
     // The sheets of sprites and animations, and those of the level's tiles; made while loading.
-    Graphics::SpritesheetContainer* Sprites() const { return sprites.get(); }
+    Graphics::SpritesheetContainer* Sprites() const override { return sprites.get(); }
     Graphics::SpritesheetContainer* TileSprites() const { return tileSprites.get(); }
     // The look generator's baked sprites ("Textures/LevelTextures"); null when the content has none.
-    Scene::GeneratorTextureFile* GeneratorTextures() const { return generatorTextures; }
+    Scene::GeneratorTextureFile* GeneratorTextures() const override { return generatorTextures; }
     IUIManager* UIManager() const { return uiManager.get(); }
     // The interface manager the host made (null while a stand-in of the seam is plugged in).
-    UI::UIManager* Interface() const { return interfaceManager; }
+    UI::UIManager* Interface() const override { return interfaceManager; }
     // The game's interface style, null until loading step 11 (or without a real manager).
     UI::Stylesheet* InterfaceStyle() const { return gameUIStyle.get(); }
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
-    ISaveManager* Save() const { return saveManager.get(); }
+    ISaveManager* Save() const override { return saveManager.get(); }
     // The save manager the host made (null while a stand-in of the seam is plugged in): what
     // the game world asks for checkpoints and quick saves.
-    Saves::SaveManager* SaveGames() const { return gameSaves; }
+    Saves::SaveManager* SaveGames() const override { return gameSaves; }
     IScreen* Screen() const override { return screen.get(); }
     // The screen buffers and display modes the host made (null while a stand-in is plugged in).
-    LowResScreen* LowRes() const { return lowResScreen; }
-    DisplayModes* Display() const { return displayModes; }
+    LowResScreen* LowRes() const override { return lowResScreen; }
+    DisplayModes* Display() const override { return displayModes; }
     // Made with the device: the pools at Initialize and loading, the hot reload at Initialize.
-    RenderTargetPool* RenderTargets() const { return renderTargetPool.get(); }
-    IntermediateTexturePool* IntermediateTextures() const { return intermediateTexturePool.get(); }
-    HotReloadManager* HotReload() const { return contentHotReload.get(); }
+    RenderTargetPool* RenderTargets() const override { return renderTargetPool.get(); }
+    IntermediateTexturePool* IntermediateTextures() const override { return intermediateTexturePool.get(); }
+    HotReloadManager* HotReload() const override { return contentHotReload.get(); }
     // The page of the sheet "Textures/<name>" as loaded by LoadSpritesheet; null before that.
     HotReloadTexture* SheetPage(const std::string& name) const
     {
@@ -327,28 +326,28 @@ public:
     }
     // The screen effects the loading sequence made (null while a stand-in holds the slot, or
     // without a device).
-    Postprocessing::LUT* LUTEffect() const { return lut; }
-    Postprocessing::FadeOut* FadeOutEffect() const { return fadeOut; }
-    Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const { return screenFreeze; }
-    Postprocessing::BloomFog* BloomFog() const { return bloomFog; }
-    Postprocessing::CellsEffect* CellsEffect() const { return cells; }
+    Postprocessing::LUT* LUTEffect() const override { return lut; }
+    Postprocessing::FadeOut* FadeOutEffect() const override { return fadeOut; }
+    Postprocessing::ScreenFreezeEffect* ScreenFreezeEffect() const override { return screenFreeze; }
+    Postprocessing::BloomFog* BloomFog() const override { return bloomFog; }
+    Postprocessing::CellsEffect* CellsEffect() const override { return cells; }
     // What the screen effects are made with (null before the device's loading step).
-    Postprocessing::IPostprocessingHost* PostprocessingHost() const { return postprocessingHost.get(); }
+    Postprocessing::IPostprocessingHost* PostprocessingHost() const override { return postprocessingHost.get(); }
     void PrintRenderTargetDiagnostics() const;
-    DutySlots& Duties() { return dutySlots; }
-    EngineThreadPool& ThreadPool() { return threadPool; }
-    Framework::ContentManager& Content() { return *contentManager; }
+    DutySlots& Duties() override { return dutySlots; }
+    EngineThreadPool& ThreadPool() override { return threadPool; }
+    Framework::ContentManager& Content() override { return *contentManager; }
     FixedStepClock& Clock() { return clock; }
     bool IsLoading() const { return !isLoaded; }
     // True inside the frame's draw pass; gameplay that must not move bodies while drawing asks.
-    bool IsDrawing() const { return isDrawing; }
+    bool IsDrawing() const override { return isDrawing; }
     void SetDrawing(bool value) { isDrawing = value; }
-    bool IsEditor() const { return isEditor; }
+    bool IsEditor() const override { return isEditor; }
     bool IsRecordMode() const override { return isRecordMode; }
     // Gameplay's flag that the run's first human was eaten; it belongs to the engine, so it
     // outlives game-mode switches.
-    bool FirstHumanEaten() const { return firstHumanEaten; }
-    void SetFirstHumanEaten(bool value) { firstHumanEaten = value; }
+    bool FirstHumanEaten() const override { return firstHumanEaten; }
+    void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
@@ -359,13 +358,13 @@ public:
     void SetSaveFileCompression(bool isOn) override;
     void SetRecordMode() override;
     bool IsConsoleDisplayed() const override { return consoleDisplay && consoleDisplay->IsDisplayed(); }
-    bool IsHUDEnabled() const { return isHUDEnabled; }
-    bool IsDebugInfo() const { return isDebugInfo; }
-    bool IsMusicDebugInfo() const { return isMusicDebugInfo; }
+    bool IsHUDEnabled() const override { return isHUDEnabled; }
+    bool IsDebugInfo() const override { return isDebugInfo; }
+    bool IsMusicDebugInfo() const override { return isMusicDebugInfo; }
     // An interface state is open or a popup shows.
-    bool IsInterfaceOpen() const;
+    bool IsInterfaceOpen() const override;
     bool IsGameContentDisposed() const { return isGameContentDisposed; }
-    uint64_t CurrentFrame() const { return currentFrame; }
+    uint64_t CurrentFrame() const override { return currentFrame; }
     uint64_t CurrentPhysicsFrame() const override { return currentPhysicsFrame; }
     const Framework::SpriteFont* DefaultFont() const override;
     // For the connected pad's family; null without the glyph table (no "Buttons" sheet).
@@ -377,7 +376,7 @@ public:
     bool IsWindowActive() const override { return IsActive(); }
     Framework::Rectangle WindowClientBounds() const override { return Window().ClientBounds(); }
     bool IsGamepadPaired(int slot) override { return platform->IsGamepadPaired(slot); }
-    const std::string& RunModPath() const { return runModPath; }
+    const std::string& RunModPath() const override { return runModPath; }
     bool ModsDisabled() const { return modsDisabled; }
     // The running mod (the base game: not loaded); it stays for the whole run.
     const ModConfig& CurrentMod() const { return currentMod; }
@@ -388,24 +387,24 @@ public:
     // The chooser while loading waits for it (null otherwise).
     ModSelector* Chooser() const { return chooser; }
     ILoadingScreen* LoadingScreenSeam() const { return loadingScreen.get(); }
-    Framework::GraphicsDevice* Device() const { return graphics ? graphics->GraphicsDevice() : nullptr; }
+    Framework::GraphicsDevice* Device() const override { return graphics ? graphics->GraphicsDevice() : nullptr; }
     // The seams in their slots (a stand-in or the real effect).
-    IFadeOutEffect* Fade() const { return fadeOutEffect.get(); }
-    PostprocessingEffect* Lut() const { return lutEffect.get(); }
-    ILocalization* Locale() const { return localization; }
+    IFadeOutEffect* Fade() const override { return fadeOutEffect.get(); }
+    PostprocessingEffect* Lut() const override { return lutEffect.get(); }
+    ILocalization* Locale() const override { return localization; }
     // The token's text in the active language (the token's key without a locale).
-    std::string_view Text(const LocToken& token) const;
+    std::string_view Text(const LocToken& token) const override;
     const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
     double Time() const override { return clock.time; }
     int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
     void ForceGCCollect() { scheduledGCCollect = true; }
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
-    void ExpectFPSHiccup() { clock.lowFPSFrames = 2; }
+    void ExpectFPSHiccup() override { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) { isDebugInfo = value; }
     // The HUD flag alone; the setting keeps its value.
     void SetHUDEnabled(bool value) { isHUDEnabled = value; }
     bool IsUILayerVisible() const { return isUILayerVisible; }
-    void SetUILayerVisible(bool value) { isUILayerVisible = value; }
+    void SetUILayerVisible(bool value) override { isUILayerVisible = value; }
     void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
     void SetGraphVisible(bool value);
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
@@ -429,7 +428,7 @@ public:
 
     // One overlay line at (2, debugInfoLastLine) in the debug font; moves on by 12 pixels.
     // Without a debug font nothing is drawn, but the line is still taken.
-    void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White());
+    void DrawDebugInfoLine(IBatches& batches, std::string_view text, Framework::Color colour = Framework::Color::White()) override;
 
 
 private:

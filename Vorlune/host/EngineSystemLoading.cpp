@@ -37,7 +37,7 @@
 #include "sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
 #include "postprocessing/CellsEffect.h"
-#include "postprocessing/EnginePostprocessingHost.h"
+#include "host/EnginePostprocessingHost.h"
 #include "postprocessing/FadeOut.h"
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"

@@ -25,7 +25,6 @@ public:
     enum class FadeMode { NONE = 0, FADE_IN = 1, FADE_OUT = 2 };
     static constexpr float fadeSpeed = 2.0f;
     static constexpr int zeroTimeFramesAfterFade = 4;
-    static constexpr const char* splashScreenPath = "Textures/Menu/SplashScreen";
     static constexpr const char* splashScreenLogosPath = "Textures/Menu/SplashScreenLogos";
 
     // The sprite batch: the given one, else one on the host's device (none without a device:

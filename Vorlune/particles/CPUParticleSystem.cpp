@@ -2,7 +2,7 @@
 
 #include "NumericCast.h"
 #include "engine/errors/ArgumentException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/EngineRandom.h"

@@ -1,6 +1,6 @@
 #include "scene/AmbientSound.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "sound/SoundSystem.h"
 #include "saves/BindData.h"

@@ -1,7 +1,7 @@
 #include "scene/Chamber.h"
 
 #include "engine/display/RenderTargetPool.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/Weather.h"
 #include "sound/music/MusicState.h"

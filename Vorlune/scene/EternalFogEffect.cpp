@@ -2,7 +2,7 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/content/HotReloadManager.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/ISettings.h"
 #include "graphics/BatchManager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/ISettings.h"
 #include "engine/display/LowResScreen.h"

@@ -3,7 +3,8 @@
 #include "scene/Layer.h"
 
 #include "engine/display/IntermediateTexturePool.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
+#include "ContentManager.h"
 #include "engine/services/GameSystem.h"
 #include "engine/output/Out.h"
 #include "engine/threads/EngineThreadPool.h"

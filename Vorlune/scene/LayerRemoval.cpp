@@ -1,7 +1,7 @@
 // Removing foreground tiles: their records, and their strips of the current chamber's looks.
 #include "scene/Layer.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "scene/Chamber.h"
 

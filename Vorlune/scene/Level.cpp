@@ -2,7 +2,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/display/RenderTargetPool.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/output/Out.h"

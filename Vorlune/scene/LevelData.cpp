@@ -1,7 +1,7 @@
 #include "scene/LevelData.h"
 
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/math/FloatRect.h"
 #include "saves/BindData.h"

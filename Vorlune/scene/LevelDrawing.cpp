@@ -2,7 +2,7 @@
 // where they belong, between the batch layer and render states the pass needs.
 #include "scene/Level.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IFadeOutEffect.h"
 #include "engine/services/ISoundSystem.h"
@@ -205,7 +205,7 @@ void Level::SetSecretCount(int32_t count)
 
 void Level::DrawNewAreaAnimation(BatchManager& batches)
 {
-    Engine::EngineSystem& engine = game->Engine();
+    Engine::IEngine& engine = game->Engine();
     Engine::Localization* locale = engine.Localization();
     const Engine::LowResScreen* screen = engine.LowRes();
     if (!areaTitle || !locale || !screen)

@@ -8,7 +8,7 @@
 #include "engine/text/AsciiCase.h"
 
 #include "engine/content/HotReloadManager.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "scene/LevelException.h"
 

@@ -1,7 +1,9 @@
 #include "engine/mods/ModSelector.h"
 
-#include "host/EngineSystem.h"
-#include "host/LoadingScreen.h"
+#include "engine/services/IEngine.h"
+#include "ContentManager.h"
+#include "engine/display/IScreen.h"
+#include "engine/services/ILoadingScreen.h"
 #include "engine/input/GameInput.h"
 #include "engine/localization/Localization.h"
 #include "engine/math/EngineMath.h"
@@ -120,7 +122,7 @@ ModSelector::ModSelector(Host h, const std::vector<ModPath>& paths)
     : host(std::move(h)), buttonDelay(host.clock)
 {
     if (host.engine && host.engine->Device()) {
-        realSplash = &host.engine->Content().Load<Framework::Texture2D>(LoadingScreen::splashScreenPath);
+        realSplash = &host.engine->Content().Load<Framework::Texture2D>(ILoadingScreen::splashScreenPath);
         dlcRibbon = &host.engine->Content().Load<Framework::Texture2D>("Textures/Menu/DLCRibbon");
     }
     if (host.keyCombinations)
@@ -198,7 +200,7 @@ void ModSelector::Update()
 
 void ModSelector::Draw(const Framework::GameTime& gameTime)
 {
-    EngineSystem* engine = host.engine;
+    IEngine* engine = host.engine;
     Framework::GraphicsDevice* device = engine ? engine->Device() : nullptr;
     if (selected) {
         if (device) {

@@ -34,7 +34,7 @@ namespace Zividuz::Engine {
 class GlyphedString;
 class GlyphedStringTranslationContext;
 
-class EngineSystem;
+class IEngine;
 class GameInput;
 class KeyCombinationManager;
 
@@ -65,7 +65,7 @@ public:
         std::function<void(std::unique_ptr<Framework::Texture2D>)> replaceSplashScreen;
         Stopwatch::TimeSource clock;
         // What drawing needs (screen, effects, content, texts); none: the chooser draws nothing.
-        EngineSystem* engine = nullptr;
+        IEngine* engine = nullptr;
         std::unique_ptr<Graphics::ISpriteBatch> spriteBatch;
     };
     static constexpr int cellSpacing = 96;

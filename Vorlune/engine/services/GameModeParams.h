@@ -13,12 +13,12 @@ class OverworldState;
 
 namespace Zividuz::Engine {
 
-class EngineSystem;
+class IEngine;
 
 // The parameters of a requested game mode; one shared record owned by the mode flow.
 class GameModeParams {
 public:
-    explicit GameModeParams(EngineSystem* engine) : engine(engine) {}
+    explicit GameModeParams(IEngine* engine) : engine(engine) {}
 
     void Clear()
     {
@@ -34,7 +34,7 @@ public:
         overworld.reset();
     }
 
-    EngineSystem* const engine;
+    IEngine* const engine;
     std::string levelName;
     GameMode gameMode = GameMode::NORMAL;
     std::optional<Framework::Vector2> cameraPosition;

@@ -1,6 +1,6 @@
 #include "engine/services/GameSystem.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 
 namespace Zividuz::Engine {
 

@@ -29,7 +29,7 @@ class AISoundSystem;
 
 namespace Zividuz::Engine {
 
-class EngineSystem;
+class IEngine;
 class EngineRandom;
 class Camera;
 class ISoundSystem;
@@ -38,7 +38,7 @@ class ISoundSystem;
 // at a time and the host drives it through these steps.
 class GameSystem : public DisposableResource {
 public:
-    explicit GameSystem(EngineSystem& engine) : engineSystem(engine) {}
+    explicit GameSystem(IEngine& engine) : engineSystem(engine) {}
 
     virtual double SecondsSinceStart() = 0;
     virtual Physics::PhysicsSystem* Physics() = 0;
@@ -70,12 +70,12 @@ public:
     // a physics world include its StateHash, the camera's position once there is one.
     virtual std::optional<uint64_t> StateHash() { return std::nullopt; }
 
-    EngineSystem& Engine() const { return engineSystem; }
+    IEngine& Engine() const { return engineSystem; }
     ISoundSystem* SoundSystem() const;
     bool IsLoadingFromSave() const { return isLoadingFromSave; }
 
 protected:
-    EngineSystem& engineSystem;
+    IEngine& engineSystem;
     bool isCredits = false;
     bool isLoadingFromSave = false;
 };

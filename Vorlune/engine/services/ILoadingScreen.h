@@ -13,6 +13,9 @@ namespace Zividuz::Engine {
 // The loading screen that runs the start-up loading sequence, one step per frame.
 class ILoadingScreen {
 public:
+    // The mod chooser shows it too, for a choice without a logo.
+    static constexpr const char* splashScreenPath = "Textures/Menu/SplashScreen";
+
     virtual ~ILoadingScreen() = default;
     virtual void Start(std::unique_ptr<LoadingSequence> sequence) = 0;
     virtual void Update(const Framework::GameTime& gameTime) = 0;

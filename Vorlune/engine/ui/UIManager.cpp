@@ -1,6 +1,6 @@
 #include "engine/ui/UIManager.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/input/GameInput.h"
 #include "engine/input/InputType.h"
 #include "engine/output/Out.h"
@@ -20,7 +20,7 @@ constexpr int cursorLayer = 15;
 constexpr int32_t hiddenCursorFrames = 4;
 } // namespace
 
-UIManager::UIManager(EngineSystem& engine)
+UIManager::UIManager(IEngine& engine)
     : engine(engine), input(engine), layout(*engine.KeyCombinations())
 {
     controlsToDraw.reserve(200);

@@ -23,7 +23,7 @@ class BatchManager;
 }
 
 namespace Zividuz::Engine {
-class EngineSystem;
+class IEngine;
 }
 
 namespace Zividuz::Engine::UI {
@@ -37,12 +37,12 @@ public:
     using KeyPromptCloseEvent = std::function<void(Popups::KeyPromptState, KeyCombinationValue)>;
     using UIManagerEvent = std::function<void(UIManager&)>;
 
-    explicit UIManager(EngineSystem& engine);
+    explicit UIManager(IEngine& engine);
     ~UIManager() override;
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 
-    EngineSystem& Engine() { return engine; }
+    IEngine& Engine() { return engine; }
     UIControlsLayout& Layout() { return layout; }
 
     UIStates* States() const { return states; }
@@ -102,7 +102,7 @@ private:
     std::vector<Framework::Rectangle> clippedViewports;
     std::unique_ptr<Popups::PopupContainer> modalPopup;
     std::unique_ptr<Popups::KeyPromptContainer> keyPrompt;
-    EngineSystem& engine;
+    IEngine& engine;
     InputState input;
     int32_t pixelWidth = 0;
     int32_t pixelHeight = 0;

@@ -7,7 +7,7 @@
 
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/output/Out.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "scene/Level.h"
 

@@ -1,7 +1,8 @@
 #include "gameplay/sequences/GameSequenceWorld.h"
 
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
+#include "ContentManager.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "postprocessing/CellsEffect.h"

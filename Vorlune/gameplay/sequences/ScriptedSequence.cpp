@@ -1,6 +1,6 @@
 #include "gameplay/sequences/ScriptedSequence.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/player/PlayerManager.h"

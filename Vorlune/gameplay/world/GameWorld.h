@@ -81,7 +81,7 @@ public:
     static const Framework::BlendState shadowBlendState;
 
     // Throws "Unable to load level." (after disposing what it made) when the level has no file.
-    GameWorld(Engine::EngineSystem& engine, Engine::GameModeParams& parameters);
+    GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters);
     ~GameWorld() override;
 
     // GameSystem

@@ -1,6 +1,6 @@
 #include "gameplay/world/GameWorldParticleWorld.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "materials/MaterialSystem.h"
 #include "scene/Layer.h"
 

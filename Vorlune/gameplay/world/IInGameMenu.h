@@ -3,7 +3,7 @@
 
 namespace Zividuz::Engine {
 class UIControlsLayout;
-class EngineSystem;
+class IEngine;
 } // namespace Zividuz::Engine
 
 namespace Zividuz::Gameplay {
@@ -22,13 +22,13 @@ public:
 // in a later step. It draws nothing.
 class StandInInGameMenu final : public IInGameMenu {
 public:
-    explicit StandInInGameMenu(Engine::EngineSystem& engine) : engine(engine) {}
+    explicit StandInInGameMenu(Engine::IEngine& engine) : engine(engine) {}
     bool IsActive() override;
     void SetEnabled(bool enabled) override;
     void UpdateSoundSource(Framework::Vector2, Framework::Vector2) override {}
 
 private:
-    Engine::EngineSystem& engine;
+    Engine::IEngine& engine;
     bool active = false;
     unsigned long long openedInStep = 0;
 };

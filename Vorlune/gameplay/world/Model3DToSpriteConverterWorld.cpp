@@ -6,7 +6,7 @@
 #include "Texture2D.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameModeParams.h"
 #include "graphics/BatchManager.h"
 #include "graphics/sprites/Sprite.h"
@@ -32,7 +32,7 @@ bool EndsWith(std::string_view text, std::string_view end)
 // The host's batch manager: the world's frame at camera (0, 0).
 class BatchManagerDrawing : public IConverterDrawing {
 public:
-    BatchManagerDrawing(Engine::EngineSystem& engine, Graphics::BatchManager& batches, float elapsed, float lerp)
+    BatchManagerDrawing(Engine::IEngine& engine, Graphics::BatchManager& batches, float elapsed, float lerp)
         : engine(engine), batches(batches), elapsed(elapsed), lerp(lerp)
     {
     }
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    Engine::EngineSystem& engine;
+    Engine::IEngine& engine;
     Graphics::BatchManager& batches;
     float elapsed;
     float lerp;
@@ -81,7 +81,7 @@ private:
 
 } // namespace
 
-Model3DToSpriteConverterWorld::Model3DToSpriteConverterWorld(Engine::EngineSystem& engine)
+Model3DToSpriteConverterWorld::Model3DToSpriteConverterWorld(Engine::IEngine& engine)
     : GameSystem(engine)
 {
     engine.SetUILayerVisible(true);

@@ -55,7 +55,7 @@ public:
     static constexpr int attachmentLayer = 8;
 
     // Raises EngineException when "RegularFemale" is not loaded.
-    explicit Model3DToSpriteConverterWorld(Engine::EngineSystem& engine);
+    explicit Model3DToSpriteConverterWorld(Engine::IEngine& engine);
     static Engine::Owned<Engine::GameSystem> Make(Engine::GameModeParams& params);
 
     double SecondsSinceStart() override;

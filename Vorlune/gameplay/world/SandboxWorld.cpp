@@ -1,6 +1,6 @@
 #include "gameplay/world/SandboxWorld.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/IFadeOutEffect.h"
 #include "engine/input/GameKeyCode.h"
 #include "engine/localization/Localization.h"
@@ -21,7 +21,7 @@ constexpr auto capsLock = static_cast<Engine::GameKeyCode>(20);
 
 } // namespace
 
-SandboxWorld::SandboxWorld(Engine::EngineSystem& engine) : GameSystem(engine), glyphedString(engine, 16)
+SandboxWorld::SandboxWorld(Engine::IEngine& engine) : GameSystem(engine), glyphedString(engine, 16)
 {
     startTime = engine.Time();
     ClearFade();

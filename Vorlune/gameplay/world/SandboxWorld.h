@@ -11,7 +11,7 @@ class SandboxWorld final : public Engine::GameSystem {
 public:
     static constexpr Framework::Vector2 linePosition{120, 200};
 
-    explicit SandboxWorld(Engine::EngineSystem& engine);
+    explicit SandboxWorld(Engine::IEngine& engine);
 
     double SecondsSinceStart() override;
     Physics::PhysicsSystem* Physics() override { return nullptr; }

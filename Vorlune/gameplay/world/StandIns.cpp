@@ -1,4 +1,4 @@
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/input/layouts/UIControlsLayout.h"
 #include "engine/objects/Interface.h"
 #include "gameplay/world/IInGameMenu.h"

@@ -1,12 +1,13 @@
 #include "gameplay/world/WorldModes.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
+#include "engine/services/GameModes.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/SandboxWorld.h"
 
 namespace Zividuz::Gameplay {
 
-void InstallWorldModes(Engine::EngineSystem& engine)
+void InstallWorldModes(Engine::IEngine& engine)
 {
     Engine::GameModes::createGame = [&engine](Engine::GameModeParams& parameters) -> Engine::Owned<Engine::GameSystem> {
         return Engine::MakeOwned<GameWorld>(engine, parameters);

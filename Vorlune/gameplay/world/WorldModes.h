@@ -1,12 +1,12 @@
 #pragma once
 
 namespace Zividuz::Engine {
-class EngineSystem;
+class IEngine;
 }
 
 namespace Zividuz::Gameplay {
 
 // Sets the host's game and sandbox makers to the game world and the sandbox world.
-void InstallWorldModes(Engine::EngineSystem& engine);
+void InstallWorldModes(Engine::IEngine& engine);
 
 } // namespace Zividuz::Gameplay

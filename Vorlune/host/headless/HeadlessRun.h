@@ -1,7 +1,7 @@
 #pragma once
 #include "host/headless/InputScript.h"
 #include "host/headless/ScriptedInput.h"
-#include "engine/services/IHeadlessRun.h"
+#include "host/headless/IHeadlessRun.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/display/DisplayModes.h"
 #include "engine/display/LowResScreen.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/ISettings.h"
 #include "graphics/BatchManager.h"
@@ -193,7 +193,7 @@ void Lighting::ApplyLight(const Engine::Camera& camera)
         lights.clear();
         return;
     }
-    Engine::EngineSystem& engine = game->Engine();
+    Engine::IEngine& engine = game->Engine();
     Engine::LowResScreen* screen = engine.LowRes();
     const Engine::DisplayModes* display = engine.Display();
     Framework::RenderTarget2D* lightMap = display ? display->LightMap() : nullptr;

@@ -86,7 +86,7 @@ void RegisterSavedTypes()
 
 // ------------------------------------------------------------------------------------------------
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"

@@ -1,6 +1,6 @@
 #include "gameplay/objects/baseobjects/Checkpoint.h"
 
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/output/Out.h"
 #include "gameplay/OverworldState.h"
 #include "gameplay/world/GameWorld.h"

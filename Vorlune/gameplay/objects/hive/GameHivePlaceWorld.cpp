@@ -2,7 +2,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/localization/Localization.h"
 #include "gameplay/OverworldState.h"
@@ -80,7 +80,7 @@ Graphics::SpriteCollection& GameHivePlaceWorld::Sprites(const std::string& name)
 
 Framework::Texture2D* GameHivePlaceWorld::LoadTexture(const std::string& name)
 {
-    Engine::EngineSystem& engine = game->Engine();
+    Engine::IEngine& engine = game->Engine();
     return engine.Device() ? &engine.Content().Load<Framework::Texture2D>(name) : nullptr;
 }
 
@@ -202,7 +202,7 @@ void GameHivePlaceWorld::StopGrowthLoop()
 
 std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> GameHivePlaceWorld::LoadGlowEffect()
 {
-    Engine::EngineSystem& engine = game->Engine();
+    Engine::IEngine& engine = game->Engine();
     Engine::HotReloadManager* reload = engine.HotReload();
     if (!engine.Device() || !reload)
         return nullptr;

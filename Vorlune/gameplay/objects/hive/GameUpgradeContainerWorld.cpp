@@ -3,7 +3,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "sound/music/MusicState.h"
 #include "gameplay/OverworldState.h"

@@ -2,7 +2,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/errors/EngineException.h"
-#include "host/EngineSystem.h"
+#include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
 #include "engine/math/EngineMath.h"
 #include "engine/math/VorluneVector2Extensions.h"

@@ -43,7 +43,7 @@ struct SignalWorld : World {
     }
     void Draw(float, float) override
     {
-        Engine().GraphicsDevice().Clear(!seen.empty() && seen.back() ? Color::Lime() : Color::Red());
+        Engine().Device()->Clear(!seen.empty() && seen.back() ? Color::Lime() : Color::Red());
     }
 };
 

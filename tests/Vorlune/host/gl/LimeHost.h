@@ -23,7 +23,7 @@ inline bool Near(Framework::Color actual, Framework::Color expected)
 
 struct LimeWorld : World {
     LimeWorld(EngineSystem& engine, Calls& c) : World(engine, c, "menu") {}
-    void Draw(float, float) override { Engine().GraphicsDevice().Clear(Framework::Color::Lime()); }
+    void Draw(float, float) override { Engine().Device()->Clear(Framework::Color::Lime()); }
 };
 
 class LimeHost : public testing::Test {

@@ -120,7 +120,7 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     // buffer, the back in the second with the front laid over it, then the light pass.
     void DrawFrame()
     {
-        EngineSystem& engine = Engine();
+        Zividuz::Engine::IEngine& engine = Engine();
         Zividuz::Engine::LowResScreen& screen = *engine.LowRes();
         Zividuz::Graphics::BatchManager& batches = *engine.Batches();
         lighting->SetPixelResolution(screen.PixelWidth(), screen.PixelHeight());

@@ -1,4 +1,4 @@
-#include "postprocessing/EnginePostprocessingHost.h"
+#include "host/EnginePostprocessingHost.h"
 
 #include "engine/display/DisplayModes.h"
 #include "host/EngineSystem.h"
