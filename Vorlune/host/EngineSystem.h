@@ -379,7 +379,7 @@ public:
     const std::string& RunModPath() const override { return runModPath; }
     bool ModsDisabled() const { return modsDisabled; }
     // The running mod (the base game: not loaded); it stays for the whole run.
-    const ModConfig& CurrentMod() const { return currentMod; }
+    const ModConfig& CurrentMod() const override { return currentMod; }
     // The game's own content folder, also while a mod's content is looked up first.
     std::string GameContentRoot() const;
     bool AreModsInstalled() const { return areModsInstalled; }

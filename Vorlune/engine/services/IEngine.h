@@ -79,6 +79,7 @@ class PostprocessingEffect;
 class RenderTargetPool;
 class UIControlsLayout;
 struct LocToken;
+struct ModConfig;
 
 class IEngine : public IEngineTime, public ICameraHost, public IGameInputHost, public IGlyphedStringHost {
 public:
@@ -131,6 +132,8 @@ public:
     virtual ISettings* Settings() const = 0;
     virtual PlatformAPI::Platform& Platform() = 0;
     virtual const std::string& RunModPath() const = 0;
+    // The running mod (the base game: not loaded); it stays for the whole run.
+    virtual const ModConfig& CurrentMod() const = 0;
     virtual Engine::Localization* Localization() const = 0;
     virtual ILocalization* Locale() const = 0;
     virtual std::string_view Text(const LocToken& token) const = 0;

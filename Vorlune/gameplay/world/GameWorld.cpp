@@ -14,6 +14,7 @@
 #include "engine/content/FileWatcher.h"
 #include "engine/errors/EngineException.h"
 #include "engine/services/IEngine.h"
+#include "engine/mods/ModConfig.h"
 #include "engine/services/GameModeParams.h"
 #include "engine/services/IFadeOutEffect.h"
 #include "engine/services/ILevelScript.h"
