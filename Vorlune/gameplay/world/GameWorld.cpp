@@ -286,7 +286,12 @@ void GameWorld::LoadTo(Scene::ILevelProgress& progress, Scene::Level& into, Scen
     kept->LoadTo(*this, mode);
 }
 
-std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
+std::unique_ptr<Saves::SaveRoot> GameWorld::BuildSaveData()
+{
+    return BuildGameData();
+}
+
+std::unique_ptr<GameWorldData> GameWorld::BuildGameData()
 {
     // A save asked for between steps waits for the collision pass: the records read points
     // (a cocoon's) that the pass may be moving.
@@ -298,6 +303,7 @@ std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
 Saves::SaveSerializer& GameWorld::LevelSerializer()
 {
     if (!levelSerializer) {
+        AddSaveRegistrations();
         Saves::SaveManager::SetUpRecords();
         levelSerializer = std::make_unique<Saves::SaveSerializer>();
     }
@@ -844,7 +850,7 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
     level->PrepareChamber(*camera);
     Engine::IBatches* batches = engineSystem.Batches();
     if (batches) {
-        batches->UpdateRenderData(*camera, lerp, engineSystem.Time(),
+        batches->UpdateRenderData(camera->DisplayPosition(), lerp, engineSystem.Time(),
                                   Framework::TimeSpan::FromSeconds(static_cast<double>(elapsed)));
         batches->SetViewport(camera->Viewport());
     }

@@ -26,7 +26,7 @@
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/creature/Tadpole.h"
 #include "gameplay/objects/creature/Zividuz.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "graphics/GlyphedString.h"
 #include "graphics/sprites/Sprite.h"
 #include "Texture2D.h"
