@@ -12,6 +12,7 @@
 #include "engine/configuration/HostSettings.h"
 #include "engine/services/IEngineHost.h"
 #include "engine/output/Logger.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "engine/display/PerformanceMeter.h"
 #include "engine/services/GameModes.h"
 #include "gameplay/world/Model3DToSpriteConverterWorld.h"
@@ -33,38 +34,6 @@
 namespace Zividuz {
 
 namespace {
-
-std::atomic<std::thread::id> mainThreadId{};
-
-std::mutex numbersMutex;
-std::set<int> numbersInUse;
-
-int TakeNumber()
-{
-    std::lock_guard lock(numbersMutex);
-    int n = 1;
-    for (int used : numbersInUse) {
-        if (used != n)
-            break;
-        ++n;
-    }
-    numbersInUse.insert(n);
-    return n;
-}
-
-// The number goes back when the thread ends.
-struct ThreadNumber {
-    int value = 0;
-    ~ThreadNumber()
-    {
-        if (value == 0)
-            return;
-        std::lock_guard lock(numbersMutex);
-        numbersInUse.erase(value);
-    }
-};
-
-thread_local ThreadNumber threadNumber;
 
 std::atomic<bool> mustRestart{false};
 
@@ -209,30 +178,22 @@ const std::string& Program::Version()
 
 void Program::SetMainThreadId()
 {
-    mainThreadId.store(std::this_thread::get_id());
+    Engine::ThreadIdentity::SetMainThreadId();
 }
 
 std::thread::id Program::MainThreadId()
 {
-    return mainThreadId.load();
+    return Engine::ThreadIdentity::MainThreadId();
 }
 
 void Program::InitChildThread(std::string_view prefix)
 {
-    if (std::this_thread::get_id() == mainThreadId.load())
-        throw Engine::EngineException("This function needs to be called in a child thread.");
-    if (threadNumber.value == 0)
-        threadNumber.value = TakeNumber();
-    std::string name = std::string(prefix) + "_" + std::to_string(threadNumber.value);
-    name.resize(std::min<size_t>(name.size(), 15));
-    pthread_setname_np(pthread_self(), name.c_str());
+    Engine::ThreadIdentity::InitChildThread(prefix);
 }
 
 std::string Program::CurrentThreadName()
 {
-    char name[64] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    return name;
+    return Engine::ThreadIdentity::CurrentThreadName();
 }
 
 } // namespace Zividuz

@@ -1,5 +1,6 @@
 #pragma once
-// Kept free of includes from the rest of the game: engine and physics threads call into it.
+// The process entry. Its thread functions forward to Engine::ThreadIdentity, which the threads
+// below the host call.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>

@@ -5,10 +5,20 @@
 #include "gameplay/world/CreaturePlayers.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraSweep.h"
 #include "engine/errors/EngineException.h"
 #include "gameplay/logic/Circuit.h"
+#include "gameplay/OverworldLevelInfoFormatter.h"
+#include "gameplay/objects/creature/CreatureData.h"
+#include "gameplay/objects/hive/Cocoon.h"
+#include "gameplay/objects/hive/GrowingTentacle.h"
+#include "gameplay/objects/hive/UpgradeContainer.h"
+#include "gameplay/sequences/SequenceData.h"
+#include "scene/look/LookGenerator.h"
 #include "sound/music/MusicState.h"
 #include "scene/Level.h"
+#include "saves/SaveRegistrations.h"
+#include "saves/SaveSerializer.h"
 #include "scene/lighting/Lighting.h"
 
 
@@ -115,11 +125,32 @@ void GameWorldData::LoadTo(GameWorld& world) const
 
 void GameWorldData::Describe(Reflection::TypeBuilder<GameWorldData>& type)
 {
-    type.Name("Zividuz.Gameplay.GameWorld+Data", vorluneModule);
+    type.Name("Zividuz.Gameplay.GameWorld+Data", vorluneModule).Base<Saves::SaveRoot>();
     type.Field("overworld", &GameWorldData::overworld);
     type.Field("currentLevelData", &GameWorldData::currentLevelData);
     type.Field("bgMusic", &GameWorldData::bgMusic);
     type.Field("actionMusic", &GameWorldData::actionMusic);
+}
+
+void RegisterSaveRoots()
+{
+    Saves::SaveSerializer::SetSaveRootType(Reflection::TypeOf<GameWorldData>());
+    Saves::SaveSerializer::AddRootType(Reflection::TypeOf<LevelWorldData>());
+    Saves::SaveSerializer::AddRootType(Reflection::TypeOf<OverworldState::Data>());
+}
+
+void AddSaveRegistrations()
+{
+    for (const Saves::SaveRegistrations::Registration registration :
+         {&Engine::RegisterSavedTypes, &Scene::RegisterSavedTypes, &Sequences::RegisterSavedTypes,
+          &Logic::RegisterSavedTypes, &RegisterSaveFormatters, &Objects::RegisterSavedTypes,
+          &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
+          &Objects::RegisterUpgradeContainerSavedTypes, &RegisterSaveRoots})
+        Saves::SaveRegistrations::Add(registration);
+}
+
+namespace {
+const Saves::SaveRegistration saveRoots(&RegisterSaveRoots);
 }
 
 } // namespace Zividuz::Gameplay

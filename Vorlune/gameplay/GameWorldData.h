@@ -8,6 +8,7 @@
 #include "saves/DataInstances.h"
 #include "saves/LevelObjectSaveMode.h"
 #include "saves/Ref.h"
+#include "saves/SaveRoot.h"
 #include "scene/ILevelWorld.h"
 #include "scene/LevelData.h"
 
@@ -46,12 +47,12 @@ public:
     static void Describe(Reflection::TypeBuilder<LevelWorldData>& type);
 };
 
-class GameWorldData {
+class GameWorldData : public Saves::SaveRoot {
 public:
     GameWorldData() = default;
     // The running game: music names, overworld and the level in SAVE_ALL.
     explicit GameWorldData(GameWorld& world);
-    virtual ~GameWorldData() = default;
+    ~GameWorldData() override = default;
 
     // Restores the game into a world being built from this save; a record is loaded once
     // ("Can't use the same GameData instance twice." the second time).
@@ -71,5 +72,13 @@ private:
     // Not part of the payload: a decoded record always starts unloaded.
     mutable bool isLoaded = false;
 };
+
+// Makes GameWorld+Data the type of a save's payload and allows the records stored whole as
+// roots: a kept level (the overworld's bytes) and the overworld's own record.
+void RegisterSaveRoots();
+// Adds the save registrations of the subsystems the game world saves (each also adds its own):
+// named here, a program that saves the game links their files, which a static library would
+// otherwise leave out. The host calls it before it makes the save manager.
+void AddSaveRegistrations();
 
 } // namespace Zividuz::Gameplay

@@ -2,6 +2,7 @@
 
 #include "gameplay/OverworldState.h"
 #include "saves/CopiedDataFormatters.h"
+#include "saves/SaveRegistrations.h"
 
 #include "JsonSerializer.h"
 
@@ -30,6 +31,10 @@ void RegisterSaveFormatters()
     Saves::CopiedData::AddLayerFormatter(Reflection::TypeOf<Scene::OverworldLevelInfo>(), [](VorluneJson::JsonSerializer& serializer) {
         serializer.AddFormatter<Scene::OverworldLevelInfo>(std::make_unique<OverworldLevelInfoFormatter>());
     });
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSaveFormatters);
 }
 
 } // namespace Zividuz::Gameplay

@@ -4,6 +4,7 @@
 #include "engine/services/ISoundSystem.h"
 #include "engine/time/SweepFloat.h"
 #include "gameplay/IParticleSetWorld.h"
+#include "materials/IMaterialParticles.h"
 #include "particles/CPUParticleSystem.h"
 #include "particles/ParticleCurves.h"
 
@@ -19,7 +20,7 @@ namespace Zividuz::Gameplay {
 // lights, sounds and per-slot state those effects need. Gameplay spawns into the pools through
 // the accessors; what happens after birth (convection, children, hits, damage, decals) is done
 // here, once per game step, and the pools are drawn in three passes.
-class ParticleSystemSet {
+class ParticleSystemSet final : public Engine::Materials::IMaterialParticles {
 public:
     using Pool = Particles::CPUParticleSystem;
     using Vector2 = Framework::Vector2;
@@ -100,26 +101,26 @@ public:
     ParticleSystemSet(const ParticleSystemSet&) = delete;
     ParticleSystemSet& operator=(const ParticleSystemSet&) = delete;
 
-    Pool& Blood() { return *blood; }
+    Pool& Blood() override { return *blood; }
     Pool& Gibs() { return *gibs; }
     // The droplets' trails: the set alone spawns them; tests read them.
     Pool& BloodChildren() { return *bloodChildren; }
     Pool& Discharge() { return *discharge; }
-    Pool& Sparks() { return *sparks; }
+    Pool& Sparks() override { return *sparks; }
     Pool& FlamePilots() { return *flamePilots; }
     Pool& Flames() { return *flames; }
     Pool& FlameSparks() { return *flameSparks; }
-    Pool& Smoke() { return *smoke; }
+    Pool& Smoke() override { return *smoke; }
     Pool& PressurizedSmoke() { return *pressurizedSmoke; }
     Pool& Nuclear() { return *nuclear; }
     Pool& Bubbles() { return *bubbles; }
-    Pool& Rubble() { return *rubble; }
+    Pool& Rubble() override { return *rubble; }
     Pool& WaterSplash() { return *waterSplash; }
-    Pool& Generic() { return *generic; }
+    Pool& Generic() override { return *generic; }
     Pool& GlassShards() { return *glassShards; }
     Pool& Bullets() { return *bullets; }
     Pool& Buckshot() { return *buckshot; }
-    Pool& BulletImpactSmoke() { return *bulletImpactSmoke; }
+    Pool& BulletImpactSmoke() override { return *bulletImpactSmoke; }
     Pool& Casings() { return *casings; }
     Pool& ShotgunShells() { return *shotgunShells; }
     Pool& MinigunFlameCone() { return *minigunFlameCone; }

@@ -48,7 +48,6 @@ public:
 
     float GetSpriteDepth() { return layers.GetDepth(textID); }
     void CleanUp() override { layers.CleanUp(); }
-    using IBatches::UpdateRenderData;
     void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime) override;
     void SetViewport(const Framework::Rectangle& rectangle) override { viewport = rectangle; }
     void Clip();

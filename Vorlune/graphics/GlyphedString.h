@@ -2,8 +2,8 @@
 // One block of text with key and button glyphs between the words. It measures itself while
 // it is built; drawing puts the glyph pictures through the fast sprite batch and the text
 // through the text batch.
-#include "engine/input/ButtonGlyphDefinition.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/ButtonGlyphDefinition.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "graphics/IGlyphBatches.h"
 #include "graphics/IGlyphedStringHost.h"
 

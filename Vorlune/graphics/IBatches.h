@@ -1,6 +1,6 @@
 #pragma once
 #include "Color.h"
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 #include "Point.h"
 #include "Rectangle.h"
 #include "TimeSpan.h"
@@ -19,8 +19,6 @@ class Sprite;
 
 namespace Zividuz::Engine {
 
-class Camera;
-
 // What the host calls of the batch manager while it draws a frame (with the performance
 // graph's lines and labels), and the fast sprite batch its sprite sheets draw through. The
 // batch manager implements it; tests use recording doubles.
@@ -32,8 +30,6 @@ public:
     // Resets the layer depths at the start of a frame's drawing.
     virtual void CleanUp() = 0;
     virtual void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime) = 0;
-    // The world's drawing: the batch origin is the camera's display position.
-    void UpdateRenderData(const Camera& camera, float lerp, double time, Framework::TimeSpan frameTime);
     // The scissor rectangle of every later Begin.
     virtual void SetViewport(const Framework::Rectangle& rectangle) = 0;
     virtual void UpdateRenderTargetMatrix() = 0;

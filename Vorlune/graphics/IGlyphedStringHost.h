@@ -1,8 +1,8 @@
 #pragma once
 // What a glyphed string asks of the engine: the default font, the glyph of a key code for the
 // gamepad family in use (the button-glyph table), and the game-step counter.
-#include "engine/input/ButtonGlyphDefinition.h"
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/ButtonGlyphDefinition.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <cstdint>
 

@@ -17,7 +17,7 @@
 #include "engine/display/FrameworkDisplayOutput.h"
 #include "GraphicsDevice.h"
 #include "engine/content/HotReloadManager.h"
-#include "engine/content/HotReloadTexture.h"
+#include "graphics/sprites/HotReloadTexture.h"
 #include "engine/display/IntermediateTexturePool.h"
 #include "engine/localization/Localization.h"
 #include "engine/display/LowResScreen.h"

@@ -6,6 +6,8 @@
 #include "animation/AnimationSuite.h"
 #include "scene/look/GeneratorTextureFile.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "gameplay/GameWorldData.h"
+#include "gameplay/ParticleSystemSet.h"
 #include "materials/MaterialSystem.h"
 #include "host/HostCommands.h"
 #include "engine/input/VibrationSweep.h"
@@ -20,7 +22,7 @@
 #include "Texture2D.h"
 #include "graphics/BatchHost.h"
 #include "graphics/BatchManager.h"
-#include "engine/content/HotReloadTexture.h"
+#include "graphics/sprites/HotReloadTexture.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/FrameworkSpriteBatch.h"
 #include "graphics/sprites/SpritesheetContainer.h"
@@ -452,7 +454,7 @@ namespace {
 class HostMaterialWorld final : public Materials::IMaterialWorld {
 public:
     explicit HostMaterialWorld(EngineSystem& engine) : engine(engine) {}
-    Gameplay::ParticleSystemSet* Particles() override
+    Materials::IMaterialParticles* Particles() override
     {
         GameSystem* system = engine.CurrentSystem();
         return system ? system->AllParticles() : nullptr;
@@ -477,10 +479,12 @@ void EngineSystem::MakeSaveManager()
     };
     services.localTime = [this] { return platform->PlatformLocalTime(); };
     services.runningTicks = [this] { return clock.timeTicks; };
+    Gameplay::AddSaveRegistrations();
     auto made = std::make_unique<Saves::SaveManager>(std::move(services));
     made->OnFinishLoading.Subscribe([this](Saves::SaveManager::Root root) {
-        if (root)
-            StartSavedGame(std::move(root));
+        // Decoded as the game's root type, so a record is always the game's.
+        if (auto data = std::dynamic_pointer_cast<const Gameplay::GameWorldData>(std::move(root)))
+            StartSavedGame(std::move(data));
     });
     made->OnFinishSaving.Subscribe([this] { OnFinishSaving(); });
     made->OnStartSaving.Subscribe([this] { OnStartSaving(); });

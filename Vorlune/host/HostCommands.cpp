@@ -11,6 +11,8 @@
 #include "engine/output/Out.h"
 #include "gameplay/OverworldState.h"
 #include "scene/Level.h"
+#include "scene/LevelException.h"
+#include "scene/reader/LevelFiles.h"
 
 #include <algorithm>
 #include <fstream>
@@ -121,13 +123,18 @@ void HostCommands::SetCursorVisible(bool visible)
     engine.SetIsMouseVisible(visible);
 }
 
-Scene::Reader::LevelFiles HostCommands::LevelFiles()
+std::optional<std::string> HostCommands::LevelNameRefusal(const std::string& name)
 {
     Scene::Reader::LevelFiles files;
     files.contentRoot = engine.GameContentRoot();
     if (engine.CurrentMod().isLoaded)
         files.modRoot = engine.CurrentMod().directory;
-    return files;
+    try {
+        (void)files.Resolve(name + ".json", Scene::Reader::LevelFiles::Kind::LEVEL, "the console");
+        return std::nullopt;
+    } catch (const Scene::LevelException& e) {
+        return e.what();
+    }
 }
 
 void HostCommands::LoadLevel(const std::string& name)

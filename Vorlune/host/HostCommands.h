@@ -25,7 +25,7 @@ public:
     void SetMusicDebugInfo(bool on) override;
     void SetHUDEnabled(bool on) override;
     void SetCursorVisible(bool visible) override;
-    Scene::Reader::LevelFiles LevelFiles() override;
+    std::optional<std::string> LevelNameRefusal(const std::string& name) override;
     void LoadLevel(const std::string& name) override;
     void EditLevel(const std::string& name) override;
     bool IsLevelRunning() override;

@@ -2,7 +2,6 @@
 
 #include "engine/math/EngineMath.h"
 #include "engine/math/EngineRandom.h"
-#include "gameplay/ParticleSystemSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +88,7 @@ void MaterialSystem::PlayBulletImpactSound(Vector2 point, MaterialType material)
 
 void MaterialSystem::SpawnContactParticles(MaterialType material, Vector2 position, Vector2 normal, float impactForce)
 {
-    Gameplay::ParticleSystemSet* set = world.Particles();
+    IMaterialParticles* set = world.Particles();
     if (!set)
         return;
     int32_t perUnit = 0;
@@ -113,7 +112,7 @@ void MaterialSystem::SpawnContactParticles(MaterialType material, Vector2 positi
 
 void MaterialSystem::SpawnBulletImpactParticles(Vector2 point, Vector2 normal, MaterialType material)
 {
-    Gameplay::ParticleSystemSet* set = world.Particles();
+    IMaterialParticles* set = world.Particles();
     EngineRandom* random = world.Random();
     if (!set || !random)
         return;
@@ -121,7 +120,7 @@ void MaterialSystem::SpawnBulletImpactParticles(Vector2 point, Vector2 normal, M
     constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 
     // Each chip draws its angle, its speed, then its colour factor and its rotation where used.
-    const auto chip = [&](Gameplay::ParticleSystemSet::Pool& pool, Vector2 at, float k, Color base, bool scaled,
+    const auto chip = [&](Particles::CPUParticleSystem& pool, Vector2 at, float k, Color base, bool scaled,
                           bool rotated, float life) {
         const Vector2 d = Turned(normal, 2.0f * R(*random) - 1.0f);
         const Vector2 velocity = d * (R(*random) * k + 1.0f);

@@ -2,15 +2,12 @@
 // What each surface material sounds and looks like when touched: the footstep and bullet-impact
 // sounds, the burst a foot or body kicks up, and the debris a bullet knocks off.
 #include "engine/services/ISoundSystem.h"
+#include "materials/IMaterialParticles.h"
 #include "vocabulary/MaterialType.h"
 
 #include "Vector2.h"
 
 #include <array>
-
-namespace Zividuz::Gameplay {
-class ParticleSystemSet;
-}
 
 namespace Zividuz::Engine {
 class EngineRandom;
@@ -22,7 +19,7 @@ namespace Zividuz::Engine::Materials {
 class IMaterialWorld {
 public:
     virtual ~IMaterialWorld() = default;
-    virtual Gameplay::ParticleSystemSet* Particles() = 0;
+    virtual IMaterialParticles* Particles() = 0;
     virtual EngineRandom* Random() = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/math/AABB.h"
 #include "engine/math/StateHash.h"
 #include "engine/output/Out.h"
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
 #include "physics/collision/BucketQueries.h"
@@ -197,7 +197,7 @@ void PhysicsSystem::SynchronizeWithMainThread()
 
 void PhysicsSystem::CollisionThreadLoop()
 {
-    Program::InitChildThread("physics");
+    Engine::ThreadIdentity::InitChildThread("physics");
     Engine::Out::Log("Physics thread started.");
     for (;;) {
         dataCompleted.WaitOne();

@@ -2,9 +2,9 @@
 
 #include "saves/DataModelCache.h"
 #include "saves/SaveExceptions.h"
+#include "saves/SaveRegistrations.h"
 #include "saves/SavedTypes.h"
 
-#include "engine/camera/CameraSweep.h"
 #include "graphics/IBatches.h"
 #include "engine/output/CrashLog.h"
 #include "graphics/sprites/Sprite.h"
@@ -12,15 +12,6 @@
 
 #include "SpriteFont.h"
 #include "engine/output/Out.h"
-#include "gameplay/GameWorldData.h"
-#include "gameplay/OverworldLevelInfoFormatter.h"
-#include "gameplay/objects/hive/Cocoon.h"
-#include "gameplay/objects/creature/CreatureData.h"
-#include "gameplay/objects/hive/GrowingTentacle.h"
-#include "gameplay/objects/hive/UpgradeContainer.h"
-#include "gameplay/logic/Circuit.h"
-#include "gameplay/sequences/SequenceData.h"
-#include "scene/look/LookGenerator.h"
 
 #include "DataReader.h"
 #include "PlatformEnums.h"
@@ -45,15 +36,7 @@ void OneTimeSetUp()
     static std::once_flag once;
     std::call_once(once, [] {
         try {
-            Engine::RegisterSavedTypes();
-            Scene::RegisterSavedTypes();
-            Gameplay::Sequences::RegisterSavedTypes();
-            Gameplay::Logic::RegisterSavedTypes();
-            Gameplay::RegisterSaveFormatters();
-            Gameplay::Objects::RegisterSavedTypes();
-            Gameplay::Objects::RegisterCocoonSavedTypes();
-            Gameplay::Objects::RegisterGrowingTentacleSavedTypes();
-            Gameplay::Objects::RegisterUpgradeContainerSavedTypes();
+            SaveRegistrations::RunAll();
             DataModelCache& cache = DataModelCache::Game();
             if (!cache.IsInitialized())
                 cache.Initialize(SavedTypes::Types());
@@ -175,11 +158,11 @@ void SaveManager::WriteAndCommit(const SavedGame& game, const std::vector<std::s
     context->Dispose();
 }
 
-void SaveManager::SaveToFileAsync(SaveStateType type, std::int32_t number, std::unique_ptr<Gameplay::GameWorldData> root,
+void SaveManager::SaveToFileAsync(SaveStateType type, std::int32_t number, std::unique_ptr<SaveRoot> root,
                                   bool saveBackup)
 {
     lastCheckpoint.reset();
-    auto held = std::make_shared<std::unique_ptr<Gameplay::GameWorldData>>(std::move(root));
+    auto held = std::make_shared<std::unique_ptr<SaveRoot>>(std::move(root));
     ProcessAsyncIfReady(ProcessMode::SAVING, OnStartSaving, [this, type, number, held, saveBackup] {
         std::vector<std::string> names{GetSaveFileName(type, number)};
         if (saveBackup)
@@ -200,7 +183,7 @@ bool SaveManager::StartQuickOrCheckpoint(ISaveRootSource* world, SaveStateType t
     if (!world || !CanSaveGame())
         return false;
     saveTimer.Restart();
-    std::unique_ptr<Gameplay::GameWorldData> root;
+    std::unique_ptr<SaveRoot> root;
     try {
         root = world->BuildSaveData();
         if (!root)

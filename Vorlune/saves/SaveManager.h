@@ -46,7 +46,7 @@ struct SaveFileInfo {
 class ISaveRootSource {
 public:
     virtual ~ISaveRootSource() = default;
-    virtual std::unique_ptr<Gameplay::GameWorldData> BuildSaveData() = 0;
+    virtual std::unique_ptr<SaveRoot> BuildSaveData() = 0;
 };
 
 // What the manager needs of the engine.
@@ -77,15 +77,16 @@ struct SaveIndicatorArt {
 
 class SaveManager final : public Engine::ISaveManager {
 public:
-    using Root = std::shared_ptr<const Gameplay::GameWorldData>;
+    using Root = std::shared_ptr<const SaveRoot>;
     static constexpr std::int64_t animationDelayTicks = 2'500'000;
 
-    // Runs the one-time set-up on first use (the record cache, "Save game modes:").
+    // Runs the one-time set-up on first use (the subsystems' save registrations, the record
+    // cache, "Save game modes:").
     explicit SaveManager(SaveManagerServices services);
     ~SaveManager() override;
 
-    // The record cache and the save modes' lines, once per program; every save serializer needs
-    // it (a manager's construction runs it).
+    // The save registrations, the record cache and the save modes' lines, once per program;
+    // every save serializer needs it (a manager's construction runs it).
     static void SetUpRecords();
 
     static std::string GetSaveFileName(SaveStateType type, std::int32_t number);
@@ -100,7 +101,7 @@ public:
     // The debug key's quick save of the running world (none: nothing is saved).
     void DebugQuickSave() override { DebugQuickSave(rootSource); }
     void SetRootSource(ISaveRootSource* world) { rootSource = world; }
-    void SaveToFileAsync(SaveStateType type, std::int32_t number, std::unique_ptr<Gameplay::GameWorldData> root,
+    void SaveToFileAsync(SaveStateType type, std::int32_t number, std::unique_ptr<SaveRoot> root,
                          bool saveBackup);
     bool SaveLastCheckpointAsync(SaveStateType type, std::int32_t number);
     void LoadFromFileAsync(SaveStateType type, std::int32_t number);

@@ -1,8 +1,9 @@
 #include "saves/SaveSerializer.h"
 
 #include "saves/CopiedDataFormatters.h"
+#include "saves/SaveRoot.h"
 
-#include "gameplay/GameWorldData.h"
+#include "engine/errors/EngineException.h"
 
 #include "JsonSerializer.h"
 
@@ -14,14 +15,20 @@ namespace Zividuz::Saves {
 namespace {
 
 std::mutex rootsLock;
+const Reflection::Type* saveRootType = nullptr;
 
 std::vector<const Reflection::Type*>& Roots()
 {
-    // A game's save, a kept level (the overworld's bytes) and the overworld's own record.
-    static std::vector<const Reflection::Type*> roots{Reflection::TypeOf<Gameplay::GameWorldData>(),
-                                                      Reflection::TypeOf<Gameplay::LevelWorldData>(),
-                                                      Reflection::TypeOf<Gameplay::OverworldState::Data>()};
+    static std::vector<const Reflection::Type*> roots;
     return roots;
+}
+
+void AddRoot(const Reflection::Type* root)
+{
+    for (const Reflection::Type* known : Roots())
+        if (known == root)
+            return;
+    Roots().push_back(root);
 }
 
 } // namespace
@@ -29,10 +36,26 @@ std::vector<const Reflection::Type*>& Roots()
 void SaveSerializer::AddRootType(const Reflection::Type* root)
 {
     std::lock_guard lock(rootsLock);
-    for (const Reflection::Type* known : Roots())
-        if (known == root)
-            return;
-    Roots().push_back(root);
+    AddRoot(root);
+}
+
+void SaveSerializer::SetSaveRootType(const Reflection::Type* root)
+{
+    if (!root || !Reflection::TypeOf<SaveRoot>()->IsAssignableFrom(root))
+        throw Engine::EngineException(std::string(root ? root->FullName() : "null") +
+                                      " can't be a save's root: it does not derive from " +
+                                      std::string(Reflection::TypeOf<SaveRoot>()->FullName()) + ".");
+    std::lock_guard lock(rootsLock);
+    saveRootType = root;
+    AddRoot(root);
+}
+
+const Reflection::Type* SaveSerializer::SaveRootType()
+{
+    std::lock_guard lock(rootsLock);
+    if (!saveRootType)
+        throw Engine::EngineException("No save root type is registered.");
+    return saveRootType;
 }
 
 SaveSerializer::SaveSerializer()

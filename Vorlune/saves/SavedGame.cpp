@@ -1,9 +1,9 @@
 #include "saves/SavedGame.h"
 
 #include "saves/SaveExceptions.h"
+#include "saves/SaveSerializer.h"
 
 #include "engine/output/Out.h"
-#include "gameplay/GameWorldData.h"
 
 #include "DataReader.h"
 #include "DataWriter.h"
@@ -19,14 +19,14 @@
 
 namespace Zividuz::Saves {
 
-using Root = std::unique_ptr<Gameplay::GameWorldData>;
+using Root = std::unique_ptr<SaveRoot>;
 
 SavedGame::SavedGame(const SaveDate& date, const SaveEncoding& encoding, const Root& root) : date(date)
 {
     if (!root)
         throw Engine::EngineException("There is no game world record to save.");
     // The payload names the root's run-time type, so a derived record comes back as itself.
-    const Reflection::Type* rootType = Reflection::TypeOf<Gameplay::GameWorldData>();
+    const Reflection::Type* rootType = SaveSerializer::SaveRootType();
     std::vector<std::uint8_t> bytes;
     if (encoding.saveInBinary) {
         mode = mode | SaveFileMode::BINARY;
@@ -71,12 +71,19 @@ Root SavedGame::Decode(const SaveEncoding& encoding) const
         unwrapped = SaveWrap::Unwrap(savedData);
         bytes = unwrapped;
     }
-    Root root;
+    const Reflection::Type* rootType = SaveSerializer::SaveRootType();
+    Reflection::Value value;
     if (HasMode(mode, SaveFileMode::BINARY)) {
-        root = encoding.serializer->DeserializeFromBinary<Root>(bytes);
+        value = encoding.serializer->DeserializeValueFromBinary(bytes, bytes.size(), rootType);
     } else {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        root = encoding.serializer->Deserialize<Root>(text);
+        value = encoding.serializer->DeserializeValue(text, rootType);
+    }
+    Root root;
+    try {
+        Reflection::Slot<Root>::Set(root, std::move(value));
+    } catch (const Reflection::ReflectionError& error) {
+        throw VorluneJson::JsonException(error.what());
     }
     if (!root)
         throw Engine::EngineException("The save holds no game world record.");

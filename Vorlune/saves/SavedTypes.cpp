@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace Zividuz::Saves {
 
@@ -173,7 +174,14 @@ constexpr std::array<std::string_view, SavedTypes::count> names{
 struct Table {
     std::mutex mutex;
     std::array<const Reflection::Type*, SavedTypes::count> records{};
+    std::vector<std::pair<std::string, const Reflection::Type*>> added;
 };
+
+void Check(std::string_view name, const Reflection::Type* known, const Reflection::Type* record)
+{
+    if (known != nullptr && known != record)
+        throw Engine::EngineException("The save record of " + std::string(name) + " is registered twice.");
+}
 
 Table& TheTable()
 {
@@ -192,12 +200,17 @@ void SavedTypes::Add(std::string_view name, const Reflection::Type* record)
     for (size_t i = 0; i < count; ++i) {
         if (names[i] != name)
             continue;
-        if (table.records[i] != nullptr && table.records[i] != record)
-            throw Engine::EngineException("The save record of " + std::string(name) + " is registered twice.");
+        Check(name, table.records[i], record);
         table.records[i] = record;
         return;
     }
-    throw Engine::EngineException(std::string(name) + " is not in the table of saved types.");
+    for (const auto& [addedName, addedRecord] : table.added) {
+        if (addedName != name)
+            continue;
+        Check(name, addedRecord, record);
+        return;
+    }
+    table.added.emplace_back(name, record);
 }
 
 std::vector<const Reflection::Type*> SavedTypes::Types()
@@ -208,6 +221,8 @@ std::vector<const Reflection::Type*> SavedTypes::Types()
     for (const Reflection::Type* record : table.records)
         if (record != nullptr)
             types.push_back(record);
+    for (const auto& added : table.added)
+        types.push_back(added.second);
     return types;
 }
 

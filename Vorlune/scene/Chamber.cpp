@@ -3,7 +3,6 @@
 #include "engine/display/RenderTargetPool.h"
 #include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
-#include "gameplay/Weather.h"
 #include "sound/music/MusicState.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
@@ -180,8 +179,8 @@ void Chamber::Activate()
         else
             music->MusifyChamber(this, backgroundMusic, actionMusic);
     }
-    if (Gameplay::Weather* weather = game ? game->Weather() : nullptr)
-        weather->wind = wind;
+    if (game)
+        game->SetChamberWind(wind);
     for (LevelWater* water : parentLevel->water)
         water->PrecomputeSwells();
     if (game)

@@ -177,7 +177,7 @@ void BM_PlainDriverStepAndFrame(benchmark::State& state)
             screen.SchedulePostprocessingEffect(*world.EternalFog());
             camera.UpdateInDraw(1.0f, EngineSystem::stepTicks);
             level.PrepareChamber(camera);
-            batches.UpdateRenderData(camera, 1.0f, host.Time(), Framework::TimeSpan::FromTicks(EngineSystem::stepTicks));
+            batches.UpdateRenderData(camera.DisplayPosition(), 1.0f, host.Time(), Framework::TimeSpan::FromTicks(EngineSystem::stepTicks));
             batches.SetViewport(camera.Viewport());
             host.GraphicsDevice().SetRenderTarget(host.Display()->FullScreenFogBuffer());
             host.GraphicsDevice().Clear(Framework::Color::Black());

@@ -27,7 +27,8 @@ using namespace Zividuz::Saves;
 
 namespace {
 
-using Root = std::unique_ptr<Gameplay::GameWorldData>;
+using Root = std::unique_ptr<SaveRoot>;
+using GameRoot = std::unique_ptr<Gameplay::GameWorldData>;
 
 struct Payload {
     Payload()
@@ -121,7 +122,7 @@ void BM_DecodeLibraries(benchmark::State& state)
         std::vector<uint8_t> data(p.bytes.size());
         LZ4_decompress_safe(reinterpret_cast<const char*>(copy.data() + 8), reinterpret_cast<char*>(data.data()),
                             static_cast<int>(copy.size() - 8), static_cast<int>(data.size()));
-        Root root = p.serializer->Json().DeserializeFromBinary<Root>(data);
+        GameRoot root = p.serializer->Json().DeserializeFromBinary<GameRoot>(data);
         benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes.size()));

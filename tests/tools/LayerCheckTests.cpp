@@ -2,8 +2,6 @@
 #include "TestSupport.h"
 
 #include <fstream>
-#include <set>
-#include <utility>
 #include <sstream>
 #include <gtest/gtest.h>
 
@@ -104,38 +102,6 @@ TEST(LayerCheck, ASourceOfNoLayerUnderARootIsReported)
               (std::vector<std::string>{"other/Stray.cpp: belongs to no layer of the table"}));
 }
 
-// Includes that break the table today and are being replaced by seams: the list only shrinks.
-// An entry that no longer breaks the table fails the test too, so it is struck when mended.
-const std::set<std::pair<std::string, std::string>> stillOpen = {
-        {"Vorlune/engine/console/GameCommands.cpp", "Vorlune/scene/LevelException.h"},
-        {"Vorlune/engine/console/IGameCommandsHost.h", "Vorlune/scene/reader/LevelFiles.h"},
-        {"Vorlune/engine/content/FileWatcher.cpp", "Vorlune/Program.h"},
-        {"Vorlune/engine/content/HotReloadTexture.h", "Vorlune/graphics/sprites/TextureAsset.h"},
-        {"Vorlune/engine/threads/EngineThreadPool.cpp", "Vorlune/Program.h"},
-        {"Vorlune/graphics/GlyphedString.h", "Vorlune/engine/input/ButtonGlyphDefinition.h"},
-        {"Vorlune/graphics/GlyphedString.h", "Vorlune/engine/input/IGlyphedText.h"},
-        {"Vorlune/graphics/GlyphedStringTranslationContext.h", "Vorlune/engine/input/combinations/KeyCombinationEntryVariants.h"},
-        {"Vorlune/graphics/IBatches.cpp", "Vorlune/engine/camera/Camera.h"},
-        {"Vorlune/graphics/IBatches.h", "Vorlune/engine/display/IGraphBatches.h"},
-        {"Vorlune/graphics/IGlyphedStringHost.h", "Vorlune/engine/input/ButtonGlyphDefinition.h"},
-        {"Vorlune/graphics/IGlyphedStringHost.h", "Vorlune/engine/input/GameKeyCode.h"},
-        {"Vorlune/materials/MaterialSystem.cpp", "Vorlune/gameplay/ParticleSystemSet.h"},
-        {"Vorlune/physics/PhysicsSystem.cpp", "Vorlune/Program.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/engine/camera/CameraSweep.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/GameWorldData.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/OverworldLevelInfoFormatter.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/objects/hive/Cocoon.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/objects/creature/CreatureData.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/objects/hive/GrowingTentacle.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/objects/hive/UpgradeContainer.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/logic/Circuit.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/gameplay/sequences/SequenceData.h"},
-        {"Vorlune/saves/SaveManager.cpp", "Vorlune/scene/look/LookGenerator.h"},
-        {"Vorlune/saves/SaveSerializer.cpp", "Vorlune/gameplay/GameWorldData.h"},
-        {"Vorlune/saves/SavedGame.cpp", "Vorlune/gameplay/GameWorldData.h"},
-        {"Vorlune/scene/Chamber.cpp", "Vorlune/gameplay/Weather.h"},
-};
-
 TEST(LayerCheck, TheCheckoutKeepsItsLayers)
 {
     const auto checkout = TestSupport::SourceDir();
@@ -144,13 +110,5 @@ TEST(LayerCheck, TheCheckoutKeepsItsLayers)
     text << in.rdbuf();
     const auto violations = Check(checkout, ParseLayerTable(text.str()),
                                   {"Vorlune", "reflection", "framework", "json", "audio", "platform", "Oskvell"});
-    std::vector<std::string> unexpected;
-    std::set<std::pair<std::string, std::string>> seen;
-    for (const auto& v : violations) {
-        if (stillOpen.count({v.file, v.included})) seen.insert({v.file, v.included});
-        else unexpected.push_back(v.Message());
-    }
-    EXPECT_EQ(unexpected, std::vector<std::string>{});
-    for (const auto& entry : stillOpen)
-        EXPECT_TRUE(seen.count(entry)) << entry.first << " no longer includes " << entry.second << ": strike it";
+    EXPECT_EQ(Messages(violations), std::vector<std::string>{});
 }

@@ -7,6 +7,7 @@
 #include "engine/objects/Interface.h"
 #include "saves/DataInstances.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 
 #include "FrameworkTypes.h"
 
@@ -313,6 +314,10 @@ void RegisterSavedTypes()
 {
     Saves::SavedTypes::Add("CameraSweepEvent", Reflection::TypeOf<CameraSweepEvent::Data>());
     Saves::SavedTypes::Add("CameraSweep", Reflection::TypeOf<CameraSweep::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSavedTypes);
 }
 
 } // namespace Zividuz::Engine

@@ -3,7 +3,7 @@
 // a sorted list, and a list per pad family whose labels follow the pad in use.
 #include "engine/configuration/Comparers.h"
 #include "engine/errors/EngineException.h"
-#include "engine/input/ControllerVendorCode.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
 #include "engine/input/GameInput.h"
 #include "engine/localization/LocToken.h"
 #include "engine/localization/LocalizationTokens.h"

@@ -1,9 +1,8 @@
 #include "engine/console/GameCommands.h"
 
 #include "engine/configuration/ConfigurationFile.h"
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "engine/output/Out.h"
-#include "scene/LevelException.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -176,13 +175,10 @@ ConfigurationFile& GameCommands::Settings()
 
 bool GameCommands::IsLevelNameAllowed(const std::string& name)
 {
-    try {
-        (void)system.LevelFiles().Resolve(name + ".json", Scene::Reader::LevelFiles::Kind::LEVEL, "the console");
-        return true;
-    } catch (const Scene::LevelException& e) {
-        Out::Error(e.what());
-        return false;
-    }
+    const std::optional<std::string> refusal = system.LevelNameRefusal(name);
+    if (refusal)
+        Out::Error(*refusal);
+    return !refusal;
 }
 
 } // namespace Zividuz::Engine

@@ -4,9 +4,9 @@
 // the console shows.
 #include "engine/display/PixelScalingMode.h"
 #include "engine/input/MouseCaptureMode.h"
-#include "scene/reader/LevelFiles.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Zividuz::Engine {
@@ -34,8 +34,9 @@ public:
     virtual void SetMusicDebugInfo(bool on) = 0;
     virtual void SetHUDEnabled(bool on) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
-    // Where level names may lead: the content's and the running mod's levels folders.
-    virtual Scene::Reader::LevelFiles LevelFiles() = 0;
+    // Why a level name may not be loaded (it leads out of the content's and the running mod's
+    // levels folders); none when it may.
+    virtual std::optional<std::string> LevelNameRefusal(const std::string& name) = 0;
     virtual void LoadLevel(const std::string& name) = 0;
     virtual void EditLevel(const std::string& name) = 0;
     virtual bool IsLevelRunning() = 0;

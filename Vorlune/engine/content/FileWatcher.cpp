@@ -1,6 +1,6 @@
 #include "engine/content/FileWatcher.h"
 
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "engine/errors/EngineException.h"
 #include "engine/output/Out.h"
 
@@ -97,7 +97,7 @@ void FileWatcher::AddTree(const std::filesystem::path& root)
 
 void FileWatcher::Run()
 {
-    Program::InitChildThread("file_watcher");
+    ThreadIdentity::InitChildThread("file_watcher");
     alignas(inotify_event) char buffer[16 * 1024];
     pollfd waits[2] = {{inotify, POLLIN, 0}, {wake, POLLIN, 0}};
     for (;;) {

@@ -2,7 +2,7 @@
 // The last 512 update, draw and total frame times (milliseconds), each plotted as a
 // 512 x 24 pixel line graph with its bounds labelled.
 #include "engine/text/GarbageFreeString.h"
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 
 #include <array>
 #include <cstdint>

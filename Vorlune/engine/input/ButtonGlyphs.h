@@ -2,9 +2,9 @@
 // The table that turns a key code into the picture shown in prompts and the controls menus: a
 // labelled key cap, a mouse picture, or the pad family's button, direction or stick picture.
 // Built once, after the "Buttons" sheet is in the sprite registry.
-#include "ButtonGlyphDefinition.h"
-#include "ControllerVendorCode.h"
-#include "GameKeyCode.h"
+#include "graphics/glyphs/ButtonGlyphDefinition.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <array>
 #include <cstdint>

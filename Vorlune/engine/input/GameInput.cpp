@@ -3,7 +3,7 @@
 #include "GamepadIdentification.h"
 #include "IGameInputHost.h"
 #include "IVibrationSweep.h"
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 #include "VibrationSetting.h"
 
 #include "../configuration/ConfigurationFile.h"

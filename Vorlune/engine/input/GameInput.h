@@ -2,8 +2,8 @@
 // The engine's one reader of keyboard, mouse and pads: snapshots them once per game step
 // (mouse position once per frame) and answers how far each key code is pressed.
 #include "engine/services/IGameInput.h"
-#include "ControllerVendorCode.h"
-#include "GameKeyCode.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "InputType.h"
 #include "engine/input/combinations/KeyCombinationValue.h"
 #include "MouseCaptureMode.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Tells pad families apart by the pad's display name.
-#include "ControllerVendorCode.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The reading of one key code in this step, shared by every scheme and binding that uses it.
-#include "GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include "Vector2.h"
 

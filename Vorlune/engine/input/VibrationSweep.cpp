@@ -1,6 +1,6 @@
 #include "engine/input/VibrationSweep.h"
 
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 #include "engine/input/VibrationSetting.h"
 #include "engine/time/IEngineTime.h"
 

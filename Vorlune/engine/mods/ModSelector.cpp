@@ -11,7 +11,7 @@
 #include "engine/ui/UILocalization.h"
 #include "graphics/BatchManagerDrawing.h"
 #include "graphics/GlyphedString.h"
-#include "graphics/GlyphedStringTranslationContext.h"
+#include "engine/input/GlyphedStringTranslationContext.h"
 #include "graphics/ISpriteBatch.h"
 #include "BlendState.h"
 #include "GraphicsDevice.h"

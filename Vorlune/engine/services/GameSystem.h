@@ -59,6 +59,8 @@ public:
     virtual void ReloadControls() {}
     virtual void OnFinishLoading() {}
     virtual void OnChamberActivate(Scene::Chamber* chamber) { (void)chamber; }
+    // An activated chamber's wind, for the weather of a mode that has one.
+    virtual void SetChamberWind(float wind) { (void)wind; }
     virtual void Update() = 0;
     virtual void PhysicsUpdate() = 0;
     virtual void PrepareDraw(float elapsed, float lerp) = 0;

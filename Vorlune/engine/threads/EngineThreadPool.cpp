@@ -1,7 +1,7 @@
 #include "engine/threads/EngineThreadPool.h"
 
 #include "engine/errors/EngineException.h"
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 
 #include <algorithm>
 #include <string>
@@ -62,7 +62,7 @@ void EngineThreadPool::Start()
 
 void EngineThreadPool::WorkerLoop(ThreadState& state)
 {
-    Program::InitChildThread("thread_pool");
+    ThreadIdentity::InitChildThread("thread_pool");
     while (isActive) {
         state.ready.WaitOne();
         if (!isActive)

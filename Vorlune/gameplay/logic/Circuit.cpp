@@ -4,6 +4,7 @@
 #include "gameplay/logic/Nodes.h"
 
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 
 #include "engine/errors/ArgumentException.h"
 #include "engine/errors/EngineException.h"
@@ -310,6 +311,10 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("Xor", Reflection::TypeOf<Xor::Data>());
     Saves::SavedTypes::Add("Smooth", Reflection::TypeOf<Smooth::Data>());
     Saves::SavedTypes::Add("BeatLevel", Reflection::TypeOf<BeatLevel::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Logic

@@ -7,6 +7,7 @@
 #include "saves/SaveExceptions.h"
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 
 namespace Zividuz::Gameplay::Sequences {
 
@@ -147,6 +148,10 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("SequenceCodeSystem", Reflection::TypeOf<SequenceCodeSystem::Data>());
     Saves::SavedTypes::Add("SequenceCode", Reflection::TypeOf<SequenceCode::Data>());
     Saves::SavedTypes::Add("SequenceCode::ScriptedSequence", Reflection::TypeOf<SequenceCode::ScriptedSequence::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Sequences

@@ -266,7 +266,12 @@ void GameWorld::LoadTo(Scene::ILevelProgress& progress, Scene::Level& into, Scen
     kept->LoadTo(*this, mode);
 }
 
-std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
+std::unique_ptr<Saves::SaveRoot> GameWorld::BuildSaveData()
+{
+    return BuildGameData();
+}
+
+std::unique_ptr<GameWorldData> GameWorld::BuildGameData()
 {
     // A save asked for between steps waits for the collision pass: the records read points
     // (a cocoon's) that the pass may be moving.
@@ -278,6 +283,7 @@ std::unique_ptr<GameWorldData> GameWorld::BuildSaveData()
 Saves::SaveSerializer& GameWorld::LevelSerializer()
 {
     if (!levelSerializer) {
+        AddSaveRegistrations();
         Saves::SaveManager::SetUpRecords();
         levelSerializer = std::make_unique<Saves::SaveSerializer>();
     }

@@ -95,6 +95,11 @@ public:
     Gameplay::VariantEnemy* VariantEnemy() override { return variantEnemy.get(); }
     Gameplay::MusicState* MusicState() override { return musicState.get(); }
     Gameplay::Weather* Weather() override { return weather.get(); }
+    void SetChamberWind(float wind) override
+    {
+        if (weather)
+            weather->wind = wind;
+    }
     Gameplay::OverworldState* Overworld() override { return overworld.get(); }
     void SetPixelResolution(int pixelWidth, int pixelHeight) override;
     IInGameMenu* InGameMenu() override { return inGameMenu.get(); }
@@ -186,7 +191,8 @@ public:
     void LoadTo(Scene::ILevelProgress& progress, Scene::Level& level, Scene::LevelObjectSaveMode mode) override;
 
     // Saves::ISaveRootSource: the whole game as a save's root record.
-    std::unique_ptr<GameWorldData> BuildSaveData() override;
+    std::unique_ptr<Saves::SaveRoot> BuildSaveData() override;
+    std::unique_ptr<GameWorldData> BuildGameData();
     // The serializer of kept levels, which no save job shares.
     Saves::SaveSerializer& LevelSerializer();
 

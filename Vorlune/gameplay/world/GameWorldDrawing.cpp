@@ -60,7 +60,7 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
     level->PrepareChamber(*camera);
     Engine::IBatches* batches = engineSystem.Batches();
     if (batches) {
-        batches->UpdateRenderData(*camera, lerp, engineSystem.Time(),
+        batches->UpdateRenderData(camera->DisplayPosition(), lerp, engineSystem.Time(),
                                   Framework::TimeSpan::FromSeconds(static_cast<double>(elapsed)));
         batches->SetViewport(camera->Viewport());
     }

@@ -2,7 +2,7 @@
 
 #include "engine/services/IEngine.h"
 #include "engine/services/IFadeOutEffect.h"
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "engine/localization/Localization.h"
 #include "graphics/BatchManager.h"
 #include "graphics/BatchManagerDrawing.h"

@@ -2,6 +2,7 @@
 
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 #include "scene/AmbientSound.h"
 #include "scene/LevelData.h"
 #include "scene/lighting/Lighting.h"
@@ -80,6 +81,10 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("ParallaxLayer", Reflection::TypeOf<ParallaxLayer::Data>());
     Saves::SavedTypes::Add("Lighting::Light", Reflection::TypeOf<Lighting::Light::Data>());
     Saves::SavedTypes::Add("AmbientSound", Reflection::TypeOf<AmbientSound::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSavedTypes);
 }
 
 } // namespace Zividuz::Scene

@@ -2,6 +2,8 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/GameCommands.h"
+#include "scene/LevelException.h"
+#include "scene/reader/LevelFiles.h"
 
 #include "PlatformExceptions.h"
 #include "TestSupport.h"
@@ -45,11 +47,16 @@ struct RecordingHost : IGameCommandsHost {
     void SetMusicDebugInfo(bool on) override { Call("music_debug " + On(on)); }
     void SetHUDEnabled(bool on) override { Call("hud " + On(on)); }
     void SetCursorVisible(bool on) override { Call("cursor " + On(on)); }
-    Scene::Reader::LevelFiles LevelFiles() override
+    std::optional<std::string> LevelNameRefusal(const std::string& name) override
     {
         Scene::Reader::LevelFiles files;
         files.contentRoot = contentRoot;
-        return files;
+        try {
+            (void)files.Resolve(name + ".json", Scene::Reader::LevelFiles::Kind::LEVEL, "the console");
+            return std::nullopt;
+        } catch (const Scene::LevelException& e) {
+            return e.what();
+        }
     }
     void LoadLevel(const std::string& name) override { Call("load_level " + name); }
     void EditLevel(const std::string& name) override { Call("edit_level " + name); }

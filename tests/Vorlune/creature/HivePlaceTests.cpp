@@ -6,7 +6,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/math/RandomExtensions.h"
 #include "gameplay/logic/Nodes.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 

@@ -1,4 +1,4 @@
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "engine/output/CrashLog.h"
 #include "engine/threads/EngineThreadPool.h"
 #include "engine/output/Logger.h"
@@ -62,7 +62,7 @@ TEST(CrashLog, StackTraceNamesTheCallers)
 TEST(CrashLogDeathTest, FailingPoolJobEndsTheProgramThroughTheCrashLog)
 {
     TestSupport::TempDir dir;
-    Zividuz::Program::SetMainThreadId();
+    Zividuz::Engine::ThreadIdentity::SetMainThreadId();
     EXPECT_DEATH(
         {
             Logger log(dir.Path(), "gamelog.txt");

@@ -1,4 +1,4 @@
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "engine/threads/AutoResetEvent.h"
 #include "engine/errors/EngineException.h"
 #include "engine/threads/EngineThreadPool.h"
@@ -8,12 +8,11 @@
 #include <thread>
 
 using namespace Zividuz::Engine;
-using Zividuz::Program;
 
 namespace {
 
 struct PoolTest : testing::Test {
-    void SetUp() override { Program::SetMainThreadId(); }
+    void SetUp() override { ThreadIdentity::SetMainThreadId(); }
 };
 
 } // namespace
@@ -37,7 +36,7 @@ TEST_F(PoolTest, RunsEveryJobOnceWithItsValueOnNamedWorkers)
         pool.AsyncDo([&](const std::any& data) {
             const int n = std::any_cast<int>(data);
             results[n] += n * 2;
-            names[n] = Program::CurrentThreadName();
+            names[n] = ThreadIdentity::CurrentThreadName();
         }, i);
     bool sawEmpty = false;
     pool.AsyncDo([&](const std::any& data) { sawEmpty = !data.has_value(); }, std::any());

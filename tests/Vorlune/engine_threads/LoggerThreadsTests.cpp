@@ -1,5 +1,5 @@
 #include "../physics/PhysicsTestSupport.h"
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "TestSupport.h"
 #include "engine/output/ConsoleOutput.h"
 #include "engine/output/Logger.h"
@@ -47,7 +47,7 @@ std::size_t Count(const std::string& text, const std::string& what)
 
 TEST(LoggerThreads, TheMainThreadAWorkerAndThePhysicsThreadLogAtOnce)
 {
-    Zividuz::Program::SetMainThreadId();
+    Zividuz::Engine::ThreadIdentity::SetMainThreadId();
     TestSupport::TempDir dir;
     {
         Logger log(dir.Path(), "gamelog.txt");

@@ -17,7 +17,7 @@ namespace {
 struct MaterialWorld : Engine::Materials::IMaterialWorld {
     Gameplay::ParticleSystemSet* set = nullptr;
     Engine::EngineRandom* random = nullptr;
-    Gameplay::ParticleSystemSet* Particles() override { return set; }
+    Engine::Materials::IMaterialParticles* Particles() override { return set; }
     Engine::EngineRandom* Random() override { return random; }
 };
 

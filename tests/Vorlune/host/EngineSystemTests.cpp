@@ -882,7 +882,7 @@ TEST_F(Host, SaveFailureShowsThePopupLogsAndGoesToTheMenu)
 namespace {
 struct SavedWorld : Zividuz::Saves::ISaveRootSource {
     int32_t level = 0;
-    std::unique_ptr<Zividuz::Gameplay::GameWorldData> BuildSaveData() override
+    std::unique_ptr<Zividuz::Saves::SaveRoot> BuildSaveData() override
     {
         return SaveTesting::TestSaveRoot::Make(level);
     }

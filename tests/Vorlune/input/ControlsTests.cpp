@@ -1,7 +1,7 @@
 #include "InputTestSupport.h"
 
 #include "engine/time/IEngineTime.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/input/layouts/UIControlsLayout.h"
 

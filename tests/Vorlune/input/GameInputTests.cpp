@@ -1,5 +1,5 @@
 #include "InputTestSupport.h"
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 
 #include "engine/input/GamepadIdentification.h"
 

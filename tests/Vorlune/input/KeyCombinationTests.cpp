@@ -2,7 +2,7 @@
 
 #include "engine/input/combinations/KeyCombinationEntryVariants.h"
 #include "engine/input/combinations/KeyCombinationScheme.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 
 #include <string>
 

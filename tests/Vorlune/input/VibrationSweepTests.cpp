@@ -1,6 +1,6 @@
 #include "../engine/ManualEngineTime.h"
 
-#include "engine/display/IGraphBatches.h"
+#include "graphics/IGraphBatches.h"
 #include "engine/input/VibrationCurves.h"
 #include "engine/input/VibrationSweep.h"
 

@@ -1,7 +1,7 @@
 #include "LocalizationTestSupport.h"
 #include "engine/errors/EngineException.h"
 #include "graphics/GlyphedString.h"
-#include "graphics/GlyphedStringTranslationContext.h"
+#include "engine/input/GlyphedStringTranslationContext.h"
 #include "graphics/sprites/SpriteCollection.h"
 
 #include <gtest/gtest.h>

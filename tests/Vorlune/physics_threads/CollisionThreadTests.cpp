@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "../physics/PhysicsTestSupport.h"
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "physics/PhysicsError.h"
 
 using namespace PhysicsTesting;
@@ -25,7 +25,7 @@ protected:
     void CollisionPass() override
     {
         if (threadName.empty())
-            threadName = Zividuz::Program::CurrentThreadName();
+            threadName = Zividuz::Engine::ThreadIdentity::CurrentThreadName();
         ICollisionLayer* layer = ActiveLayer();
         const std::size_t n = DynamicBodies().size();
         for (std::size_t i = 0; i < n; ++i) {

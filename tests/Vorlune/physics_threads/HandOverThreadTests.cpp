@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../physics/PhysicsTestSupport.h"
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "physics/PhysicsError.h"
 #include "physics/bodies/SegmentBody.h"
 #include "physics/bodies/SinglePointBody.h"
@@ -34,7 +34,7 @@ public:
 protected:
     void CollisionPass() override
     {
-        passThreads.push_back(Zividuz::Program::CurrentThreadName());
+        passThreads.push_back(Zividuz::Engine::ThreadIdentity::CurrentThreadName());
         PhysicsSystem::CollisionPass();
     }
 };

@@ -595,12 +595,16 @@ TEST(SavedTypes, TableHoldsTheRecordNamesOnce)
     std::vector<std::string_view> sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    EXPECT_THROW(SavedTypes::Add("NoSuchThing", Reflection::TypeOf<Gear::Data>()), Engine::EngineException);
+    // A record of a class the table does not name comes after the table's; a name keeps its record.
+    SavedTypes::Add("SaveTest.Gear", Reflection::TypeOf<Gear::Data>());
+    SavedTypes::Add("SaveTest.Gear", Reflection::TypeOf<Gear::Data>());
+    EXPECT_THROW(SavedTypes::Add("SaveTest.Gear", Reflection::TypeOf<Cog::Data>()), Engine::EngineException);
     // Whatever is registered builds one cache: no class has two records.
     DataModelCache cache;
     const auto types = SavedTypes::Types();
     EXPECT_NO_THROW(cache.Initialize(types));
-    EXPECT_EQ(types.size() + SavedTypes::Pending().size(), SavedTypes::count);
+    EXPECT_EQ(types.size() + SavedTypes::Pending().size(), SavedTypes::count + 1);
+    EXPECT_EQ(types.back(), Reflection::TypeOf<Gear::Data>());
 }
 
 } // namespace SaveTest

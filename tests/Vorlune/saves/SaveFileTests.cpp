@@ -103,7 +103,7 @@ Bytes Cat(Bytes a, const Bytes& b)
     return a;
 }
 
-const TestSaveRoot& AsTest(const std::unique_ptr<Gameplay::GameWorldData>& root)
+const TestSaveRoot& AsTest(const std::unique_ptr<SaveRoot>& root)
 {
     const auto* test = dynamic_cast<const TestSaveRoot*>(root.get());
     if (!test)

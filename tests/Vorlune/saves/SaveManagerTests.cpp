@@ -49,7 +49,7 @@ class World : public ISaveRootSource {
 public:
     int32_t level = 1;
     bool fail = false;
-    std::unique_ptr<Gameplay::GameWorldData> BuildSaveData() override
+    std::unique_ptr<Zividuz::Saves::SaveRoot> BuildSaveData() override
     {
         if (fail)
             throw Engine::EngineException("a record could not be bound");
@@ -469,7 +469,7 @@ int FirstManagerRoundTrip()
     SaveManager manager(std::move(services));
     struct CircuitWorld : ISaveRootSource {
         Gameplay::Logic::Circuit circuit;
-        std::unique_ptr<Gameplay::GameWorldData> BuildSaveData() override
+        std::unique_ptr<Zividuz::Saves::SaveRoot> BuildSaveData() override
         {
             auto root = TestSaveRoot::Make(4);
             static_cast<TestSaveRoot&>(*root).instances.Save(&circuit);

@@ -20,7 +20,7 @@ namespace {
 
 struct World : ISaveRootSource {
     int32_t level = 0;
-    std::unique_ptr<Gameplay::GameWorldData> BuildSaveData() override { return TestSaveRoot::Make(level); }
+    std::unique_ptr<Zividuz::Saves::SaveRoot> BuildSaveData() override { return TestSaveRoot::Make(level); }
 };
 
 // Jobs on the engine's worker pool; every event but the start ones on the main thread.

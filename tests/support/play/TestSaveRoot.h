@@ -55,10 +55,12 @@ public:
         return root;
     }
 
-    // Registers the class and allows it as a save's root; call before making a serializer.
+    // Registers the class and allows it as a save's root (with the game's roots, as the save
+    // manager's set-up registers them); call before making a serializer.
     static void Register()
     {
         Reflection::Register<TestSaveRoot>();
+        Zividuz::Gameplay::RegisterSaveRoots();
         Zividuz::Saves::SaveSerializer::AddRootType(Reflection::TypeOf<TestSaveRoot>());
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Names a node of a key-combination tree: a key at a position in its combination.
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <cstddef>
 #include <cstdint>

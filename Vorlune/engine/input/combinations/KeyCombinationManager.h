@@ -2,7 +2,7 @@
 // Owns the raw input states, one per key code in use, counted by the nodes and states that
 // hold them; each is read at most once per step.
 #include "engine/services/IKeyCombinationManager.h"
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "engine/input/RawInputState.h"
 
 #include <memory>

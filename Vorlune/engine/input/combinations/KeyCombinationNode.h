@@ -1,7 +1,7 @@
 #pragma once
 // A key at one position of the combinations of a scheme; shared by every combination with
 // that key at that position, so one node can have several parents.
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <vector>
 

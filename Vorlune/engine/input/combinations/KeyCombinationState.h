@@ -1,6 +1,6 @@
 #pragma once
 // The triggered flag of one leaf of a key-combination tree: the last key of a combination.
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "engine/input/InputType.h"
 #include "KeyPollMode.h"
 

@@ -1,6 +1,6 @@
 #include "KeyCombinationValue.h"
 
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "Keyboard.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // One binding's keys: up to two key codes, of which the first count are meaningful.
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <cstdint>
 #include <span>

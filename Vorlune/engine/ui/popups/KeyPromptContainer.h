@@ -1,7 +1,7 @@
 #pragma once
 // The key prompt: asks for the key combination of an action, shows the held keys as glyphs and
 // takes the combination once every key of it is released.
-#include "engine/input/ControllerVendorCode.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
 #include "engine/input/InputType.h"
 #include "engine/input/combinations/KeyCombinationValue.h"
 #include "engine/ui/Label.h"

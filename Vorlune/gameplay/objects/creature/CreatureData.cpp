@@ -11,6 +11,7 @@
 #include "saves/BindData.h"
 #include "saves/SaveTraits.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 
 #include <algorithm>
 
@@ -383,6 +384,10 @@ void RegisterSavedTypes()
     Saves::SavedTypes::Add("Zividuz::BurnerParticleDamager", Reflection::TypeOf<BurnerParticleDamagerData>());
     Saves::SavedTypes::Add("HivePlace", Reflection::TypeOf<HivePlace::Data>());
     RegisterVerletSavedTypes();
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -24,6 +24,7 @@
 #include "saves/DataInstances.h"
 #include "saves/SavedTypes.h"
 #include "saves/Utils.h"
+#include "saves/SaveRegistrations.h"
 
 #include "VorluneModule.h"
 
@@ -490,6 +491,10 @@ void RegisterCocoonSavedTypes()
 {
     Saves::SavedTypes::Add("Cocoon", Reflection::TypeOf<Cocoon::Data>());
     Saves::SavedTypes::Add("CocoonManager", Reflection::TypeOf<CocoonManager::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterCocoonSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Objects

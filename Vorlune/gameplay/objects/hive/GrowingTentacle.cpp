@@ -14,6 +14,7 @@
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "saves/DataInstances.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 #include "scene/LevelException.h"
 #include "scene/objects/ObjectCreationArguments.h"
 #include "scene/objects/ObjectCreators.h"
@@ -320,6 +321,10 @@ void RegisterGrowingTentacleSavedTypes()
 {
     Saves::SavedTypes::Add("GrowingTentacle", Reflection::TypeOf<GrowingTentacle::Data>());
     Saves::SavedTypes::Add("GrowingTentacleSystem", Reflection::TypeOf<GrowingTentacleSystem::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterGrowingTentacleSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Objects

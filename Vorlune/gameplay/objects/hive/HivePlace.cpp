@@ -18,7 +18,7 @@
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/creature/Tadpole.h"
 #include "gameplay/objects/creature/Zividuz.h"
-#include "engine/input/IGlyphedText.h"
+#include "graphics/glyphs/IGlyphedText.h"
 #include "graphics/GlyphedString.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"

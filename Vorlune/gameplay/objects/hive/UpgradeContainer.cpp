@@ -30,6 +30,7 @@
 #include "postprocessing/CellsEffect.h"
 #include "saves/DataInstances.h"
 #include "saves/SavedTypes.h"
+#include "saves/SaveRegistrations.h"
 #include "scene/LevelException.h"
 
 #include "VorluneModule.h"
@@ -661,6 +662,10 @@ void RegisterUpgradeContainerSavedTypes()
 {
     Saves::SavedTypes::Add("UpgradeContainer", Reflection::TypeOf<UpgradeContainer::Data>());
     Saves::SavedTypes::Add("UpgradeContainerSystem", Reflection::TypeOf<UpgradeContainerSystem::Data>());
+}
+
+namespace {
+const Saves::SaveRegistration saveRecords(&RegisterUpgradeContainerSavedTypes);
 }
 
 } // namespace Zividuz::Gameplay::Objects

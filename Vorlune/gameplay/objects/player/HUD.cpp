@@ -22,7 +22,7 @@
 #include "graphics/BatchManager.h"
 #include "graphics/BatchManagerDrawing.h"
 #include "graphics/GlyphedString.h"
-#include "graphics/GlyphedStringTranslationContext.h"
+#include "engine/input/GlyphedStringTranslationContext.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicsSystem.h"

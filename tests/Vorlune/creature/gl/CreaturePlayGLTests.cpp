@@ -5,7 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/ICameraLevel.h"
 #include "engine/services/GameSystem.h"
-#include "engine/input/GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 #include "gameplay/Affiliations.h"
 #include "gameplay/objects/skills/GrabSkill.h"
 #include "gameplay/objects/creature/IMonsterWorld.h"

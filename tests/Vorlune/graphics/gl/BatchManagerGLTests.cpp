@@ -335,7 +335,7 @@ TEST_F(BatchManagerGL, TheDrawingOriginFollowsTheCamera)
     camera.SetFrustum({0, 0, 4, 2});
     camera.SetWorldPosition({100.7f, 50.2f}); // display position (98, 49)
     auto target = BeginFrame(4, 2);
-    batches.UpdateRenderData(camera, 0.25f, 3.0, Framework::TimeSpan::FromTicks(166666));
+    batches.UpdateRenderData(camera.DisplayPosition(), 0.25f, 3.0, Framework::TimeSpan::FromTicks(166666));
     EXPECT_EQ(batches.BatchCameraPosition(), Framework::Point(98, 49));
     EXPECT_EQ(batches.lerp, 0.25f);
     EXPECT_EQ(batches.time, 3.0);

@@ -594,7 +594,7 @@ TEST_F(HostGameWorldGL, TheWorldIsBuiltInItsOrderAndLoadsTheLevelScriptWithItsSy
     // the mouse; the running one's script goes with it.
     order.steps.clear();
     world->Physics()->SynchronizeWithMainThread();
-    host->StartSavedGame(std::shared_ptr<const Zividuz::Gameplay::GameWorldData>(world->BuildSaveData()));
+    host->StartSavedGame(std::shared_ptr<const Zividuz::Gameplay::GameWorldData>(world->BuildGameData()));
     Frame();
     ASSERT_NE(host->CurrentSystem(), world);
     EXPECT_TRUE(scriptGone);

@@ -64,6 +64,11 @@ struct LevelWorld : World, Scene::ILevelWorld, Zividuz::Physics::IPhysicsHost {
     EngineRandom* Random() override { return &random; }
     Zividuz::Gameplay::MusicState* MusicState() override { return music.get(); }
     Zividuz::Gameplay::Weather* Weather() override { return weather.get(); }
+    void SetChamberWind(float wind) override
+    {
+        if (weather)
+            weather->wind = wind;
+    }
     void OnChamberActivate(Scene::Chamber* chamber) override { activated.push_back(chamber); }
 
     // ILevelWorld

@@ -16,7 +16,7 @@ using namespace HostTest;
 namespace {
 
 struct SavedWorld : Zividuz::Saves::ISaveRootSource {
-    std::unique_ptr<Zividuz::Gameplay::GameWorldData> BuildSaveData() override
+    std::unique_ptr<Zividuz::Saves::SaveRoot> BuildSaveData() override
     {
         return SaveTesting::TestSaveRoot::Make(4);
     }

@@ -10,7 +10,7 @@
 #include "graphics/BatchRenderer.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/sprites/SpritesheetContainer.h"
-#include "engine/content/HotReloadTexture.h"
+#include "graphics/sprites/HotReloadTexture.h"
 #include "engine/content/ReloadableContentManager.h"
 #include "scene/look/GeneratorTextureFile.h"
 

@@ -203,7 +203,7 @@ TEST_F(HostWorldSaveGL, ARunningLevelSavedWholeComesBackInANewWorldFromBinaryAnd
         const Snapshot expected = Snapshot::Of(*world);
         const Zividuz::Saves::SaveEncoding encoding{&serializer.Json(), binary, false, {}};
         const Zividuz::Saves::SavedGame game(Zividuz::Saves::SaveDate{}, encoding, world->BuildSaveData());
-        std::shared_ptr<const GameWorldData> decoded(game.Decode(encoding));
+        auto decoded = std::dynamic_pointer_cast<const GameWorldData>(std::shared_ptr<const Zividuz::Saves::SaveRoot>(game.Decode(encoding)));
         ASSERT_NE(decoded, nullptr);
 
         host->StartSavedGame(decoded);
@@ -226,7 +226,7 @@ TEST_F(HostWorldSaveGL, ASavedGameRecordStartsOneWorldOnly)
     Load();
     GameWorld* world = StartDemoWithoutCreature();
     ASSERT_NE(world, nullptr);
-    std::shared_ptr<const GameWorldData> record(world->BuildSaveData());
+    std::shared_ptr<const GameWorldData> record(world->BuildGameData());
     host->StartSavedGame(record);
     GameWorld* restored = StepUntilReplaced(world, 2);
     ASSERT_NE(restored, nullptr);

@@ -1,4 +1,4 @@
-#include "GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include "Keys.h"
 

@@ -1,10 +1,10 @@
-#include "Program.h"
+#include "engine/threads/ThreadIdentity.h"
 #include "engine/errors/EngineException.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
-using Zividuz::Program;
+using Zividuz::Engine::ThreadIdentity;
 
 namespace {
 
@@ -13,8 +13,8 @@ std::string NameOfChild(const std::string& prefix)
 {
     std::string name;
     std::thread t([&] {
-        Program::InitChildThread(prefix);
-        name = Program::CurrentThreadName();
+        ThreadIdentity::InitChildThread(prefix);
+        name = ThreadIdentity::CurrentThreadName();
     });
     t.join();
     return name;
@@ -22,20 +22,20 @@ std::string NameOfChild(const std::string& prefix)
 
 } // namespace
 
-TEST(ProgramInitChildThread, FailsOnTheMainThread)
+TEST(ThreadIdentityInitChildThread, FailsOnTheMainThread)
 {
-    Program::SetMainThreadId();
+    ThreadIdentity::SetMainThreadId();
     try {
-        Program::InitChildThread("thread_pool");
+        ThreadIdentity::InitChildThread("thread_pool");
         FAIL() << "no failure";
     } catch (const Zividuz::Engine::EngineException& e) {
         EXPECT_STREQ(e.what(), "This function needs to be called in a child thread.");
     }
 }
 
-TEST(ProgramInitChildThread, NamesChildThreadsWithSmallReusedNumbers)
+TEST(ThreadIdentityInitChildThread, NamesChildThreadsWithSmallReusedNumbers)
 {
-    Program::SetMainThreadId();
+    ThreadIdentity::SetMainThreadId();
     // No other child thread lives now, so an ended thread's number is the next one given.
     const std::string first = NameOfChild("thread_pool");
     EXPECT_EQ(first, "thread_pool_1");
@@ -44,8 +44,8 @@ TEST(ProgramInitChildThread, NamesChildThreadsWithSmallReusedNumbers)
     std::string a, b;
     std::atomic<int> named{0};
     auto body = [&](std::string& out) {
-        Program::InitChildThread("thread_pool");
-        out = Program::CurrentThreadName();
+        ThreadIdentity::InitChildThread("thread_pool");
+        out = ThreadIdentity::CurrentThreadName();
         ++named;
         while (named.load() < 2) // both alive at once
             std::this_thread::yield();

@@ -1,6 +1,6 @@
 #pragma once
 // A text line that mixes plain text with key and button glyphs, as bindings are shown.
-#include "GameKeyCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
 
 #include <string_view>
 

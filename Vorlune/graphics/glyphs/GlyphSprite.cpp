@@ -1,4 +1,4 @@
-#include "GlyphSprite.h"
+#include "graphics/glyphs/GlyphSprite.h"
 
 #include "graphics/sprites/SpriteCollection.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The glyph of one key code: its animation frames, shown in turn, and the label drawn inside.
-#include "ControllerVendorCode.h"
-#include "GameKeyCode.h"
-#include "GlyphSprite.h"
+#include "graphics/glyphs/ControllerVendorCode.h"
+#include "graphics/glyphs/GameKeyCode.h"
+#include "graphics/glyphs/GlyphSprite.h"
 
 #include <string>
 #include <vector>
