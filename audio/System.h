@@ -2,6 +2,8 @@
 #include "AudioTypes.h"
 #include "Studio.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,7 +29,7 @@ enum class OutputMode {
 };
 
 // The studio system: banks, events, buses, VCAs, snapshots, one listener and the mixer.
-// Every call but the mixing itself is made on one thread.
+// Every call but the mixing itself is made on one thread; the mixing never waits for one.
 class System {
 public:
     static Result Create(System** system);
@@ -65,6 +67,13 @@ public:
     void HoldSampleLoading(bool hold);
     void WaitForSampleLoading();
     void FailNextUpdate(Result result) { nextUpdateFailure = result; }
+    // Runs work while holding the lock that every main-thread call takes.
+    void WhileHoldingTheLock(const std::function<void()>& work);
+    struct CallbackCounts {
+        uint64_t completed = 0;
+        uint64_t onOwnState = 0; // mixed without the main thread's latest changes
+    };
+    CallbackCounts GetCallbackCounts() const;
 
     struct Impl;
 
@@ -77,6 +86,7 @@ private:
     friend class Bank;
     System();
     ~System();
+    void InstallBuses();
     std::unique_ptr<Impl> impl;
     CoreSystem core;
     OutputMode outputMode = OutputMode::Device;

@@ -580,6 +580,8 @@ void GraphicsDevice::DrawIndexedPrimitives(PrimitiveType type, int baseVertex, i
 
 // ---- presentation and read-back ----------------------------------------------------------------
 
+void GraphicsDevice::Finish() { glFinish(); }
+
 void GraphicsDevice::Present()
 {
     SDL_GL_SwapWindow(window);

@@ -156,6 +156,13 @@ public:
     void Present();
     const GraphicsMetrics& Metrics() const { return metrics; }
     void ResetMetrics() { metrics = {}; }
+    // Waits until the drawing sent so far is done (timing a frame as it is shown).
+    void Finish();
+    void CountFullTargetDraw(int64_t pixels)
+    {
+        ++metrics.FullTargetDrawCount;
+        metrics.FullTargetPixels += pixels;
+    }
 
     // The back buffer's pixels in the rectangle (whole buffer when none), top row first.
     void GetBackBufferData(std::optional<Rectangle> rect, std::span<Color> data);

@@ -12,6 +12,10 @@ struct GraphicsMetrics {
     int64_t TextureCount = 0; // texture bindings changed
     int64_t TargetCount = 0;  // render-target switches
     int64_t ClearCount = 0;
+    // Sprite-batch quads that cover their whole target (full-screen passes and copies), and
+    // the pixels they filled.
+    int64_t FullTargetDrawCount = 0;
+    int64_t FullTargetPixels = 0;
 };
 
 } // namespace Framework

@@ -6,7 +6,9 @@
 #include "Texture2D.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Framework {
@@ -132,6 +134,20 @@ void SpriteBatch::DrawRange(std::size_t first, std::size_t count)
     if (EffectParameter* p = effect.Parameters()["Texture"])
         p->SetValue(texture);
     const int sprites = static_cast<int>(count);
+    const Viewport& vp = device.Viewport();
+    for (std::size_t i = first; i < first + count; ++i) {
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const auto& v : items[i].vertices) {
+            const Vector2 p = Vector2::Transform(Vector2(v.Position.X, v.Position.Y), transform);
+            x0 = std::min(x0, p.X);
+            y0 = std::min(y0, p.Y);
+            x1 = std::max(x1, p.X);
+            y1 = std::max(y1, p.Y);
+        }
+        if (x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(vp.Width) && y1 >= static_cast<float>(vp.Height))
+            device.CountFullTargetDraw(static_cast<int64_t>(vp.Width) * vp.Height *
+                                       static_cast<int64_t>(effect.CurrentTechnique().Passes().size()));
+    }
     for (EffectPass& pass : effect.CurrentTechnique().Passes()) {
         pass.Apply();
         device.DrawUserIndexedPrimitives<VertexPositionColorTexture, std::uint16_t>(

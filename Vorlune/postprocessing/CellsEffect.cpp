@@ -205,6 +205,32 @@ void CellsEffect::Render(Framework::GraphicsDevice& device, Framework::SpriteBat
                          Framework::Rectangle bounds, Framework::RenderTarget2D& source,
                          Framework::RenderTarget2D& destination)
 {
+    Step();
+    DrawCells(device, screenBatch, bounds, source, destination);
+}
+
+bool CellsEffect::RenderUnlessIdentity(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                                       Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                                       Framework::RenderTarget2D& destination)
+{
+    Step();
+    if (level.current <= 0.0f)
+        return false;
+    // The final pass covers a pixel wholly where 1.25 × strength − pattern ≥ 0.1, so everywhere
+    // once the weakest strength (the ring's clear middle: level × (1 − framed)) reaches 0.9.
+    const float t = std::clamp(cellsAnimation.current / 0.3f, 0.0f, 1.0f);
+    const float framed = t * t * (3.0f - 2.0f * t);
+    if (std::min(level.current, 1.0f) * (1.0f - framed) >= 0.9f) {
+        device.SetRenderTarget(&destination);
+        device.Clear(Framework::Color::Black());
+        return true;
+    }
+    DrawCells(device, screenBatch, bounds, source, destination);
+    return true;
+}
+
+void CellsEffect::Step()
+{
     UpdateRenderTargetResolutions();
     const auto delta = static_cast<float>(static_cast<double>(engine.ScaledDeltaTimeTicks()) * 1e-7);
     for (int layer = 0; layer < layers; ++layer)
@@ -217,7 +243,12 @@ void CellsEffect::Render(Framework::GraphicsDevice& device, Framework::SpriteBat
     cellsAnimation.ProcessLinear();
     if (animationParameter)
         animationParameter->SetValue(cellsAnimation.current);
+}
 
+void CellsEffect::DrawCells(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                            Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                            Framework::RenderTarget2D& destination)
+{
     device.SetRenderTarget(cells1.get());
     device.Clear(Framework::Color::Black());
     ComputeVoronoi(1.0f, device, screenBatch, *cells1, *cells2, positions[0]);

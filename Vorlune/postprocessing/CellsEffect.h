@@ -54,6 +54,11 @@ public:
     void UpdateRenderTargetResolutions();
     void Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch, Framework::Rectangle bounds,
                 Framework::RenderTarget2D& source, Framework::RenderTarget2D& destination) override;
+    // Draws the pattern only while the transition shows: fully open it leaves the picture,
+    // fully closed the picture is black whatever the pattern.
+    bool RenderUnlessIdentity(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                              Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                              Framework::RenderTarget2D& destination) override;
 
     // One layer's points over `delta` seconds; `offset` turns and widens the layer's ring.
     void ProcessCells(int offset, Points& positions, const Points& targets, Points& velocities, float delta);
@@ -74,6 +79,10 @@ protected:
     void DisposeManaged() override;
 
 private:
+    // The points, the sweeps and the shaders' parameters: one frame's step.
+    void Step();
+    void DrawCells(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch, Framework::Rectangle bounds,
+                   Framework::RenderTarget2D& source, Framework::RenderTarget2D& destination);
     void LookUpEffect();
     void LookUpEffectPost();
     void ComputeVoronoi(float initColor, Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,

@@ -40,14 +40,27 @@ void FadeOut::Update(const Framework::GameTime& time)
 void FadeOut::Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch, Framework::Rectangle bounds,
                      Framework::RenderTarget2D& source, Framework::RenderTarget2D& destination)
 {
-    if (effectLevel) {
-        const Graphics::BatchManager* batches = engine.Batches();
-        if (engine.IsLoaded() && batches)
-            effectLevel->SetValue(oldLevel + (level.current - oldLevel) * batches->lerp);
-        else
-            effectLevel->SetValue(level.current);
-    }
+    if (effectLevel)
+        effectLevel->SetValue(DrawnLevel());
     ScreenPass::Draw(device, screenBatch, bounds, source, destination, &effect->Asset());
+}
+
+bool FadeOut::RenderUnlessIdentity(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                                   Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                                   Framework::RenderTarget2D& destination)
+{
+    if (DrawnLevel() <= 0.0f)
+        return false;
+    Render(device, screenBatch, bounds, source, destination);
+    return true;
+}
+
+float FadeOut::DrawnLevel() const
+{
+    const Graphics::BatchManager* batches = engine.Batches();
+    if (engine.IsLoaded() && batches)
+        return oldLevel + (level.current - oldLevel) * batches->lerp;
+    return level.current;
 }
 
 void FadeOut::DisposeManaged()

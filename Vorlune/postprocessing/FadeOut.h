@@ -39,6 +39,10 @@ public:
 
     void Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch, Framework::Rectangle bounds,
                 Framework::RenderTarget2D& source, Framework::RenderTarget2D& destination) override;
+    // At a drawn level of 0 the fade is the picture itself.
+    bool RenderUnlessIdentity(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                              Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                              Framework::RenderTarget2D& destination) override;
 
     Framework::Effect& Shader() const { return effect->Asset(); }
 
@@ -46,6 +50,8 @@ protected:
     void DisposeManaged() override;
 
 private:
+    // Between the levels before and after the last step, by the frame's lerp once loaded.
+    float DrawnLevel() const;
     IPostprocessingHost& engine;
     EffectAssetPtr effect;
     Framework::EffectParameter* effectLevel;

@@ -2,6 +2,8 @@
 // DrawUI with the debug overlay on) of the demo level in the game world, on the real host under
 // the offscreen driver, against a plain driver that makes the same service calls in the same
 // order (the bound). The difference is the world's own work: its tests, timers and order.
+// Then the presented frame in wall time and the whole process's CPU, against the same fills
+// and quads through the framework's plain sprite batch.
 #include "engine/camera/Camera.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/display/DisplayModes.h"
@@ -28,10 +30,12 @@
 
 #include "CLIParser.h"
 #include "GraphicsDevice.h"
+#include "SpriteBatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -87,6 +91,9 @@ struct Running {
         std::filesystem::remove_all(data);
     }
 };
+
+// The last presented frame's counts, which the reference repeats.
+Framework::GraphicsMetrics lastFrame;
 
 Running& Run()
 {
@@ -221,7 +228,81 @@ void BM_PlainDriverStepAndFrame(benchmark::State& state)
     }
 }
 
+// The frame as the player gets it: the host's own step and drawing, presented, and timed on
+// the wall clock until the rasteriser has finished it; the CPU column is the whole process's
+// (the software rasteriser's threads included).
+void BM_PresentedFrame(benchmark::State& state)
+{
+    Running& r = Run();
+    if (!r.world) {
+        state.SkipWithError("the demo level did not start");
+        return;
+    }
+    Framework::GraphicsDevice& device = r.host->GraphicsDevice();
+    Framework::GraphicsMetrics last;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        r.host->Update(StepTime());
+        r.host->Draw(StepTime());
+        last = device.Metrics();
+        device.Present();
+        device.Finish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fullTargetDraws"] = static_cast<double>(last.FullTargetDrawCount);
+    state.counters["draws"] = static_cast<double>(last.DrawCount);
+    lastFrame = last;
+}
+
+// The reference: the same number of whole-target fills at the picture's size, the same final
+// copy to the window and the same number of quads, through the framework's plain sprite batch.
+void BM_PlainBatchSameFills(benchmark::State& state)
+{
+    Running& r = Run();
+    if (!r.world || lastFrame.DrawCount == 0) {
+        state.SkipWithError("the presented frame ran first");
+        return;
+    }
+    EngineSystem& host = *r.host;
+    Framework::GraphicsDevice& device = host.GraphicsDevice();
+    Engine::LowResScreen& screen = *host.LowRes();
+    Framework::SpriteBatch batch(device);
+    Framework::RenderTarget2D* a = screen.Buffer1();
+    Framework::RenderTarget2D* b = screen.Buffer2();
+    const Framework::Rectangle picture(0, 0, screen.PixelWidth(), screen.PixelHeight());
+    const int64_t fills = std::max<int64_t>(0, lastFrame.FullTargetDrawCount - 1);
+    const int64_t quads = std::max<int64_t>(0, lastFrame.PrimitiveCount / 2 - lastFrame.FullTargetDrawCount);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < fills; ++i) {
+            device.SetRenderTarget(b);
+            device.Clear(Framework::Color::Transparent());
+            batch.Begin();
+            batch.Draw(*a, picture, Framework::Color::White());
+            batch.End();
+            std::swap(a, b);
+        }
+        batch.Begin();
+        for (int64_t i = 0; i < quads; ++i)
+            batch.Draw(*a, Framework::Rectangle(static_cast<int>(i * 7 % picture.Width), static_cast<int>(i * 3 % picture.Height), 16, 16),
+                       Framework::Rectangle(0, 0, 16, 16), Framework::Color::White());
+        batch.End();
+        device.SetRenderTarget(nullptr);
+        device.Clear(Framework::Color::Black());
+        batch.Begin(Framework::SpriteSortMode::Deferred, nullptr, &Framework::SamplerState::PointClamp());
+        batch.Draw(*a, screen.TargetRect(), Framework::Color::White());
+        batch.End();
+        device.Present();
+        device.Finish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_WorldStepAndFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainDriverStepAndFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentedFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainBatchSameFills)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime();
 
 } // namespace

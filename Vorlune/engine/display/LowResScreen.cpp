@@ -185,8 +185,8 @@ RenderTarget2D* LowResScreen::OtherBuffer() const
 void LowResScreen::RunStage(std::vector<PostprocessingEffect*>& stage, RenderTarget2D*& other)
 {
     for (PostprocessingEffect* effect : stage) {
-        effect->Render(device, *screenBatch, pixelRect, *currentBuffer, *other);
-        std::swap(currentBuffer, other);
+        if (effect->RenderUnlessIdentity(device, *screenBatch, pixelRect, *currentBuffer, *other))
+            std::swap(currentBuffer, other);
     }
     stage.clear();
 }

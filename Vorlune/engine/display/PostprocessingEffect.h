@@ -23,6 +23,15 @@ public:
     virtual void Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
                         Framework::Rectangle bounds, Framework::RenderTarget2D& source,
                         Framework::RenderTarget2D& destination) = 0;
+    // What the screen calls: false when the effect was the identity this frame and drew
+    // nothing, so that the source stays the picture and no copy is made.
+    virtual bool RenderUnlessIdentity(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch,
+                                      Framework::Rectangle bounds, Framework::RenderTarget2D& source,
+                                      Framework::RenderTarget2D& destination)
+    {
+        Render(device, screenBatch, bounds, source, destination);
+        return true;
+    }
 };
 
 } // namespace Zividuz::Engine

@@ -18,10 +18,12 @@
 #include "postprocessing/LUT.h"
 #include "postprocessing/ScreenFreezeEffect.h"
 
+#include "PlayRun.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace HostTest;
 using Framework::Color;
@@ -110,9 +112,9 @@ TEST_F(HostPostprocessingGL, ALoadedFrameRunsTheLookupAndTheFadeAndStillShowsThe
     const auto [without, plain] = DrawFrame();
     EXPECT_TRUE(Near(plain, Color::Lime()));
     lut.SetIsActive(true);
-    fade.SetTarget(1.0f); // scheduled, still clear in this frame
+    fade.SetTarget(1.0f); // scheduled, still clear in this frame: left out as the identity
     const auto [with, graded] = DrawFrame();
-    EXPECT_EQ(with, without + 2);
+    EXPECT_EQ(with, without + 1);
     EXPECT_TRUE(Near(graded, Color::Lime()));
     // Steps move the fade; a full fade shows black.
     for (int i = 0; i < 60 && !fade.IsMax(); ++i)
@@ -164,4 +166,56 @@ TEST_F(HostPostprocessingGL, AReloadedShaderReachesAnEffectAndTheBatchManager)
     watched->Watched().RaiseHotReload();
     EXPECT_EQ(batches.FastSprites()->BasicEffect(), &freshSprites);
     EXPECT_TRUE(Near(DrawFrame().second, Color::Lime()));
+}
+
+// Full-screen passes are counted by the device: quads that cover their whole target. A frame
+// whose effects are all idle draws only the final copy to the window, the colour grading one
+// more; a fade still at 0 is left out.
+TEST_F(HostPostprocessingGL, AnIdleFrameDrawsOnlyTheFinalCopy)
+{
+    Load();
+    Post::LUT& lut = *host->LUTEffect();
+    lut.SetIsActive(false);
+    DrawFrame();
+    auto passes = [&] {
+        DrawFrame();
+        return host->GraphicsDevice().Metrics().FullTargetDrawCount;
+    };
+    EXPECT_EQ(passes(), 1);
+    lut.SetIsActive(true);
+    EXPECT_EQ(passes(), 2);
+    // The first step's fade is drawn at the level before it, still 0.
+    host->FadeOutEffect()->SetTarget(1.0f);
+    EXPECT_EQ(passes(), 2);
+    host->Update(Frame(166'666));
+    EXPECT_EQ(passes(), 2);
+    host->Update(Frame(166'666));
+    EXPECT_EQ(passes(), 3);
+}
+
+// The demo, its cells transition showing: the world's own picture, shadow and layers (4), the
+// cells (six pattern passes and the final one), the bloom (6), the colour grading and the final
+// copy. The cells fully closed by the test (level 1, the ring set back to its start, where the
+// demo's sequence moves it on by a step) draw none of theirs.
+TEST(HostFramePasses, TheDemoDrawsTheCellsOnlyWhileTheyShow)
+{
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "demo"};
+    run.worldModes = true;
+    run.capture = {100, 200, 201, 202};
+    std::map<uint64_t, int64_t> passes;
+    run.inspect = [&](EngineSystem& host, uint64_t step) {
+        passes[step] = host.GraphicsDevice().Metrics().FullTargetDrawCount;
+        Post::CellsEffect& cells = *host.CellsEffect();
+        if (step == 200 || step == 201) {
+            cells.SetAnimation(0.0f);
+            cells.SetLevel(1.0f);
+        }
+    };
+    run.Play(202);
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_EQ(passes[100], 19);
+    EXPECT_EQ(passes[200], 19);
+    EXPECT_EQ(passes[201], 12) << "fully closed: a clear, no pass";
+    EXPECT_EQ(passes[202], 12);
 }

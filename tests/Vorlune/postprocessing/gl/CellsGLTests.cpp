@@ -312,3 +312,41 @@ TEST_F(Cells, TheRingAnimationTurnsAFullCoverIntoAFrameAroundAClearMiddle)
             EXPECT_EQ(edgeCovered, 0) << at;
     }
 }
+
+// The screen's way in: fully closed (nearly full level, the ring hardly begun) and fully open,
+// the transition draws no pattern, and its picture is the one the full passes draw (black; the
+// source itself).
+TEST_F(Cells, FullyClosedOrOpenDrawsNoPatternAndTheSamePicture)
+{
+    std::unique_ptr<RenderTarget2D> picture = Target(device, 640, 360);
+    std::vector<Color> pixels(640 * 360);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x)
+            pixels[static_cast<std::size_t>(y * 640 + x)] = PictureColour(x % 16, y % 8);
+    picture->SetData(std::span<const Color>(pixels));
+    struct Case {
+        float level, animation;
+        bool draws;
+        int64_t passes;
+    };
+    for (const Case c : {Case{1.0f, 0.0f, true, 0}, Case{1.0f, 0.02f, true, 0}, Case{0.95f, 0.0f, true, 0},
+                         Case{0.0f, 0.0f, false, 0}, Case{0.0f, 1.0f, false, 0}, Case{1.0f, 0.5f, true, 7},
+                         Case{0.85f, 0.0f, true, 7}, Case{0.5f, 0.0f, true, 7}}) {
+        Engine::EngineRandom random(9);
+        cells->RandomizeCells(random);
+        cells->SetLevel(c.level);
+        cells->SetAnimation(c.animation);
+        cells->Render(device, batch, {0, 0, 640, 360}, *picture, *destination);
+        const std::vector<Color> full = Graphics::GLTesting::Read(*destination);
+
+        cells->RandomizeCells(random = Engine::EngineRandom(9));
+        cells->SetLevel(c.level);
+        cells->SetAnimation(c.animation);
+        std::unique_ptr<RenderTarget2D> skipped = Filled(device, 640, 360, Color::Red());
+        device.ResetMetrics();
+        EXPECT_EQ(cells->RenderUnlessIdentity(device, batch, {0, 0, 640, 360}, *picture, *skipped), c.draws);
+        EXPECT_EQ(device.Metrics().FullTargetDrawCount, c.passes) << c.level << " " << c.animation;
+        EXPECT_TRUE(Within(c.draws ? Graphics::GLTesting::Read(*skipped) : pixels, full, 0))
+            << c.level << " " << c.animation;
+    }
+}
