@@ -150,6 +150,9 @@ void Game::Handle(const SDL_Event& event)
         Exit();
         break;
     case SDL_WINDOWEVENT:
+        // A window made again in place of an older one: the old one's last events are stale.
+        if (window.Handle() && event.window.windowID != 0 && event.window.windowID != SDL_GetWindowID(window.Handle()))
+            break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;

@@ -82,6 +82,13 @@ const std::string& GraphicsDevice::RendererDescription()
     return RendererName();
 }
 
+void GraphicsDevice::MoveToWindow(SDL_Window* replacement)
+{
+    if (SDL_GL_MakeCurrent(replacement, static_cast<SDL_GLContext>(context)) != 0)
+        throw GraphicsException(std::string("The OpenGL context cannot move to the new window: ") + SDL_GetError());
+    window = replacement;
+}
+
 void GraphicsDevice::Reset(const Framework::PresentationParameters& parameters)
 {
     presentation = parameters;

@@ -62,6 +62,8 @@ public:
     const Framework::PresentationParameters& PresentationParameters() const { return presentation; }
     // New back-buffer size and swap interval (the window has been changed already).
     void Reset(const Framework::PresentationParameters& parameters);
+    // The context moves to a window made again in place of the old one, which may then go.
+    void MoveToWindow(SDL_Window* replacement);
     GraphicsAdapter Adapter() const { return GraphicsAdapter::DefaultAdapter(); }
     // The OpenGL renderer's name.
     static const std::string& RendererDescription();

@@ -2,10 +2,12 @@
 
 #include "Game.h"
 #include "GraphicsException.h"
+#include "Mouse.h"
 
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 
 namespace Framework {
 
@@ -63,16 +65,51 @@ void GraphicsDeviceManager::CreateDevice()
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthFormat == DepthFormat::Depth24Stencil8 ? 8 : 0);
     createdDepthFormat = depthFormat;
-    Uint32 flags = SDL_WINDOW_OPENGL;
-    if (game.window.AllowUserResizing())
-        flags |= SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(game.window.Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              preferredWidth, preferredHeight, flags);
-    if (!window)
-        throw GraphicsException(std::string("The window cannot be created: ") + SDL_GetError());
+    window = MakeWindow(preferredWidth, preferredHeight,
+                        !fullScreen ? 0 : hardwareModeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     game.window.Attach(window);
     device = std::make_unique<Framework::GraphicsDevice>(window, CurrentParameters());
     SDL_ShowCursor(game.IsMouseVisible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+SDL_Window* GraphicsDeviceManager::MakeWindow(int width, int height, uint32_t fullScreenFlags)
+{
+    // Made full screen from the start rather than switched later: a driver whose surface
+    // keeps its first size would show only the corner of the old size.
+    Uint32 flags = SDL_WINDOW_OPENGL | fullScreenFlags;
+    if (game.window.AllowUserResizing())
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* made = SDL_CreateWindow(game.window.Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, flags);
+    if (!made)
+        throw GraphicsException("The window of " + std::to_string(width) + "x" + std::to_string(height) +
+                                " cannot be created: " + SDL_GetError());
+    SDL_GetWindowSize(made, &surfaceSize.X, &surfaceSize.Y);
+    return made;
+}
+
+bool GraphicsDeviceManager::SurfaceKeepsFirstSize()
+{
+    // SDL's offscreen driver draws into a buffer made with the window and never resized.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "offscreen";
+}
+
+void GraphicsDeviceManager::FitSurfaceToWindow()
+{
+    Point size;
+    SDL_GetWindowSize(window, &size.X, &size.Y);
+    if (size == surfaceSize || !SurfaceKeepsFirstSize())
+        return;
+    const Uint32 fullScreenFlags = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* old = window;
+    const bool mouseHere = Mouse::Window() == old;
+    window = MakeWindow(size.X, size.Y, fullScreenFlags);
+    device->MoveToWindow(window);
+    game.window.Attach(window);
+    if (mouseHere)
+        Mouse::SetWindow(window);
+    SDL_DestroyWindow(old);
 }
 
 void GraphicsDeviceManager::ApplyChanges()
@@ -113,6 +150,7 @@ void GraphicsDeviceManager::HandleClientSizeChanged()
 {
     if (!device)
         return;
+    FitSurfaceToWindow();
     const Rectangle bounds = game.window.ClientBounds();
     const Point size{bounds.Width, bounds.Height};
     if (size == lastClientSize)

@@ -2,6 +2,7 @@
 #include "GraphicsDevice.h"
 #include "Point.h"
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Window;
@@ -54,6 +55,11 @@ public:
 
 private:
     void CreateDevice();
+    SDL_Window* MakeWindow(int width, int height, uint32_t fullScreenFlags);
+    static bool SurfaceKeepsFirstSize();
+    // Where the driver cannot resize the window's drawing surface, a window of the new size
+    // takes the old one's place and the device moves to it.
+    void FitSurfaceToWindow();
     Framework::PresentationParameters CurrentParameters() const;
 
     Game& game;
@@ -68,6 +74,7 @@ private:
     SDL_Window* window = nullptr;
     std::unique_ptr<Framework::GraphicsDevice> device;
     Point lastClientSize;
+    Point surfaceSize;
 };
 
 } // namespace Framework

@@ -60,6 +60,8 @@ void InputEvents::Process(const SDL_Event& event)
         break;
     case SDL_KEYUP:
         Keyboard::HandleEvent(event);
+        // Text that comes after the release was not made by that key.
+        TextInput::HandleEvent(event);
         break;
     case SDL_TEXTINPUT:
         TextInput::HandleEvent(event);

@@ -9,7 +9,9 @@ namespace Framework {
 
 // Typed characters, delivered to subscribers as they arrive. The editing keys (Back, Tab,
 // Enter, Escape, Delete) arrive too, with their control character and their key, so a text
-// line can be edited from this one stream; typed characters come with Keys::None.
+// line can be edited from this one stream. SDL sends a key's press before the text it makes:
+// a typed character comes with that key while the key is down, and with Keys::None once it
+// is released (text of an input method, pasted or scripted text).
 class TextInput {
 public:
     using Handler = std::function<void(char32_t character, Keys key)>;

@@ -14,6 +14,7 @@
 
 #include "engine/output/CrashLog.h"
 #include "engine/display/DisplayModes.h"
+#include "engine/display/IDisplaySettings.h"
 #include "engine/display/FrameworkDisplayOutput.h"
 #include "GraphicsDevice.h"
 #include "engine/content/HotReloadManager.h"
@@ -157,6 +158,20 @@ void EngineSystem::Construct()
 
     Out::Log("Initializing graphics device...");
     display = std::move(pending.display);
+    // The window is made at the size the settings ask for: a window resized later can keep a
+    // drawing surface of its first size (the display modes check the size again once the
+    // device exists).
+    if (IDisplaySettings* video = settings ? settings->DisplaySettings() : nullptr) {
+        const DisplayResolution wanted = video->VideoResolution();
+        graphics->SetIsFullScreen(video->VideoFullscreen());
+        graphics->SetSynchronizeWithVerticalRetrace(video->VideoVsync());
+        constexpr int32_t largest = 16384;
+        if (!video->VideoFullscreen() && wanted.width > 0 && wanted.height > 0 && wanted.width <= largest &&
+            wanted.height <= largest) {
+            graphics->SetPreferredBackBufferWidth(wanted.width);
+            graphics->SetPreferredBackBufferHeight(wanted.height);
+        }
+    }
     if (options.createWindow)
         graphics->ApplyChanges();
 

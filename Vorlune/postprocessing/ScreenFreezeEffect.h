@@ -29,9 +29,9 @@ public:
     void SetIsActive(bool value) override;
     void SwitchOff() override { SetIsActive(false); }
 
+    // The screen's current buffer into the frozen picture, through the batch manager, once
+    // for each switch on: a picture taken again every frame would hold its own tint.
     void CaptureScreenshotIfNeeded();
-    // The screen's current buffer into the frozen picture, through the batch manager.
-    void CaptureLastBuffer();
 
     // The frozen picture replaces the live one: `source` is not read.
     void Render(Framework::GraphicsDevice& device, Framework::SpriteBatch& screenBatch, Framework::Rectangle bounds,
@@ -46,6 +46,8 @@ protected:
     void DisposeManaged() override;
 
 private:
+    void CaptureLastBuffer();
+
     int width = 0;
     int height = 0;
     IPostprocessingHost& engine;

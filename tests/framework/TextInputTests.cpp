@@ -89,3 +89,40 @@ TEST_F(TextInputTest, ATypedCharacterComesWithTheKeyPressedForIt)
         {U'A', Keys::A}, {U'`', Keys::OemTilde}, {U'x', Keys::None}, {U'y', Keys::None}};
     EXPECT_EQ(received, expected);
 }
+
+// The real order of SDL's events: the press, its text, the release; text after the release
+// (scripted, pasted or composed) was made by no key.
+TEST_F(TextInputTest, ATypedCharacterComesWithItsKeyOnlyWhileThatKeyIsDown)
+{
+    struct Case {
+        const char* name;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Keys key;
+        const char* made;
+    };
+    for (const Case& c : {Case{"the console key", SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, Keys::OemTilde, "`"},
+                          Case{"a letter in a text field", SDLK_q, SDL_SCANCODE_Q, Keys::Q, "q"}}) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        Push(Key(SDL_KEYDOWN, c.sym, c.scancode));
+        PushText(c.made);
+        Push(Key(SDL_KEYUP, c.sym, c.scancode));
+        PushText("help");
+        Pump();
+        const std::vector<std::pair<char32_t, Keys>> expected = {{static_cast<char32_t>(c.made[0]), c.key},
+                                                                 {U'h', Keys::None},
+                                                                 {U'e', Keys::None},
+                                                                 {U'l', Keys::None},
+                                                                 {U'p', Keys::None}};
+        EXPECT_EQ(received, expected);
+    }
+    // Another key's release leaves the held key's pairing alone.
+    received.clear();
+    Push(Key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT));
+    Push(Key(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W));
+    Push(Key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT));
+    PushText("w");
+    Pump();
+    EXPECT_EQ(received, (std::vector<std::pair<char32_t, Keys>>{{U'w', Keys::W}}));
+}

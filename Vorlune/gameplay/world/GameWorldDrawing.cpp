@@ -42,8 +42,8 @@ void GameWorld::PrepareDraw(float elapsed, float lerp)
     Engine::LowResScreen* screen = engineSystem.LowRes();
     auto* freeze = engineSystem.ScreenFreezeEffect();
     if (!canDrawAndSimulate) {
-        if (freeze && freeze->NeedsCapture())
-            freeze->CaptureLastBuffer();
+        if (freeze)
+            freeze->CaptureScreenshotIfNeeded();
         if (!inGameMenu->IsActive() && screen) {
             if (freeze)
                 screen->SchedulePostprocessingEffect(*freeze);

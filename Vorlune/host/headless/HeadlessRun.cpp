@@ -88,8 +88,18 @@ std::unique_ptr<HeadlessRun> HeadlessRun::FromEnvironment()
     const char* steps = Variable("VORLUNE_CAPTURE");
     const char* printHash = Variable("VORLUNE_PRINT_STATE_HASH");
     const bool print = printHash && std::string_view(printHash) != "0";
-    if (!scriptFile && !steps && !print)
+    const char* exitAfter = Variable("VORLUNE_EXIT_AFTER_STEPS");
+    if (!scriptFile && !steps && !print && !exitAfter)
         return nullptr;
+
+    uint64_t stopAfter = 0;
+    if (exitAfter) {
+        const std::string_view text(exitAfter);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stopAfter);
+        if (error != std::errc() || end != text.data() + text.size() || stopAfter == 0)
+            throw HeadlessRunError("VORLUNE_EXIT_AFTER_STEPS: \"" + std::string(text) +
+                                   "\" is not a step number (expected a whole number above 0, such as 60).");
+    }
 
     std::optional<InputScript> script;
     if (scriptFile)
@@ -105,7 +115,7 @@ std::unique_ptr<HeadlessRun> HeadlessRun::FromEnvironment()
             WritePng(folder / ("step" + std::to_string(step) + ".png"), ReadBackBuffer(host));
         };
     }
-    auto run = std::make_unique<HeadlessRun>(std::move(script), std::move(captureSteps), std::move(capture));
+    auto run = std::make_unique<HeadlessRun>(std::move(script), std::move(captureSteps), std::move(capture), stopAfter);
     run->printStateHash = print;
     return run;
 }
@@ -170,7 +180,7 @@ std::string HeadlessRun::MissedMessage() const
     if (missed.empty())
         return {};
     return "VORLUNE_CAPTURE: step " + std::to_string(missed.front()) + " was not reached; the run ended after step " +
-           std::to_string(stepsRun) + " (VORLUNE_EXIT_AFTER_FRAMES=N ends it after step N - 1).";
+           std::to_string(stepsRun) + " (VORLUNE_EXIT_AFTER_STEPS=N ends it after step N).";
 }
 
 } // namespace Zividuz::Engine

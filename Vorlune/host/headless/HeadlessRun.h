@@ -34,10 +34,11 @@ public:
                 uint64_t stopAfter = 0);
 
     // The program's run: VORLUNE_INPUT_SCRIPT (a script file), VORLUNE_CAPTURE (steps, by
-    // commas) with VORLUNE_CAPTURE_DIR (default: the working folder; PNG files "step<N>.png")
-    // and VORLUNE_PRINT_STATE_HASH=1. Relative paths are taken from the working folder now.
-    // Null when none of the three is set; an unreadable script, a bad step or a folder that
-    // cannot be written fails at once (InputScriptError, HeadlessRunError).
+    // commas) with VORLUNE_CAPTURE_DIR (default: the working folder; PNG files "step<N>.png"),
+    // VORLUNE_PRINT_STATE_HASH=1 and VORLUNE_EXIT_AFTER_STEPS (the loop ends once that game
+    // step is drawn, however many frames loading took). Relative paths are taken from the
+    // working folder now. Null when none of the four is set; an unreadable script, a bad step
+    // or a folder that cannot be written fails at once (InputScriptError, HeadlessRunError).
     static std::unique_ptr<HeadlessRun> FromEnvironment();
 
     void Started(EngineSystem& host) override;

@@ -449,6 +449,23 @@ TEST_F(CreatureRoom, ClassAppearanceByFlavour)
     EXPECT_TRUE(c.IsPlayable());
 }
 
+TEST_F(CreatureRoom, APooledCreatureComesBackUnhurtAndCold)
+{
+    Creature& first = Players().SpawnMonster(0, Vector2(200, 100), false);
+    world.Step();
+    ASSERT_EQ(first.poolIndex, -1);
+    first.concussion = 0.8f;
+    first.burning = 90;
+    first.burnBuildup = 0.5f;
+    first.isBurning = true;
+    Creature& again = Players().SpawnMonster(2, Vector2(300, 100), false);
+    ASSERT_EQ(&again, &first) << "the pool gives the same creature back";
+    EXPECT_EQ(again.concussion, 0.0f);
+    EXPECT_EQ(again.burning, 0.0f);
+    EXPECT_EQ(again.burnBuildup, 0.0f);
+    EXPECT_FALSE(again.isBurning);
+}
+
 TEST_F(CreatureRoom, DyingTurnsTheBodyIntoACocoon)
 {
     Creature& c = Players().SpawnMonster(3, Vector2(200, 100), false);

@@ -978,6 +978,30 @@ TEST_F(Grab, TheTendrilGrowsFromTheNodeNearestTheGrabAimAndTheCreatureReportsIt)
     }
 }
 
+// A pad's right stick aims from the grab's eating node once the grab has one, from the root
+// before: the grab aim lies the stick's reach from that node.
+TEST_F(Grab, ThePadsAimStartsFromTheEatingNode)
+{
+    MonsterNode* far = c->allNodes[0];
+    for (MonsterNode* n : c->allNodes)
+        if (Vector2::DistanceSquared(n->Position(), Node()) > Vector2::DistanceSquared(far->Position(), Node()))
+            far = n;
+    ASSERT_NE(far, c->tmpRoot);
+    c->SetController(&world.controller);
+    world.controller.aimMode = Engine::ControllerAimMode::ATTACHED_AIM;
+    world.controller.aimX = 0.5f;
+    world.controller.aimY = -0.25f;
+    const Vector2 reach = Vector2(0.5f, -0.25f) * static_cast<float>(world.PixelHeight() / 2);
+    for (MonsterNode* origin : {c->tmpRoot, far}) {
+        grab->eatingNode = origin == c->tmpRoot ? Engine::Handle<MonsterNode>() : Engine::Handle<MonsterNode>(origin);
+        const Vector2 before = origin->Position();
+        world.Step(1);
+        world.Settle();
+        EXPECT_LT(Vector2::Distance(c->grabAim->worldPosition, before + reach), 0.01f)
+            << (origin == far ? "eating node" : "root");
+    }
+}
+
 TEST_F(Grab, ASqueezeHidesTheTendrilAndDropsWhatItHoldsWithOrWithoutTheProfilesReset)
 {
     for (const bool resetSkills : {true, false}) {

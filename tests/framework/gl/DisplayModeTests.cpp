@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using namespace Framework;
 
@@ -48,7 +51,39 @@ TEST(DisplayMode, FullScreenOnTheDesktopOrByModeSwitchCoversTheDisplay)
         game.graphics.SetPreferredBackBufferWidth(64);
         game.graphics.SetPreferredBackBufferHeight(48);
         game.graphics.ApplyChanges();
-        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        // The window may have been made again at its new size (see the next test).
+        EXPECT_EQ(SDL_GetWindowFlags(game.Window().Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    }
+}
+
+// SDL's offscreen driver keeps a window's drawing surface at the size the window was made
+// with; the manager makes the window again, so a window grown or shrunk later, or made full
+// screen, is drawn to its edges.
+TEST(DisplayMode, AWindowResizedAfterItWasMadeIsDrawnWhole)
+{
+    GLTest::TestGame game(64, 48);
+    const DisplayMode desktop = GraphicsAdapter::DefaultAdapter().CurrentDisplayMode();
+    struct Size {
+        int width, height;
+        bool fullScreen;
+    };
+    for (const Size size : {Size{200, 120, false}, Size{96, 300, false}, Size{desktop.Width, desktop.Height, true},
+                            Size{160, 90, false}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        game.graphics.SetIsFullScreen(size.fullScreen);
+        game.graphics.SetHardwareModeSwitch(false);
+        game.graphics.SetPreferredBackBufferWidth(size.width);
+        game.graphics.SetPreferredBackBufferHeight(size.height);
+        game.graphics.ApplyChanges();
+        ASSERT_EQ(game.Window().ClientBounds().Width, size.width);
+        ASSERT_EQ(game.Window().ClientBounds().Height, size.height);
+        GraphicsDevice& device = game.GraphicsDevice();
+        device.SetRenderTarget(nullptr);
+        device.Clear(Color::Red());
+        std::vector<Color> pixels(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+        device.GetBackBufferData(std::nullopt, pixels);
+        const auto cleared = std::count(pixels.begin(), pixels.end(), Color::Red());
+        EXPECT_EQ(static_cast<size_t>(cleared), pixels.size());
     }
 }
 

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,7 +56,8 @@ struct Played {
 
 // Runs the game headless in the given folder (its working folder, with the data folder below
 // it) with the extra environment entries.
-Played PlayGame(const std::filesystem::path& dir, std::vector<std::string> environment)
+Played PlayGame(const std::filesystem::path& dir, std::vector<std::string> environment,
+                std::vector<std::string> arguments = {})
 {
     environment.push_back("XDG_DATA_HOME=" + (dir / "data").string());
     environment.push_back("SDL_VIDEODRIVER=offscreen");
@@ -72,9 +75,12 @@ Played PlayGame(const std::filesystem::path& dir, std::vector<std::string> envir
     posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char program[] = VORLUNE_EXECUTABLE;
-    char* argv[] = {program, nullptr};
+    std::vector<char*> argv{program};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return {-1, "", "not started"};
@@ -111,6 +117,47 @@ TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "shots" / "step60.png"));
 }
 
+// The README's capture examples as a reader types them, the program in place of scripts/run
+// (which builds the release configuration first): each ends by itself and writes its pictures.
+TEST(Game, TheReadmesCaptureExamplesRunAsWritten)
+{
+    std::ifstream readme(TestSupport::SourceDir() / "README.md");
+    ASSERT_TRUE(readme) << (TestSupport::SourceDir() / "README.md").string();
+    bool withLevel = false;
+    int examples = 0;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.find("scripts/run") == std::string::npos || line.find("VORLUNE_CAPTURE=") == std::string::npos)
+            continue;
+        SCOPED_TRACE(line);
+        ++examples;
+        std::vector<std::string> environment, arguments;
+        std::string steps, folder = ".";
+        bool program = false;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            if (word == "scripts/run")
+                program = true;
+            else if (program)
+                arguments.push_back(word);
+            else
+                environment.push_back(word);
+            if (word.rfind("VORLUNE_CAPTURE=", 0) == 0)
+                steps = word.substr(std::strlen("VORLUNE_CAPTURE="));
+            if (word.rfind("VORLUNE_CAPTURE_DIR=", 0) == 0)
+                folder = word.substr(std::strlen("VORLUNE_CAPTURE_DIR="));
+        }
+        withLevel = withLevel || std::find(arguments.begin(), arguments.end(), "-level") != arguments.end();
+        TestSupport::TempDir dir;
+        const Played played = PlayGame(dir.Path(), environment, arguments);
+        EXPECT_EQ(played.status, 0) << played.err;
+        std::istringstream list(steps);
+        for (std::string step; std::getline(list, step, ',');)
+            EXPECT_TRUE(std::filesystem::exists(dir.Path() / folder / ("step" + step + ".png"))) << "step " << step;
+    }
+    EXPECT_GE(examples, 2);
+    EXPECT_TRUE(withLevel);
+}
+
 TEST(Game, AHeadlessRunsBadSettingEndsItWithAClearMessage)
 {
     TestSupport::TempDir dir;
@@ -127,6 +174,9 @@ TEST(Game, AHeadlessRunsBadSettingEndsItWithAClearMessage)
          "VORLUNE_CAPTURE_DIR: cannot write to \"" + (dir.Path() / "file" / "shots").string() + "\""},
         {{"VORLUNE_CAPTURE=30", "VORLUNE_EXIT_AFTER_FRAMES=10"},
          "VORLUNE_CAPTURE: step 30 was not reached; the run ended after step 9"},
+        {{"VORLUNE_CAPTURE=30", "VORLUNE_EXIT_AFTER_STEPS=20"},
+         "VORLUNE_CAPTURE: step 30 was not reached; the run ended after step 20"},
+        {{"VORLUNE_EXIT_AFTER_STEPS=ten"}, "VORLUNE_EXIT_AFTER_STEPS: \"ten\" is not a step number"},
     };
     for (const auto& c : cases) {
         const Played played = PlayGame(dir.Path(), c.environment);

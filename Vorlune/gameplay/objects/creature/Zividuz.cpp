@@ -120,6 +120,11 @@ void Zividuz::OnRevive()
     rootChange->Finish();
     isInJar = 0;
     isDead = false;
+    // A creature that died hurt or on fire comes back from the pool unhurt and cold.
+    concussion = 0;
+    burning = 0;
+    burnBuildup = 0;
+    isBurning = false;
     // A reused creature shows no class yet, so its first step gives every node its look.
     displayedClass = MonsterClass::NONE;
 }

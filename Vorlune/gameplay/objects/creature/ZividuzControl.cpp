@@ -176,7 +176,9 @@ void Zividuz::ControlSteering(float tentacleRange, bool canUseNormalMovement, bo
 {
     MonsterClassSkills::SkillProfile* profile = classSkills->CurrentSkillProfile();
     // The grab skill's eating node is the origin once the grab exists.
-    const Vector2 origin = tmpRoot ? tmpRoot->center->Position() : currentPosition;
+    Vector2 origin;
+    if (!TryGetAimingPosition(origin))
+        origin = tmpRoot ? tmpRoot->center->Position() : currentPosition;
     grabAim->UpdateAim(origin, controller->aimX, controller->aimY,
                        controller->IsAimMode(Engine::ControllerAimMode::ATTACHED_AIM));
     aim->UpdateAim(origin, controller->x, controller->y,

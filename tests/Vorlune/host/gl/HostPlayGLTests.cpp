@@ -201,3 +201,41 @@ TEST(HostPlay, FramesAreWrittenAsPngFilesNamedByTestAndStep)
     EXPECT_EQ(std::memcmp(pixels, frame.backBuffer.pixels.data(), 24), 0);
     stbi_image_free(pixels);
 }
+
+// The console key and typed text as SDL sends them (the key's press and release, then the
+// text): the console opens over the game's own empty start at each window size, its panel is
+// in the picture and in the window, and the whole command reaches it.
+TEST(HostPlay, TheConsoleShowsAtEveryWindowSizeAndTextTypedAfterItsKeyArrivesWhole)
+{
+    for (auto [width, height] : {std::pair{640, 360}, {1024, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        PlayRun run;
+        run.windowWidth = width;
+        run.windowHeight = height;
+        run.script = "wait 10\n"
+                     "key down OemTilde\nwait 1\nkey up OemTilde\n"
+                     "text \"help\"\n"
+                     "key down Enter\nwait 1\nkey up Enter\n";
+        run.capture = {5, 60};
+        const TestSupport::PlayResult played = run.Play(60);
+        EXPECT_TRUE(AllOf(played.Frame(5).backBuffer, Color::Black()));
+        // The panel slides down from the top: lit pixels in the picture's top half only.
+        const auto lit = [](const TestSupport::Image& image, int fromRow, int toRow) {
+            size_t count = 0;
+            for (int y = fromRow; y < toRow; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    const Color c = image.At(x, y);
+                    count += (c.R | c.G | c.B) != 0 ? 1 : 0;
+                }
+            return count;
+        };
+        for (const TestSupport::Image* image : {&played.Frame(60).lowRes, &played.Frame(60).backBuffer}) {
+            ASSERT_FALSE(image->Empty());
+            EXPECT_GT(lit(*image, 0, image->height / 2), static_cast<size_t>(image->width)) << image->width;
+            EXPECT_EQ(lit(*image, image->height * 3 / 4, image->height), 0u) << image->width;
+        }
+        EXPECT_EQ(played.Frame(60).backBuffer.width, width);
+        EXPECT_NE(played.log.find(">help"), std::string::npos) << played.log;
+        EXPECT_NE(played.log.find("print_overworld"), std::string::npos) << played.log;
+    }
+}
