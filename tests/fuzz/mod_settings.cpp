@@ -2,6 +2,7 @@
 // may fail but with the chooser's own error, and what is read must name a save folder that stays
 // inside the saves.
 #include "Storage.h"
+#include "engine/errors/EngineException.h"
 #include "engine/mods/ModConfig.h"
 
 #include <unistd.h>
