@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -89,7 +90,19 @@ std::unique_ptr<Texture2D> Texture2D::FromStream(GraphicsDevice& device, std::is
         throw GraphicsException("The image data is empty or too large.");
     if (!PngChunksFit(bytes))
         throw GraphicsException("The image cannot be decoded: a PNG chunk runs past the end of the data.");
+    // The header is read first: a small file in another format, or one claiming a huge picture,
+    // would otherwise be decoded in full before its size is seen.
+    static constexpr unsigned char pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof pngSignature || !std::equal(std::begin(pngSignature), std::end(pngSignature), bytes.begin()))
+        throw GraphicsException("The image is no PNG file.");
     int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+        throw GraphicsException(std::string("The image cannot be decoded: ") + stbi_failure_reason());
+    if (w < 1 || h < 1 || w > device.MaxTextureSize() || h > device.MaxTextureSize() ||
+        static_cast<int64_t>(w) * h > maxPixels)
+        throw GraphicsException("The image of " + std::to_string(w) + " x " + std::to_string(h) +
+                                " pixels is larger than a texture may be (" + std::to_string(device.MaxTextureSize()) +
+                                " pixels a side, " + std::to_string(maxPixels) + " in all).");
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels)
         throw GraphicsException(std::string("The image cannot be decoded: ") + stbi_failure_reason());

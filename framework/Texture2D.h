@@ -21,8 +21,11 @@ public:
               SurfaceFormat format = SurfaceFormat::Color);
     ~Texture2D() override;
 
-    // Decodes a PNG (or any image stb_image reads) into an 8-bit RGBA texture. Throws
-    // GraphicsException when the data does not decode. With premultiplyAlpha, each colour channel is scaled by the texel's alpha (rounded), as
+    // The most pixels a decoded picture may hold (64 MB of RGBA): content and mods' pictures are far smaller.
+    static constexpr int64_t maxPixels = int64_t{1} << 24;
+
+    // Decodes a PNG into an 8-bit RGBA texture. Throws GraphicsException when the data is no PNG,
+    // claims more than the device or maxPixels allow, or does not decode. With premultiplyAlpha, each colour channel is scaled by the texel's alpha (rounded), as
     // AlphaBlend expects; otherwise the texels are kept as stored.
     static std::unique_ptr<Texture2D> FromStream(GraphicsDevice& device, std::istream& stream,
                                                  bool premultiplyAlpha = false);

@@ -47,11 +47,17 @@ struct BucketSpan {
 };
 
 // A pixel collision mask of one chamber of one layer, lent to the layer while the chamber is current.
+// It is made when the chamber is prepared and freed with the chamber's textures (whose generation
+// fills it again), so that memory follows the chambers near the player, not the whole map.
 struct ChamberCollision {
-    ChamberCollision(int32_t width, int32_t height)
-        : mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), width(width), height(height)
+    ChamberCollision(int32_t width, int32_t height) : width(width), height(height) {}
+    void Allocate()
     {
+        if (mask.empty())
+            mask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     }
+    void Free() { std::vector<uint8_t>().swap(mask); }
+    bool IsAllocated() const { return !mask.empty(); }
     std::vector<uint8_t> mask;
     int32_t width, height;
 };

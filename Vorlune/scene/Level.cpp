@@ -11,6 +11,7 @@
 #include "scene/reader/TiledTileSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -93,8 +94,13 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
         std::error_code error;
         exists = std::filesystem::is_regular_file(path, error);
         fileName = path.generic_string();
-    } catch (const LevelException&) {
-        exists = false;
+    } catch (const LevelException& e) {
+        // A name that leaves the folder is no level; a link that leads out of it is refused, and says so.
+        if (Reader::LevelFiles::NameStaysInside(world->Files().contentRoot, name + ".json", Reader::LevelFiles::Kind::LEVEL))
+            Out::Error(e.what());
+        else
+            Out::Error("Level doesn't exist: " + name);
+        return false;
     }
     if (!exists) {
         Out::Error("Level doesn't exist: " + name);
@@ -134,6 +140,7 @@ bool Level::Load(const std::string& levelName, ILevelProgress* progress)
 
         Out::InitLine("Reading level properties...", LogLineMode::REPORT_LAST_MS);
         ReadTileSet();
+        tiledLevelReader->tileCount = static_cast<uint32_t>(tileSet->cols) * static_cast<uint32_t>(tileSet->rows);
         ReadProperties();
         if (!restored(ObjectTypeOrder::MONSTER))
             world->ReadLevelSkills(players.get(), *tiledLevelReader);
@@ -390,7 +397,7 @@ void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, Le
         return;
     for (const Reader::TiledObject& object : layer->objects) {
         if (object.type->order != ObjectTypeOrder::CHAMBER)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         std::string music, actionMusic;
         bool copyMusic = false, isSubChamber = false, overrideBg = false, overrideFg = false;
         float fadeDistance = 0;
@@ -410,6 +417,7 @@ void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, Le
         if (object.GetProperty("OverrideFgGenerator", overrideFg) && overrideFg)
             fg = ReadGeneratorConfig(object, "Fg");
 
+        CheckChamberBox(*level, *layer, object);
         Engine::AABB box{};
         box.Update(Framework::Rectangle(static_cast<int32_t>(object.position.X), static_cast<int32_t>(object.position.Y),
                                         static_cast<int32_t>(object.size.X), static_cast<int32_t>(object.size.Y)));
@@ -450,10 +458,29 @@ void Level::CreateChamberLayer(Level* level, Reader::TiledObjectLayer* layer, Le
         chamber->CreateGenerators(level->subChambers);
 }
 
-void Level::ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName)
+void Level::CheckChamberBox(const Level& level, const Reader::TiledObjectLayer& layer, const Reader::TiledObject& object)
 {
-    throw LevelException("Unsupported object type " + std::string(objectTypeName) + " for layer " +
-                         std::string(layerName) + ".");
+    // A chamber's masks and textures follow its box: a downloaded map must not name one past its tiles.
+    const Reader::TiledRect& span = level.tiledLevelReader->levelSpan;
+    const double spanW = span.IsBlank() ? 0.0 : (static_cast<double>(span.maxX) - span.minX) * 16;
+    const double spanH = span.IsBlank() ? 0.0 : (static_cast<double>(span.maxY) - span.minY) * 16;
+    const double x = object.position.X, y = object.position.Y, w = object.size.X, h = object.size.Y;
+    const auto n = [](double v) {
+        return v == std::trunc(v) && std::abs(v) < 1e15 ? std::to_string(static_cast<int64_t>(v)) : Out::ToText(v);
+    };
+    const auto box = [&] { return " (" + n(x) + ", " + n(y) + ", " + n(w) + " x " + n(h) + ")"; };
+    if (w < 0 || h < 0 || x < -chamberBoxSlack || y < -chamberBoxSlack || x + w > spanW + chamberBoxSlack ||
+        y + h > spanH + chamberBoxSlack)
+        throw LevelException("The chamber box of " + layer.Describe(object) + box() + " lies outside the level's " +
+                             n(spanW) + " x " + n(spanH) + " pixels.");
+    if (w * h > static_cast<double>(maxChamberPixels))
+        throw LevelException("The chamber box of " + layer.Describe(object) + box() + " covers more than the " +
+                             std::to_string(maxChamberPixels) + " pixels a chamber may.");
+}
+
+void Level::ThrowUnsupportedException(const Reader::TiledObjectLayer& layer, const Reader::TiledObject& object)
+{
+    throw LevelException("Unsupported object type \"" + object.typeName + "\" of " + layer.Describe(object) + ".");
 }
 
 BucketSpan Level::GetBucketSpan(const Engine::AABB& box) const
@@ -601,6 +628,7 @@ void Level::PrepareChamber(Chamber* chamber)
         if (std::find(visitedChambers.begin(), visitedChambers.end(), chamber) == visitedChambers.end())
             visitedChambers.push_back(chamber);
         const auto prepare = [chamber](Layer* layer, ChamberCollision& collision, ChamberTextureGraphics* graphics) {
+            collision.Allocate();
             if (layer)
                 layer->PrepareChamber(chamber->Id(), chamber->tileAdjustedOffset, collision.mask.data(), collision.width,
                                       collision.height, graphics);
@@ -632,9 +660,7 @@ void Level::PruneChambers()
     std::erase_if(visitedChambers, [&](Chamber* chamber) {
         if (chamber->aabb.Overlaps(keep))
             return false;
-        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
-            if (graphics)
-                graphics->Free();
+        FreeChamber(*chamber);
         ++pruned;
         return true;
     });
@@ -645,10 +671,18 @@ void Level::PruneChambers()
 void Level::FreeAllChambers()
 {
     for (Chamber* chamber : visitedChambers)
-        for (ChamberTextureGraphics* graphics : {chamber->foregroundGraphics.get(), chamber->backgroundGraphics.get()})
-            if (graphics)
-                graphics->Free();
+        FreeChamber(*chamber);
     visitedChambers.clear();
+}
+
+void Level::FreeChamber(Chamber& chamber)
+{
+    for (ChamberTextureGraphics* graphics : {chamber.foregroundGraphics.get(), chamber.backgroundGraphics.get()})
+        if (graphics)
+            graphics->Free();
+    for (ChamberCollision* collision : {chamber.foregroundCollision.get(), chamber.backgroundCollision.get()})
+        if (collision)
+            collision->Free();
 }
 
 void ILevelWorld::DisplayExternalScriptError(const std::string& message)

@@ -109,7 +109,11 @@ public:
     // Overwrites every field the map can set (absent: zero, false or no text).
     static void ReadVerletSettings(const Reader::TiledObject& verlet, VerletObjectSettings& settings,
                                    std::string_view prefix);
-    [[noreturn]] static void ThrowUnsupportedException(std::string_view layerName, std::string_view objectTypeName);
+    // How far a chamber's box may reach past the tiles, and the most pixels it may cover.
+    static constexpr double chamberBoxSlack = 1024;
+    static constexpr int64_t maxChamberPixels = int64_t{1} << 27;
+    static void CheckChamberBox(const Level& level, const Reader::TiledObjectLayer& layer, const Reader::TiledObject& object);
+    [[noreturn]] static void ThrowUnsupportedException(const Reader::TiledObjectLayer& layer, const Reader::TiledObject& object);
     static GeneratorConfig ReadGeneratorConfig(const Reader::TiledPropertyHolder& props, std::string_view prefix);
     static std::string GetLevelAssetName(std::string_view levelName);
 
@@ -156,6 +160,8 @@ public:
     void PrepareChamber(Chamber* chamber);
     void PruneChambers();
     void FreeAllChambers();
+    // Frees a chamber's textures and collision masks, which its next preparation makes again.
+    static void FreeChamber(Chamber& chamber);
     Chamber* CurrentChamber() const { return currentChamber; }
     const std::vector<Chamber*>& VisitedChambers() const { return visitedChambers; }
 

@@ -77,7 +77,7 @@ void Level::CreateDecalLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         const Framework::Vector2 centre = object.Center();
         Chamber* chamber = level->GetChamber(centre);
         if (object.type->order != ObjectTypeOrder::CHAMBER_DECAL)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         if (!chamber) {
             Engine::Out::Log("Decal " + DescribeObject(object) + " lies in no chamber and is left out.");
             continue;
@@ -100,7 +100,7 @@ void Level::CreateParallaxLayer(Level* level, Reader::TiledObjectLayer* layer, L
     found.reserve(2);
     for (const Reader::TiledObject& object : layer->objects) {
         if (object.type->order != ObjectTypeOrder::PARALLAX)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         const auto texture = Property<std::string>(object, "Texture");
         const auto depth = Property<float>(object, "Depth");
         const auto flipX = Property<bool>(object, "FlipX");
@@ -152,7 +152,7 @@ void Level::CreateLightLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         return;
     for (const Reader::TiledObject& object : layer->objects) {
         if (object.type->order != ObjectTypeOrder::LIGHT)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         StaticLightSeed light;
         light.color = Property<Framework::Color>(object, "Color");
         light.radius = Property<float>(object, "Radius");
@@ -174,7 +174,7 @@ void Level::CreateWaterLayer(Level* level, Reader::TiledObjectLayer* layer, Leve
         return;
     for (const Reader::TiledObject& object : layer->objects) {
         if (object.type->order != ObjectTypeOrder::WATER)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         WaterArguments arguments;
         arguments.levelChangeOnReceive = Property<float>(object, "LevelChangeOnReceive");
         arguments.levelChangeSpeed = Property<float>(object, "LevelChangeSpeed");
@@ -222,7 +222,7 @@ void Level::CreateVerletLayer(Level* level, Reader::TiledObjectLayer* layer, Lev
         if (order != ObjectTypeOrder::TREE && order != ObjectTypeOrder::VERLET_LAMP_STRIP && !isRope)
             continue;
         if (isRope && !object.isPolyline)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
 
         const std::vector<Framework::Vector2> none;
         const std::vector<Framework::Vector2>& points = object.points ? *object.points : none;
@@ -317,7 +317,7 @@ void Level::CreateFogLayer(Level* level, Reader::TiledObjectLayer* layer, LevelO
             chamber->eternalFogs.push_back(fog);
             chamber->eternalFogsRenderer->Add(fog);
         } else {
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         }
     }
 }
@@ -348,7 +348,7 @@ void Level::CreateAmbientSoundLayer(Level* level, Reader::TiledObjectLayer* laye
         if (!chamber)
             continue;
         if (object.type->order != ObjectTypeOrder::AMBIENT_SOUND)
-            ThrowUnsupportedException(layer->name, object.type->name);
+            ThrowUnsupportedException(*layer, object);
         auto soundPath = Property<std::string>(object, "SoundPath");
         const float depth = Property<float>(object, "Depth");
         const float volume = Property<float>(object, "Volume");

@@ -1,6 +1,7 @@
 #include "scene/TileLayerCodec.h"
 
 #include "engine/errors/EngineException.h"
+#include "scene/reader/TiledLevel.h"
 
 #include <algorithm>
 #include <limits>
@@ -73,6 +74,10 @@ std::vector<uint8_t> TileLayerCodec::PreCompress(std::span<const uint32_t> tiles
 
 std::vector<uint32_t> TileLayerCodec::PostDecompress(std::span<const uint8_t> bytes, std::size_t expectedTiles)
 {
+    // A run takes two bytes at least and covers 255 tiles at most: a damaged count asks for no memory.
+    if (expectedTiles / 255 > (bytes.size() + 1) / 2)
+        Corrupted("a tile layer of " + std::to_string(expectedTiles) + " tiles cannot be held by its " +
+                  std::to_string(bytes.size()) + " bytes.");
     std::vector<uint32_t> tiles(expectedTiles);
     uint32_t* out = tiles.data();
     std::size_t filled = 0;
@@ -122,8 +127,10 @@ std::size_t TileLayerCodec::ExpectedTiles(const Framework::Rectangle& size)
     if (size.Width < 0 || size.Height < 0)
         Corrupted("a tile layer has a negative size.");
     const auto w = static_cast<uint64_t>(size.Width), h = static_cast<uint64_t>(size.Height);
-    // Tile indices are 32-bit throughout the layer code.
+    // The level reader's cap on a layer, with room for the padding to even sizes.
     if (w != 0 && h > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) / w)
+        Corrupted("a tile layer of " + std::to_string(w) + " x " + std::to_string(h) + " tiles is too large.");
+    if (w > 0 && h > 0 && (w - 1) * (h - 1) > static_cast<uint64_t>(Reader::TiledLevel::maxLayerTiles))
         Corrupted("a tile layer of " + std::to_string(w) + " x " + std::to_string(h) + " tiles is too large.");
     return static_cast<std::size_t>(w * h);
 }

@@ -1,6 +1,8 @@
 // The construction walk of a 1,024 × 1,024-tile foreground layer (bucket grid, tile records and
-// walls) on the worker pool with 16 workers, beside the same walk on one worker; and the whole
-// load of a generated infinite map of that size, with its start-up log printed once.
+// walls) on the worker pool with 16 workers, beside the same walk on one worker; the whole
+// load of a generated infinite map of that size, with its start-up log printed once; and the
+// load and peak memory of a 1,000 × 300-tile map cut into 375 chambers beside the same map as
+// one chamber.
 #include <benchmark/benchmark.h>
 
 #include "engine/output/IConsoleDisplay.h"
@@ -12,6 +14,7 @@
 #include "scene/Level.h"
 #include "scene/reader/TiledTileSet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,5 +201,93 @@ void BM_LoadGeneratedMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadGeneratedMap)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// 1,000 × 300 tiles of rooms, as one chamber or as a 25 × 15 grid of 40 × 20-tile chambers.
+std::filesystem::path ChamberedContent()
+{
+    constexpr int w = 1000, h = 300;
+    const auto root = std::filesystem::temp_directory_path() / "vorlune_bench_chambers";
+    const auto content = SourceDir() / "Content";
+    std::filesystem::create_directories(root / "Levels");
+    for (const char* folder : {"ObjectTypes", "TileSets", "Templates"})
+        std::filesystem::copy(content / folder, root / folder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::string chunks;
+    for (int cy = 0; cy < h; cy += 20)
+        for (int cx = 0; cx < w; cx += 20) {
+            std::string ids;
+            for (int y = cy; y < cy + 20; ++y)
+                for (int x = cx; x < cx + 20; ++x)
+                    ids += std::string(ids.empty() ? "" : ",") + (x % 40 < 2 || y % 20 < 2 ? "1" : "0");
+            chunks += std::string(chunks.empty() ? "" : ",") + R"({"x":)" + std::to_string(cx) + R"(,"y":)" +
+                      std::to_string(cy) + R"(,"width":20,"height":20,"data":[)" + ids + "]}";
+        }
+    const auto map = [&](const std::string& name, int cols, int rows) {
+        std::string layers;
+        for (const char* layer : {"Foreground", "Background"})
+            layers += std::string(layers.empty() ? "" : ",") + R"({"name":")" + layer +
+                      R"(","type":"tilelayer","chunks":[)" + chunks + "]}";
+        for (const char* layer : {"Foreground_Details", "Background_Details"})
+            layers += std::string(",") + R"({"name":")" + layer + R"(","type":"tilelayer","chunks":[]})";
+        std::string rooms;
+        const int rw = w * 16 / cols, rh = h * 16 / rows;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                rooms += std::string(rooms.empty() ? "" : ",") + R"({"id":)" + std::to_string(1 + c + r * cols) +
+                         R"(,"type":"Chamber","x":)" + std::to_string(c * rw) + R"(,"y":)" + std::to_string(r * rh) +
+                         R"(,"width":)" + std::to_string(rw) + R"(,"height":)" + std::to_string(rh) + "}";
+        layers += R"(,{"name":"Chambers","type":"objectgroup","objects":[)" + rooms + "]}";
+        for (const char* layer : {"Parallax", "Lights", "Water", "Verlets", "Fog", "Objects"})
+            layers += std::string(",") + R"({"name":")" + layer + R"(","type":"objectgroup","objects":[]})";
+        std::ofstream(root / "Levels" / (name + ".json"))
+            << R"({"infinite":true,"width":16,"height":16,"tilewidth":16,"tileheight":16,)"
+            << R"("tilesets":[{"firstgid":1,"source":"../TileSets/tiles.json"}],"layers":[)" << layers << "]}";
+    };
+    map("one_chamber", 1, 1);
+    map("chambers_375", 25, 15);
+    return root;
+}
+
+// The process's peak resident memory since the last reset, in MB.
+double PeakMegabytes(bool reset)
+{
+    if (reset) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        return 0;
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// Load, then show the first chamber: what a player meets before the first frame.
+void BM_LoadChamberedMap(benchmark::State& state)
+{
+    static const std::filesystem::path root = ChamberedContent();
+    const std::string name = state.range(0) == 1 ? "one_chamber" : "chambers_375";
+    double peak = 0;
+    for (auto _ : state) {
+        Quiet log(false);
+        PeakMegabytes(true);
+        {
+            World world(root);
+            Level level;
+            level.Initialize(world, false);
+            if (!level.Load(name, nullptr) || level.chambers.empty()) {
+                state.SkipWithError("the generated map did not load");
+                break;
+            }
+            level.PrepareChamber(level.chambers.front().get());
+            peak = std::max(peak, PeakMegabytes(false));
+            level.Dispose();
+        }
+    }
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(name);
+}
+BENCHMARK(BM_LoadChamberedMap)->Arg(1)->Arg(375)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/content/JsonUtils.h"
 #include "engine/errors/EngineException.h"
 #include "NumericCast.h"
+#include "PathInside.h"
 #include "Storage.h"
 
 #include <algorithm>
@@ -61,9 +62,28 @@ void ModConfig::Describe(Reflection::TypeBuilder<ModConfig>& type)
     type.Field("directory", &ModConfig::directory);
 }
 
+std::optional<std::filesystem::path> ModConfig::FileInMod(const std::filesystem::path& folder, std::string_view name,
+                                                          std::string* why)
+{
+    const std::filesystem::path file = folder / name;
+    std::error_code error;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, error);
+    const std::filesystem::path real = error ? std::filesystem::path() : std::filesystem::weakly_canonical(file, error);
+    if (error || !Framework::IsInsideFolder(real, realFolder)) {
+        if (why)
+            *why = file.generic_string() + " leads outside the mod folder " + folder.generic_string();
+        return std::nullopt;
+    }
+    return file;
+}
+
 ModConfig ModConfig::LoadModData(const ModPath& path)
 {
-    const std::filesystem::path file = std::filesystem::path(path.path) / "settings.json";
+    std::string why;
+    const auto inside = FileInMod(std::filesystem::path(path.path), "settings.json", &why);
+    if (!inside)
+        throw EngineException("Mod settings refused: " + why + ".");
+    const std::filesystem::path& file = *inside;
     JsonUtils json;
     ModConfig mod;
     try {

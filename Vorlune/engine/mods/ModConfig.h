@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Zividuz::Engine {
 
@@ -71,6 +73,10 @@ struct ModConfig {
     // "settings.json" in the path's folder; isLoaded, isDLC and directory come from the path.
     // An unreadable file fails naming it, and so does a save prefix that is not 1 to 255
     // letters, digits or "_" (it becomes a folder name).
+    // The file of that name in a mod's folder, refused (none, with why) when it is a link leading
+    // out of the folder: a downloaded mod reaches only its own files.
+    static std::optional<std::filesystem::path> FileInMod(const std::filesystem::path& folder, std::string_view name,
+                                                          std::string* why = nullptr);
     static ModConfig LoadModData(const ModPath& path);
 
     static void Describe(Reflection::TypeBuilder<ModConfig>& type);

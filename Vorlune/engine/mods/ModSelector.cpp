@@ -92,6 +92,12 @@ std::unique_ptr<Framework::Texture2D> ModSelector::ReadLogo(Framework::GraphicsD
             *problem = file.generic_string() + ": " + why;
         return nullptr;
     };
+    std::string outside;
+    if (!ModConfig::FileInMod(directory, "logo.png", &outside)) {
+        if (problem)
+            *problem = outside;
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return fail("can't be opened");

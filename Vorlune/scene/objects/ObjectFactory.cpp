@@ -5,6 +5,7 @@
 #include "engine/math/VorluneVector2Extensions.h"
 #include "vocabulary/MonsterClass.h"
 #include "vocabulary/PropActionType.h"
+#include "engine/output/Out.h"
 #include "scene/LevelException.h"
 #include "scene/objects/ObjectCreationArguments.h"
 
@@ -54,6 +55,14 @@ template <class E>
 E ParseNameOr(std::string_view text, E fallback)
 {
     return ParseName<E>(text).value_or(fallback);
+}
+
+template <class E>
+std::string FallbackName(E value)
+{
+    const auto bits = static_cast<uint64_t>(static_cast<std::underlying_type_t<E>>(value));
+    const Reflection::EnumMember* member = Reflection::TypeOf<E>()->Enum()->FindValue(bits);
+    return member ? std::string(member->name) : std::to_string(bits);
 }
 
 // By name or by number; anything else is the fallback. Numbers are not range-checked here.
@@ -134,6 +143,17 @@ private:
         if (object.type && !object.type->name.empty())
             return object.type->name;
         return std::string(ObjectTypeOrderTools::Name(Order(object)));
+    }
+    // A name the enumeration lacks keeps the fallback, with a word to the designer.
+    template <class E> E Enumeration(const TiledObject& object, std::string_view name, E fallback) const
+    {
+        const std::string text = Text(object, name);
+        const std::optional<E> named = ParseName<E>(text);
+        const E value = ParseNameOrNumber(text, fallback);
+        if (!text.empty() && !named && value == fallback)
+            Engine::Out::Log("Property " + std::string(name) + " of " + layer.Describe(object) + " is \"" + text +
+                             "\", no name it knows: " + FallbackName(fallback) + " is used instead.");
+        return value;
     }
     std::string Describe(const TiledObject& object) const
     {
@@ -381,7 +401,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         ChamberAndName(o, chamber,
                        UpgradeContainerArguments{
                            o.id, pos + Vector2(size.X * 0.5f, size.Y),
-                           ParseNameOrNumber(Text(o, "UpgradeType"), Objects::SkillUpgradeType::MORPHING_IN_WATER),
+                           Enumeration(o, "UpgradeType", Objects::SkillUpgradeType::MORPHING_IN_WATER),
                            Bool(o, "IsBroken"), Vector2(Float(o, "LabelOffsetX"), Float(o, "LabelOffsetY")),
                            Text(o, "Sequence")});
         break;
@@ -498,7 +518,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         ChamberAndName(o, chamber, InstakillGridArguments{pos, size, Bool(o, "IsOn")});
         break;
     default:
-        Level::ThrowUnsupportedException(layer.name, TypeName(o));
+        Level::ThrowUnsupportedException(layer, o);
     }
 }
 

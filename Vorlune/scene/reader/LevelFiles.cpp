@@ -33,12 +33,9 @@ std::optional<fs::path> LevelFiles::Candidate(const fs::path& root, std::string_
                                               std::string_view namedBy, bool mustExist) const
 {
     const fs::path folder = FolderOf(root, kind).lexically_normal();
-    const fs::path relative(std::string{name});
-    if (name.empty() || name.find('\0') != std::string_view::npos || relative.has_root_path())
+    if (!NameStaysInside(root, name, kind))
         Refuse(name, namedBy, folder);
-    const fs::path path = (root / "Levels" / relative).lexically_normal();
-    if (!Framework::IsInsideFolder(path, folder))
-        Refuse(name, namedBy, folder);
+    const fs::path path = (root / "Levels" / fs::path(std::string{name})).lexically_normal();
     std::error_code error;
     if (!fs::exists(path, error))
         return mustExist ? std::nullopt : std::optional<fs::path>(path);
@@ -48,6 +45,14 @@ std::optional<fs::path> LevelFiles::Candidate(const fs::path& root, std::string_
     if (error || !Framework::IsInsideFolder(real, realFolder))
         Refuse(name, namedBy, folder);
     return path;
+}
+
+bool LevelFiles::NameStaysInside(const fs::path& root, std::string_view name, Kind kind)
+{
+    const fs::path relative(std::string{name});
+    if (name.empty() || name.find('\0') != std::string_view::npos || relative.has_root_path())
+        return false;
+    return Framework::IsInsideFolder((root / "Levels" / relative).lexically_normal(), FolderOf(root, kind).lexically_normal());
 }
 
 fs::path LevelFiles::Resolve(std::string_view name, Kind kind, std::string_view namedBy) const

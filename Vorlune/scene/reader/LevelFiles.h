@@ -25,6 +25,9 @@ public:
     // says who named it, for the error when the name leaves its folder.
     std::filesystem::path Resolve(std::string_view name, Kind kind, std::string_view namedBy) const;
 
+    // Whether the name, as written, stays in its kind's folder (a link may still lead out).
+    static bool NameStaysInside(const std::filesystem::path& root, std::string_view name, Kind kind);
+
 private:
     std::optional<std::filesystem::path> Candidate(const std::filesystem::path& root, std::string_view name, Kind kind,
                                                    std::string_view namedBy, bool mustExist) const;

@@ -24,6 +24,7 @@ void RawTiledObject::Describe(Reflection::TypeBuilder<RawTiledObject>& type)
     type.Field("id", &O::id);
     type.Field("name", &O::name);
     type.Field("type", &O::type);
+    type.Field("class", &O::className);
     type.Field("template", &O::templateName);
     type.Field("x", &O::x);
     type.Field("y", &O::y);
@@ -73,6 +74,7 @@ void RawTileSets::Describe(Reflection::TypeBuilder<RawTileSets>& type)
     type.Name("Zividuz.Scene.Reader.RawTileSets", vorluneModule);
     type.Field("firstgid", &RawTileSets::firstgid);
     type.Field("source", &RawTileSets::source);
+    type.Field("image", &RawTileSets::image);
 }
 
 void RawTiledLevel::Describe(Reflection::TypeBuilder<RawTiledLevel>& type)
@@ -95,6 +97,7 @@ void RawTiledTile::Describe(Reflection::TypeBuilder<RawTiledTile>& type)
     type.Name("Zividuz.Scene.Reader.RawTiledTile", vorluneModule);
     type.Field("id", &RawTiledTile::id);
     type.Field("type", &RawTiledTile::type);
+    type.Field("class", &RawTiledTile::className);
     type.Field("properties", &RawTiledTile::properties);
     type.Field("objectgroup", &RawTiledTile::objectgroup);
 }
@@ -112,6 +115,7 @@ void RawTiledTileSet::Describe(Reflection::TypeBuilder<RawTiledTileSet>& type)
     type.Field("tilewidth", &S::tilewidth);
     type.Field("tileheight", &S::tileheight);
     type.Field("tiles", &S::tiles);
+    type.Field("columns", &S::columns);
 }
 
 void RawObjectType::Describe(Reflection::TypeBuilder<RawObjectType>& type)
@@ -128,6 +132,21 @@ void TiledTemplateRaw::Describe(Reflection::TypeBuilder<TiledTemplateRaw>& type)
     type.Field("object", &TiledTemplateRaw::object);
 }
 
+void RawTiledPropertyKind::Describe(Reflection::TypeBuilder<RawTiledPropertyKind>& type)
+{
+    type.Name("Zividuz.Scene.Reader.RawTiledPropertyKind", vorluneModule);
+    type.Field("name", &RawTiledPropertyKind::name);
+    type.Field("type", &RawTiledPropertyKind::type);
+}
+
+void RawTiledObjectKinds::Describe(Reflection::TypeBuilder<RawTiledObjectKinds>& type)
+{
+    type.Name("Zividuz.Scene.Reader.RawTiledObjectKinds", vorluneModule);
+    type.Field("id", &RawTiledObjectKinds::id);
+    type.Field("name", &RawTiledObjectKinds::name);
+    type.Field("properties", &RawTiledObjectKinds::properties);
+}
+
 void RawTiledLayerEncoding::Describe(Reflection::TypeBuilder<RawTiledLayerEncoding>& type)
 {
     type.Name("Zividuz.Scene.Reader.RawTiledLayerEncoding", vorluneModule);
@@ -135,12 +154,15 @@ void RawTiledLayerEncoding::Describe(Reflection::TypeBuilder<RawTiledLayerEncodi
     type.Field("encoding", &RawTiledLayerEncoding::encoding);
     type.Field("compression", &RawTiledLayerEncoding::compression);
     type.Field("layers", &RawTiledLayerEncoding::layers);
+    type.Field("objects", &RawTiledLayerEncoding::objects);
+    type.Field("properties", &RawTiledLayerEncoding::properties);
 }
 
 void RawTiledLevelEncoding::Describe(Reflection::TypeBuilder<RawTiledLevelEncoding>& type)
 {
     type.Name("Zividuz.Scene.Reader.RawTiledLevelEncoding", vorluneModule);
     type.Field("layers", &RawTiledLevelEncoding::layers);
+    type.Field("properties", &RawTiledLevelEncoding::properties);
 }
 
 } // namespace Zividuz::Scene::Reader

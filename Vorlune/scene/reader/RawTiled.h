@@ -29,6 +29,7 @@ struct RawTiledObject {
     std::optional<uint32_t> id;
     std::optional<std::string> name;
     std::optional<std::string> type;
+    std::optional<std::string> className; // Tiled 1.9 and later write "class" for "type"
     std::string templateName;
     std::optional<float> x, y, width, height, rotation;
     std::optional<bool> visible, ellipse;
@@ -60,6 +61,7 @@ struct RawTiledLayer {
 struct RawTileSets {
     uint32_t firstgid = 0;
     std::string source;
+    std::optional<std::string> image; // only an embedded tile set has one
     static void Describe(Reflection::TypeBuilder<RawTileSets>& type);
 };
 
@@ -77,6 +79,7 @@ struct RawTiledLevel {
 struct RawTiledTile {
     uint32_t id = 0;
     std::string type;
+    std::string className;
     std::vector<RawTiledObjectProperty> properties;
     std::optional<RawTiledLayer> objectgroup;
     static void Describe(Reflection::TypeBuilder<RawTiledTile>& type);
@@ -85,6 +88,7 @@ struct RawTiledTile {
 struct RawTiledTileSet {
     std::string image;
     int32_t imagewidth = 0, imageheight = 0, margin = 0, spacing = 0, tilecount = 0, tilewidth = 0, tileheight = 0;
+    std::optional<int32_t> columns;
     std::vector<RawTiledTile> tiles;
     static void Describe(Reflection::TypeBuilder<RawTiledTileSet>& type);
 };
@@ -101,17 +105,34 @@ struct TiledTemplateRaw {
     static void Describe(Reflection::TypeBuilder<TiledTemplateRaw>& type);
 };
 
-// Only what tells how a layer stores its tiles: read when a map fails to load, to say so.
+// Only what tells how a layer stores its tiles and which kinds its properties are (a "class"
+// property holds an object, which no value text takes): read when a map fails to load, to say why.
+struct RawTiledPropertyKind {
+    std::string name;
+    std::string type;
+    static void Describe(Reflection::TypeBuilder<RawTiledPropertyKind>& type);
+};
+
+struct RawTiledObjectKinds {
+    uint32_t id = 0;
+    std::string name;
+    std::vector<RawTiledPropertyKind> properties;
+    static void Describe(Reflection::TypeBuilder<RawTiledObjectKinds>& type);
+};
+
 struct RawTiledLayerEncoding {
     std::string name;
     std::string encoding;
     std::string compression;
     std::vector<RawTiledLayerEncoding> layers;
+    std::vector<RawTiledObjectKinds> objects;
+    std::vector<RawTiledPropertyKind> properties;
     static void Describe(Reflection::TypeBuilder<RawTiledLayerEncoding>& type);
 };
 
 struct RawTiledLevelEncoding {
     std::vector<RawTiledLayerEncoding> layers;
+    std::vector<RawTiledPropertyKind> properties;
     static void Describe(Reflection::TypeBuilder<RawTiledLevelEncoding>& type);
 };
 

@@ -1,18 +1,27 @@
 #include "scene/reader/TiledLevel.h"
 
+#include "engine/output/Out.h"
 #include "scene/LevelException.h"
 
 #include "JsonException.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace Zividuz::Scene::Reader {
 
 namespace {
 
-// More tiles than this in one layer is no level: refused before anything is allocated.
-constexpr int64_t maxLayerTiles = int64_t{1} << 24;
+constexpr int64_t maxLayerTiles = TiledLevel::maxLayerTiles;
+// Every tile layer and the level's own tables take some tens of bytes a tile, so a file may span
+// only so many tiles per byte it holds: about 64 times its size in memory. A small map always may.
+constexpr int64_t tilesPerFileByte = 4;
+constexpr int64_t smallSpanTiles = int64_t{1} << 16;
+// Object coordinates beyond this are no place in a level (2^24 tiles a side would be past any cap).
+constexpr float maxObjectCoordinate = 16777216.0f;
+constexpr uint32_t flipFlags = 0xE0000000u;
 
 int32_t CheckedInt32(int64_t value, std::string_view layer)
 {
@@ -39,6 +48,58 @@ const RawTiledLayerEncoding* FindEncoded(const std::vector<RawTiledLayerEncoding
             return child;
     }
     return nullptr;
+}
+
+const RawTiledLayer* FindNested(const std::vector<RawTiledLayer>& layers, std::string_view name, const RawTiledLayer*& group)
+{
+    for (const RawTiledLayer& layer : layers)
+        for (const RawTiledLayer& child : layer.layers) {
+            if (child.name == name) {
+                group = &layer;
+                return &child;
+            }
+            if (const RawTiledLayer* found = FindNested(layer.layers, name, group))
+                return found;
+        }
+    return nullptr;
+}
+
+const RawTiledPropertyKind* FindClass(const std::vector<RawTiledPropertyKind>& properties)
+{
+    for (const RawTiledPropertyKind& property : properties)
+        if (property.type == "class")
+            return &property;
+    return nullptr;
+}
+
+std::string ClassMessage(const std::string& owner, const RawTiledPropertyKind& property)
+{
+    return owner + " has the property " + property.name +
+           " of type class: the game reads no class properties, give it properties of plain types instead.";
+}
+
+// The first holder of a "class" property, named for the designer.
+std::optional<std::string> FindClassProperty(const std::vector<RawTiledLayerEncoding>& layers, const std::string& fileName)
+{
+    for (const RawTiledLayerEncoding& layer : layers) {
+        if (const RawTiledPropertyKind* found = FindClass(layer.properties))
+            return ClassMessage("Layer " + layer.name + " of " + fileName, *found);
+        for (const RawTiledObjectKinds& object : layer.objects)
+            if (const RawTiledPropertyKind* found = FindClass(object.properties))
+                return ClassMessage("Object " + std::to_string(object.id) + " \"" + object.name + "\" in layer " +
+                                        layer.name + " of " + fileName,
+                                    *found);
+        if (auto child = FindClassProperty(layer.layers, fileName))
+            return child;
+    }
+    return std::nullopt;
+}
+
+std::string ValueUsed(std::string_view kind)
+{
+    if (kind == "bool")
+        return "false";
+    return "0";
 }
 
 } // namespace
@@ -118,6 +179,10 @@ TiledLevel::TiledLevel(const LevelFiles& files, Level* parentLevel, const std::s
     objectTypes->ReadObjectTypes(json);
 
     const auto path = files.Resolve(fileName, LevelFiles::Kind::LEVEL, "the level name");
+    std::error_code sizeError;
+    fileSize = std::filesystem::file_size(path, sizeError);
+    if (sizeError)
+        fileSize = 0;
     try {
         raw = json.ReadJsonFromFile<RawTiledLevel>(path);
     } catch (const VorluneJson::JsonException& error) {
@@ -128,6 +193,9 @@ TiledLevel::TiledLevel(const LevelFiles& files, Level* parentLevel, const std::s
         throw LevelException("No tilesets available in this level.");
     firstGID = raw.tilesets[0].firstgid;
     tileSet = raw.tilesets[0].source;
+    if (tileSet.empty())
+        throw LevelException("The tile set of " + fileName +
+                             " is embedded in the map: the tile set must be an external .json/.tsj file.");
     properties = TiledObjectProperty::TranslateProperties(raw.properties);
     if (raw.tilewidth != 16 || raw.tileheight != 16)
         throw LevelException("Tile size must be 16x16");
@@ -155,9 +223,22 @@ void TiledLevel::ThrowUnreadable(const std::filesystem::path& path, const std::e
         if (const RawTiledLayerEncoding* encoded = FindEncoded(layers.layers))
             throw LevelException("Layer " + encoded->name + " of " + fileName +
                                  " stores its tiles in another format: the layer format must be CSV.");
+        if (const RawTiledPropertyKind* found = FindClass(layers.properties))
+            throw LevelException(ClassMessage(fileName, *found));
+        if (auto found = FindClassProperty(layers.layers, fileName))
+            throw LevelException(*found);
     } catch (const VorluneJson::JsonException&) {
     }
     throw LevelException(fileName + ": " + error.what());
+}
+
+void TiledLevel::ThrowMissingLayer(const std::string& layerName) const
+{
+    const RawTiledLayer* group = nullptr;
+    if (FindNested(raw.layers, layerName, group))
+        throw LevelException("Can't find layer: " + layerName + " (it is inside the group " + group->name +
+                             ": required layers must be at the top level of the map)");
+    throw LevelException("Can't find layer: " + layerName);
 }
 
 void TiledLevel::AssertLayerType(const RawTiledLayer& raw, std::string_view type)
@@ -186,6 +267,12 @@ void TiledLevel::ReadTileLayers(Framework::Rectangle& foregroundSize, Framework:
     if (area > maxLayerTiles)
         throw LevelException("The tile layers of " + fileName + " span " + std::to_string(area) +
                              " tiles, more than a level can hold.");
+    const int64_t fileAllows = std::max(smallSpanTiles, static_cast<int64_t>(fileSize) * tilesPerFileByte);
+    if (area > fileAllows)
+        throw LevelException("The tile layers of " + fileName + " span " + std::to_string(levelSpan.Width("level span")) +
+                             " x " + std::to_string(levelSpan.Height("level span")) + " tiles, more than its " +
+                             std::to_string(fileSize) + " bytes can fill: a level may span " +
+                             std::to_string(tilesPerFileByte) + " tiles for each byte of its file.");
     PostProcessTileLayers(foregroundLayers);
     PostProcessTileLayers(backgroundLayers);
     foregroundSize = levelSpan.ToRectangle();
@@ -200,7 +287,7 @@ void TiledLevel::CreateTileLayer(const std::string& layerName, std::vector<Tiled
 {
     RawTiledLayer* layer = Find(nameToLayer, layerName);
     if (!layer)
-        throw LevelException("Can't find layer: " + layerName);
+        ThrowMissingLayer(layerName);
     RawTiledLayer* extension = Find(nameToExtensionLayer, layerName);
     const std::size_t first = target.size();
     if (layer->type == "group") {
@@ -241,6 +328,7 @@ void TiledLevel::PostProcessTileLayers(std::vector<TiledTileLayer>& layers)
             ProcessChunks(layer);
         if (layer.extensionLayer)
             ExtendForWorld(layer);
+        ReportTiles(layer);
     }
 }
 
@@ -309,13 +397,49 @@ void TiledLevel::ExtendForWorld(TiledTileLayer& layer)
     }
 }
 
+void TiledLevel::ReportTiles(const TiledTileLayer& layer) const
+{
+    std::size_t flipped = 0, past = 0;
+    uint32_t firstPast = 0;
+    for (const uint32_t id : layer.data) {
+        if (id == 0)
+            continue;
+        if (id & flipFlags)
+            ++flipped;
+        const uint32_t local = (id & ~flipFlags) - firstGID;
+        if (tileCount != 0 && ((id & ~flipFlags) < firstGID || local >= tileCount) && past++ == 0)
+            firstPast = id & ~flipFlags;
+    }
+    // Tiled draws these mirrored, the game collides with the plain tile.
+    if (flipped != 0)
+        Engine::Out::Log("Layer " + layer.name + " of " + fileName + " holds " + std::to_string(flipped) +
+                         " flipped or rotated tiles: the game draws and collides with them unflipped.");
+    if (past != 0)
+        Engine::Out::Log("Layer " + layer.name + " of " + fileName + " holds " + std::to_string(past) +
+                         " tile ids past its tile set of " + std::to_string(tileCount) + " tiles (the first: " +
+                         std::to_string(firstPast) + "): they are no tile.");
+}
+
+void TiledLevel::ReportProperties(const TiledObjectLayer& layer, const TiledObject& object) const
+{
+    for (const auto& [name, property] : object.properties)
+        if (property.isMalformed)
+            Engine::Out::Log("Property " + name + " of " + layer.Describe(object) + " is \"" + property.stringValue +
+                             "\", no " + property.kind + ": " + ValueUsed(property.kind) + " is used instead.");
+}
+
+std::string TiledObjectLayer::Describe(const TiledObject& object) const
+{
+    return "object " + std::to_string(object.id) + " \"" + object.name + "\" in layer " + name + " of " + mapName;
+}
+
 std::unique_ptr<TiledObjectLayer> TiledLevel::CreateObjectLayer(const std::string& layerName, bool canFail)
 {
     const RawTiledLayer* layer = Find(nameToLayer, layerName);
     if (!layer) {
         if (canFail)
             return nullptr;
-        throw LevelException("Can't find layer: " + layerName);
+        ThrowMissingLayer(layerName);
     }
     const RawTiledLayer* extension = Find(nameToExtensionLayer, layerName);
     AssertLayerType(*layer, "objectgroup");
@@ -324,10 +448,16 @@ std::unique_ptr<TiledObjectLayer> TiledLevel::CreateObjectLayer(const std::strin
     const Framework::Vector2 additional(static_cast<float>(-static_cast<int64_t>(span.minX) * 16),
                                         static_cast<float>(-static_cast<int64_t>(span.minY) * 16));
     auto made = std::make_unique<TiledObjectLayer>(*layer, additional);
+    made->mapName = fileName;
     const Framework::Vector2 objectOffset = made->position + made->offset;
     auto add = [&](const RawTiledLayer& from) {
         for (const RawTiledObject& rawObject : from.objects) {
             TiledObject object(*templates, *objectTypes, rawObject, objectOffset);
+            for (const float value : {object.position.X, object.position.Y, object.size.X, object.size.Y})
+                if (!std::isfinite(value) || std::abs(value) > maxObjectCoordinate)
+                    throw LevelException("The box of " + made->Describe(object) + " lies outside any level: " +
+                                         Engine::Out::ToText(value) + " pixels.");
+            ReportProperties(*made, object);
             TiledObjectProperty required;
             if (object.TryGetProperty(TiledObjectLayer::requireLevelProperty, required) &&
                 !(isLevelCompleted && isLevelCompleted(required.stringValue)))

@@ -60,6 +60,10 @@ class TiledObjectLayer : public TiledLayer {
 public:
     static constexpr std::string_view requireLevelProperty = "_RequireLevel";
     std::vector<TiledObject> objects;
+    std::string mapName; // the file, for messages about its objects
+
+    // "object 7 "door" in layer Objects of demo.json"
+    std::string Describe(const TiledObject& object) const;
 
     using TiledLayer::TiledLayer;
 };
@@ -78,6 +82,8 @@ class TiledLevel : public TiledPropertyHolder {
 public:
     // Whether the overworld counts a level as completed ("_RequireLevel"); none: no level is.
     using LevelCompleted = std::function<bool(const std::string&)>;
+    // More tiles than this in one layer is no level (nor a saved one): refused before anything is allocated.
+    static constexpr int64_t maxLayerTiles = int64_t{1} << 24;
 
     TiledLevel(const LevelFiles& files, Level* parentLevel, const std::string& name, LayerProcessorConfig processors,
                LevelCompleted isLevelCompleted = {});
@@ -87,6 +93,8 @@ public:
     TiledRect levelSpan;
     uint32_t firstGID = 0;
     std::string tileSet;
+    // Tiles in the tile set, once the level has read it: ids past it are counted in the log (0: not known).
+    uint32_t tileCount = 0;
     std::vector<TiledTileLayer> foregroundLayers, backgroundLayers;
 
     void ReadTileLayers(Framework::Rectangle& foregroundSize, Framework::Rectangle& backgroundSize);
@@ -109,12 +117,16 @@ private:
     void ProcessChunks(TiledTileLayer& layer);
     void ExtendForWorld(TiledTileLayer& layer);
     [[noreturn]] void ThrowUnreadable(const std::filesystem::path& path, const std::exception& error);
+    [[noreturn]] void ThrowMissingLayer(const std::string& layerName) const;
+    void ReportTiles(const TiledTileLayer& layer) const;
+    void ReportProperties(const TiledObjectLayer& layer, const TiledObject& object) const;
 
     const LevelFiles& files;
     Level* parentLevel;
     LayerProcessorConfig processors;
     LevelCompleted isLevelCompleted;
     std::string fileName;
+    uintmax_t fileSize = 0;
     Engine::JsonUtils json;
     std::unique_ptr<ObjectTypes> objectTypes;
     std::unique_ptr<TiledTemplates> templates;

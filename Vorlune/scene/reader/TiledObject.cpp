@@ -59,7 +59,9 @@ TiledObject::TiledObject(TiledTemplates& templates, const ObjectTypes& types, co
     rotation = raw.rotation.value_or(t.rotation);
     visible = raw.visible.value_or(t.visible);
     isEllipse = raw.ellipse.value_or(t.isEllipse);
-    type = raw.type ? types.GetType(*raw.type) : t.type;
+    const std::optional<std::string>& written = raw.type && !raw.type->empty() ? raw.type : raw.className ? raw.className : raw.type;
+    type = written ? types.GetType(*written) : t.type;
+    typeName = written ? *written : t.typeName;
 
     position = Vector2(std::floor(offset.X + x), std::floor(offset.Y + y));
     size = Vector2(std::floor(w), std::floor(h));

@@ -58,6 +58,7 @@ public:
     std::string name;
     std::shared_ptr<const TiledObject> templateObject; // never null except in the empty template
     std::shared_ptr<const ObjectType> type;
+    std::string typeName; // as written (or the template's): an unknown one gets the empty type
     Vector2 position;
     float rotation = 0;
     Vector2 direction{1, 0};

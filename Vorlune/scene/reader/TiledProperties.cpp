@@ -80,22 +80,28 @@ bool ParseInt(std::string_view text, int32_t& value)
 
 } // namespace
 
-TiledObjectProperty::TiledObjectProperty(const RawTiledObjectProperty& raw) : name(raw.name), stringValue(raw.value)
+TiledObjectProperty::TiledObjectProperty(const RawTiledObjectProperty& raw)
+    : name(raw.name), kind(raw.type), stringValue(raw.value)
 {
     const std::string& type = raw.type;
     if (type == "float") {
-        if (!ParseFloat(stringValue, floatValue))
+        if (!ParseFloat(stringValue, floatValue)) {
             floatValue = 0;
+            isMalformed = !stringValue.empty();
+        }
         intValue = Framework::SaturatingCast<int32_t>(std::trunc(static_cast<double>(floatValue)));
         boolValue = floatValue != 0;
     } else if (type == "int") {
-        if (!ParseInt(stringValue, intValue))
+        if (!ParseInt(stringValue, intValue)) {
             intValue = 0;
+            isMalformed = !stringValue.empty();
+        }
         floatValue = static_cast<float>(intValue);
         boolValue = intValue != 0;
     } else if (type == "bool") {
         const std::string_view text = Trim(stringValue);
         boolValue = EqualsIgnoringCase(text, "true");
+        isMalformed = !text.empty() && !boolValue && !EqualsIgnoringCase(text, "false");
         intValue = boolValue ? 1 : 0;
         floatValue = static_cast<float>(intValue);
     } else if (type == "color") {

@@ -14,11 +14,14 @@ namespace Zividuz::Scene::Reader {
 // One custom property with its typed views; parsing never follows the process locale.
 struct TiledObjectProperty {
     std::string name;
+    std::string kind; // "float", "int", "bool", "color", "string", ... as written
     std::string stringValue;
     float floatValue = 0;
     int32_t intValue = 0;
     Framework::Color colorValue{0, 0, 0, 0};
     bool boolValue = false;
+    // The text is no value of the property's kind ("big" for a float): the views hold 0 or false.
+    bool isMalformed = false;
 
     TiledObjectProperty() = default;
     explicit TiledObjectProperty(const RawTiledObjectProperty& raw);

@@ -4,11 +4,13 @@
 #include "scene/LevelException.h"
 #include "scene/reader/TiledProperties.h"
 
+#include "JsonException.h"
+
 namespace Zividuz::Scene::Reader {
 
 using Framework::Vector2;
 
-TiledTile::TiledTile(const RawTiledTile& raw) : type(raw.type)
+TiledTile::TiledTile(const RawTiledTile& raw) : type(raw.type.empty() ? raw.className : raw.type)
 {
     for (const RawTiledObjectProperty& property : raw.properties) {
         if (property.value != "true")
@@ -49,7 +51,18 @@ TiledTile::TiledTile(const RawTiledTile& raw) : type(raw.type)
 TiledTileSet::TiledTileSet(const LevelFiles& files, const std::string& tileSetPath)
 {
     Engine::JsonUtils json;
-    Build(json.ReadJsonFromFile<RawTiledTileSet>(files.Resolve(tileSetPath, LevelFiles::Kind::TILE_SET, "the level")));
+    const auto path = files.Resolve(tileSetPath, LevelFiles::Kind::TILE_SET, "the level");
+    RawTiledTileSet raw;
+    try {
+        raw = json.ReadJsonFromFile<RawTiledTileSet>(path);
+    } catch (const VorluneJson::JsonException& error) {
+        throw LevelException("Tile set " + tileSetPath + ": " + error.what());
+    }
+    try {
+        Build(raw);
+    } catch (const LevelException& error) {
+        throw LevelException("Tile set " + tileSetPath + ": " + error.what());
+    }
 }
 
 TiledTileSet::TiledTileSet(const RawTiledTileSet& raw) { Build(raw); }
@@ -65,6 +78,19 @@ void TiledTileSet::Build(const RawTiledTileSet& raw)
         throw LevelException("Tileset margin should be 0.");
     if (raw.spacing != 0)
         throw LevelException("Tileset spacing should be 0.");
+    // The picture's size sets the tile table; the texture itself is checked when it is loaded.
+    if (raw.imagewidth < 16 || raw.imageheight < 16 || raw.imagewidth > maxImageSide || raw.imageheight > maxImageSide)
+        throw LevelException("The tile set's picture size " + std::to_string(raw.imagewidth) + "x" +
+                             std::to_string(raw.imageheight) + " is not between 16 and " + std::to_string(maxImageSide) +
+                             " pixels a side.");
+    if (raw.columns && *raw.columns != raw.imagewidth / 16)
+        throw LevelException("The tile set has " + std::to_string(*raw.columns) + " columns where its picture holds " +
+                             std::to_string(raw.imagewidth / 16) + ".");
+    const uint32_t tileCount = static_cast<uint32_t>(raw.imagewidth / 16) * static_cast<uint32_t>(raw.imageheight / 16);
+    for (const RawTiledTile& tile : raw.tiles)
+        if (tile.id >= tileCount)
+            throw LevelException("The tile id " + std::to_string(tile.id) + " lies past the tile set's " +
+                                 std::to_string(tileCount) + " tiles.");
     for (const RawTiledTile& tile : raw.tiles)
         if (!tiles.emplace(tile.id, TiledTile(tile)).second)
             TiledUtils::ThrowDuplicateKey(std::to_string(tile.id));

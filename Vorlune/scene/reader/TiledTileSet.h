@@ -27,6 +27,9 @@ struct TiledTile {
 
 class TiledTileSet {
 public:
+    // The largest texture a device is asked for.
+    static constexpr int32_t maxImageSide = 16384;
+
     TiledTileSet(const LevelFiles& files, const std::string& tileSetPath);
     // From a file already read (tests and tools).
     explicit TiledTileSet(const RawTiledTileSet& raw);

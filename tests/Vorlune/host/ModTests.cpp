@@ -160,6 +160,32 @@ TEST(ModPaths, ALogoThatDeclaresMoreThan4096PixelsASideIsNotDecoded)
     EXPECT_EQ(ModSelector::ReadLogo(nullptr, dir.Path() / "none", &problem), nullptr);
 }
 
+TEST(ModPaths, LinksOutOfTheModFolderAreRefusedUnread)
+{
+    TestSupport::TempDir dir;
+    // A secret beside the mod, reached through links in it; a link inside the mod is the mod's own.
+    WriteFile(dir.Path() / "secret.txt", "{\"title\": \"private words\"}");
+    WriteFile(dir.Path() / "mod/real.json", "{\"title\": \"Snow\"}");
+    std::filesystem::create_directories(dir.Path() / "mod");
+    std::filesystem::create_symlink(dir.Path() / "secret.txt", dir.Path() / "mod/settings.json");
+    std::filesystem::create_symlink(dir.Path() / "secret.txt", dir.Path() / "mod/logo.png");
+    try {
+        ModConfig::LoadModData({(dir.Path() / "mod").string(), false});
+        ADD_FAILURE() << "a linked settings.json was read";
+    } catch (const EngineException& failure) {
+        const std::string what = failure.what();
+        EXPECT_NE(what.find("settings.json leads outside the mod folder"), std::string::npos) << what;
+        EXPECT_EQ(what.find("private"), std::string::npos) << what;
+    }
+    std::string problem;
+    EXPECT_EQ(ModSelector::ReadLogo(nullptr, dir.Path() / "mod", &problem), nullptr);
+    EXPECT_NE(problem.find("logo.png leads outside the mod folder"), std::string::npos) << problem;
+
+    std::filesystem::remove(dir.Path() / "mod/settings.json");
+    std::filesystem::create_symlink("real.json", dir.Path() / "mod/settings.json");
+    EXPECT_EQ(ModConfig::LoadModData({(dir.Path() / "mod").string(), false}).title, "Snow");
+}
+
 // Content of a text type: the file's bytes.
 class ModContent : public testing::Test {
 protected:

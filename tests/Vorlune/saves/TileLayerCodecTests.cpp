@@ -49,6 +49,8 @@ TEST(TileLayerCodec, EditedBytesFailAsCorrupted)
         {{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, 1, "Corrupted save: a tile value is longer than five bytes."},
         {{0xFF, 0x00}, 4, "Corrupted save: a tile layer holds more than its 4 tiles."},
         {{0x02, 0x00}, 4, "Corrupted save: a tile layer holds 2 tiles instead of 4."},
+        // A damaged size asks for the whole layer before a byte is read.
+        {{0x01, 0x00}, 16777216, "Corrupted save: a tile layer of 16777216 tiles cannot be held by its 2 bytes."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Failure([&] { TileLayerCodec::PostDecompress(c.bytes, c.expected); }), c.message);
@@ -68,6 +70,12 @@ TEST(TileLayerCodec, TheLayerSizeRule)
               "Corrupted save: a tile layer has a negative size.");
     EXPECT_EQ(Failure([] { TileLayerCodec::ExpectedTiles({0, 0, 65536, 65536}); }),
               "Corrupted save: a tile layer of 65536 x 65536 tiles is too large.");
+    // No more than the level reader would load, padded to even sizes.
+    EXPECT_EQ(TileLayerCodec::ExpectedTiles({0, 0, 4097, 4097}), 4097u * 4097u);
+    EXPECT_EQ(Failure([] { TileLayerCodec::ExpectedTiles({0, 0, 46341, 46340}); }),
+              "Corrupted save: a tile layer of 46341 x 46340 tiles is too large.");
+    EXPECT_EQ(Failure([] { TileLayerCodec::ExpectedTiles({0, 0, 8192, 4098}); }),
+              "Corrupted save: a tile layer of 8192 x 4098 tiles is too large.");
 }
 
 } // namespace

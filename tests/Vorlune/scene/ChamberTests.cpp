@@ -194,7 +194,7 @@ TEST(ChamberLayer, ForeignTypesFailAndARestoredLevelSkipsTheLayer)
         ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 64, 64), "", "Marker")});
         FAIL() << "a marker in the chamber layer loaded";
     } catch (const LevelException& e) {
-        EXPECT_STREQ(e.what(), "Unsupported object type Marker for layer Chambers.");
+        EXPECT_STREQ(e.what(), "Unsupported object type \"Marker\" of object 1 \"\" in layer Chambers of rooms.json.");
     }
 
     struct Record : ILevelProgress {} record;
@@ -209,7 +209,12 @@ TEST(Chamber, ConstructionMarginsTilesAndBuckets)
     EXPECT_EQ(a.tileAdjustedOffset, Framework::Point(16, 32));
     EXPECT_EQ(a.tileAdjustedSize, Framework::Point(96, 64));
     EXPECT_EQ(a.foregroundCollision->width, 96);
+    // The masks are made when the chamber is first shown, not with the map.
+    EXPECT_TRUE(a.foregroundCollision->mask.empty());
+    rooms.level.PrepareChamber(&a);
     EXPECT_EQ(a.foregroundCollision->mask.size(), 96u * 64u);
+    EXPECT_EQ(a.backgroundCollision->mask.size(), 96u * 64u);
+    EXPECT_TRUE(rooms.At(1).foregroundCollision->mask.empty());
 
     // The far chamber's span is clamped to the 20 × 10 grid.
     EXPECT_EQ(rooms.At(1).span.minX, 18);
@@ -464,7 +469,7 @@ TEST(MergedView, AKindHeldByTheGlobalSystemsAndTheChamberIsAnError)
 TEST(CurrentChamber, PreparationMergesBindsAndPrunes)
 {
     ChamberLevel rooms({ChamberObject(1, Rect(0, 0, 128, 128)), ChamberObject(2, Rect(128, 0, 128, 128)),
-                        ChamberObject(3, Rect(5000, 0, 100, 100))});
+                        ChamberObject(3, Rect(1300, 0, 100, 100))});
     Level& level = rooms.level;
     LineRecorder lines;
     NotedThing global(rooms.world.calls, "global"), inFirst(rooms.world.calls, "first");
@@ -495,6 +500,11 @@ TEST(CurrentChamber, PreparationMergesBindsAndPrunes)
     EXPECT_THAT(level.VisitedChambers(), ElementsAre(level.chambers[2].get()));
     ASSERT_EQ(lines.lines.size(), 1u);
     EXPECT_EQ(lines.lines[0], "Chambers pruned: 2");
+    // Pruned chambers give their masks back with their textures; the current one holds its own.
+    for (int i : {0, 1})
+        EXPECT_FALSE(level.chambers[i]->foregroundCollision->IsAllocated() || level.chambers[i]->backgroundCollision->IsAllocated());
+    EXPECT_EQ(level.Foreground()->CollisionMask(), level.chambers[2]->foregroundCollision->mask.data());
+    EXPECT_TRUE(level.chambers[2]->backgroundCollision->IsAllocated());
 
     level.PrepareChamber(nullptr);
     EXPECT_TRUE(level.VisitedChambers().empty());

@@ -228,7 +228,7 @@ TEST(DecalLayer, DecalsJoinTheChamberOfTheirCentreAndTheGeneratorsAreBuiltAgain)
     LayerLevel plain({}, watch, overriding);
     EXPECT_EQ(plain.A().BackgroundGenerator(), afterChambers); // only once
 
-    EXPECT_EQ(Failure({{"Decals", {Obj(8, "", "Light", 900, 900, 4, 4)}}}), "Unsupported object type Light for layer Decals.");
+    EXPECT_EQ(Failure({{"Decals", {Obj(8, "", "Light", 900, 900, 4, 4)}}}), "Unsupported object type \"Light\" of object 8 \"\" in layer Decals of rooms.json.");
 }
 
 TEST(ParallaxLayer, ImagesAreSharedByTheChambersTheyOverlapAndTheSideIsTheirOwn)
@@ -268,9 +268,9 @@ TEST(ParallaxLayer, ImagesAreSharedByTheChambersTheyOverlapAndTheSideIsTheirOwn)
     EXPECT_NEAR(rooms.C().foregroundParallax[0]->rotation, 1.5707963f, 1e-5);
 
     EXPECT_EQ(Failure({{"Parallax", {Obj(16, "", "Light", 900, 900, 4, 4)}}}),
-              "Unsupported object type Light for layer Parallax.");
+              "Unsupported object type \"Light\" of object 16 \"\" in layer Parallax of rooms.json.");
     EXPECT_EQ(Failure({{"Parallax", {Obj(18, "far", "Parallax", 1e12, 10, 5, 5)}}}),
-              "The Parallax object 18 \"far\" in layer Parallax lies outside every level.");
+              "The box of object 18 \"far\" in layer Parallax of rooms.json lies outside any level: 1e+12 pixels.");
     for (const char* line : {"../secret", "/etc/passwd", "a/../../b", "ok\\n.."})
         EXPECT_THAT(Failure({{"Parallax", {Obj(17, "bad", "Parallax", 10, 10, 5, 5, {Text("Texture", line)})}}}),
                     HasSubstr("of object object 17 \"bad\""))
@@ -297,7 +297,7 @@ TEST(LightLayer, TheTypeIsTestedBeforeTheChamberAndLightsOutsideAreDropped)
     for (Chamber* c : {&rooms.B(), &rooms.C()})
         EXPECT_TRUE(c->staticLights.empty());
 
-    EXPECT_EQ(Failure({{"Lights", {Obj(22, "", "Water", 900, 900, 4, 4)}}}), "Unsupported object type Water for layer Lights.");
+    EXPECT_EQ(Failure({{"Lights", {Obj(22, "", "Water", 900, 900, 4, 4)}}}), "Unsupported object type \"Water\" of object 22 \"\" in layer Lights of rooms.json.");
 
     // Neither lights nor parallax images are kept with a level's progress.
     LayerLevel restored({{"Lights", {Obj(20, "lamp", "Light", 50, 50, 0, 0)}},
@@ -333,7 +333,7 @@ TEST(WaterLayer, WaterNeedsNoChamberIsNamedAndARestoredLevelReadsNone)
     EXPECT_TRUE(restored.recorder.made.empty());
     EXPECT_TRUE(restored.level.water.empty());
 
-    EXPECT_EQ(Failure({{"Water", {Obj(31, "", "Fog", 10, 10, 4, 4)}}}), "Unsupported object type Fog for layer Water.");
+    EXPECT_EQ(Failure({{"Water", {Obj(31, "", "Fog", 10, 10, 4, 4)}}}), "Unsupported object type \"Fog\" of object 31 \"\" in layer Water of rooms.json.");
     EXPECT_EQ(Failure({{"Water", {Obj(32, "w", "Water", 10, 10, 4, 4)}}},
                       [](Level& level) { level.objectCreators.Remove(ObjectTypeOrder::WATER); }),
               "No creator is registered for object type WATER (object 32 \"w\" in layer Water).");
@@ -384,7 +384,7 @@ TEST(FogLayer, FogAndEternalFogJoinTheirChamberAndARestoredLevelReadsBoth)
         EXPECT_EQ(rooms.B().eternalFogs.size(), 1u);
         EXPECT_FALSE(rooms.C().eternalFogsRenderer->IsOccupied());
     }
-    EXPECT_EQ(Failure({{"Fog", {Obj(45, "", "Light", 10, 10, 4, 4)}}}), "Unsupported object type Light for layer Fog.");
+    EXPECT_EQ(Failure({{"Fog", {Obj(45, "", "Light", 10, 10, 4, 4)}}}), "Unsupported object type \"Light\" of object 45 \"\" in layer Fog of rooms.json.");
 }
 
 TEST(AmbientSoundLayer, SoundsGetTheirRadiusAndAnEmptyPathMakesNone)
@@ -409,7 +409,7 @@ TEST(AmbientSoundLayer, SoundsGetTheirRadiusAndAnEmptyPathMakesNone)
     EXPECT_EQ(hum.timeline, 1500);
     EXPECT_EQ(hum.soundDescription, nullptr); // no sound system without a game
     EXPECT_EQ(Failure({{"AmbientSounds", {Obj(53, "", "Light", 10, 10, 4, 4)}}}),
-              "Unsupported object type Light for layer AmbientSounds.");
+              "Unsupported object type \"Light\" of object 53 \"\" in layer AmbientSounds of rooms.json.");
 }
 
 TEST(VerletLayer, RopesPlantsTreesAndLampStrips)
@@ -500,9 +500,9 @@ TEST(VerletLayer, RopesPlantsTreesAndLampStrips)
     LayerLevel restored(layers, Restored(&Reader::LayerProcessorConfig::verlets));
     EXPECT_THAT(restored.recorder.Kinds(), ElementsAre("verlet", "verlet", "tree"));
 
-    EXPECT_EQ(Failure({{"Verlets", {Obj(66, "", "Verlet", 10, 10, 4, 4)}}}), "Unsupported object type Verlet for layer Verlets.");
+    EXPECT_EQ(Failure({{"Verlets", {Obj(66, "", "Verlet", 10, 10, 4, 4)}}}), "Unsupported object type \"Verlet\" of object 66 \"\" in layer Verlets of rooms.json.");
     EXPECT_EQ(Failure({{"Verlets", {Obj(67, "", "Verlet_Plant", 600, 300, 4, 4)}}}),
-              "Unsupported object type Verlet_Plant for layer Verlets.");
+              "Unsupported object type \"Verlet_Plant\" of object 67 \"\" in layer Verlets of rooms.json.");
 }
 
 TEST(ParallaxLayer, ActivationSortsEachSideByDepthThenCreation)

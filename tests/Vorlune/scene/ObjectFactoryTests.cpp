@@ -416,14 +416,25 @@ TEST(ObjectFactory, ShapesTheRowsNeed)
     EXPECT_EQ(quiet.recorder.made[0]->As<LampArguments>()->hookPosition, Vector2(60, 20));
 }
 
+TEST(ObjectFactory, AnUpgradeNameTheGameLacksKeepsTheDefaultAndSaysSo)
+{
+    LevelTesting::LineRecorder lines;
+    FactoryLevel loaded({Obj{34, "UPGRADE_CONTAINER", 100, 100, 32, 16, {T("UpgradeType", "SUPER_JUMP")}}});
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_THAT(lines.lines, ::testing::Contains(HasSubstr("Property UpgradeType of object 34 \"o34\" in layer Objects of "
+                                                           "objects.json is \"SUPER_JUMP\", no name it knows: "
+                                                           "MORPHING_IN_WATER is used instead.")));
+}
+
 TEST(ObjectFactory, UnsupportedTypesAndMissingCreatorsStopTheLoad)
 {
     EXPECT_EQ(FactoryLevel({Obj(1, "ELEVATOR_RAILS", 10, 10, 8, 8)}).error,
-              "Unsupported object type ELEVATOR_RAILS for layer Objects.");
+              "Unsupported object type \"ELEVATOR_RAILS\" of object 1 \"o1\" in layer Objects of objects.json.");
     EXPECT_EQ(FactoryLevel({{"Objects", {}}, {"Objects+", {Obj(1, "VERLET_LAMP_STRIP", 10, 10, 8, 8)}}}, {}).error,
-              "Unsupported object type VERLET_LAMP_STRIP for layer Objects+.");
-    // A type the object-type file lacks is NONE.
-    EXPECT_EQ(FactoryLevel({Obj(1, "Gizmo", 10, 10, 8, 8)}).error, "Unsupported object type NONE for layer Objects.");
+              "Unsupported object type \"VERLET_LAMP_STRIP\" of object 1 \"o1\" in layer Objects+ of objects.json.");
+    // A type the object-type file lacks is named as written.
+    EXPECT_EQ(FactoryLevel({Obj(1, "Gizmo", 10, 10, 8, 8)}).error,
+              "Unsupported object type \"Gizmo\" of object 1 \"o1\" in layer Objects of objects.json.");
     // Outside every chamber nothing is asked, not even whether the type is supported.
     EXPECT_EQ(FactoryLevel({Obj(1, "ELEVATOR_RAILS", 400, 10, 8, 8), Obj(2, "EXIT_SIGN", 330, 10, 8, 8)}).error, "");
 

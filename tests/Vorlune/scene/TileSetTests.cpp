@@ -77,10 +77,19 @@ TEST(TiledTileSet, BrokenTileSetsFailWithTheirMessages)
         {R"({"tilewidth":32,"tileheight":16})", "Tileset tile size size should be 16x16"},
         {R"({"tilewidth":16,"tileheight":16,"margin":1})", "Tileset margin should be 0."},
         {R"({"tilewidth":16,"tileheight":16,"spacing":2})", "Tileset spacing should be 0."},
-        {R"({"tilewidth":16,"tileheight":16,"tiles":[{"id":3},{"id":3}]})",
+        {R"({"tilewidth":16,"tileheight":16,"imagewidth":64,"imageheight":64,"tiles":[{"id":3},{"id":3}]})",
          "An item with the same key has already been added. Key: 3"},
-        {R"({"tilewidth":16,"tileheight":16,"tiles":[{"id":1,"objectgroup":{"objects":[{},{}]}}]})",
+        {R"({"tilewidth":16,"tileheight":16,"imagewidth":64,"imageheight":64,"tiles":[{"id":1,"objectgroup":{"objects":[{},{}]}}]})",
          "Only one collision layer per tile is supported."},
+        // Damaged sizes and ids would make the tile table empty, huge or indexed past its end.
+        {R"({"tilewidth":16,"tileheight":16,"imagewidth":64,"imageheight":64,"columns":0})",
+         "The tile set has 0 columns where its picture holds 4."},
+        {R"({"tilewidth":16,"tileheight":16,"tiles":[]})",
+         "The tile set's picture size 0x0 is not between 16 and 16384 pixels a side."},
+        {R"({"tilewidth":16,"tileheight":16,"imagewidth":1048576,"imageheight":64})",
+         "The tile set's picture size 1048576x64 is not between 16 and 16384 pixels a side."},
+        {R"({"tilewidth":16,"tileheight":16,"imagewidth":64,"imageheight":64,"tiles":[{"id":4294967295}]})",
+         "The tile id 4294967295 lies past the tile set's 16 tiles."},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(MessageOf([&] { parse(text); }), message) << text;

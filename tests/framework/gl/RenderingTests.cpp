@@ -391,4 +391,12 @@ TEST_F(Fixture, PngStreamsBecomeTexturesAsStored)
     std::string oversizedChunk = png;
     oversizedChunk.replace(oversizedChunk.find("IDAT") - 4, 4, "\x7F\xFF\xFF\xF0");
     EXPECT_EQ(refusal(oversizedChunk), "The image cannot be decoded: a PNG chunk runs past the end of the data.");
+
+    // The header is read before anything is decoded: a picture too large for a texture, or a small
+    // file of another format claiming a huge one, costs nothing.
+    std::string huge = png;
+    huge.replace(16, 8, std::string("\x00\x00\x40\x00\x00\x00\x40\x00", 8)); // 16384 x 16384
+    EXPECT_EQ(refusal(huge).rfind("The image of 16384 x 16384 pixels is larger than a texture may be", 0), 0u) << refusal(huge);
+    EXPECT_EQ(refusal(std::string("GIF89a\xCF\xC0\xF0\x1F\x80\x00\x00;", 14)), "The image is no PNG file.");
+    EXPECT_EQ(refusal(std::string("\x89PNG\r\n\x1a\n", 8)).rfind("The image cannot be decoded: ", 0), 0u);
 }

@@ -1,0 +1,1 @@
+vorlune_fuzz(mod_settings ${CMAKE_CURRENT_SOURCE_DIR}/mod_settings.cpp DEPS VorluneGame)
