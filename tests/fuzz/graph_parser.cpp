@@ -11,6 +11,7 @@
 #include "engine/errors/EngineException.h"
 
 #include "ReflectionError.h"
+#include "VorluneModule.h"
 
 #include <cstddef>
 #include <cstdint>

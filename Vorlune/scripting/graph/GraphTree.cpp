@@ -144,8 +144,16 @@ std::shared_ptr<GraphTree::ValueNode> GraphTree::ConvertTypeToScript(Value&& obj
 
 std::shared_ptr<GraphTree::Node> GraphTree::Lines::Execute(IScriptContext& context)
 {
-    for (const auto& line : lines)
-        line->Execute(context);
+    for (const auto& line : lines) {
+        try {
+            line->Execute(context);
+        } catch (const GraphRuntimeError& e) {
+            // Raised by a value made at run time, which has no line: the instruction's.
+            if (e.ErrorPosition().line != ScriptPosition::unknownLine)
+                throw;
+            throw GraphRuntimeError(line->Position(), e.Text());
+        }
+    }
     return shared_from_this();
 }
 

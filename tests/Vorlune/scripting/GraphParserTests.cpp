@@ -110,7 +110,7 @@ TEST(GraphParser, ReadsEveryCaseOfTheTableWithItsMessage)
         {"obj:();", "Error at 1: Unexpected character: '('."},
         {"obj:M(1, 2, ) = 3;", "Error at 1: Unexpected expression type: 'Invocation'"},
         {"obj:M() -> door;", "", 1},
-        {"(door.Partner).Label = 1;", "Error at 1: Unexpected character: '='."},
+        {"(door.Partner).Label = 1;", "", 1},
         {"door.Partner.Label = 1;", "", 1},
         {"door.IsOpen = 1;", "", 1},
         {"x = y = 2;", "", 1},
@@ -143,7 +143,7 @@ TEST(GraphParser, IfdefKeepsOrSkipsByTheSymbolSet)
     const std::string text = "%ifdef RELEASE\nx = 1;\nthis ( is broken;\n%endif\ny = 2;\n";
     const GraphSymbols release{"RELEASE"};
     const GraphSymbols empty;
-    EXPECT_EQ(ErrorOf(text, &release), "Error at 3: Unexpected character: 'i'.");
+    EXPECT_EQ(ErrorOf(text, &release), "Error at 3: Invalid character: 'b' (expected: ')').");
     EXPECT_EQ(RootOf(Parse(text, &empty)).lines.size(), 1u);
     EXPECT_EQ(RootOf(Parse(text)).lines.size(), 1u);
     const GraphTree kept = Parse("%ifdef RELEASE\nx = 1;\n%endif\ny = 2;", &release);

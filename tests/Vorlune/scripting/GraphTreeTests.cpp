@@ -25,12 +25,12 @@ struct ConsoleLines : Engine::IConsoleDisplay {
 };
 
 // A context with a door, the API and a few circuit nodes by name.
-struct Scene {
+struct ScriptScene {
     TestContext context;
     TestApi api;
     Door door;
     Door other;
-    Scene()
+    ScriptScene()
     {
         context.UseApi(api);
         context.Name("door", door);
@@ -157,7 +157,7 @@ TEST(GraphTree, ConvertsResultsToValueNodes)
 
 TEST(GraphTree, LooksNamesUpAsMarkersObjectsThenVariables)
 {
-    Scene scene;
+    ScriptScene scene;
     EXPECT_EQ(scene.Run("x = 5; y = x;"), "");
     EXPECT_EQ(scene.context.variables.at("x"), scene.context.variables.at("y"));
     EXPECT_EQ(dynamic_cast<Tree::IntNode&>(*scene.context.variables.at("y")).value, 5);
@@ -177,7 +177,7 @@ TEST(GraphTree, LooksNamesUpAsMarkersObjectsThenVariables)
 
 TEST(GraphTree, ReadsAndWritesMarkedMembers)
 {
-    Scene scene;
+    ScriptScene scene;
     EXPECT_EQ(scene.Run("door.IsOpen = 1;"), "");
     EXPECT_TRUE(scene.door.isOpen);
     EXPECT_EQ(scene.Run("door.IsOpen = 0;"), "");
@@ -189,7 +189,7 @@ TEST(GraphTree, ReadsAndWritesMarkedMembers)
     EXPECT_EQ(scene.context.variables.at("v")->Int(), 5);
     EXPECT_EQ(Door::created, 9);
     scene.door.partner = &scene.other;
-    EXPECT_EQ(scene.Run("door.Partner.Label = "twin";"), "");
+    EXPECT_EQ(scene.Run("door.Partner.Label = \"twin\";"), "");
     EXPECT_EQ(scene.other.label, "twin");
 
     const std::pair<const char*, const char*> failures[] = {
@@ -215,7 +215,7 @@ TEST(GraphTree, ReadsAndWritesMarkedMembers)
         {"r = door:Close(); r -> door;", "Error at 1: Expected type 'CircuitNode', got 'Null'."},
     };
     for (const auto& [text, message] : failures) {
-        Scene fresh;
+        ScriptScene fresh;
         fresh.door.partner = nullptr;
         EXPECT_EQ(fresh.Run(text), message) << text;
     }
@@ -223,10 +223,10 @@ TEST(GraphTree, ReadsAndWritesMarkedMembers)
 
 TEST(GraphTree, CallsMarkedMethodsAndConvertsTheirResults)
 {
-    Scene scene;
+    ScriptScene scene;
     int pinged = 0;
     scene.door.onPing.function = [&pinged](int32_t x) { return pinged = x * 2; };
-    EXPECT_EQ(scene.Run("s = door:Add(2, "3"); b = door:Small(); f = door:Precise(); t = door:Flag(); "
+    EXPECT_EQ(scene.Run("s = door:Add(2, \"3\"); b = door:Small(); f = door:Precise(); t = door:Flag(); "
                         "g = door:Greeting(); me = door:Self(); me:Close(); r = door:Close(); "
                         "none = door:IsNone(r); some = door:IsNone(me); p = door:OnPing(21);"),
               "");
@@ -244,30 +244,30 @@ TEST(GraphTree, CallsMarkedMethodsAndConvertsTheirResults)
     EXPECT_EQ(vars.at("p")->Int(), 42);
 
     // Errors of the registry and of the conversion end the run with their own messages.
-    Scene ambiguous;
+    ScriptScene ambiguous;
     EXPECT_EQ(ambiguous.Run("door:Twice(1);"),
               "Error at 1: Ambiguous match: more than one method 'Twice' in an object of type 'Door'.");
-    Scene count;
+    ScriptScene count;
     EXPECT_EQ(count.Run("door:Add(1);"), "Method Add takes 2 arguments, not 1");
-    Scene range;
+    ScriptScene range;
     EXPECT_EQ(range.Run("door:SetLevel(300);"), "Value 300 is outside the range of Byte.");
-    Scene wide;
+    ScriptScene wide;
     EXPECT_EQ(wide.Run("x = door:Big();"), "Value 1099511627776 is outside the range of Int32.");
-    Scene unsuitable;
+    ScriptScene unsuitable;
     EXPECT_NE(unsuitable.Run("door:IsNone(5);"), "");
 }
 
 TEST(GraphTree, CallsScriptInterfaceFunctionsFoundOnTheApisOwnType)
 {
-    Scene scene;
-    EXPECT_EQ(scene.Run("PING(); SET("a", 1); PING();"), "");
+    ScriptScene scene;
+    EXPECT_EQ(scene.Run("PING(); SET(\"a\", 1); PING();"), "");
     EXPECT_EQ(scene.api.calls, 2);
     EXPECT_EQ(scene.api.called, std::vector<std::string>{"a=1"});
 
     EXPECT_EQ(scene.Run("\nNOPE();"), "Error at 2: Can't find the method 'NOPE' in the API provided.");
     // One argument too few or too many fails; what ran before stays.
-    EXPECT_NE(scene.Run("SET("b", 2); SET("c");"), "");
-    EXPECT_NE(scene.Run("SET("d", 3); SET("e", 4, 5);"), "");
+    EXPECT_NE(scene.Run("SET(\"b\", 2); SET(\"c\");"), "");
+    EXPECT_NE(scene.Run("SET(\"d\", 3); SET(\"e\", 4, 5);"), "");
     EXPECT_EQ(scene.api.called, (std::vector<std::string>{"a=1", "b=2", "d=3"}));
 
     // The function found in the first run is kept for the next ones.
@@ -283,7 +283,7 @@ TEST(GraphTree, CallsScriptInterfaceFunctionsFoundOnTheApisOwnType)
 
 TEST(GraphTree, ConnectsNodesCompoundsAndCircuitObjects)
 {
-    Scene scene;
+    ScriptScene scene;
     Device device;
     Device bare;
     scene.context.Name("device", device);
@@ -313,7 +313,7 @@ TEST(GraphTree, ConnectsNodesCompoundsAndCircuitObjects)
 
 TEST(GraphTree, ConnectingAPairTwiceConnectsTwiceAndWarnsOnce)
 {
-    Scene scene;
+    ScriptScene scene;
     EXPECT_EQ(scene.Run("a = AND(); b = AND();\na -> b;\nb -> a;\n\na -> b;"), "");
     CircuitNode* a = scene.Node("a");
     CircuitNode* b = scene.Node("b");
@@ -325,13 +325,13 @@ TEST(GraphTree, ConnectingAPairTwiceConnectsTwiceAndWarnsOnce)
 TEST(GraphTree, AConnectionElementMustBeACircuitNode)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"a = AND(); s = "x"; a -> s;", "Error at 1: Expected type 'CircuitNode', got 'String'."},
+        {"a = AND(); s = \"x\"; a -> s;", "Error at 1: Expected type 'CircuitNode', got 'String'."},
         {"a = AND(); a -> door;", "Error at 1: Expected type 'CircuitNode', got 'Door'."},
         {"a = AND(); door -> a;", "Error at 1: Expected type 'CircuitNode', got 'Door'."},
         {"a = AND(); m -> a;", "Error at 1: Expected type 'CircuitNode', got 'Vector2'."},
     };
     for (const auto& [text, message] : cases) {
-        Scene scene;
+        ScriptScene scene;
         scene.context.markers["m"] = {1, 1};
         EXPECT_EQ(scene.Run(text), message) << text;
         EXPECT_TRUE(scene.Node("a")->Destinations().empty());
@@ -341,7 +341,7 @@ TEST(GraphTree, AConnectionElementMustBeACircuitNode)
 
 TEST(GraphTree, ASweepNodeFirstInAChainQueuesItsSteps)
 {
-    Scene scene;
+    ScriptScene scene;
     Drone drone;
     scene.context.Name("drone", drone);
     scene.context.markers["m1"] = {10, 20};
@@ -356,7 +356,7 @@ TEST(GraphTree, ASweepNodeFirstInAChainQueuesItsSteps)
     EXPECT_EQ(points[0].time, 2.0f);
     EXPECT_EQ(points[1].target, Framework::Vector2(30, 40));
     EXPECT_EQ(points[1].time, 1.5f);
-    EXPECT_EQ(points[2].dynamicTarget.Get(), &drone);
+    EXPECT_EQ(points[2].dynamicTarget.BaseValue(), static_cast<Engine::GameObject*>(&drone));
     EXPECT_EQ(points[3].sweepEvent, &scene.api.event);
     EXPECT_EQ(points[3].time, 3.0f);
     // Only queued: the sweep does not run.
@@ -373,7 +373,7 @@ TEST(GraphTree, ASweepNodeFirstInAChainQueuesItsSteps)
         {"s = SWEEP(); s -> [m1, duration door];", "Error at 1: Expected type 'Single', got 'Door'."},
     };
     for (const auto& [text, message] : failures) {
-        Scene fresh;
+        ScriptScene fresh;
         fresh.context.markers["m1"] = {1, 2};
         EXPECT_EQ(fresh.Run(text), message) << text;
     }
@@ -381,7 +381,7 @@ TEST(GraphTree, ASweepNodeFirstInAChainQueuesItsSteps)
 
 TEST(GraphTree, ASweepNodeThatDoesNotStandFirstIsNoSweep)
 {
-    Scene scene;
+    ScriptScene scene;
     scene.context.markers["m"] = {1, 2};
     EXPECT_EQ(scene.Run("t = AND(); s = SWEEP(); t -> s -> [m, duration 1];"),
               "Error at 1: Expected type 'CircuitNode', got 'Vector2'.");
@@ -393,7 +393,7 @@ TEST(GraphTree, ASweepNodeThatDoesNotStandFirstIsNoSweep)
 
 TEST(GraphTree, TheFirstErrorEndsTheRunAndWhatRanBeforeStays)
 {
-    Scene scene;
+    ScriptScene scene;
     EXPECT_EQ(scene.Run("a = AND(); b = AND(); a -> b;\ndoor.IsOpen = 1;\nmissing -> a;\ndoor.Level = 3;"),
               "Error at 3: Variable not found: missing.");
     EXPECT_TRUE(Connected(scene.Node("a"), scene.Node("b")));

@@ -83,7 +83,7 @@ struct Played {
     Vector2 lookout;
 };
 
-Played Play(bool scripted)
+Played Play(bool scripted, uint64_t steps = 540)
 {
     Played played;
     std::unique_ptr<PlayApi> api;
@@ -108,7 +108,7 @@ Played Play(bool scripted)
         played.cameraAt[step] = game->Camera()->CenterPosition();
         played.screenAt[step] = game->Camera()->DisplayPositionFloat();
     };
-    played.result = run.Play(540);
+    played.result = run.Play(steps);
     return played;
 }
 
@@ -135,7 +135,8 @@ TEST(PlayGraphScript, TheScriptGrowsTheSproutAfterOneSecondAndSweepsTheCameraToT
     const Played scripted = Play(true);
     ASSERT_EQ(scripted.scriptError, "");
     EXPECT_EQ(scripted.warnings, 0u);
-    const Played plain = Play(false);
+    // The level alone plays 600 steps without an error.
+    const Played plain = Play(false, 600);
 
     // Both cameras still stand at the start at 0.5 s and 5 s; the sprout has grown only in
     // the scripted run by then.
