@@ -10,6 +10,7 @@ namespace Reflection {
 
 class Type;
 class Value;
+class Method;
 
 // How a member or element holds its value: in place, through a pointer it does not own, or
 // through a pointer that owns the object.
@@ -30,6 +31,8 @@ public:
     const Type* DeclaredType() const { return declaredType; }
     const Type* DeclaringType() const { return declaringType; }
     bool IsField() const { return field; }
+    // Belongs to the type, not to an object: Get and Set ignore the object pointer.
+    bool IsStatic() const { return isStatic; }
     Access GetAccess() const { return access; }
     // A property without a setter cannot be written; fields always can.
     bool HasSetter() const { return hasSetter; }
@@ -64,6 +67,7 @@ private:
     const Type* declaringType = nullptr;
     bool field = true;
     bool hasSetter = true;
+    bool isStatic = false;
     Access access = Access::Public;
     Access setterAccess = Access::Public;
     Holding holding = Holding::InPlace;

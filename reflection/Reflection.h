@@ -2,6 +2,7 @@
 // Everything a type needs to describe itself and everything callers need to look types up.
 #include "Access.h"
 #include "Array.h"
+#include "BoundCall.h"
 #include "BuiltinTypes.h"
 #include "DictionaryAdapter.h"
 #include "EnumInfo.h"
@@ -12,6 +13,7 @@
 #include "Module.h"
 #include "ReflectionError.h"
 #include "Registry.h"
+#include "ScriptCallable.h"
 #include "SequenceAdapter.h"
 #include "Type.h"
 #include "TypeBuilder.h"

@@ -208,6 +208,31 @@ const Method* Type::FindMethod(std::string_view methodName) const
     return FindNamed(Methods(), methodName);
 }
 
+std::size_t Type::MethodCount(std::string_view methodName) const
+{
+    std::size_t count = 0;
+    for (const Method* method : Methods())
+        if (method->Name() == methodName)
+            ++count;
+    return count;
+}
+
+std::vector<const Method*> Type::FindMethods(std::string_view methodName) const
+{
+    std::vector<const Method*> found;
+    for (const Method* method : Methods())
+        if (method->Name() == methodName)
+            found.push_back(method);
+    return found;
+}
+
+std::string Type::Text(const void* object) const
+{
+    if (text == nullptr)
+        throw ReflectionError("Type " + fullName + " has no text form");
+    return text(object);
+}
+
 const SequenceAdapter* Type::Sequence() const
 {
     if (sequence != nullptr)

@@ -5,6 +5,7 @@
 #include "TypeCode.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +77,17 @@ public:
     const std::vector<const Method*>& Methods() const;
     const Member* FindField(std::string_view name) const;
     const Member* FindProperty(std::string_view name) const;
+    // The first method of that name; MethodCount tells whether it has overloads.
     const Method* FindMethod(std::string_view name) const;
+    std::size_t MethodCount(std::string_view name) const;
+    // Every method of that name, in the order of Methods().
+    std::vector<const Method*> FindMethods(std::string_view name) const;
+    // For a type that holds a callable (TypeBuilder::Callable): the method that calls the
+    // object; nullptr for other types.
+    const Method* CallMethod() const { return callMethod; }
+    // The type's own text form (TypeBuilder::Text), where it has one.
+    bool HasText() const { return text != nullptr; }
+    std::string Text(const void* object) const;
     const SequenceAdapter* Sequence() const;
     const DictionaryAdapter* Dictionary() const;
     const MarkerSet& Markers() const { return markers; }
@@ -129,6 +140,8 @@ private:
     std::unique_ptr<SequenceAdapter> sequence;
     std::unique_ptr<DictionaryAdapter> dictionary;
     MarkerSet markers;
+    const Method* callMethod = nullptr;
+    std::string (*text)(const void*) = nullptr;
     void* (*create)() = nullptr;
     void* (*copy)(const void*) = nullptr;
     void (*destroy)(void*) = nullptr;

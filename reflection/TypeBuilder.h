@@ -269,6 +269,46 @@ private:
     S setter;
 };
 
+template <class M>
+class StaticFieldMember final : public Member {
+public:
+    explicit StaticFieldMember(M* pointer) : pointer(pointer) {}
+    Value Get(const void*) const override { return Slot<M>::Get(*pointer); }
+    void Set(void*, Value&& value) const override { Slot<M>::Set(*pointer, std::move(value)); }
+
+private:
+    M* pointer;
+};
+
+template <class R, class S>
+class StaticPropertyMember final : public Member {
+    using D = std::remove_cvref_t<R>;
+
+public:
+    StaticPropertyMember(R (*getter)(), S setter) : getter(getter), setter(setter) {}
+    Value Get(const void*) const override
+    {
+        if constexpr (std::is_lvalue_reference_v<R>)
+            return Slot<D>::Get(getter());
+        else
+            return Slot<D>::Take(getter());
+    }
+    void Set(void*, Value&& value) const override
+    {
+        if constexpr (std::is_same_v<S, std::nullptr_t>) {
+            throw ReflectionError("Property " + std::string(Name()) + " has no setter");
+        } else {
+            D held{};
+            Slot<D>::Set(held, std::move(value));
+            setter(std::move(held));
+        }
+    }
+
+private:
+    R (*getter)();
+    S setter;
+};
+
 template <class T, class F>
 class MethodMember final : public Method {
     using Traits = FunctionTraits<F>;
@@ -291,6 +331,8 @@ private:
     template <std::size_t... I>
     Value Call(void* object, std::span<Value> arguments, std::index_sequence<I...>) const
     {
+        // Unused by methods without parameters, and by static ones.
+        (void)object, (void)arguments;
         std::tuple<Argument<std::tuple_element_t<I, Arguments>>...> converted{
             Argument<std::tuple_element_t<I, Arguments>>(arguments[I])...};
         auto invoke = [&]() -> decltype(auto) {
@@ -598,6 +640,46 @@ public:
         return AddMember(type.declaredProperties,
                          std::make_unique<detail::PropertyMember<T, G, std::nullptr_t>>(std::move(getter), nullptr),
                          name, TypeOf<R>(), false, false, HoldingOf<R>());
+    }
+
+    // A static field: `type.StaticField("count", &T::count)`.
+    template <class M>
+    MemberBuilder StaticField(std::string_view name, M* pointer)
+    {
+        auto builder = AddMember(type.declaredFields, std::make_unique<detail::StaticFieldMember<M>>(pointer), name,
+                                 TypeOf<M>(), true, true, HoldingOf<M>());
+        type.declaredFields.back()->isStatic = true;
+        return builder;
+    }
+
+    // A static property with a getter `R (*)()` and, if it is writable, a setter `void (*)(R)`.
+    template <class R, class V = std::nullptr_t>
+    MemberBuilder StaticProperty(std::string_view name, R (*getter)(), V setter = nullptr)
+    {
+        using D = std::remove_cvref_t<R>;
+        constexpr bool writable = !std::is_same_v<V, std::nullptr_t>;
+        auto builder = AddMember(type.declaredProperties, std::make_unique<detail::StaticPropertyMember<R, V>>(getter, setter),
+                                 name, TypeOf<D>(), false, writable, HoldingOf<D>());
+        type.declaredProperties.back()->isStatic = true;
+        return builder;
+    }
+
+    // T holds a callable: `function` (a method of T) calls it. A member of type T can then be
+    // called like a method (BoundCall).
+    template <class F>
+    MethodBuilder Callable(F function)
+    {
+        MethodBuilder builder = Method("Invoke", function);
+        type.callMethod = type.declaredMethods.back().get();
+        return builder;
+    }
+
+    // T's own text form (what a script shows for the object).
+    template <std::string (*F)(const T&)>
+    TypeBuilder& Text()
+    {
+        type.text = [](const void* object) { return F(*static_cast<const T*>(object)); };
+        return *this;
     }
 
     // A method (member function pointer) or static method (function pointer).

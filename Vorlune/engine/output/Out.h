@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/output/IConsoleDisplay.h"
+#include "engine/text/InvariantFloatText.h"
 #include "engine/threads/Stopwatch.h"
 
 #include <charconv>
@@ -103,6 +104,8 @@ std::string Out::ToText(const T& value)
             return std::to_string(static_cast<std::underlying_type_t<V>>(value));
         else
             return std::to_string(value);
+    } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
+        return InvariantFloatText::ToString(value);
     } else if constexpr (std::is_floating_point_v<V>) {
         char text[64];
         const auto result = std::to_chars(text, text + sizeof text, value);

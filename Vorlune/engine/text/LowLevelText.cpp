@@ -1,5 +1,7 @@
 #include "engine/text/LowLevelText.h"
 
+#include "engine/text/InvariantFloatText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -76,9 +78,9 @@ bool LowLevelText::Dtoa(double number, int32_t places, std::span<char> character
     }
     if (std::fabs(number) >= 9223372036854775808.0) {
         // Already a whole number, and one that no 64-bit integer holds.
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, number);
-        return StrToBuffer(std::string_view(text, static_cast<size_t>(result.ptr - text)), characters, index, count) ||
+        char text[InvariantFloatText::maxLength];
+        const size_t length = InvariantFloatText::Write(number, text);
+        return StrToBuffer(std::string_view(text, length), characters, index, count) ||
                Fail(characters, index, count);
     }
     if (places > maxPowerOfTen)

@@ -10,6 +10,11 @@ public:
     virtual ~Compound() = default;
     CircuitNode* Input = nullptr;
     CircuitNode* Output = nullptr;
+
+    static void Describe(Reflection::TypeBuilder<Compound>& type)
+    {
+        type.Name("Zividuz.Gameplay.Logic.Nodes.Compounds.Compound", vorluneModule);
+    }
 };
 
 // Set-reset latch of two cross-connected Nor gates (deferred, so the loop settles one pass at
@@ -23,6 +28,11 @@ public:
     Nor* Set() const { return nor1; }
     Nor* Reset() const { return nor2; }
 
+    static void Describe(Reflection::TypeBuilder<SRLatch>& type)
+    {
+        type.Name("Zividuz.Gameplay.Logic.Nodes.Compounds.SRLatch", vorluneModule).Base<Compound>();
+    }
+
 private:
     Nor* nor1 = nullptr;
     Nor* nor2 = nullptr;
@@ -32,6 +42,11 @@ private:
 class WindowTest : public Compound {
 public:
     WindowTest(Circuit& circuit, float a, float b);
+
+    static void Describe(Reflection::TypeBuilder<WindowTest>& type)
+    {
+        type.Name("Zividuz.Gameplay.Logic.Nodes.Compounds.WindowTest", vorluneModule).Base<Compound>();
+    }
 };
 
 } // namespace Zividuz::Gameplay::Logic::Nodes::Compounds

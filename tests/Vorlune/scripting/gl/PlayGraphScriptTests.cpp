@@ -1,0 +1,173 @@
+// A graph script wiring the devices of `script_graph` in the real game: a sequencer's first
+// step starts two delays; the first grows the sprout after 1 s, the second starts a camera
+// sweep to "lookout" at 6 s. Frames are compared with the same steps of a run without the
+// script, since the level fades in over its first 4 s.
+#include "../ScriptTestSupport.h"
+
+#include "PlayRun.h"
+#include "TestSupport.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/services/GameSystem.h"
+#include "gameplay/logic/CircuitFactories.h"
+#include "scene/Level.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Framework::Vector2;
+using Zividuz::Engine::EngineSystem;
+using Zividuz::Engine::GameSystem;
+namespace Logic = Zividuz::Gameplay::Logic;
+
+// The three functions of the script, made by the world's circuit factories.
+class PlayApi {
+public:
+    explicit PlayApi(GameSystem& game) : game(game) {}
+    Logic::CircuitNode* SEQUENCER(float maxFrames, float maxStates, float s1) { return Make("SEQUENCER", {maxFrames, maxStates, s1}); }
+    Logic::CircuitNode* DELAY(float time) { return Make("DELAY", {time}); }
+    Logic::CircuitNode* SWEEP() { return Make("SWEEP", {}); }
+
+    static void Describe(Reflection::TypeBuilder<PlayApi>& type)
+    {
+        type.Name("ScriptTest.PlayApi", Zividuz::vorluneModule).Mark<Reflection::ScriptCallable>();
+        type.Method("SEQUENCER", &PlayApi::SEQUENCER);
+        type.Method("DELAY", &PlayApi::DELAY);
+        type.Method("SWEEP", &PlayApi::SWEEP);
+    }
+
+private:
+    Logic::CircuitNode* Make(std::string_view name, std::vector<float> numbers)
+    {
+        const Logic::CircuitFactory* factory = Logic::FindCircuitFactory(name);
+        Logic::CircuitFactoryArguments arguments;
+        arguments.numbers = numbers;
+        return factory->make(*game.Circuit(), arguments).node;
+    }
+    GameSystem& game;
+};
+
+// Names through the running level, the rest as the test context keeps it.
+class WorldContext : public ScriptTesting::TestContext {
+public:
+    WorldContext(GameSystem& game, PlayApi& api) : level(*game.Level()) { UseApi(api); }
+    Reflection::Value FindObject(std::string_view name) override
+    {
+        Zividuz::Engine::GameObject* object = level.FindObject(name);
+        return object ? Reflection::Value::Ref(*object) : Reflection::Value();
+    }
+    bool FindMarker(std::string_view name, Vector2& position) override { return level.FindMarker(name, position); }
+
+private:
+    Zividuz::Scene::Level& level;
+};
+
+std::string ReadScript()
+{
+    std::ifstream file(TestSupport::SourceDir() / "tests/fixtures/content/Scripts/graph_play.vgs", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct Played {
+    TestSupport::PlayResult result;
+    std::map<uint64_t, Vector2> cameraAt;  // the camera's centre
+    std::map<uint64_t, Vector2> screenAt;  // the low-resolution picture's top left in the world
+    std::string scriptError;
+    size_t warnings = 0;
+    Vector2 lookout;
+    std::ostringstream trace;
+};
+
+Played Play(bool scripted, uint64_t steps = 540)
+{
+    Played played;
+    std::unique_ptr<PlayApi> api;
+    std::unique_ptr<WorldContext> context;
+    TestSupport::PlayRun run;
+    run.worldModes = true;
+    run.arguments = {"-level", "script_graph"};
+    run.capture = {0, 30, 300, 370, 400, 540};
+    run.inspect = [&](EngineSystem& engine, uint64_t step) {
+        GameSystem* game = engine.CurrentSystem();
+        ASSERT_NE(game, nullptr);
+        ASSERT_NE(game->Level(), nullptr);
+        if (step == 0) {
+            played.lookout = game->Level()->FindMarker("lookout");
+            if (scripted) {
+                api = std::make_unique<PlayApi>(*game);
+                context = std::make_unique<WorldContext>(*game, *api);
+                played.scriptError = ScriptTesting::Run(ReadScript(), *context);
+                played.warnings = context->warnings.size();
+            }
+        }
+        played.cameraAt[step] = game->Camera()->CenterPosition();
+        const auto& sweep = game->Camera()->sweep;
+        played.trace << "step " << step << ": centre " << game->Camera()->CenterPosition().X << ", "
+                     << game->Camera()->CenterPosition().Y << " world " << game->Camera()->WorldPosition().X << ", "
+                     << game->Camera()->WorldPosition().Y << " sweeping " << sweep.IsSweeping() << " index "
+                     << sweep.CurrentIndex() << " points " << sweep.Points().size() << "\n";
+        played.screenAt[step] = game->Camera()->DisplayPositionFloat();
+    };
+    played.result = run.Play(steps);
+    return played;
+}
+
+// The low-resolution pixels of the sprout's column (world x 262..302, y 112..232).
+std::vector<Framework::Color> SproutRegion(const Played& played, uint64_t step)
+{
+    const TestSupport::Image& image = played.result.Frame(step).lowRes;
+    const Vector2 origin = played.screenAt.at(step);
+    std::vector<Framework::Color> pixels;
+    for (int y = 112; y < 232; ++y)
+        for (int x = 262; x < 302; ++x) {
+            const int sx = x - static_cast<int>(origin.X);
+            const int sy = y - static_cast<int>(origin.Y);
+            if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height)
+                pixels.push_back(image.At(sx, sy));
+        }
+    return pixels;
+}
+
+} // namespace
+
+TEST(PlayGraphScript, TheScriptGrowsTheSproutAfterOneSecondAndSweepsTheCameraToTheLookoutAtSix)
+{
+    const Played scripted = Play(true);
+    ASSERT_EQ(scripted.scriptError, "");
+    EXPECT_EQ(scripted.warnings, 0u);
+    // The level alone plays 600 steps without an error.
+    const Played plain = Play(false, 600);
+
+    // Both cameras still stand at the start at 0.5 s and 5 s; the sprout has grown only in
+    // the scripted run by then.
+    for (uint64_t step : {30u, 300u})
+        EXPECT_EQ(scripted.cameraAt.at(step), plain.cameraAt.at(step)) << "step " << step;
+    const auto early = SproutRegion(scripted, 30);
+    ASSERT_FALSE(early.empty());
+    EXPECT_EQ(early, SproutRegion(plain, 30));
+    EXPECT_NE(SproutRegion(scripted, 300), SproutRegion(plain, 300));
+
+    // The sweep starts at 6 s; the camera crosses into the east room and stands at the lookout
+    // (400 steps, 6.7 s), while the plain camera stays at the start. The camera cuts a sweep
+    // into another chamber short once it is there, so at 9 s both stand at the start again.
+    const Vector2 lookout = scripted.lookout;
+    EXPECT_LT(Vector2::Distance(scripted.cameraAt.at(400), lookout), 8.0f) << scripted.trace.str();
+    EXPECT_GT(Vector2::Distance(plain.cameraAt.at(400), lookout), 200.0f) << plain.trace.str();
+    EXPECT_GT(Vector2::Distance(scripted.cameraAt.at(300), lookout), 200.0f) << scripted.trace.str();
+    EXPECT_LT(Vector2::Distance(scripted.cameraAt.at(540), plain.cameraAt.at(540)), 8.0f) << scripted.trace.str();
+
+    EXPECT_EQ(scripted.result.log.find("ERROR"), std::string::npos) << scripted.result.log;
+    EXPECT_EQ(plain.result.log.find("ERROR"), std::string::npos) << plain.result.log;
+    const Played again = Play(true);
+    ASSERT_TRUE(scripted.result.stateHash);
+    EXPECT_EQ(again.result.stateHash, scripted.result.stateHash);
+    if (HasFailure())
+        for (const Played* p : {&scripted, &plain})
+            TestSupport::WriteFrames(p->result, TestSupport::TestOutputDir(), p == &scripted ? "PlayGraphScript.scripted" : "PlayGraphScript.plain");
+}
