@@ -7,6 +7,7 @@
 #include "DateTime.h"
 
 #include <ctime>
+#include <string>
 
 namespace Zividuz::Saves {
 
@@ -85,7 +86,13 @@ SaveHeader SaveHeader::Read(PlatformAPI::DataReader& reader)
 {
     SaveHeader header;
     try {
-        header.signature = reader.ReadChars(3);
+        // ReadChars stops quietly at the end of the data: a file too short for its signature is a cut header.
+        for (std::size_t i = 0; i < std::char_traits<char>::length(vorluneSaveSignature); ++i) {
+            const std::string character = reader.ReadChars(1);
+            if (character.empty())
+                throw Engine::EngineException("The save's signature is cut short.");
+            header.signature += character;
+        }
         if (header.signature != vorluneSaveSignature) {
             header.error = SaveHeaderError::WRONG_SIGNATURE;
             return header;

@@ -481,6 +481,9 @@ bool GameWorld::SpeedHurt(bool canHurt, Vector2 normal, Vector2 velocity, Engine
     const float speed = velocity.Length();
     if (!(speed > minDamagingSpeed) || Vector2::Dot(normal, velocity) >= 0.0f)
         return false;
+    // The creature's nodes take their knocks through the creature's own rules.
+    if (dynamic_cast<Objects::MonsterNode*>(owner))
+        return false;
     if (!owner->_Hurtable_AbsorbsDamage(Engine::HurtType::COLLISION, &body))
         return false;
     owner->_Hurtable_Hurt(Engine::HurtType::COLLISION, attacker, (speed - minDamagingSpeed) * damagePerSpeed + 1.0f,

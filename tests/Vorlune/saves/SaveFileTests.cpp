@@ -243,7 +243,9 @@ TEST_F(SaveFile, BadFilesFailWithTheirMessages)
     } cases[] = {
         {"short header", Bytes(whole.begin(), whole.begin() + 39), base + "File header couldn't be read."},
         {"signature", wrongSignature, base + "Invalid file signature."},
-        {"empty", Bytes{}, base + "Invalid file signature."},
+        {"empty", Bytes{}, base + "File header couldn't be read."},
+        {"cut signature", Bytes{'V', 'L'}, base + "File header couldn't be read."},
+        {"cut wrong signature", Bytes{'X'}, base + "File header couldn't be read."},
         {"78", file(1, 78, game.PhysicalSize()), "Unsupported save file version."},
         {"82", file(1, 82, game.PhysicalSize()), "Unsupported save file version."},
         {"high bit", file(1, 0x80000051u, game.PhysicalSize()), "Unsupported save file version."},

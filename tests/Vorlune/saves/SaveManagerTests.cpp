@@ -303,6 +303,34 @@ TEST_F(Manager, LoadingTheCheckpoint)
     EXPECT_TRUE(manager->LastCheckpoint());
 }
 
+TEST_F(Manager, ASyncCheckpointLoadWhosePayloadCannotBeDecodedKeepsTheSnapshot)
+{
+    world.level = 4;
+    manager->SaveCheckpoint(&world, false);
+    Finish();
+    TakeEvents();
+    const auto kept = manager->LastCheckpoint();
+    ASSERT_TRUE(kept);
+    // The header and the checksum hold; only the decoding can fail.
+    const Bytes junk{'n', 'o', 'p', 'e'};
+    const SavedGame unreadable(SaveFileMode::BINARY | SaveFileMode::COMPRESSED, SaveDate{}, junk,
+                               SavedGame::Sha1(junk));
+    auto context = platform->Storage().CreateWriteContext(StorageCategory::SAVEGAME, {"checkpoint_0"});
+    unreadable.WriteToStorage(*context, 0);
+    context->Commit();
+    context->Dispose();
+
+    ConsoleLines lines;
+    EXPECT_FALSE(manager->LoadCheckpointIfExistsSync());
+    EXPECT_EQ(manager->LastCheckpoint(), kept);
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_TRUE(lines.Has("ERROR: Checkpoint load failed: ")) << lines.all;
+    // A later reload, as after a death, still gets the good snapshot.
+    ASSERT_TRUE(manager->LoadCheckpointIfExists());
+    Finish();
+    EXPECT_EQ(TakeEvents(), (Strings{"start loading", "loaded 4"}));
+}
+
 TEST_F(Manager, AFailingFinishHandlerIsReported)
 {
     ConsoleLines lines;

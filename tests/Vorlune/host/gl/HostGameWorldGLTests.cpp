@@ -372,6 +372,15 @@ struct Target : Zividuz::Engine::GameObject {
     }
 };
 
+// A creature's node that notes its hurts instead of passing them to a creature.
+struct NodeTarget : Zividuz::Gameplay::Objects::MonsterNode {
+    int hurts = 0;
+    void _Hurtable_Hurt(Zividuz::Engine::HurtType, GameObject*, float, Vector2, Vector2, Zividuz::Physics::Body*) override
+    {
+        ++hurts;
+    }
+};
+
 } // namespace
 
 TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForce)
@@ -384,27 +393,33 @@ TEST_F(HostGameWorldGL, CollisionsHurtAboveSpeedFourAndExplosionsHurtByTheirForc
     Zividuz::Physics::PhysicalPoint point(Framework::Vector2(100, 100), Framework::Vector2(), 1.0f, 1.0f, 1.0f);
     Zividuz::Physics::Bodies::SinglePointBody body(&physics, &point, 4.0f, 1.0f, false, 1.0f);
     Target target;
-    body.userData = &target;
+    NodeTarget node;
+    ASSERT_TRUE(node.Is(Zividuz::Engine::Interface::HURTABLE));
 
     struct Case {
         const char* name;
         bool canHurt;
         Framework::Vector2 normal, velocity;
         bool absorbs;
+        bool isNode;
         bool hurts;
     } cases[] = {
-        {"speed 4 exactly", true, {0, -1}, {0, 4}, true, false},
-        {"speed 5", true, {0, -1}, {0, 5}, true, true},
-        {"moving away", true, {0, 1}, {0, 5}, true, false},
-        {"cannot hurt", false, {0, -1}, {0, 5}, true, false},
-        {"refused", true, {0, -1}, {0, 5}, false, false},
+        {"speed 4 exactly", true, {0, -1}, {0, 4}, true, false, false},
+        {"speed 5", true, {0, -1}, {0, 5}, true, false, true},
+        {"moving away", true, {0, 1}, {0, 5}, true, false, false},
+        {"cannot hurt", false, {0, -1}, {0, 5}, true, false, false},
+        {"refused", true, {0, -1}, {0, 5}, false, false, false},
+        {"a creature's node", true, {0, -1}, {0, 9}, true, true, false},
     };
     for (const Case& c : cases) {
         target.hurts.clear();
         target.absorbs = c.absorbs;
+        node.hurts = 0;
+        body.userData = c.isNode ? static_cast<Zividuz::Engine::GameObject*>(&node) : &target;
         EXPECT_EQ(world->SpeedHurt(c.canHurt, c.normal, c.velocity, nullptr, body, 2.0f), c.hurts) << c.name;
-        ASSERT_EQ(target.hurts.size(), c.hurts ? 1u : 0u) << c.name;
+        ASSERT_EQ(target.hurts.size() + static_cast<size_t>(node.hurts), c.hurts ? 1u : 0u) << c.name;
     }
+    body.userData = &target;
     target.hurts.clear();
     target.absorbs = true;
     ASSERT_TRUE(world->SpeedHurt(true, {0, -1}, {0, 5}, nullptr, body, 2.0f));
