@@ -174,6 +174,13 @@ TEST_F(PopupFixture, ALongMessageIsWrappedInsideTheScreen)
         EXPECT_GE(label.Height, static_cast<int32_t>(std::count(wrapped.begin(), wrapped.end(), '\n') + 1) *
                                     font.LineSpacing());
         EXPECT_EQ(popup->Label().DisplayedCaption(), message);
+        // The band grows to hold every line above the button.
+        const Framework::Rectangle band = popup->AbsoluteClientRect();
+        EXPECT_GE(label.Y, band.Y);
+        EXPECT_LE(label.Y + label.Height, popup->Positive().AbsoluteRect().Y);
+        EXPECT_LE(popup->Positive().AbsoluteRect().Y + popup->Positive().AbsoluteRect().Height, band.Y + band.Height);
+        EXPECT_GE(band.Y, 0);
+        EXPECT_LE(band.Y + band.Height, host.pixelHeight);
     }
     popup->SetPopup(PopupType::INFORMATION, one, ButtonsType::YES_NO);
     popup->UpdateLayout();

@@ -84,11 +84,22 @@ std::string WrapToWidth(std::string_view text, const Framework::SpriteFont& font
 
 } // namespace
 
+std::string PopupLabel::Wrapped(int32_t width) const
+{
+    const Framework::SpriteFont* font = style ? style->spriteFont : nullptr;
+    return font ? WrapToWidth(DisplayedCaption(), *font, static_cast<float>(width - 2 * sideMargin)) : DisplayedCaption();
+}
+
+int32_t PopupLabel::LinesWithin(int32_t width) const
+{
+    const std::string wrapped = Wrapped(width);
+    return static_cast<int32_t>(std::count(wrapped.begin(), wrapped.end(), '\n')) + 1;
+}
+
 void PopupLabel::ComputeCustomStyle(const Framework::Rectangle& parentArea)
 {
     const Framework::SpriteFont* font = style->spriteFont;
-    wrappedCaption = font ? WrapToWidth(DisplayedCaption(), *font, static_cast<float>(parentArea.Width - 2 * sideMargin))
-                          : DisplayedCaption();
+    wrappedCaption = Wrapped(parentArea.Width);
     // The label grows downwards by the lines it needs beyond its first.
     if (font) {
         const std::size_t lines = static_cast<std::size_t>(std::count(wrappedCaption.begin(), wrappedCaption.end(), '\n'));
@@ -127,6 +138,18 @@ PopupContainer::PopupContainer(IUIHost& manager)
 {
     IsClipping = true;
     SetLayout(std::make_unique<Centered>(*this, margin, 0));
+}
+
+void PopupContainer::ComputeCustomStyle(const Framework::Rectangle& parentArea)
+{
+    UIContainer::ComputeCustomStyle(parentArea);
+    const Framework::SpriteFont* font = label.Style() ? label.Style()->spriteFont : nullptr;
+    if (!font)
+        return;
+    const int32_t extra = (label.LinesWithin(clientRect.Width) - 1) * font->LineSpacing();
+    const int32_t grown = std::min(clientRect.Height + extra, rect.Height);
+    clientRect.Y = std::max(0, clientRect.Y - (grown - clientRect.Height) / 2);
+    clientRect.Height = grown;
 }
 
 void PopupContainer::SetButton(PopupButton& button, const LocToken& caption, ModalPopupResult& slot,
