@@ -16,6 +16,12 @@ public:
     virtual std::unique_ptr<StorageContext> CreateWriteContext(
         StorageCategory category, const std::vector<std::string>& storageItemIds) = 0;
     virtual bool StorageItemExists(StorageCategory category, const std::string& storageItemId) = 0;
+    // Where the item lies, as a player would look for it (a file name); the id where there is no such place.
+    virtual std::string ItemLocation(StorageCategory category, const std::string& storageItemId)
+    {
+        (void)category;
+        return storageItemId;
+    }
     virtual void SetModMode(const std::string& mod) { (void)mod; }
     // A mod's save folder name (it comes from downloaded settings): 1 to 255 ASCII letters,
     // digits or "_".

@@ -66,6 +66,7 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
             if (e != 0 || ::fsync(out) != 0) {
                 const int f = e != 0 ? e : errno;
                 ::close(out);
+                RemoveIfPresent(to);
                 RaiseSystem("copy to", to, f);
             }
             ::close(out);
@@ -80,6 +81,7 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
                 const int e = errno;
                 ::close(in);
                 ::close(out);
+                RemoveIfPresent(to);
                 RaiseSystem("copy to", to, e);
             }
             done += put;
@@ -255,6 +257,11 @@ void StorageContextDesktop::CommitItem(std::size_t index)
     Hook(CommitStep::SyncTemporary, item);
     stream.Sync();
 
+    std::error_code error;
+    if (std::filesystem::is_directory(item, error)) {
+        throw PlatformIOException("Could not write '" + item.string() +
+                                  "': a folder has that name; it was left as it is.");
+    }
     const bool hadItem = Exists(item);
     if (hadItem) {
         RemoveStale(newBackup);  // left by a crash

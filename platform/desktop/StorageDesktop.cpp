@@ -54,6 +54,15 @@ bool StorageDesktop::StorageItemExists(StorageCategory category, const std::stri
     return std::filesystem::is_regular_file(file, error);
 }
 
+std::string StorageDesktop::ItemLocation(StorageCategory category, const std::string& storageItemId)
+{
+    try {
+        return CreateFileName(category, CheckedUserName(), storageItemId).string();
+    } catch (const std::exception&) {
+        return storageItemId; // no player yet: the id is all there is to name
+    }
+}
+
 void StorageDesktop::SetModMode(const std::string& mod)
 {
     if (!IsModSaveFolderName(mod)) {

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<StorageContext> CreateWriteContext(
         StorageCategory category, const std::vector<std::string>& storageItemIds) override;
     bool StorageItemExists(StorageCategory category, const std::string& storageItemId) override;
+    std::string ItemLocation(StorageCategory category, const std::string& storageItemId) override;
     // From now on save items live in "saves/<mod>". The name comes from a mod's settings, so
     // only 1 to 255 ASCII letters, digits and "_" are accepted.
     void SetModMode(const std::string& mod) override;

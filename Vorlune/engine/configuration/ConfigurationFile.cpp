@@ -10,6 +10,7 @@
 #include "JsonSerializer.h"
 #include "NumericCast.h"
 #include "Platform.h"
+#include "PrintableText.h"
 #include "Storage.h"
 #include "StorageContext.h"
 #include "TextExcerpt.h"
@@ -189,9 +190,16 @@ void ConfigurationFile::Load()
     try {
         stored = ReadStoredSettings(DecodeItem(bytes));
     } catch (const std::exception& e) {
-        Out::Error(e.what());
         // Nothing of it could be read: keep it, byte for byte, before an automatic save replaces it.
-        KeepUnreadableItem(bytes);
+        const bool kept = KeepUnreadableItem(bytes);
+        std::string message = "The settings file " +
+                              storage.ItemLocation(StorageCategory::CONFIG, std::string(settingsItemName)) +
+                              " could not be read (" + Framework::PrintableText(e.what()) +
+                              "); the default settings are used";
+        if (kept)
+            message += ", and the file was copied to " +
+                       storage.ItemLocation(StorageCategory::CONFIG, std::string(unreadableItemName));
+        Out::Error(message);
         return;
     }
 
@@ -300,14 +308,16 @@ void ConfigurationFile::ConvertOldVolumes(StoredSettings& stored)
     }
 }
 
-void ConfigurationFile::KeepUnreadableItem(std::string_view bytes)
+bool ConfigurationFile::KeepUnreadableItem(std::string_view bytes)
 {
     try {
         ContextGuard guard{storage.CreateWriteContext(StorageCategory::CONFIG, {std::string(unreadableItemName)})};
         guard.context->GetStorageWriter(0).WriteBytes(std::as_bytes(std::span(bytes.data(), bytes.size())));
         guard.context->Commit();
+        return true;
     } catch (const std::exception& e) {
         Out::Error(e.what());
+        return false;
     }
 }
 

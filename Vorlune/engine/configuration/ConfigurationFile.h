@@ -151,7 +151,7 @@ private:
     static std::string DecodeItem(std::string_view bytes);
     StoredSettings ReadStoredSettings(std::string_view text);
     void ConvertOldVolumes(StoredSettings& stored);
-    void KeepUnreadableItem(std::string_view bytes);
+    bool KeepUnreadableItem(std::string_view bytes);
 
     PlatformAPI::Storage& storage;
     std::unique_ptr<VorluneJson::JsonSerializer> serializer;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -466,4 +467,50 @@ TEST_F(ConfigurationFileTest, ChangedSettingsRoundTripThroughTheStorage)
     }
     EXPECT_EQ(reread->controlsKbMonsterOffensive.Value(), KeyCombinationValue(GameKeyCode::LeftShift, GameKeyCode::E));
     EXPECT_TRUE(reread->debugHotkeysEnabled.Value());
+}
+
+TEST_F(ConfigurationFileTest, AnUnreadableFileIsNamedWithTheDefaultsAndTheCopy)
+{
+    const std::string file = (temp.Path() / "settings.json").string();
+    const std::string copy = (temp.Path() / "settings_unreadable.json").string();
+    struct Case {
+        std::string bytes;
+        std::string shown; // how its damaged part reaches the log
+    };
+    const Case cases[] = {
+        {R"({"video_vsync": )", ""},
+        {"{\"video_vsync\": \x1b[31m\x01\x7f", "\\u001B[31m\\u0001\\u007F"},
+        {"{\"video_vsync\": \"\xC2\x85\xC2\x9B", "\\xC2\\x85\\xC2\\x9B"}, // C1 controls inside a text
+    };
+    for (const Case& c : cases) {
+        StoreBytes(c.bytes);
+        LogLines log;
+        auto settings = NewSettings();
+        settings->Load();
+        ASSERT_EQ(log.lines.size(), 1u) << c.bytes;
+        const std::string& line = log.lines[0];
+        EXPECT_EQ(line.rfind("ERROR: The settings file " + file + " could not be read (", 0), 0u) << line;
+        EXPECT_NE(line.find("the default settings are used, and the file was copied to " + copy), std::string::npos)
+            << line;
+        EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+        for (const char b : line)
+            EXPECT_GE(static_cast<unsigned char>(b), 0x20u) << line;
+        EXPECT_EQ(StoredBytes(ConfigurationFile::unreadableItemName), c.bytes);
+    }
+}
+
+TEST_F(ConfigurationFileTest, ASettingsFolderIsNamedAndLeftAlone)
+{
+    const std::filesystem::path folder = temp.Path() / "settings.json";
+    std::filesystem::create_directories(folder / "inside");
+    LogLines log;
+    auto settings = NewSettings();
+    settings->Load();
+    EXPECT_FALSE(settings->Apply());
+    ASSERT_FALSE(log.lines.empty());
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line, "ERROR: Could not write '" + folder.string() + "': a folder has that name; it was left as it is.");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
+        EXPECT_EQ(entry.path().string().find("settings.json."), std::string::npos) << entry.path();
 }

@@ -4,9 +4,14 @@
 #include "engine/ui/style/GameUIStyle.h"
 #include "engine/ui/UILocalization.h"
 #include "engine/ui/popups/PopupContainer.h"
+#include "engine/ui/style/StyleDescription.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 
+#include "SpriteFont.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace UITesting;
 using namespace Zividuz::Engine::UI::Popups;
@@ -123,4 +128,61 @@ TEST_F(PopupFixture, TheLabelTakesTheStyleOfTheKindAndKeepsItsTextAcrossALanguag
     popup->ReloadLocale(true);
     EXPECT_EQ(popup->Label().DisplayedCaption(), "Overwrite the save?");
     EXPECT_EQ(popup->Style(), &style->GetStyle("popup_overlay", StylesheetContext::ANY));
+}
+
+TEST_F(PopupFixture, ALongMessageIsWrappedInsideTheScreen)
+{
+    const std::string message = "The game mode failed to start: could not open the level file "
+                                "/home/player/.local/share/game/UserContent/a-rather-long-mod-folder-name/levels/"
+                                "the_first_chamber_of_the_hive.tmx: No such file or directory";
+    const std::string one = "Saved.";
+    // 6 pixels a character, 10 a line.
+    std::vector<Framework::Glyph> glyphs;
+    for (char32_t c = 32; c < 127; ++c) {
+        Framework::Glyph g;
+        g.Character = c;
+        g.Width = 6;
+        glyphs.push_back(g);
+    }
+    Framework::SpriteFont font(nullptr, std::move(glyphs), 10, 0.0f, U'?');
+    for (const char* name : {"info_popup_label", "error_popup_label"})
+        style->GetStyle(name, host.StyleContext()).spriteFont = &font;
+    for (const int width : {640, 320}) {
+        SCOPED_TRACE(width);
+        host.pixelWidth = width;
+        popup->SetLayoutDirty();
+        popup->SetPopup(PopupType::ERROR, message, ButtonsType::YES_NO);
+        popup->UpdateLayout();
+        const std::string& wrapped = popup->Label().WrappedCaption();
+        ASSERT_NE(wrapped.find('\n'), std::string::npos) << wrapped;
+        std::string joined;
+        std::size_t at = 0;
+        while (at <= wrapped.size()) {
+            const std::size_t end = std::min(wrapped.find('\n', at), wrapped.size());
+            const std::string line = wrapped.substr(at, end - at);
+            EXPECT_LE(font.MeasureString(line).X, static_cast<float>(width)) << line;
+            joined += line;
+            at = end + 1;
+        }
+        std::string letters = message;
+        std::erase(letters, ' ');
+        std::erase(joined, ' ');
+        EXPECT_EQ(joined, letters); // nothing of the message, the file name least of all, is lost
+        const Framework::Rectangle label = popup->Label().AbsoluteRect();
+        EXPECT_GE(label.X, 0);
+        EXPECT_LE(label.X + label.Width, width);
+        EXPECT_GE(label.Height, static_cast<int32_t>(std::count(wrapped.begin(), wrapped.end(), '\n') + 1) *
+                                    font.LineSpacing());
+        EXPECT_EQ(popup->Label().DisplayedCaption(), message);
+        // The band grows to hold every line above the button.
+        const Framework::Rectangle band = popup->AbsoluteClientRect();
+        EXPECT_GE(label.Y, band.Y);
+        EXPECT_LE(label.Y + label.Height, popup->Positive().AbsoluteRect().Y);
+        EXPECT_LE(popup->Positive().AbsoluteRect().Y + popup->Positive().AbsoluteRect().Height, band.Y + band.Height);
+        EXPECT_GE(band.Y, 0);
+        EXPECT_LE(band.Y + band.Height, host.pixelHeight);
+    }
+    popup->SetPopup(PopupType::INFORMATION, one, ButtonsType::YES_NO);
+    popup->UpdateLayout();
+    EXPECT_EQ(popup->Label().WrappedCaption(), one);
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/popups/PopupTypes.h"
 
+#include <string>
 #include <string_view>
 
 namespace Zividuz::Engine::UI::Popups {
@@ -18,13 +19,25 @@ public:
 
 class PopupLabel final : public BasicControls::Label {
 public:
+    static constexpr int32_t sideMargin = 8;
+
     using Label::Label;
     StyleDescription* LoadStyles(Stylesheet& stylesheet) override;
     // Keeps the message it was given: the caption is the text itself, not a token to translate.
     void ReloadLocale(bool refresh) override;
     void SetStyleType(PopupType type);
+    // The caption broken into lines at spaces so that each fits across the screen; a word
+    // longer than a line is broken where it reaches the edge.
+    const std::string& WrappedCaption() const { return wrappedCaption; }
+    // The lines the caption takes in a box of that width.
+    int32_t LinesWithin(int32_t width) const;
+    void ComputeCustomStyle(const Framework::Rectangle& parentArea) override;
+    void OnDraw(Graphics::BatchManager& batches) override;
 
 private:
+    std::string Wrapped(int32_t width) const;
+
+    std::string wrappedCaption;
     StyleDescription* errorStyle = nullptr;
     StyleDescription* infoStyle = nullptr;
     StyleDescription* questionStyle = nullptr;
@@ -38,6 +51,8 @@ public:
 
     void SetPopup(PopupType type, std::string_view text, ButtonsType buttons);
     void SetStylesheet(Stylesheet& stylesheet) override;
+    // The band grows by the lines the message needs beyond its first.
+    void ComputeCustomStyle(const Framework::Rectangle& parentArea) override;
 
     ModalPopupResult Result() const { return result; }
     PopupLabel& Label() { return label; }
