@@ -121,7 +121,7 @@ void Program::Main(std::span<const std::string> args, const Environment& environ
     // Read before the working folder changes, so relative paths mean what the caller meant.
     const std::unique_ptr<Engine::HeadlessRun> headless = Engine::HeadlessRun::FromEnvironment();
 
-    SetMainThreadId();
+    Engine::ThreadIdentity::SetMainThreadId();
     DPIAwareness::SetAware();
     Engine::EngineMath::InitLookupTables();
     WorkingSetSize::SetWorkingSetSize(512 * megabyte, 1024 * megabyte);
@@ -174,26 +174,6 @@ const std::string& Program::Version()
 {
     static const std::string version = BestAvailableVersion();
     return version;
-}
-
-void Program::SetMainThreadId()
-{
-    Engine::ThreadIdentity::SetMainThreadId();
-}
-
-std::thread::id Program::MainThreadId()
-{
-    return Engine::ThreadIdentity::MainThreadId();
-}
-
-void Program::InitChildThread(std::string_view prefix)
-{
-    Engine::ThreadIdentity::InitChildThread(prefix);
-}
-
-std::string Program::CurrentThreadName()
-{
-    return Engine::ThreadIdentity::CurrentThreadName();
 }
 
 } // namespace Zividuz

@@ -1,6 +1,5 @@
 #pragma once
-// The process entry. Its thread functions forward to Engine::ThreadIdentity, which the threads
-// below the host call.
+// The process entry; threads are named by Engine::ThreadIdentity (engine/threads).
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -48,18 +47,6 @@ public:
     static bool MustRestart();
 
     static const std::string& Version();
-
-    // Records the calling thread as the main thread (done once at start, before other threads).
-    static void SetMainThreadId();
-    static std::thread::id MainThreadId();
-
-    // Names the calling child thread prefix + "_" + its thread number, the smallest number not
-    // held by another living child thread, so names stay within the system's 15 characters.
-    // Fails with "This function needs to be called in a child thread." on the main thread.
-    static void InitChildThread(std::string_view prefix);
-
-    // The calling thread's name as the system reports it.
-    static std::string CurrentThreadName();
 };
 
 } // namespace Zividuz

@@ -7,7 +7,7 @@
 #include "scene/reader/TiledLevel.h"
 #include "scene/reader/TiledTileSet.h"
 
-#include <unistd.h>
+#include "FixtureContentCopy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,30 +15,12 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
-const std::filesystem::path& ContentRoot()
-{
-    static const std::filesystem::path root = [] {
-        const char* source = std::getenv("VORLUNE_SOURCE_DIR");
-        const std::filesystem::path fixtures =
-            std::filesystem::path(source ? source : ".") / "tests/fixtures/content";
-        auto path = std::filesystem::temp_directory_path() / ("vorlune_level_reader_" + std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::copy(fixtures, path, std::filesystem::copy_options::recursive);
-        return path;
-    }();
-    return root;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Zividuz::Scene;
     using namespace Zividuz::Scene::Reader;
     LevelFiles files;
-    files.contentRoot = ContentRoot();
+    files.contentRoot = FixtureContentCopy("level_reader");
     std::ofstream(files.contentRoot / "Levels/fuzz.json", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {

@@ -6,7 +6,7 @@
 #include "scene/LevelException.h"
 #include "scene/reader/TiledObject.h"
 
-#include <unistd.h>
+#include "FixtureContentCopy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,19 +16,6 @@
 
 namespace {
 
-const std::filesystem::path& ContentRoot()
-{
-    static const std::filesystem::path root = [] {
-        const char* source = std::getenv("VORLUNE_SOURCE_DIR");
-        const std::filesystem::path fixtures =
-            std::filesystem::path(source ? source : ".") / "tests/fixtures/content";
-        auto path = std::filesystem::temp_directory_path() / ("vorlune_level_templates_" + std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::copy(fixtures, path, std::filesystem::copy_options::recursive);
-        return path;
-    }();
-    return root;
-}
 
 void Write(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
 {
@@ -43,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace Zividuz::Scene;
     using namespace Zividuz::Scene::Reader;
     LevelFiles files;
-    files.contentRoot = ContentRoot();
+    files.contentRoot = FixtureContentCopy("level_templates");
     Zividuz::Engine::JsonUtils json;
     // The bytes as a template (it may name the fixtures' templates, or itself).
     Write(files.contentRoot / "Templates/fuzz.json", data, size);
