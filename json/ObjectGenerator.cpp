@@ -19,6 +19,16 @@
 
 namespace VorluneJson {
 
+namespace {
+
+// A name quoted in a message: whole up to the length of the longest type names.
+std::string ShownName(std::string_view name)
+{
+    return JsonUtils::EscapeString(Framework::TextExcerpt(name, 256));
+}
+
+} // namespace
+
 using Reflection::Value;
 
 namespace {
@@ -458,7 +468,7 @@ void ObjectGenerator::Skip(SerializerReader& reader, std::string_view memberName
     try {
         reader.SkipEntity();
     } catch (const CustomDataSkipped&) {
-        throw JsonException(&reader, "Member " + Framework::TextExcerpt(memberName) + " of " + owner->name +
+        throw JsonException(&reader, "Member " + ShownName(memberName) + " of " + owner->name +
                                          " is unknown and holds custom formatter data, which cannot be skipped");
     }
 }
@@ -992,9 +1002,9 @@ std::optional<std::string_view> ObjectGenerator::ReadObjectsType(const CachedTyp
     const std::string name = GetTypeQualifiedName(reader, record);
     const CachedType* recorded = cache.FindType(std::string_view(name));
     if (recorded == nullptr)
-        throw JsonException(&reader, "Unknown type: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
+        throw JsonException(&reader, "Unknown type: " + ShownName(name));
     if (typeFilter && !typeFilter(recorded->valueType))
-        throw JsonException(&reader, "Type not allowed here: " + JsonUtils::EscapeString(Framework::TextExcerpt(name)));
+        throw JsonException(&reader, "Type not allowed here: " + ShownName(name));
     // Data may only name a registered type that fits where it stands, checked before
     // anything is made.
     if (!kind->valueType->IsAssignableFrom(recorded->valueType) || !recorded->isObject || recorded->isArray ||

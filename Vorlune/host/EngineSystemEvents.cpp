@@ -5,6 +5,7 @@
 #include "engine/output/Out.h"
 #include "engine/display/PerformanceGraph.h"
 #include "engine/output/ConColor.h"
+#include "saves/SaveManager.h"
 
 #include <algorithm>
 
@@ -12,6 +13,12 @@ namespace Zividuz::Engine {
 
 void EngineSystem::OnSaveException(const std::string& message, const std::string& stackTrace)
 {
+    if (gameSaves && gameSaves->LastProcessMode() == Saves::ProcessMode::SAVING) {
+        // The level in play is still whole: it goes on, and the next checkpoint tries again.
+        Out::Error("The game couldn't be saved:", message);
+        logger->Log("Save failed: " + message + stackTrace);
+        return;
+    }
     Out::Error("Save error:", message);
     if (uiManager)
         uiManager->ShowErrorPopup("Game state is corrupted: " + message);

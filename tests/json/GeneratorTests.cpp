@@ -306,6 +306,13 @@ TEST(ObjectGenerator, TypeRecordsFromDataAreChecked)
 
     EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "Nowhere.\tThing"}})"),
               R"(Unknown type: Nowhere.\\tThing, code: (...)where.\\tThing\"}<--}EOF)");
+    // A long name is quoted whole; bytes that are not printable UTF-8 are shown, not written.
+    const std::string longName = "Zividuz.Gameplay.Objects." + std::string(200, 'N');
+    const std::string longFailure = Failure<Drawing>(serializer, R"({"main": {"": ")" + longName + R"("}})");
+    EXPECT_EQ(longFailure.substr(0, longFailure.find(", code:")), "Unknown type: " + longName);
+    const std::string damaged = Failure<Drawing>(serializer, "{\"main\": {\"\": \"Zividuz.Gam\xFF\xFE\xC3\xA9\"}}");
+    EXPECT_EQ(damaged.substr(0, damaged.find(", code:")), "Unknown type: Zividuz.Gam\\xFF\\xFE\xC3\xA9");
+    EXPECT_EQ(damaged.find('\xFF'), std::string::npos) << damaged;
     // A registered type that does not fit is refused before it is made.
     Counted::made = 0;
     EXPECT_EQ(Failure<Drawing>(serializer, R"({"main": {"": "GeneratorTestTypes.Counted, GeneratorTests"}})"),

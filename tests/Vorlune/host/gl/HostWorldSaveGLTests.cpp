@@ -479,6 +479,52 @@ TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeSto
     EXPECT_EQ(Current(), loaded) << "the game plays on";
 }
 
+// A save that can't be written (its temporary file's name taken by a folder) is named in the
+// log while the level plays on; once the folder is gone the next save lands.
+TEST_F(HostWorldSaveGL, ASaveThatCantBeWrittenLeavesTheLevelRunningAndTheNextSaveLands)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    for (int i = 0; i < 70; ++i)
+        Frame();
+    const auto quickSave = [&] {
+        Press(SDLK_F5, SDL_SCANCODE_F5);
+        for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    quickSave();
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        if (entry.path().filename() == "quick_save_0.vln")
+            file = entry.path();
+    ASSERT_FALSE(file.empty()) << Log();
+    const std::filesystem::path blocker = file.string() + "_tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    const size_t savedBefore = CountOf(Log(), "Game saved in");
+
+    quickSave();
+    const std::optional<uint64_t> hashAfterFailure = world->StateHash();
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    ASSERT_EQ(Current(), world) << Log();
+    ASSERT_TRUE(hashAfterFailure.has_value());
+    EXPECT_NE(world->StateHash(), hashAfterFailure) << "the level plays on";
+    EXPECT_NE(Log().find("The game couldn't be saved"), std::string::npos) << Log();
+    EXPECT_NE(Log().find(blocker.filename().string()), std::string::npos) << "the log names the file: " << Log();
+    EXPECT_EQ(CountOf(Log(), "Game saved in"), savedBefore);
+
+    std::filesystem::remove(blocker);
+    quickSave();
+    EXPECT_EQ(CountOf(Log(), "Game saved in"), savedBefore + 1) << Log();
+    EXPECT_EQ(Current(), world);
+}
+
 TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)
 {
     Load();
