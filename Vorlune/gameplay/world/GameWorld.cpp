@@ -140,7 +140,8 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         musicState = std::make_unique<Gameplay::MusicState>(*musicWorld, *engineSystem.Music(), *sounds, engineSystem,
                                                             mainThreadBuffers.bodies, files.contentRoot);
     }
-    // The variant enemy waits for its shader "Effects/Enemies/MultichannelVariant" in the content.
+    Probe("variant enemy");
+    variantEnemy = Engine::MakeOwned<Gameplay::VariantEnemy>(*this);
     // 8: a saved game, else the overworld's kept record of the level, else its file alone.
     Probe("level");
     if (parameters.savedGame) {

@@ -237,6 +237,7 @@ private:
     void UpdateTitle();
     // False when a key ended the step early.
     bool DebugHotkeys();
+    void DebugHurtOrGrow(bool hurt);
     void UpdateHealthFeedback(float elapsed);
     void DrawDebugLines(Engine::IBatches& batches);
     void DrawMusicLines(Engine::IBatches& batches);

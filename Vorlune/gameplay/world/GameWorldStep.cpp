@@ -1,6 +1,8 @@
 #include "gameplay/world/GameWorld.h"
 
 #include "gameplay/objects/creature/MonsterNode.h"
+#include "gameplay/objects/creature/Zividuz.h"
+#include "gameplay/world/CreaturePlayers.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/configuration/ConfigurationFile.h"
@@ -296,6 +298,22 @@ void GameWorld::PhysicsUpdate()
         meter->physicsTime = meter->SubElapsedSeconds();
 }
 
+// Page Down hurts a random node of the player's creature, Page Up grows it one node.
+void GameWorld::DebugHurtOrGrow(bool hurt)
+{
+    auto* creatures = dynamic_cast<CreaturePlayers*>(Players());
+    Objects::Zividuz* monster = creatures ? creatures->Manager().Player() : nullptr;
+    if (monster == nullptr)
+        return;
+    if (hurt && monster->NodeCount() > 1) {
+        Objects::MonsterNode* node = monster->Nodes()[static_cast<size_t>(random->Next(monster->NodeCount()))];
+        node->_Hurtable_Hurt(Engine::HurtType::MACHINE_GUN, nullptr, 100.0f, Vector2(0, 0), monster->Position(1.0f),
+                             nullptr);
+    } else if (!hurt && monster->NodeCount() < 20) {
+        monster->RegrowNode(Objects::MonsterNodeResource::NONE);
+    }
+}
+
 bool GameWorld::DebugHotkeys()
 {
     const Framework::KeyboardState keys = Keyboard();
@@ -303,6 +321,8 @@ bool GameWorld::DebugHotkeys()
     if (keys != oldKeyboardState) {
         if (down(Keys::P) && engineSystem.IsRecordMode())
             camera->isLocked = !camera->isLocked;
+        if (down(Keys::PageDown) || down(Keys::PageUp))
+            DebugHurtOrGrow(down(Keys::PageDown));
         const bool oneSecond = startTime.GetCustomProgress(1.0f) >= 1.0f;
         if (down(Keys::F2) && canReload && oneSecond) {
             engineSystem.LoadLevel(level->Name(), nullptr);

@@ -218,6 +218,7 @@ public:
     void SetIsPlayable(bool value) { isPlayable = value; }
 
     int NodeCount() const { return static_cast<int>(allNodes.size()); }
+    const std::vector<MonsterNode*>& Nodes() const { return allNodes; }
     bool IsTadpole() const { return NodeCount() <= 1; }
     int HealthBonus() const;
     bool IsDead() const { return isDead; }

@@ -1,6 +1,8 @@
 // The game world and the sandbox world as the real host's game modes: the demo level loads,
 // steps and draws through the host; a missing level falls back; the sandbox draws its line.
 #include "GameWorldHost.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "saves/SaveManager.h"
 #include "sound/music/MusicSystem.h"
 
 #include "CLIParser.h"
@@ -116,6 +118,7 @@ TEST_F(HostGameWorldGL, TheDemoLevelStartsAsTheGameModeAndFadesInOverFourSeconds
     EXPECT_NE(world->AISoundSystem(), nullptr);
     EXPECT_NE(world->AllParticles(), nullptr);
     EXPECT_NE(world->Weather(), nullptr);
+    EXPECT_NE(world->VariantEnemy(), nullptr);
     EXPECT_NE(world->InGameMenu(), nullptr);
     EXPECT_NE(world->HealthFeedback(), nullptr);
     EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
@@ -591,7 +594,7 @@ TEST_F(HostGameWorldGL, TheWorldIsBuiltInItsOrderAndLoadsTheLevelScriptWithItsSy
               (std::vector<std::string>{"fields",        "cells",          "logo",          "overworld",
                                         "weather",       "camera",         "lighting",      "random",
                                         "physics",       "muffle test",    "AI hearing",    "music state",
-                                        "level",         "camera level",   "follow players", "particles",
+                                        "variant enemy", "level",         "camera level",   "follow players", "particles",
                                         "eternal fog",   "health feedback", "reload keys",  "in-game menu",
                                         "level script",  "script loaded",  "checkpoint",    "timers",
                                         "fade",          "markers",        "mouse",         "running"}));
@@ -732,6 +735,15 @@ TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
     Load(true);
     GameWorld* world = StartDemo();
     ASSERT_NE(world, nullptr);
+    // Within its first second the level is not reloaded by F2.
+    for (int i = 0; i < 30 && !(world->CanReload() && world->CanDrawAndSimulate()); ++i)
+        Frame();
+    ASSERT_LT(world->SecondsSinceStart(), 0.8);
+    Key(SDLK_F2, SDL_SCANCODE_F2, true);
+    Frame();
+    Frame();
+    Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    EXPECT_EQ(host->CurrentSystem(), world) << "F2 waits a second after the start";
     for (int i = 0; i < 70; ++i)
         Frame();
     ASSERT_TRUE(world->CanDrawAndSimulate());
@@ -750,6 +762,27 @@ TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
         EXPECT_EQ(host->LowRes()->ScalingMode(), mode);
     }
 
+    // Page Up grows the player's creature a node, Page Down hurts one of its nodes.
+    auto* players = dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(world->Players());
+    ASSERT_NE(players, nullptr);
+    Zividuz::Gameplay::Objects::Zividuz* monster = players->Manager().Player();
+    ASSERT_NE(monster, nullptr);
+    const auto press = [&](SDL_Keycode key, SDL_Scancode code) {
+        Key(key, code, true);
+        Frame();
+        Key(key, code, false);
+        Frame();
+    };
+    for (int i = 0; i < 600 && !monster->IsVulnerable(); ++i)
+        Frame();
+    ASSERT_TRUE(monster->IsVulnerable());
+    ASSERT_FALSE(monster->IsHurt());
+    press(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN);
+    EXPECT_TRUE(monster->IsHurt()) << "a node is hurt";
+    const int nodes = monster->NodeCount();
+    press(SDLK_PAGEUP, SDL_SCANCODE_PAGEUP);
+    EXPECT_GT(monster->NodeCount(), nodes) << "a node grows (and the body takes its class's size)";
+
     // F2 reloads the level from its file; the new world starts with the key held and is not armed.
     Key(SDLK_F2, SDL_SCANCODE_F2, true);
     Frame();
@@ -759,7 +792,16 @@ TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
     EXPECT_LT(world->SecondsSinceStart(), 0.1);
     EXPECT_EQ(world->Mode(), Zividuz::Engine::GameMode::NORMAL);
     EXPECT_FALSE(world->CanReload());
+    // Unarmed, F5 saves nothing while F2 is still held.
+    Zividuz::Saves::SaveManager* saves = host->SaveGames();
+    ASSERT_NE(saves, nullptr);
+    Key(SDLK_F5, SDL_SCANCODE_F5, true);
+    Frame();
+    Key(SDLK_F5, SDL_SCANCODE_F5, false);
     Key(SDLK_F2, SDL_SCANCODE_F2, false);
+    Frame();
+    EXPECT_TRUE(saves->CanSaveGame()) << "no quick save started";
+    EXPECT_FALSE(saves->SaveExists(Zividuz::Saves::SaveStateType::QUICK_SAVE, 0));
     for (int i = 0; i < 70; ++i)
         Frame();
     EXPECT_TRUE(world->CanReload());
