@@ -1,4 +1,5 @@
 #include "gameplay/world/GameWorld.h"
+#include "gameplay/world/MusicEnemies.h"
 #include "gameplay/world/ExplosionTargets.h"
 
 #include "gameplay/GameWorldData.h"
@@ -56,7 +57,10 @@ struct GameWorld::MusicWorld final : IMusicStateWorld {
     {
         return Affiliations::IsAggressive(static_cast<AffiliationType>(obj.get_Affiliation()), AffiliationType::MONSTERS);
     }
-    bool GetHostilityAndThreat(Engine::GameObject&, int&, int&) override { return false; }
+    bool GetHostilityAndThreat(Engine::GameObject& obj, int& hostility, int& threat) override
+    {
+        return EnemyHostilityAndThreat(obj, hostility, threat);
+    }
 };
 
 GameWorld::GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters)
