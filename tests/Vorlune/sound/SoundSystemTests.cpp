@@ -4,6 +4,9 @@
 #include "sound/SoundException.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/PixelBatch.h"
+#include "TestSupport.h"
+
+#include <fstream>
 
 using namespace SoundTesting;
 using namespace Zividuz::Sounds;
@@ -174,6 +177,36 @@ TEST_F(SoundSystemTest, OneShotsTakeTheirOcclusionOnceAndEndFreed)
     EXPECT_EQ(sound->Studio()->GetLiveInstanceCount(), before); // released at its start, freed at its end
     sound->PlayOneShot({0, 0}, 1.0f, nullptr);
     EXPECT_EQ(sound->Studio()->GetLiveInstanceCount(), before);
+}
+
+// Every sound placed in the world may be muffled by another chamber: each 3-D event the game
+// ships takes the occlusion parameter the sound system sets.
+TEST_F(SoundSystemTest, EveryShippedWorldSoundTakesItsOcclusion)
+{
+    auto o = Options();
+    o.contentFolder = (TestSupport::SourceDir() / "Content").string();
+    Lines log;
+    Start(o);
+    std::ifstream in(TestSupport::SourceDir() / "Content" / "Audio" / "Sounds.bank");
+    const std::string bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\"path\": \"event:/";
+    int checked = 0;
+    for (size_t at = bank.find(key); at != std::string::npos;) {
+        const size_t nameStart = at + key.size();
+        const std::string name = bank.substr(nameStart, bank.find('"', nameStart) - nameStart);
+        const size_t next = bank.find(key, nameStart);
+        at = next;
+        if (bank.substr(nameStart, next - nameStart).find("\"is3D\": true") == std::string::npos)
+            continue;
+        SoundDescription* description = sound->TryFindingSoundDescription(name.c_str());
+        ASSERT_NE(description, nullptr) << name;
+        Sound* made = sound->CreateSound(description, SOUND_OCCLUSION_MODE::OCCLUDE);
+        ASSERT_NE(made, nullptr) << name;
+        made->Release();
+        ++checked;
+    }
+    EXPECT_GE(checked, 80);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.All();
 }
 
 TEST_F(SoundSystemTest, ListenerFollowsInMetresWithItsVelocity)
