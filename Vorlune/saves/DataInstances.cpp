@@ -2,11 +2,13 @@
 
 namespace Zividuz::Saves {
 
-DataInstances::DepthGuard::DepthGuard(int32_t& depth) : depth(depth)
+DataInstances::DepthGuard::DepthGuard(int32_t& depth, bool saving) : depth(depth)
 {
     if (++depth > maxDepth) {
         --depth;
-        throw Engine::EngineException("Corrupted save: objects nest deeper than " + std::to_string(maxDepth) + " levels.");
+        const std::string levels = std::to_string(maxDepth) + " levels.";
+        throw Engine::EngineException(saving ? "The game can't be saved: its objects nest deeper than " + levels
+                                             : "Corrupted save: objects nest deeper than " + levels);
     }
 }
 
@@ -31,7 +33,7 @@ int32_t DataInstances::SaveLowLevel(const Reflection::Value& object)
     made.Release();
     record->recordType = recordType;
     data.emplace_back(record);
-    DepthGuard guard(depth);
+    DepthGuard guard(depth, true);
     record->OnSaveObject(*this, object.Object());
     return index;
 }
@@ -62,7 +64,7 @@ Reflection::Value DataInstances::LoadLowLevel(int32_t index)
     const Reflection::Value& object = instances[static_cast<size_t>(index - 1)];
     DataModel<>& record = *data[static_cast<size_t>(index - 1)];
     if (!record.IsInitialized()) {
-        DepthGuard guard(depth);
+        DepthGuard guard(depth, false);
         record.Initialize(*this, game, object.Object());
     }
     return object.View();

@@ -160,7 +160,7 @@ public:
 
 private:
     struct DepthGuard {
-        explicit DepthGuard(int32_t& depth);
+        DepthGuard(int32_t& depth, bool saving);
         ~DepthGuard() { --depth; }
         int32_t& depth;
     };

@@ -142,6 +142,7 @@ bool SaveManager::ProcessAsyncIfReady(ProcessMode mode, const PlatformAPI::Event
         } catch (...) {
             // Raised on the main thread by Update: the handlers do main-thread work.
             jobFailure = std::current_exception();
+            jobStackTrace = Engine::CrashLog::StackTraceOf(jobFailure);
         }
         isSubThreadProcessing.store(false, std::memory_order_release);
     });
@@ -283,10 +284,9 @@ bool SaveManager::LoadCheckpointIfExistsSync()
     }
 }
 
-void SaveManager::RaiseException(std::exception_ptr failure)
+void SaveManager::RaiseException(std::exception_ptr failure, const std::string& stackTrace)
 {
-    const auto [message, stackTrace] = Describe(failure);
-    OnException.Invoke(message, stackTrace);
+    OnException.Invoke(Engine::CrashLog::FailureText(failure), stackTrace);
 }
 
 void SaveManager::Update()
@@ -304,12 +304,13 @@ void SaveManager::Update()
     Root loaded = std::move(loadedData);
     loadedData.reset();
     const std::exception_ptr failure = std::exchange(jobFailure, nullptr);
+    const std::string failureStack = std::exchange(jobStackTrace, std::string());
     const ProcessMode mode = lastProcessMode;
     // Cleared first, so a handler may start the next job.
     isMainThreadWaiting = false;
     try {
         if (failure)
-            RaiseException(failure);
+            RaiseException(failure, failureStack);
         if (mode == ProcessMode::SAVING)
             OnFinishSaving.Invoke();
         else

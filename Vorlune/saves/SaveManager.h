@@ -150,7 +150,7 @@ private:
     SaveEncoding Encoding(VorluneJson::JsonSerializer& json) const;
     void WriteAndCommit(const SavedGame& game, const std::vector<std::string>& names);
     Root DecodeRoot(const SavedGame& game, VorluneJson::JsonSerializer& json) const;
-    void RaiseException(std::exception_ptr failure);
+    void RaiseException(std::exception_ptr failure, const std::string& stackTrace);
     bool StartQuickOrCheckpoint(ISaveRootSource* world, SaveStateType type, bool saveBackup);
 
     // Before the serializers: their allow-lists copy the record cache when they are made.
@@ -179,6 +179,8 @@ private:
     Root loadedData;
     std::shared_ptr<const SavedGame> jobCheckpoint;
     std::exception_ptr jobFailure;
+    // Taken on the job's thread: the main thread's stack says nothing of where the job failed.
+    std::string jobStackTrace;
 };
 
 } // namespace Zividuz::Saves

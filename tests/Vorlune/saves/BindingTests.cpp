@@ -505,7 +505,7 @@ TEST_F(Binding, ARecordWithoutTargetFailsTheRead)
     }
 }
 
-TEST_F(Binding, AChainDeeperThanTheBoundFailsAsCorrupted)
+TEST_F(Binding, AChainDeeperThanTheBoundIsRefusedAtSaveAsTooDeepToSave)
 {
     std::vector<std::unique_ptr<Gear>> gears;
     for (int i = 0; i < DataInstances::maxDepth + 5; ++i) {
@@ -514,7 +514,12 @@ TEST_F(Binding, AChainDeeperThanTheBoundFailsAsCorrupted)
             gears[static_cast<size_t>(i - 1)]->partner = gears.back().get();
     }
     DataInstances table(&cache);
-    EXPECT_THROW(table.Save(gears.front().get()), Engine::EngineException);
+    try {
+        table.Save(gears.front().get());
+        FAIL() << "saved";
+    } catch (const Engine::EngineException& e) {
+        EXPECT_STREQ(e.what(), "The game can't be saved: its objects nest deeper than 1000 levels.");
+    }
 }
 
 TEST_F(Binding, TypeRecordsNameOnlyAllowedTypes)

@@ -77,8 +77,9 @@ struct Manager : ::testing::Test {
             const auto* test = dynamic_cast<const TestSaveRoot*>(root.get());
             events.push_back(test ? "loaded " + std::to_string(test->levelNumber) : std::string("loaded nothing"));
         });
-        manager->OnException.Subscribe([this](const std::string& message, const std::string&) {
+        manager->OnException.Subscribe([this](const std::string& message, const std::string& stackTrace) {
             events.push_back("failed: " + message);
+            lastStackTrace = stackTrace;
         });
     }
     ~Manager() override { TestSaveRoot::failOnSave = false; }
@@ -125,6 +126,7 @@ struct Manager : ::testing::Test {
     std::deque<std::function<void()>> jobs;
     std::int64_t ticks = 0;
     std::vector<std::string> events;
+    std::string lastStackTrace;
     std::unique_ptr<SaveManager> manager;
     World world;
 };
@@ -225,6 +227,9 @@ TEST_F(Manager, AFailedSaveKeepsThePreviousFilesAndReportsOnTheMainThread)
         const Strings seen = TakeEvents();
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_NE(seen[0].find(c.message), std::string::npos) << seen[0];
+        // The job's stack, not that of the step that reports it.
+        EXPECT_FALSE(lastStackTrace.empty());
+        EXPECT_EQ(lastStackTrace.find("SaveManager::Update"), std::string::npos) << lastStackTrace;
         EXPECT_EQ(seen[1], "finish saving");
         EXPECT_EQ(Load("checkpoint_0"), checkpoint);
         EXPECT_EQ(Load("backup_0"), backup);
