@@ -24,18 +24,23 @@ struct WeatherFixture : testing::Test {
 TEST_F(WeatherFixture, TheWindSwingsAlongXAndOverTimeWithATenthUpward)
 {
     weather.wind = 2.5f;
+    // Worked by hand: x = 2.5 (0.6 + 0.4 sin(0.01 px + 1.1 t)), y = 0.25 cos(0.01 py); the game
+    // reads sines from a 256-step table, so each is good to one step (2 pi / 256).
     const struct {
         Vector2 p;
         double t;
-    } cases[] = {{{0, 0}, 0}, {{123, -45}, 0.5}, {{-800, 300}, 17.25}, {{5000, 90000}, 1234.5}};
+        Vector2 expected;
+    } cases[] = {{{0, 0}, 0, {1.5f, 0.25f}},
+                 {{123, -45}, 0.5, {2.4782f, 0.2251f}},
+                 {{-800, 300}, 17.25, {0.5002f, -0.2475f}},
+                 {{5000, 90000}, 1234.5, {1.9938f, 0.0166f}}};
+    constexpr float step = 2 * 3.14159265f / 256;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.X << ", " << c.p.Y << " at " << c.t);
         clock.time = c.t;
         const Vector2 w = weather.GetWind(c.p);
-        // Both angles in double precision, then the table.
-        const float sway = EngineMath::QuickSin(static_cast<double>(c.p.X) * 0.01 + c.t * 1.1);
-        EXPECT_FLOAT_EQ(w.X, 2.5f * (sway * 0.4f + 0.6f));
-        EXPECT_FLOAT_EQ(w.Y, EngineMath::QuickCos(static_cast<double>(c.p.Y) * 0.01) * 2.5f * 0.1f);
+        EXPECT_NEAR(w.X, c.expected.X, 2.5f * 0.4f * step);
+        EXPECT_NEAR(w.Y, c.expected.Y, 0.25f * step);
     }
     // Time alone moves the gusts.
     clock.time = 0;
