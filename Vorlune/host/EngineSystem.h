@@ -196,6 +196,8 @@ public:
         GameModeParams& Params() { return modeParams; }
         // A switch is running (the old system's disposal, the maker): requests are refused.
         bool IsSwitching() const { return isSwitching; }
+        // Counts the switches: a new system may take the address of the one it replaced.
+        uint64_t Switches() const { return switches; }
 
     private:
         // False when a maker other than the menu's failed: the menu is then the way back.
@@ -206,6 +208,7 @@ public:
         GameModeParams refusedParams;
         const GameModes::GameModeMaker* nextGameModeFactory = nullptr;
         bool isSwitching = false;
+        uint64_t switches = 0;
     };
 
     bool IsNewGameModeScheduled() const override { return gameModeFlow.IsNewGameModeScheduled(); }
@@ -268,6 +271,8 @@ public:
     GameSystem* CurrentSystem() const { return currentSystem.get(); }
     // The running mode's state hash (see GameSystem::StateHash); nothing without a mode.
     std::optional<uint64_t> StateHash() const { return currentSystem ? currentSystem->StateHash() : std::nullopt; }
+    // How many times the running mode was replaced (or ended) since the start.
+    uint64_t ModeSwitches() const { return gameModeFlow.Switches(); }
     PlatformAPI::Platform& Platform() override { return *platform; }
     ISettings* Settings() const override { return settings.get(); }
     ISoundSystem* SoundSystem() const override { return soundSystem.get(); }

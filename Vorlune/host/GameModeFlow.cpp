@@ -45,6 +45,7 @@ void EngineSystem::GameModeFlow::ReloadMode(const GameModes::GameModeMaker& make
 bool EngineSystem::GameModeFlow::Switch(const GameModes::GameModeMaker& maker, GameModeParams& parameters)
 {
     isSwitching = true;
+    ++switches;
     struct EndOfSwitch {
         bool& flag;
         ~EndOfSwitch() { flag = false; }

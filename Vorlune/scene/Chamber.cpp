@@ -129,6 +129,7 @@ void Chamber::AddToBuckets()
 
 void Chamber::CreateGenerators(const std::vector<std::unique_ptr<LevelGeneratorConfig>>& levelSubChambers)
 {
+    ++generatorBuilds;
     subChambers.clear();
     for (const auto& config : levelSubChambers)
         if (aabb.maxX >= config->aabb.minX && config->aabb.maxX >= aabb.minX && aabb.maxY >= config->aabb.minY &&

@@ -152,6 +152,8 @@ public:
         return p.X >= aabb.minX && p.X <= aabb.maxX && p.Y >= aabb.minY && p.Y <= aabb.maxY;
     }
     const LookGenerator* BackgroundGenerator() const { return backgroundGenerator; }
+    // How many times the generators were made: a rebuilt one may reuse the old one's address.
+    uint32_t GeneratorBuilds() const { return generatorBuilds; }
     const LookGenerator* ForegroundGenerator() const { return foregroundGenerator; }
     uint32_t Id() const { return id; }
     Level& ParentLevel() const { return *parentLevel; }
@@ -210,6 +212,7 @@ private:
     const LookGenerator* backgroundGenerator = nullptr;
     const LookGenerator* foregroundGenerator = nullptr;
     std::unique_ptr<LookGenerator> ownBackgroundGenerator, ownForegroundGenerator;
+    uint32_t generatorBuilds = 0;
 };
 
 } // namespace Zividuz::Scene

@@ -197,12 +197,12 @@ std::function<void(Level&)> Restored(Reader::LayerProcessorConfig::ObjectLayerPr
 TEST(DecalLayer, DecalsJoinTheChamberOfTheirCentreAndTheGeneratorsAreBuiltAgain)
 {
     const std::vector<std::string> overriding = {Bool("OverrideBgGenerator", true)};
-    const LookGenerator* afterChambers = nullptr;
+    uint32_t afterChambers = 0;
     const auto watch = [&](Level& level) {
         auto chambers = level.layerProcessors.chambers;
         level.layerProcessors.chambers = [&, chambers](Level* l, Reader::TiledObjectLayer* layer, LevelObjectSaveMode m) {
             chambers(l, layer, m);
-            afterChambers = l->chambers[0]->BackgroundGenerator();
+            afterChambers = l->chambers[0]->GeneratorBuilds();
         };
     };
     LayerLevel rooms({{"Decals",
@@ -222,11 +222,11 @@ TEST(DecalLayer, DecalsJoinTheChamberOfTheirCentreAndTheGeneratorsAreBuiltAgain)
     EXPECT_TRUE(rooms.B().decals.empty());
     EXPECT_THAT(rooms.lines.lines, Contains(HasSubstr("Decal object 6 \"\" lies in no chamber")));
     EXPECT_THAT(rooms.lines.lines, Contains(HasSubstr("Decal object 7 \"lost\" lies in no chamber")));
-    ASSERT_NE(afterChambers, nullptr);
-    EXPECT_NE(rooms.A().BackgroundGenerator(), afterChambers); // built a second time
+    ASSERT_GT(afterChambers, 0u);
+    EXPECT_EQ(rooms.A().GeneratorBuilds(), afterChambers + 1); // built a second time
 
     LayerLevel plain({}, watch, overriding);
-    EXPECT_EQ(plain.A().BackgroundGenerator(), afterChambers); // only once
+    EXPECT_EQ(plain.A().GeneratorBuilds(), afterChambers); // only once
 
     EXPECT_EQ(Failure({{"Decals", {Obj(8, "", "Light", 900, 900, 4, 4)}}}), "Unsupported object type \"Light\" of object 8 \"\" in layer Decals of rooms.json.");
 }

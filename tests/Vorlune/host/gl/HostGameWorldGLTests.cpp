@@ -612,9 +612,10 @@ TEST_F(HostGameWorldGL, TheWorldIsBuiltInItsOrderAndLoadsTheLevelScriptWithItsSy
     // the mouse; the running one's script goes with it.
     order.steps.clear();
     world->Physics()->SynchronizeWithMainThread();
+    const uint64_t switches = host->ModeSwitches();
     host->StartSavedGame(std::shared_ptr<const Zividuz::Gameplay::GameWorldData>(world->BuildGameData()));
     Frame();
-    ASSERT_NE(host->CurrentSystem(), world);
+    ASSERT_GT(host->ModeSwitches(), switches);
     EXPECT_TRUE(scriptGone);
     EXPECT_EQ(scriptLoads, 1);
     const std::vector<std::string> restored = order.Between("fields", "running");
@@ -739,11 +740,12 @@ TEST_F(HostGameWorldGL, DebugKeysReloadEditAndScaleOnlyWhenArmed)
     for (int i = 0; i < 30 && !(world->CanReload() && world->CanDrawAndSimulate()); ++i)
         Frame();
     ASSERT_LT(world->SecondsSinceStart(), 0.8);
+    const uint64_t switches = host->ModeSwitches();
     Key(SDLK_F2, SDL_SCANCODE_F2, true);
     Frame();
     Frame();
     Key(SDLK_F2, SDL_SCANCODE_F2, false);
-    EXPECT_EQ(host->CurrentSystem(), world) << "F2 waits a second after the start";
+    EXPECT_EQ(host->ModeSwitches(), switches) << "F2 waits a second after the start";
     for (int i = 0; i < 70; ++i)
         Frame();
     ASSERT_TRUE(world->CanDrawAndSimulate());
@@ -824,11 +826,12 @@ TEST_F(HostGameWorldGL, DebugKeysDoNothingWhileTheSettingIsOff)
     ASSERT_NE(world, nullptr);
     for (int i = 0; i < 70; ++i)
         Frame();
+    const uint64_t switches = host->ModeSwitches();
     Key(SDLK_F2, SDL_SCANCODE_F2, true);
     Frame();
     Frame();
     Key(SDLK_F2, SDL_SCANCODE_F2, false);
-    EXPECT_EQ(host->CurrentSystem(), world);
+    EXPECT_EQ(host->ModeSwitches(), switches);
     EXPECT_GT(world->SecondsSinceStart(), 1.0);
 }
 
@@ -911,13 +914,14 @@ TEST_F(HostGameWorldGL, TheDefaultFontCarriesThePolishLettersOfTheSandboxLine)
 
 namespace {
 
-// Steps until the host runs another game system than `from`; the number of steps taken, or -1.
-int StepsUntilSwitch(EngineSystem& host, GameSystem* from, int most)
+// Steps until the host replaces its running game system; the number of steps taken, or -1.
+int StepsUntilSwitch(EngineSystem& host, int most)
 {
+    const uint64_t switches = host.ModeSwitches();
     for (int i = 0; i < most; ++i) {
         host.Update(HostTest::Frame(EngineSystem::stepTicks));
         host.Draw(HostTest::Frame(EngineSystem::stepTicks));
-        if (host.CurrentSystem() != from)
+        if (host.ModeSwitches() != switches)
             return i + 1;
     }
     return -1;
@@ -951,7 +955,7 @@ TEST_F(HostGameWorldGL, ACompletedLevelGoesToItsNextLevelWithTheOverworldOrToThe
     ASSERT_TRUE(world->Level()->IsBeaten);
     EXPECT_EQ(overworld->LastLevel, "demo");
     EXPECT_TRUE(overworld->LevelsBeaten().contains("demo"));
-    const int steps = StepsUntilSwitch(*host, world, 400);
+    const int steps = StepsUntilSwitch(*host, 400);
     EXPECT_GE(steps, 180);
     EXPECT_LE(steps, 240);
     auto* next = dynamic_cast<GameWorld*>(host->CurrentSystem());
@@ -962,7 +966,7 @@ TEST_F(HostGameWorldGL, ACompletedLevelGoesToItsNextLevelWithTheOverworldOrToThe
     // Completed with no next level: the menu after the game-over time.
     next->Level()->IsCompleted = true;
     next->Level()->NextLevel.clear();
-    const int toMenu = StepsUntilSwitch(*host, next, 400);
+    const int toMenu = StepsUntilSwitch(*host, 400);
     EXPECT_GE(toMenu, 180);
     EXPECT_LE(toMenu, 240);
     EXPECT_EQ(dynamic_cast<GameWorld*>(host->CurrentSystem()), nullptr);
@@ -988,7 +992,7 @@ TEST_F(HostGameWorldGL, TheEditingViewReloadsOnceASecondAfterTheLastChangeOfItsF
         Frame();
     EXPECT_TRUE(world->NeedsToReload());
     std::thread([world] { world->FreeFloatLevelChanged("demo.json", "Changed"); }).join();
-    const int steps = StepsUntilSwitch(*host, world, 200);
+    const int steps = StepsUntilSwitch(*host, 200);
     EXPECT_GE(steps, 60);
     EXPECT_LE(steps, 64);
     auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());
@@ -1084,7 +1088,7 @@ TEST_F(HostGameWorldGL, SavingTheLevelFileTwiceReloadsItOnceASecondAfterTheLastS
     // Wait for the second report before counting the steps.
     for (int i = 0; i < 400 && Log().find("demo.tmx Changed", Log().find("demo.tmx Changed") + 1) == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int steps = StepsUntilSwitch(*host, world, 200);
+    const int steps = StepsUntilSwitch(*host, 200);
     EXPECT_GE(steps, 59);
     EXPECT_LE(steps, 64);
     auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());

@@ -201,9 +201,8 @@ TEST_F(HostLevelGL, TheDemoLoadsIntoTheWorldsLevelAndABodyLandsOnItsFloor)
     // Loading again replaces the layers; the tile set's picture is the content manager's and
     // is handed out again whole.
     Framework::Texture2D* picture = level.GetTileSet()->texture;
-    Scene::Layer* oldForeground = level.Foreground();
     ASSERT_TRUE(level.Load("demo", nullptr));
-    EXPECT_NE(level.Foreground(), oldForeground);
+    ASSERT_NE(level.Foreground(), nullptr);
     EXPECT_EQ(level.GetTileSet()->texture, picture);
     EXPECT_EQ(picture->Width(), 256);
     EXPECT_EQ(&host->Content().Load<Framework::Texture2D>("TileSets/tiles"), picture);

@@ -71,15 +71,17 @@ protected:
             Frame();
         return world;
     }
-    GameWorld* StepUntilReplaced(Zividuz::Engine::GameSystem* from, int most = 400)
+    // The new system may take the old one's address: the host's switch count tells them apart.
+    GameWorld* StepUntilReplaced(int most = 400)
     {
-        for (int i = 0; i < most && host->CurrentSystem() == from; ++i) {
+        const uint64_t switches = host->ModeSwitches();
+        for (int i = 0; i < most && host->ModeSwitches() == switches; ++i) {
             Frame();
             // A save job runs on the worker pool.
             if (host->SaveGames() && !host->SaveGames()->CanLoadGame())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return host->CurrentSystem() == from ? nullptr : Current();
+        return host->ModeSwitches() == switches ? nullptr : Current();
     }
     void Press(SDL_Keycode key, SDL_Scancode code)
     {
@@ -207,7 +209,7 @@ TEST_F(HostWorldSaveGL, ARunningLevelSavedWholeComesBackInANewWorldFromBinaryAnd
         ASSERT_NE(decoded, nullptr);
 
         host->StartSavedGame(decoded);
-        GameWorld* restored = StepUntilReplaced(world, 2);
+        GameWorld* restored = StepUntilReplaced(2);
         ASSERT_NE(restored, nullptr);
         EXPECT_TRUE(decoded->IsLoaded());
         expected.Expect(*restored);
@@ -228,7 +230,7 @@ TEST_F(HostWorldSaveGL, ASavedGameRecordStartsOneWorldOnly)
     ASSERT_NE(world, nullptr);
     std::shared_ptr<const GameWorldData> record(world->BuildGameData());
     host->StartSavedGame(record);
-    GameWorld* restored = StepUntilReplaced(world, 2);
+    GameWorld* restored = StepUntilReplaced(2);
     ASSERT_NE(restored, nullptr);
     try {
         record->LoadTo(*restored);
@@ -296,7 +298,7 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
     // start with an empty player manager).
     const size_t loadsBefore = CountOf(Log(), "Loading level:");
     Key(SDLK_F9, SDL_SCANCODE_F9, true);
-    GameWorld* loaded = StepUntilReplaced(world);
+    GameWorld* loaded = StepUntilReplaced();
     Key(SDLK_F9, SDL_SCANCODE_F9, false);
     ASSERT_NE(loaded, nullptr) << Log();
     const Creatures back = Creatures::Of(*loaded);
@@ -354,7 +356,7 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     std::shared_ptr<Zividuz::Gameplay::OverworldState> overworld;
     Zividuz::Gameplay::OverworldState* progress = world->Overworld();
 
-    GameWorld* back = StepUntilReplaced(world);
+    GameWorld* back = StepUntilReplaced();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Overworld(), progress);
     EXPECT_FALSE(progress->HasSavedLevel("demo")) << "taken when entered";
@@ -378,7 +380,7 @@ TEST_F(HostWorldSaveGL, AKeptLevelLeftAndEnteredAgainGetsItsKeptStateAndTheRestF
     again.NextLevel = "demo";
     again.IsCompleted = true;
     again.chambers[1]->wind = 1.25f;
-    GameWorld* third = StepUntilReplaced(back);
+    GameWorld* third = StepUntilReplaced();
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->Level()->chambers[1]->wind, 1.25f);
 }
@@ -415,7 +417,7 @@ TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWitho
     const size_t loadsBefore = CountOf(Log(), "Loading level:");
 
     Key(SDLK_F9, SDL_SCANCODE_F9, true);
-    GameWorld* loaded = StepUntilReplaced(world);
+    GameWorld* loaded = StepUntilReplaced();
     Key(SDLK_F9, SDL_SCANCODE_F9, false);
     ASSERT_NE(loaded, nullptr) << Log();
     atSave.Expect(*loaded);
@@ -463,7 +465,7 @@ TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeSto
     EXPECT_EQ(static_cast<int>(bytes[3]), 2) << "compressed text";
 
     Key(SDLK_F9, SDL_SCANCODE_F9, true);
-    GameWorld* loaded = StepUntilReplaced(world);
+    GameWorld* loaded = StepUntilReplaced();
     Key(SDLK_F9, SDL_SCANCODE_F9, false);
     ASSERT_NE(loaded, nullptr) << Log();
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
@@ -508,6 +510,7 @@ TEST_F(HostWorldSaveGL, ASaveThatCantBeWrittenLeavesTheLevelRunningAndTheNextSav
     ASSERT_TRUE(std::filesystem::create_directory(blocker));
     const size_t savedBefore = CountOf(Log(), "Game saved in");
 
+    const uint64_t switches = host->ModeSwitches();
     quickSave();
     const std::optional<uint64_t> hashAfterFailure = world->StateHash();
     for (int i = 0; i < 120; ++i)
@@ -522,7 +525,7 @@ TEST_F(HostWorldSaveGL, ASaveThatCantBeWrittenLeavesTheLevelRunningAndTheNextSav
     std::filesystem::remove(blocker);
     quickSave();
     EXPECT_EQ(CountOf(Log(), "Game saved in"), savedBefore + 1) << Log();
-    EXPECT_EQ(Current(), world);
+    EXPECT_EQ(host->ModeSwitches(), switches) << "the same level throughout";
 }
 
 TEST_F(HostWorldSaveGL, AKeptLevelThatCantBeDecodedIsLoggedAndTheLevelLoadsFresh)
