@@ -999,9 +999,10 @@ TEST_F(HostGameWorldGL, TheEditingViewReloadsOnceASecondAfterTheLastChangeOfItsF
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->Mode(), GameMode::FREE_FLOAT);
     EXPECT_EQ(reloaded->Level()->Name(), "demo");
+    const uint64_t switches = host->ModeSwitches();
     for (int i = 0; i < 90; ++i)
         Frame();
-    EXPECT_EQ(host->CurrentSystem(), reloaded);
+    EXPECT_EQ(host->ModeSwitches(), switches) << "one reload for the two saves";
     const std::string log = Log();
     EXPECT_NE(log.find("demo.json Changed"), std::string::npos);
     EXPECT_EQ(log.find("Tried to start a new game mode while another game mode was starting."), std::string::npos);
@@ -1094,8 +1095,9 @@ TEST_F(HostGameWorldGL, SavingTheLevelFileTwiceReloadsItOnceASecondAfterTheLastS
     auto* reloaded = dynamic_cast<GameWorld*>(host->CurrentSystem());
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->Mode(), GameMode::FREE_FLOAT);
+    const uint64_t switches = host->ModeSwitches();
     stepWaiting(90);
-    EXPECT_EQ(host->CurrentSystem(), reloaded);
+    EXPECT_EQ(host->ModeSwitches(), switches) << "one reload for the two saves";
     EXPECT_NE(Log().find("Watched file pattern: " + std::filesystem::absolute(mod / "Levels").string() + "/demo.*"),
               std::string::npos);
 }

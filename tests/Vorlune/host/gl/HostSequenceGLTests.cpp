@@ -83,14 +83,15 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
     EXPECT_EQ(CountOf(Log(), noLua), 1u) << Log();
 
     // Back from the checkpoint: the same sequence again, one error again, and no new save.
+    const uint64_t switches = host->ModeSwitches();
     ASSERT_TRUE(saves->LoadCheckpointIfExists());
-    for (int i = 0; i < 500 && Current() == world; ++i) {
+    for (int i = 0; i < 500 && host->ModeSwitches() == switches; ++i) {
         Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_EQ(host->ModeSwitches(), switches + 1);
     GameWorld* restored = Current();
     ASSERT_NE(restored, nullptr);
-    ASSERT_NE(restored, world);
     // A restored level names no objects: the sequence comes back in its system.
     Sequences::SequenceCode* back = nullptr;
     for (const auto& system : restored->Level()->GlobalSystems()->AllSystems())
@@ -103,7 +104,7 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
     for (int i = 0; i < 90; ++i)
         Frame();
     EXPECT_EQ(savesStarted, 1);
-    EXPECT_EQ(Current(), restored);
+    EXPECT_EQ(host->ModeSwitches(), switches + 1) << "the restored level runs on";
     EXPECT_EQ(CountOf(Log(), noLua), 2u) << Log();
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
