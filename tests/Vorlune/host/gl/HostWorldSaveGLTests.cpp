@@ -24,6 +24,7 @@
 #include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorld.h"
 #include "gameplay/world/WorldModes.h"
+#include "saves/SaveHeader.h"
 #include "saves/SaveManager.h"
 #include "saves/SaveSerializer.h"
 #include "saves/SavedGame.h"
@@ -38,6 +39,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -479,6 +481,159 @@ TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeSto
     quickSave();
     EXPECT_TRUE(findSave().empty()) << "record mode writes no save";
     EXPECT_EQ(Current(), loaded) << "the game plays on";
+}
+
+namespace {
+
+// The leaves of a JSON text as path = value, in order: two saves compared leaf by leaf.
+class JsonLeaves {
+public:
+    static std::vector<std::pair<std::string, std::string>> Of(const std::string& text)
+    {
+        JsonLeaves walk(text);
+        walk.Value("");
+        return std::move(walk.leaves);
+    }
+
+private:
+    explicit JsonLeaves(const std::string& text) : text(text) {}
+    void Space()
+    {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+    }
+    std::string String()
+    {
+        const size_t start = at++;
+        while (at < text.size() && text[at] != '"')
+            at += text[at] == '\\' ? 2 : 1;
+        ++at;
+        return text.substr(start, at - start);
+    }
+    void Value(const std::string& path)
+    {
+        Space();
+        if (at >= text.size())
+            return;
+        if (text[at] == '{') {
+            ++at;
+            for (;;) {
+                Space();
+                if (text[at] == '}') {
+                    ++at;
+                    return;
+                }
+                const std::string key = String();
+                Space();
+                ++at; // :
+                Value(path + "/" + key);
+                Space();
+                if (text[at] == ',')
+                    ++at;
+            }
+        }
+        if (text[at] == '[') {
+            ++at;
+            for (int i = 0;; ++i) {
+                Space();
+                if (text[at] == ']') {
+                    ++at;
+                    return;
+                }
+                Value(path + "[" + std::to_string(i) + "]");
+                Space();
+                if (text[at] == ',')
+                    ++at;
+            }
+        }
+        if (text[at] == '"') {
+            leaves.emplace_back(path, String());
+            return;
+        }
+        const size_t start = at;
+        while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' &&
+               !std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        leaves.emplace_back(path, text.substr(start, at - start));
+    }
+
+    const std::string& text;
+    size_t at = 0;
+    std::vector<std::pair<std::string, std::string>> leaves;
+};
+
+} // namespace
+
+// A game saved right after it was loaded is the game that was saved: the two files agree
+// leaf by leaf.
+TEST_F(HostWorldSaveGL, ASaveRightAfterALoadEqualsTheLoadedSaveLeafByLeaf)
+{
+    host->Settings()->File()->debugHotkeysEnabled.SetValue(true);
+    Load();
+    GameWorld* world = StartDemo();
+    ASSERT_NE(world, nullptr);
+    Zividuz::Saves::SaveManager* manager = host->SaveGames();
+    ASSERT_NE(manager, nullptr);
+    Zividuz::Engine::IEngineScriptHost& script = *host;
+    script.SetSaveFileBinary(false);
+    script.SetSaveFileCompression(false);
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    const auto settle = [&] {
+        for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto payload = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename() == "quick_save_0.vln") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                // The text payload after the file's header.
+                return bytes.size() > Zividuz::Saves::SaveHeader::size ? bytes.substr(Zividuz::Saves::SaveHeader::size)
+                                                                      : std::string();
+            }
+        return std::string();
+    };
+    world->Physics()->SynchronizeWithMainThread();
+    manager->DebugQuickSave(world);
+    settle();
+    const std::string saved = payload();
+    ASSERT_FALSE(saved.empty()) << Log();
+
+    manager->DebugQuickLoad();
+    GameWorld* loaded = StepUntilReplaced();
+    ASSERT_NE(loaded, nullptr) << Log();
+    loaded->Physics()->SynchronizeWithMainThread();
+    manager->DebugQuickSave(loaded);
+    settle();
+    const std::string again = payload();
+    ASSERT_FALSE(again.empty()) << Log();
+
+    // A node's connections are a set: the first step after the load (which the host may run
+    // before this save) can list them in another order for the same body.
+    const auto unordered = [](std::vector<std::pair<std::string, std::string>> leaves) {
+        for (auto& [path, value] : leaves) {
+            const size_t at = path.find("/\"connections\"[");
+            if (at != std::string::npos)
+                path.replace(at, path.find(']', at) - at + 1, "/\"connections\"[*]");
+        }
+        std::sort(leaves.begin(), leaves.end());
+        return leaves;
+    };
+    const auto a = unordered(JsonLeaves::Of(saved)), b = unordered(JsonLeaves::Of(again));
+    ASSERT_EQ(a.size(), b.size());
+    std::ostringstream differences;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) {
+            ++count;
+            if (count <= 40)
+                differences << a[i].first << ": " << a[i].second << " -> " << b[i].first << ": " << b[i].second << "\n";
+        }
+    EXPECT_EQ(count, 0) << "of " << a.size() << " leaves:\n" << differences.str();
+    ASSERT_EQ(saved.substr(0, 2), "{\"");
 }
 
 // A save that can't be written (its temporary file's name taken by a folder) is named in the
