@@ -148,7 +148,6 @@ void Door::InitializeForLoad(IMechanismWorld& w)
     CreateAnimation(openingParameter, closingParameter);
     isAnimating = false;
     panelArrived = true;
-    isMotorStopped = false;
 
     if (state && state->IsOn()) {
         SetOpened();
@@ -347,10 +346,20 @@ void Door::StopMotor()
 {
     if (openSoundSource && openSoundSource->IsPlaying())
         openSoundSource->StopNow();
-    isMotorStopped = true;
 }
 
-void Door::DisposeManaged() { StopMotor(); }
+// The bodies and the emitter go with the level, before its physics and sound do.
+void Door::DisposeManaged()
+{
+    StopMotor();
+    if (openSoundSource)
+        openSoundSource->ReleaseNow();
+    openSoundSource.reset();
+    if (bodies) {
+        bodies->UnsubscribeCollision(collisionToken);
+        bodies->Dispose();
+    }
+}
 
 void Door::AnimationFinish()
 {
@@ -407,17 +416,15 @@ void Door::Body_OnCollision(const Physics::BodyCollision& collision)
         ai->PlayOneShot(at, Vector2(), 0.6f, 0.4f, knockSound, Sounds::AISoundType::TERRIFYING, false, nullptr);
 }
 
-void Door::Draw(Graphics::BatchManager& batches)
+void Door::Draw(const Animation::AnimationBatches& batches)
 {
     if (lockAnimation->isInvalid)
         return;
-    lockAnimation->Draw(mainDoorSkin, Animation::AnimationBatches::Of(batches), doorPosition, Vector2(1.0f, 0.0f), 1.0f,
-                        1.0f);
+    lockAnimation->Draw(mainDoorSkin, batches, doorPosition, Vector2(1.0f, 0.0f), 1.0f, 1.0f);
 }
 
-void Door::DrawForeground(Graphics::BatchManager& batches)
+void Door::DrawForeground(const Animation::AnimationBatches& animation)
 {
-    const Animation::AnimationBatches animation = Animation::AnimationBatches::Of(batches);
     if (doorPlate)
         doorPlate->Draw(platePosition, Color::White());
     engineAnimation->SetSkin(EngineSkin());
@@ -528,8 +535,9 @@ void DoorSystem::DrawBackground1(Graphics::BatchManager& batches)
     if (entities.empty())
         return;
     batches.BeginLayer(static_cast<int>(Graphics::BatchLayer::BACKGROUND_1));
+    const Animation::AnimationBatches animation = Animation::AnimationBatches::Of(batches);
     for (Door* door : entities)
-        door->Draw(batches);
+        door->Draw(animation);
     batches.EndLayer();
 }
 
@@ -538,8 +546,9 @@ void DoorSystem::DrawForeground2(Graphics::BatchManager& batches)
     if (entities.empty())
         return;
     batches.BeginLayer(static_cast<int>(Graphics::BatchLayer::FOREGROUND_2));
+    const Animation::AnimationBatches animation = Animation::AnimationBatches::Of(batches);
     for (Door* door : entities)
-        door->DrawForeground(batches);
+        door->DrawForeground(animation);
     batches.EndLayer();
 }
 

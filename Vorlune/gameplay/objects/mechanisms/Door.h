@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace Zividuz::Animation {
+struct AnimationBatches;
 class AnimationNode;
 class AnimationSystem;
 } // namespace Zividuz::Animation
@@ -99,11 +100,11 @@ public:
     void Update();
     void OnChamberActivate();
     void OnChamberDeactivate();
-    void Draw(Graphics::BatchManager& batches);
-    void DrawForeground(Graphics::BatchManager& batches);
+    // The panel (BG1), then the plate, motor, sheath and locks (FG2).
+    void Draw(const Animation::AnimationBatches& batches);
+    void DrawForeground(const Animation::AnimationBatches& batches);
     void SetOpened();
     void SetClosed();
-    // Stops the motor at once; the system calls it once per door.
     void StopMotor();
 
     void DisposeManaged() override;
@@ -181,7 +182,6 @@ private:
     bool isAnimating = false;
     // The panel phase of the running motion has ended (its process fires once).
     bool panelArrived = true;
-    bool isMotorStopped = false;
 };
 
 class DoorSystem final : public Scene::ObjectSystemOf<Door> {
