@@ -107,7 +107,8 @@ TEST(PlayLargeDoor, TheCeilingDoorSetOnOpensInFiveSecondsAndItsDoorwayShowsIt)
             if (Door* door = CeilingDoor(host))
                 door->StateNode()->SetState(1);
     };
-    const TestSupport::PlayResult result = run.Play(openStep);
+    // Played on to 600 steps: the level runs without an error line.
+    const TestSupport::PlayResult result = run.Play(600);
     ASSERT_TRUE(seen[switchStep].found) << result.log;
     EXPECT_TRUE(seen[switchStep].named) << "scripts reach it by its name";
     EXPECT_TRUE(seen[switchStep].closed);
