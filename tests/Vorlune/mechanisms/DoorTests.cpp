@@ -88,6 +88,8 @@ namespace {
 struct Motion {
     int firstOperating = -1, panelStart = -1, panelEnd = -1, still = -1;
     std::vector<float> probe;
+    // The steps at which the motion passed to its next phase.
+    std::vector<int> phases;
     // The bodies' offset at each step of the panel phase.
     std::vector<Vector2> panel;
     Vector2 end;
@@ -100,6 +102,8 @@ struct DoorMotions : DoorRoom {
         door.get_OperatingState()->ConnectTo(&probe);
         door.StateNode()->SetState(open ? 1.0f : 0.0f);
         const AnimationState& still = open ? door.Opened() : door.Closed();
+        const Zividuz::Animation::AnimationSystem& motion = open ? door.Opening() : door.Closing();
+        const AnimationState* phase = nullptr;
         Motion m;
         m.probe.push_back(probe.Value());
         for (int s = 1; s <= limit && m.still < 0; ++s) {
@@ -116,6 +120,11 @@ struct DoorMotions : DoorRoom {
                 m.panelEnd = s;
             if (m.probe.empty() || m.probe.back() != probe.Value())
                 m.probe.push_back(probe.Value());
+            if (IsIn(door, motion)) {
+                if (phase && phase != &motion.CurrentState())
+                    m.phases.push_back(s);
+                phase = &motion.CurrentState();
+            }
             if (IsIn(door, still))
                 m.still = s;
         }
@@ -135,19 +144,22 @@ TEST_F(DoorMotions, EachMountingOpensAndClosesWithItsLockPhasesFallsAndThuds)
         M mode;
         float opening, closing;
         bool open;
-        // Seconds from the change of "state".
+        // Seconds from the change of "state"; phases: when each phase after the first begins.
         float panelStart, panelEnd, still;
+        std::vector<float> phases;
         bool fall;
         Thud thud;
     } cases[] = {
-        {"ceiling opens eased", M::CLOSE_TO_CEILING, 1, 1, true, 1.0f, 5.0f, 5.0f, false, Thud::NONE},
-        {"ceiling falls shut", M::CLOSE_TO_CEILING, 1, 1, false, 0.0f, 0.6f, 1.0f, true, Thud::SHEATH},
-        {"ceiling with a fast opening falls open", M::CLOSE_TO_CEILING, 0.5f, 1, true, 0.25f, 2.25f, 2.25f, true,
-         Thud::PLATE},
-        {"floor rises shut eased", M::CLOSE_TO_FLOOR, 1, 1, false, 0.0f, 4.0f, 5.0f, false, Thud::NONE},
-        {"floor falls open", M::CLOSE_TO_FLOOR, 1, 1, true, 0.2f, 0.8f, 0.8f, true, Thud::PLATE},
-        {"the floor's opening scaler changes nothing", M::CLOSE_TO_FLOOR, 0.3f, 1, true, 0.2f, 0.8f, 0.8f, true,
-         Thud::PLATE},
+        {"ceiling opens: lock frames, slide, eased rise", M::CLOSE_TO_CEILING, 1, 1, true, 1.0f, 5.0f, 5.0f,
+         {0.5f, 1.0f}, false, Thud::NONE},
+        {"ceiling falls shut, then slide and lock frames", M::CLOSE_TO_CEILING, 1, 1, false, 0.0f, 0.6f, 1.0f,
+         {0.6f, 0.8f}, true, Thud::SHEATH},
+        {"ceiling with a fast opening falls open", M::CLOSE_TO_CEILING, 0.5f, 1, true, 0.25f, 2.25f, 2.25f, {0.25f},
+         true, Thud::PLATE},
+        {"floor rises shut eased", M::CLOSE_TO_FLOOR, 1, 1, false, 0.0f, 4.0f, 5.0f, {4.0f, 4.5f}, false, Thud::NONE},
+        {"floor falls open", M::CLOSE_TO_FLOOR, 1, 1, true, 0.2f, 0.8f, 0.8f, {0.2f}, true, Thud::PLATE},
+        {"the floor's opening scaler changes nothing", M::CLOSE_TO_FLOOR, 0.3f, 1, true, 0.2f, 0.8f, 0.8f, {0.2f},
+         true, Thud::PLATE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +174,9 @@ TEST_F(DoorMotions, EachMountingOpensAndClosesWithItsLockPhasesFallsAndThuds)
         EXPECT_NEAR((m.panelStart - 1) * step, c.panelStart, 1.5f * step);
         EXPECT_NEAR(m.panelEnd * step, c.panelEnd, 1.5f * step);
         EXPECT_NEAR(m.still * step, c.still, 2.5f * step);
+        ASSERT_EQ(m.phases.size(), c.phases.size());
+        for (size_t i = 0; i < c.phases.size(); ++i)
+            EXPECT_NEAR((m.phases[i] - 1) * step, c.phases[i], 1.5f * step) << "phase " << i + 1;
         EXPECT_THAT(m.probe, ::testing::ElementsAre(0.0f, 1.0f, 0.0f)) << "published both ways";
         EXPECT_EQ(m.end, to);
         ASSERT_FALSE(m.panel.empty());
