@@ -2,7 +2,7 @@
 // writes the same positions, old positions, velocities and boxes into the same points:
 // 64 four-body door grids at once, and one 320 x 32 glass wall of 54 bodies (unit 6, the long
 // axis rounded up). The bodies stand in the fixture room, so their bucket listings are kept
-// too. Allocations per call are counted after the first.
+// too. Allocations per call are counted after the first motion cycle.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -46,9 +46,10 @@ struct Scene {
             wall.horizontalRounding = GateBodiesRoundMode::CEILING;
             grids.push_back(std::make_unique<GateBodies>(world.physics, Vector2(96, 64), 320, 32, Vector2(), wall, nullptr));
         } else {
+            // Sixteen doors a row, four rows, across the room.
             for (int i = 0; i < 64; ++i)
-                grids.push_back(std::make_unique<GateBodies>(world.physics, Vector2(24.0f + 7.0f * i, 48), 24, 64, Vector2(),
-                                                             GateBodiesConfig::Default, nullptr));
+                grids.push_back(std::make_unique<GateBodies>(world.physics, Vector2(16.0f + 30.0f * (i % 16), 16.0f + 60.0f * (i / 16)),
+                                                             24, 64, Vector2(), GateBodiesConfig::Default, nullptr));
         }
     }
     ~Scene() { grids.clear(); }
@@ -78,16 +79,21 @@ void Move(benchmark::State& state, bool glassWall)
     int64_t bodies = 0;
     for (const auto& grid : scene.grids)
         bodies += grid->Count();
+    // Up 64 pixels in 4 s and down again, at the eased door's mean speed.
+    int call = 0;
     float y = 0;
     const auto once = [&] {
-        y = y > -64 ? y - 0.5f : 0;
+        const int phase = call++ % 480;
+        y = -64.0f * static_cast<float>(phase < 240 ? phase : 480 - phase) / 240.0f;
         for (const auto& grid : scene.grids)
             if constexpr (plain)
                 PlainMove(*grid, Vector2(0, y));
             else
                 grid->UpdatePosition(Vector2(0, y));
     };
-    once();
+    // A whole cycle first: the buckets the grid passes through have grown to their size.
+    for (int i = 0; i < 480; ++i)
+        once();
     const long before = allocations;
     for (auto _ : state) {
         once();

@@ -162,6 +162,13 @@ TEST_F(Gates, UpdatePositionMovesWithTheDisplacementAsVelocityAndSetPositionJump
     // The box sweeps from the old place to the new one.
     EXPECT_EQ(g[2].AABB().minY, built.Y - 10 - 11);
     EXPECT_EQ(g[2].AABB().maxY, built.Y + 11);
+    for (int i = 0; i < g.Count(); ++i) {
+        const Zividuz::Engine::AABB moved = g[i].AABB();
+        g[i].ThreadUpdateAABB();
+        const Zividuz::Engine::AABB own = g[i].AABB();
+        EXPECT_TRUE(own.minX == moved.minX && own.minY == moved.minY && own.maxX == moved.maxX && own.maxY == moved.maxY)
+            << "the body's own box";
+    }
     g.UpdatePosition(Vector2(0, -16));
     EXPECT_EQ(g[2].center->Velocity(), Vector2(0, -6)) << "each step's own displacement";
     g.SetPosition(Vector2());

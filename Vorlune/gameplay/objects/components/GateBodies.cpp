@@ -2,10 +2,13 @@
 
 #include "engine/errors/ArgumentException.h"
 #include "physics/PhysicalPoint.h"
+#include "physics/ICollisionLayer.h"
+#include "physics/PhysicsSystem.h"
 #include "physics/bodies/SinglePointBody.h"
 
 #include "NumericCast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,6 +24,22 @@ int32_t Rounded(float value, GateBodiesRoundMode mode)
     case GateBodiesRoundMode::ROUND: return Framework::SaturatingCast<int32_t>(std::nearbyint(value));
     default: return Framework::SaturatingCast<int32_t>(std::ceil(value));
     }
+}
+
+// The bucket span GetBucketSpan gives, without its saturation for a box well inside the
+// integers; false for any other box, which takes the physics' own path.
+bool SpanOf(const Engine::AABB& box, int32_t w, int32_t h, Physics::BucketSpan& span)
+{
+    constexpr float limit = 1.0e9f;
+    if (!(std::fabs(box.minX) < limit && std::fabs(box.minY) < limit && std::fabs(box.maxX) < limit &&
+          std::fabs(box.maxY) < limit))
+        return false;
+    constexpr int bits = Physics::ICollisionLayer::bucketSizeBits;
+    span.minX = std::max(0, static_cast<int32_t>(box.minX) >> bits);
+    span.maxX = std::min(w - 1, static_cast<int32_t>(box.maxX) >> bits);
+    span.minY = std::max(0, static_cast<int32_t>(box.minY) >> bits);
+    span.maxY = std::min(h - 1, static_cast<int32_t>(box.maxY) >> bits);
+    return true;
 }
 
 } // namespace
@@ -90,6 +109,36 @@ void GateBodies::SetPosition(Vector2 offset)
 
 void GateBodies::UpdatePosition(Vector2 offset)
 {
+    // Doors and walls move whole grids every step: outside the collision pass the fields are
+    // written straight, each point still refusing while the pass holds it.
+    const Physics::PhysicsSystem* world = bodies.empty() ? nullptr : bodies.front()->parentSystem;
+    if (!world || !world->IsInsideThread()) {
+        // A body moves to other buckets only now and then: the grid's size is read once and
+        // the listing is redone only for a body whose span changed.
+        const Physics::ICollisionLayer* layer = world ? world->ActiveLayer() : nullptr;
+        const int32_t w = layer ? layer->BucketsW() : 0, h = layer ? layer->BucketsH() : 0;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            Physics::PhysicalPoint& point = *points[i];
+            point.Guard();
+            const Vector2 old = point._position;
+            const Vector2 next = position + offsets[i] + offset;
+            point._oldPosition = point.oldDisplayPosition = old;
+            point._position = point.displayPosition = next;
+            point._velocity = next - old;
+            // The body's own swept box (SinglePointBody::ThreadUpdateAABB), from what is at hand.
+            Physics::Bodies::SinglePointBody& body = *bodies[i];
+            const float r = std::max(body.radius, body.radius * body.raycastRadiusMultiplier);
+            body.aabb = Engine::AABB(std::min(next.X, old.X) - r, std::min(next.Y, old.Y) - r, std::max(next.X, old.X) + r,
+                                     std::max(next.Y, old.Y) + r);
+            if (!layer || !body.isActive)
+                continue;
+            Physics::BucketSpan span;
+            if (!SpanOf(body.aabb, w, h, span) || span != body.bucketSpan)
+                body.UpdateBucketIfActive();
+        }
+        return;
+    }
+    // While the pass runs, the world holds the changes back and replays them after it.
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         Physics::PhysicalPoint& point = *points[i];
         const Vector2 old = point.Position();
