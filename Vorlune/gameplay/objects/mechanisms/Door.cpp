@@ -406,8 +406,8 @@ void Door::Body_OnCollision(const Physics::BodyCollision& collision)
     Zividuz* creature = node ? node->parent : nullptr;
     if (!creature)
         return;
+    // Read through the guard: never during the collision pass.
     const Vector2 at = gate->center->Position();
-    (void)collision.b->center->Position();
     if (!knockTime->IsFinished() || !creature->ClassSkills().IsSkillDamaging() ||
         collision.velocityDifference.Length() <= knockSpeed)
         return;
