@@ -320,6 +320,16 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"monster_impersonation_tentacle.wav", 0.5f, {Blip(Wave::Noise, 1, 1, 0.5f, 0.08f, 3500)}});
     recipes.push_back({"monster_impersonation_catch.wav", 0.25f,
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.3f, 2000), Blip(Wave::Square, 260, 120, 0.2f, 0.12f, 1800)}});
+    // The large door: its motor (a 2 s loop, a grinding hum whose level the door's "action"
+    // gates) and the heavy knock of the creature hammering on a metal gate.
+    Recipe motor{"doors_mech_door_both_sides_time.wav", 2.0f,
+                 {Held(Wave::Saw, 55, 2.0f, 0.2f, 700), Held(Wave::Noise, 0, 2.0f, 0.08f, 900)}};
+    motor.voices[0].tremoloHz = 8.0f;
+    motor.voices[0].tremoloDepth = 0.4f;
+    recipes.push_back(motor);
+    recipes.push_back({"demolition_vent_pound_strong.wav", 0.5f,
+                       {Blip(Wave::Sine, 70, 35, 0.4f, 0.6f), Blip(Wave::Noise, 1, 1, 0.3f, 0.35f, 1200),
+                        Blip(Wave::Square, 180, 90, 0.15f, 0.1f, 800)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

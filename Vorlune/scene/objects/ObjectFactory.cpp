@@ -2,6 +2,7 @@
 #include "engine/text/AsciiCase.h"
 
 #include "ContentManager.h"
+#include "TextExcerpt.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "vocabulary/MonsterClass.h"
 #include "vocabulary/PropActionType.h"
@@ -154,6 +155,19 @@ private:
             Engine::Out::Log("Property " + std::string(name) + " of " + layer.Describe(object) + " is \"" + text +
                              "\", no name it knows: " + FallbackName(fallback) + " is used instead.");
         return value;
+    }
+    // By its exact member name or its number; anything else stops the load.
+    Objects::DoorMode DoorModeOf(const TiledObject& object) const
+    {
+        const std::string text = Text(object, "Mode");
+        if (const std::optional<Objects::DoorMode> named = ParseName<Objects::DoorMode>(text))
+            return *named;
+        int32_t number = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size() && !text.empty() && (number == 0 || number == 1))
+            return static_cast<Objects::DoorMode>(number);
+        throw LevelException("The door " + Describe(object) + " of " + level.FileName() + " has \"Mode\" \"" +
+                             Framework::TextExcerpt(text) + "\": it must be CLOSE_TO_CEILING (0) or CLOSE_TO_FLOOR (1).");
     }
     std::string Describe(const TiledObject& object) const
     {
@@ -428,8 +442,8 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         break;
     case T::DOOR:
         ChamberAndName(o, chamber,
-                       DoorArguments{&chamber, pos, static_cast<Objects::DoorMode>(Int(o, "Mode")), Bool(o, "IsOpened"),
-                                     Float(o, "OpeningSpeedScaler"), Float(o, "ClosingSpeedScaler")});
+                       DoorArguments{&chamber, pos, DoorModeOf(o), Bool(o, "IsOpened"), Float(o, "OpeningSpeedScaler"),
+                                     Float(o, "ClosingSpeedScaler")});
         break;
     case T::FLOODGATE:
         ChamberAndName(o, chamber,

@@ -116,14 +116,15 @@ inline std::string FactoryMap(const std::vector<std::pair<std::string, std::vect
                                  false);
 }
 
-// The object-type file: every member by its own name; MONSTER has a default "Depth" of 5.
+// The object-type file: every member by its own name; MONSTER has a default "Depth" of 5, DOOR
+// a default "Mode" of CLOSE_TO_CEILING.
 inline std::string AllObjectTypes()
 {
     std::string s = "[";
     for (int32_t v = 1; v < objectTypeOrderCount; ++v) {
         const std::string name(ObjectTypeOrderTools::Name(static_cast<ObjectTypeOrder>(v)));
         s += (v > 1 ? "," : "") + std::string(R"({"name":")") + name + R"(","color":"#ffffff","properties":[)" +
-             (name == "MONSTER" ? I("Depth", 5) : "") + "]}";
+             (name == "MONSTER" ? I("Depth", 5) : name == "DOOR" ? T("Mode", "CLOSE_TO_CEILING") : "") + "]}";
     }
     return s + "]";
 }

@@ -179,6 +179,13 @@ std::vector<Row> CreationTable()
         Expect(Obj{41, "DOOR", 150, 20, 16, 64,
                    {I("Mode", 1), B("IsOpened", true), F("OpeningSpeedScaler", 2), F("ClosingSpeedScaler", 3)}},
                DoorArguments{nullptr, {150, 20}, O::DoorMode::CLOSE_TO_FLOOR, true, 2, 3}, "C N"),
+        // "Mode" by its member name, or from the type's default when the object leaves it out.
+        Expect(Obj{141, "DOOR", 150, 20, 16, 64, {T("Mode", "CLOSE_TO_FLOOR")}},
+               DoorArguments{nullptr, {150, 20}, O::DoorMode::CLOSE_TO_FLOOR, false, 0, 0}, "C N"),
+        Expect(Obj{142, "DOOR", 150, 20, 16, 64, {T("Mode", "0")}},
+               DoorArguments{nullptr, {150, 20}, O::DoorMode::CLOSE_TO_CEILING, false, 0, 0}, "C N"),
+        Expect(Obj{143, "DOOR", 150, 20, 16, 64}, DoorArguments{nullptr, {150, 20}, O::DoorMode::CLOSE_TO_CEILING, false, 0, 0},
+               "C N"),
         Expect(Obj{42, "FLOODGATE", 150, 90, 64, 16, {I("Mode", 1), B("IsOpened", true)}},
                FloodGateArguments{nullptr, {150, 90}, O::FloodGateMode::VERTICAL, true}, "C N"),
         Expect(Obj{43, "NUCLEAR_CORE", 150, 110, 8, 8}, NuclearCoreArguments{{150, 110}, false}, "G"),
@@ -307,6 +314,19 @@ TEST(ObjectFactory, AHivePlaceLevelThatLeavesTheLevelsFolderStopsTheLoad)
     EXPECT_FALSE(IsConfinedLevelName("a\\..\\..\\x"));
     EXPECT_FALSE(IsConfinedLevelName("\\x"));
     EXPECT_FALSE(IsConfinedLevelName(".."));
+}
+
+TEST(ObjectFactory, ADoorModeThatIsNeitherAMemberNameNor0Or1StopsTheLoad)
+{
+    for (const std::string& bad : {T("Mode", "close_to_floor"), T("Mode", "2"), I("Mode", -1), I("Mode", 7),
+                                   T("Mode", "CLOSE_TO_FLOOR "), T("Mode", "")}) {
+        FactoryLevel f({Obj(9, "DOOR", 10, 10, 24, 64, {bad})});
+        EXPECT_THAT(f.error, HasSubstr("object 9")) << bad;
+        EXPECT_THAT(f.error, HasSubstr("\"Mode\"")) << bad;
+        ASSERT_FALSE(f.level.FileName().empty());
+        EXPECT_THAT(f.error, HasSubstr(f.level.FileName())) << bad;
+        EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::DOOR).empty()) << bad;
+    }
 }
 
 TEST(ObjectFactory, PortalsConnectWhenTheLayerEndsInCreationOrder)
