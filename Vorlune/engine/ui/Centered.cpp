@@ -3,6 +3,9 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIContainer.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Zividuz::Engine::UI {
 
 void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
@@ -28,7 +31,7 @@ void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
 
 LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     for (size_t i = 0; i < children.size(); ++i) {
         if (!children[i]->IsVisible())
             continue;
@@ -37,13 +40,16 @@ LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>
         if (i + 1 < children.size())
             sum += margin;
     }
-    const int32_t start = ((container.ClientRect().Height - sum) >> 1) + offset;
-    int32_t position = 0;
+    // A mod's offset is any 32-bit value: the sums run in 64 bits and a column beyond the range
+    // only stands off screen.
+    const int64_t start = ((static_cast<int64_t>(container.ClientRect().Height) - sum) >> 1) + offset;
+    int64_t position = 0;
     for (const auto& child : children) {
         if (!child->IsVisible())
             continue;
-        child->SetY(start + position);
-        position += child->Height() + margin;
+        child->SetY(static_cast<int32_t>(std::clamp<int64_t>(start + position, std::numeric_limits<int32_t>::min(),
+                                                             std::numeric_limits<int32_t>::max())));
+        position += static_cast<int64_t>(child->Height()) + margin;
         child->UpdateLayout();
     }
     return LayoutState::CLEAN;
