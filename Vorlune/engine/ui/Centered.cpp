@@ -4,7 +4,6 @@
 #include "engine/ui/UIContainer.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Zividuz::Engine::UI {
 
@@ -29,6 +28,12 @@ void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
     }
 }
 
+int32_t ClampColumnY(int64_t y)
+{
+    constexpr int64_t farOffScreen = int64_t{1} << 24;
+    return static_cast<int32_t>(std::clamp(y, -farOffScreen, farOffScreen));
+}
+
 LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
 {
     int64_t sum = 0;
@@ -40,15 +45,12 @@ LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>
         if (i + 1 < children.size())
             sum += margin;
     }
-    // A mod's offset is any 32-bit value: the sums run in 64 bits and a column beyond the range
-    // only stands off screen.
     const int64_t start = ((static_cast<int64_t>(container.ClientRect().Height) - sum) >> 1) + offset;
     int64_t position = 0;
     for (const auto& child : children) {
         if (!child->IsVisible())
             continue;
-        child->SetY(static_cast<int32_t>(std::clamp<int64_t>(start + position, std::numeric_limits<int32_t>::min(),
-                                                             std::numeric_limits<int32_t>::max())));
+        child->SetY(ClampColumnY(start + position));
         position += static_cast<int64_t>(child->Height()) + margin;
         child->UpdateLayout();
     }

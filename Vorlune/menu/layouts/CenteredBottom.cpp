@@ -3,24 +3,9 @@
 #include "engine/ui/Centered.h"
 #include "engine/ui/UIContainer.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace Zividuz::Menu::Layouts {
 
 using namespace Engine::UI;
-
-namespace {
-
-// A mod's offset is any 32-bit value: the sums run in 64 bits and a column beyond the range
-// only stands off screen.
-int32_t Clamped(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
 
 LayoutState CenteredBottom::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
 {
@@ -37,7 +22,7 @@ LayoutState CenteredBottom::ComputeLayout(const std::vector<std::unique_ptr<UICo
     for (const auto& child : children) {
         if (!child->IsVisible())
             continue;
-        child->SetY(Clamped(start + position));
+        child->SetY(ClampColumnY(start + position));
         position += static_cast<int64_t>(child->Height()) + margin;
         child->UpdateLayout();
     }
