@@ -2,7 +2,10 @@
 // loading sequence, its items start levels and screens, and Exit ends the program.
 #include "PlayRun.h"
 
+#include "TestSupport.h"
+
 #include "engine/ui/Button.h"
+#include "engine/ui/UIManager.h"
 #include "engine/ui/UILocalization.h"
 #include "menu/MenuUI.h"
 #include "menu/MenuWorld.h"
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using Framework::Color;
 using TestSupport::PlayRun;
@@ -50,6 +55,12 @@ std::string SelectedCaption(MenuWorld& world)
 std::string Press(const std::string& key)
 {
     return "key down " + key + "\nwait 2\nkey up " + key + "\nwait 6\n";
+}
+
+// The same on the pad, which leaves the pointer's hover out of it.
+std::string PadPress(const std::string& button)
+{
+    return "pad down " + button + "\nwait 2\npad up " + button + "\nwait 6\n";
 }
 
 } // namespace
@@ -145,4 +156,89 @@ TEST(PlayMenuGL, SixHundredStepsOnTheMenuLogNoError)
     const auto played = run.Play(600);
     EXPECT_EQ(played.steps, 600u);
     EXPECT_EQ(played.log.find("rror"), std::string::npos) << played.log;
+}
+
+TEST(PlayMenuGL, NewGameStartsTheLab)
+{
+    PlayRun run;
+    run.menuMode = true;
+    run.worldModes = true;
+    run.script = "wait 150\n" + Press("Enter");
+    run.capture = {200};
+    std::string level;
+    run.inspect = [&](EngineSystem& host, uint64_t) {
+        Zividuz::Scene::Level* running = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+        level = running ? running->Name() : "";
+    };
+    const auto played = run.Play(201);
+    EXPECT_EQ(level, "lab");
+    EXPECT_TRUE(played.stateHash.has_value());
+    EXPECT_EQ(played.log.find("rror"), std::string::npos) << played.log;
+}
+
+TEST(PlayMenuGL, ACheckpointSaveInTheDataFolderPutsContinueFirstAndNewGameAsksBeforeClearingIt)
+{
+    PlayRun run;
+    run.menuMode = true;
+    run.worldModes = true;
+    // Down to New game, A: the question; up to Yes (No is offered first), A. On the pad: the
+    // keyboard's first press makes the pointer resting over the column select what it is over.
+    run.script = "wait 150\n" + PadPress("DPadDown") + PadPress("A") + "wait 10\n" + PadPress("DPadUp") + PadPress("A");
+    run.capture = {0, 140, 152, 170, 260};
+    std::map<uint64_t, std::string> selected;
+    std::map<uint64_t, bool> asking;
+    std::string level;
+    run.inspect = [&](EngineSystem& host, uint64_t step) {
+        if (step == 0) {
+            // Before the menu is handed over: only the save's presence is asked about.
+            const std::string file = host.Platform().Storage().ItemLocation(PlatformAPI::StorageCategory::SAVEGAME,
+                                                                            "checkpoint_0");
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            std::ofstream(file, std::ios::binary) << "checkpoint";
+            return;
+        }
+        asking[step] = host.Interface() && host.Interface()->IsModalShown();
+        if (MenuWorld* world = Menu(host))
+            selected[step] = SelectedCaption(*world);
+        Zividuz::Scene::Level* running = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+        level = running ? running->Name() : "";
+    };
+    const auto played = run.Play(261);
+    EXPECT_EQ(selected[140], "menu_continue");
+    EXPECT_EQ(selected[152], "menu_new_game");
+    EXPECT_FALSE(asking[152]);
+    EXPECT_TRUE(asking[170]) << "New game asks first";
+    EXPECT_EQ(level, "lab") << played.log;
+}
+
+TEST(PlayMenuGL, AModsFirstLevelOutsideItsFolderIsAMissingLevelAndTheMenuComesBack)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path mod = dir.Path() / "Climb";
+    std::filesystem::create_directories(mod / "Levels");
+    // Where "../x" would lead from the mod's levels and from the game's, were it followed.
+    std::filesystem::copy_file("Content/Levels/demo.json", mod / "x.json");
+    std::filesystem::copy_file("Content/Levels/demo.json", dir.Path() / "x.json");
+    std::ofstream(mod / "settings.json") << R"({"title": "Climb", "firstLevel": "../x", "savePrefix": "climb"})";
+
+    PlayRun run;
+    run.menuMode = true;
+    run.worldModes = true;
+    run.arguments = {"-runmod", mod.string()};
+    run.script = "wait 150\n" + Press("Enter");
+    run.capture = {140, 260};
+    std::map<uint64_t, bool> onMenu;
+    std::string firstLevel;
+    run.inspect = [&](EngineSystem& host, uint64_t step) {
+        MenuWorld* world = Menu(host);
+        onMenu[step] = world && world->MenuState() && world->MenuState()->IsMainMenu();
+        if (world)
+            firstLevel = world->MenuState()->MainMenuPanel().FirstLevel();
+    };
+    const auto played = run.Play(261);
+    EXPECT_EQ(firstLevel, "../x");
+    EXPECT_TRUE(onMenu[140]);
+    EXPECT_NE(played.log.find("ERROR: Level doesn't exist: ../x"), std::string::npos) << played.log;
+    EXPECT_TRUE(onMenu[260]) << "the menu is back";
+    EXPECT_EQ(played.stateHash, std::nullopt);
 }
