@@ -1,17 +1,20 @@
 #pragma once
-// The menus' view of the running host: its clock, picture, interface manager, saves, settings
-// and game-mode requests.
+// The menus' view of the running engine: its clock, picture, interface manager, saves,
+// settings and game-mode requests. The pause menu makes one over the same engine.
 #include "menu/IMenuServices.h"
 
+#include <string>
+
 namespace Zividuz::Engine {
-class EngineSystem;
+class IEngine;
 }
 
 namespace Zividuz::Menu {
 
 class EngineMenuServices final : public IMenuServices {
 public:
-    explicit EngineMenuServices(Engine::EngineSystem& engine) : engine(engine) {}
+    // `version`: the build's version text ("Unknown" without one).
+    EngineMenuServices(Engine::IEngine& engine, std::string version) : engine(engine), version(std::move(version)) {}
 
     double Time() const override;
     int64_t ScaledDeltaTimeTicks() const override;
@@ -48,7 +51,8 @@ public:
     bool AreModsInstalled() const override;
 
 private:
-    Engine::EngineSystem& engine;
+    Engine::IEngine& engine;
+    std::string version;
 };
 
 } // namespace Zividuz::Menu

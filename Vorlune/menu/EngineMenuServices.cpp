@@ -1,14 +1,17 @@
-#include "host/EngineMenuServices.h"
+#include "menu/EngineMenuServices.h"
 
-#include "Program.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/localization/Localization.h"
+#include "engine/mods/ModConfig.h"
+#include "engine/services/IEngine.h"
+#include "engine/services/IFadeOutEffect.h"
+#include "engine/services/ISettings.h"
 #include "engine/ui/UIManager.h"
 #include "graphics/BatchManager.h"
-#include "host/EngineSystem.h"
 #include "saves/SaveManager.h"
 
 #include "GraphicsDevice.h"
+#include "Platform.h"
 
 namespace Zividuz::Menu {
 
@@ -72,7 +75,7 @@ const Framework::SpriteFont* EngineMenuServices::Font(const Engine::LocToken& to
 
 const std::string& EngineMenuServices::Version() const
 {
-    return Program::Version();
+    return version;
 }
 
 const Engine::ModConfig& EngineMenuServices::CurrentMod() const
