@@ -17,6 +17,7 @@
 #include "engine/services/GameModes.h"
 #include "gameplay/world/Model3DToSpriteConverterWorld.h"
 #include "gameplay/world/WorldModes.h"
+#include "menu/MenuMode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +64,7 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
     options.headless = headless;
     auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
     Gameplay::InstallWorldModes(*host);
+    Menu::InstallMenuMode(*host, Program::Version());
     return host;
 }
 

@@ -343,7 +343,7 @@ public:
     EngineThreadPool& ThreadPool() override { return threadPool; }
     Framework::ContentManager& Content() override { return *contentManager; }
     FixedStepClock& Clock() { return clock; }
-    bool IsLoading() const { return !isLoaded; }
+    bool IsLoading() const override { return !isLoaded; }
     // True inside the frame's draw pass; gameplay that must not move bodies while drawing asks.
     bool IsDrawing() const override { return isDrawing; }
     void SetDrawing(bool value) { isDrawing = value; }
@@ -387,7 +387,7 @@ public:
     const ModConfig& CurrentMod() const override { return currentMod; }
     // The game's own content folder, also while a mod's content is looked up first.
     std::string GameContentRoot() const;
-    bool AreModsInstalled() const { return areModsInstalled; }
+    bool AreModsInstalled() const override { return areModsInstalled; }
     void SetAreModsInstalled(bool value) { areModsInstalled = value; }
     // The chooser while loading waits for it (null otherwise).
     ModSelector* Chooser() const { return chooser; }
@@ -419,7 +419,9 @@ public:
     void ControlLED() {}
     void LoadContent() override {}
     // Starts the game again as a new process and ends this loop after the current frame.
-    void Restart();
+    void Restart() override;
+    // The framework's exit request: no frame is drawn after the current one.
+    void Exit() override { Framework::Game::Exit(); }
 
     // The sheet "Textures/<name>" with its page (drawn through the fast sprite batch with the
     // given use), both loaded through the reloadable content (so a mod's lookup order applies

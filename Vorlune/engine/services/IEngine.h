@@ -152,7 +152,14 @@ public:
     virtual bool FirstHumanEaten() const = 0;
     virtual void SetFirstHumanEaten(bool value) = 0;
 
-    // ---- game modes ----
+    // ---- game modes and the program ----
+    // The start-up loading sequence still runs.
+    virtual bool IsLoading() const = 0;
+    virtual bool AreModsInstalled() const = 0;
+    // The frame loop ends after the current frame.
+    virtual void Exit() = 0;
+    // Starts the game again as a new process, then exits.
+    virtual void Restart() = 0;
     virtual bool IsNewGameModeScheduled() const = 0;
     virtual void LoadMenu() = 0;
     virtual void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld) = 0;

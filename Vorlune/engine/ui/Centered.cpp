@@ -3,6 +3,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIContainer.h"
 
+#include <algorithm>
+
 namespace Zividuz::Engine::UI {
 
 void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
@@ -26,9 +28,15 @@ void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
     }
 }
 
+int32_t ClampColumnY(int64_t y)
+{
+    constexpr int64_t farOffScreen = int64_t{1} << 24;
+    return static_cast<int32_t>(std::clamp(y, -farOffScreen, farOffScreen));
+}
+
 LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     for (size_t i = 0; i < children.size(); ++i) {
         if (!children[i]->IsVisible())
             continue;
@@ -37,13 +45,13 @@ LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>
         if (i + 1 < children.size())
             sum += margin;
     }
-    const int32_t start = ((container.ClientRect().Height - sum) >> 1) + offset;
-    int32_t position = 0;
+    const int64_t start = ((static_cast<int64_t>(container.ClientRect().Height) - sum) >> 1) + offset;
+    int64_t position = 0;
     for (const auto& child : children) {
         if (!child->IsVisible())
             continue;
-        child->SetY(start + position);
-        position += child->Height() + margin;
+        child->SetY(ClampColumnY(start + position));
+        position += static_cast<int64_t>(child->Height()) + margin;
         child->UpdateLayout();
     }
     return LayoutState::CLEAN;

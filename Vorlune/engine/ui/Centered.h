@@ -10,6 +10,10 @@ namespace Zividuz::Engine::UI {
 void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
                                        const std::vector<Selectable*>& selectables);
 
+// A column start from a mod's offset (any 32-bit value) summed in 64 bits, kept within a range
+// that leaves room for the rectangles built on it: a column beyond it only stands off screen.
+int32_t ClampColumnY(int64_t y);
+
 class Centered : public UILayout {
 public:
     Centered(UIContainer& container, int32_t margin, int32_t offset)

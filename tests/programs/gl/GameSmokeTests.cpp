@@ -100,7 +100,7 @@ TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
                                                 "VORLUNE_CAPTURE_DIR=shots", "VORLUNE_PRINT_STATE_HASH=1",
                                                 "VORLUNE_EXIT_AFTER_FRAMES=60"});
     ASSERT_EQ(played.status, 0) << played.err;
-    // The game's own start keeps no state that a hash covers yet.
+    // The game's own start is the menu, which keeps no state that a hash covers.
     EXPECT_NE(played.out.find("\nState hash: none\n"), std::string::npos) << played.out;
 
     int w = 0, h = 0, n = 0;
@@ -108,12 +108,20 @@ TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_GT(w, 0);
     EXPECT_GT(h, 0);
-    // Nothing draws yet: the last frame is the clear colour, opaque black, all over.
-    size_t others = 0;
-    for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i)
-        others += pixels[4 * i] != 0 || pixels[4 * i + 1] != 0 || pixels[4 * i + 2] != 0 || pixels[4 * i + 3] != 255;
+    // The menu's intro still runs (its panels come after a second): only the version text in the
+    // top right corner is lit.
+    size_t lit = 0, litElsewhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = pixels + 4 * (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x));
+            if (p[0] < 40 && p[1] < 40 && p[2] < 40)
+                continue;
+            ++lit;
+            litElsewhere += x < w / 2 || y > h / 4;
+        }
     stbi_image_free(pixels);
-    EXPECT_EQ(others, 0u);
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(litElsewhere, 0u);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "shots" / "step60.png"));
 }
 
@@ -236,7 +244,7 @@ TEST(Game, StartsTheDemoLevelFromTheCommandLineAndRunsItThroughItsFadeIn)
     EXPECT_EQ(log.find("Game was closed unexpectedly!"), std::string::npos);
 }
 
-TEST(Game, AMissingLevelOnTheCommandLineIsLoggedAndTheGameRunsOnWithoutAMode)
+TEST(Game, AMissingLevelOnTheCommandLineIsLoggedAndTheGameRunsOnInTheMenu)
 {
     TestSupport::TempDir data;
     ASSERT_EQ(RunGame(data.Path(), "30", {"-level", "nope"}), 0);

@@ -9,6 +9,8 @@
 #include "engine/configuration/HostSettings.h"
 #include "host/headless/HeadlessRun.h"
 #include "gameplay/world/WorldModes.h"
+#include "Program.h"
+#include "menu/MenuMode.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -124,6 +126,8 @@ PlayResult PlayRun::Play(uint64_t steps)
         host = std::make_unique<EngineSystem>(std::move(options));
         if (worldModes)
             Zividuz::Gameplay::InstallWorldModes(*host);
+        if (menuMode && !firstMode)
+            Zividuz::Menu::InstallMenuMode(*host, Zividuz::Program::Version());
         ConfigurationFile* file = host->Settings()->File();
         file->videoFullscreen.SetValue(false);
         file->videoResolution.SetValue({windowWidth, windowHeight});

@@ -58,6 +58,8 @@ public:
     std::vector<std::string> arguments;
     // The game world and the sandbox as the program sets them up (InstallWorldModes).
     bool worldModes = false;
+    // The menu world as the program sets it up (InstallMenuMode), unless firstMode is set.
+    bool menuMode = false;
     // Changes the settings before the game applies them.
     std::function<void(Zividuz::Engine::ConfigurationFile&)> configure;
     // Called at every captured step, after its frame is read, to look at the running game.

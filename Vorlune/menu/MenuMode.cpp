@@ -1,0 +1,18 @@
+#include "menu/MenuMode.h"
+
+#include "engine/services/GameModes.h"
+#include "engine/services/IEngine.h"
+#include "menu/EngineMenuServices.h"
+#include "menu/MenuWorld.h"
+
+namespace Zividuz::Menu {
+
+void InstallMenuMode(Engine::IEngine& engine, std::string version)
+{
+    Engine::GameModes::createMenu = [&engine, version = std::move(version)](
+                                        Engine::GameModeParams&) -> Engine::Owned<Engine::GameSystem> {
+        return Engine::MakeOwned<MenuWorld>(engine, std::make_unique<EngineMenuServices>(engine, version));
+    };
+}
+
+} // namespace Zividuz::Menu

@@ -1,0 +1,28 @@
+#include "menu/themes/MenuThemes.h"
+
+#include "engine/mods/ModConfig.h"
+#include "menu/IMenuServices.h"
+#include "menu/MenuWorld.h"
+#include "menu/themes/StandInTheme.h"
+
+namespace Zividuz::Menu {
+
+MenuThemeKind MenuThemes::Choose(const Engine::ModConfig& mod)
+{
+    if (mod.isLoaded && mod.menuTheme == Engine::ModMenuMode::XMAS)
+        return MenuThemeKind::XMAS;
+    if (mod.isLoaded && mod.menuTheme == Engine::ModMenuMode::CUSTOM)
+        return MenuThemeKind::MOD;
+    return MenuThemeKind::JAWS;
+}
+
+Engine::Owned<MenuTheme> MenuThemes::Make(MenuThemeKind kind, MenuWorld& world)
+{
+    const Maker& maker = kind == MenuThemeKind::XMAS ? createXmas : kind == MenuThemeKind::MOD ? createMod : createJaws;
+    if (maker)
+        if (Engine::Owned<MenuTheme> made = maker(world))
+            return made;
+    return Engine::MakeOwned<StandInTheme>(world.Services());
+}
+
+} // namespace Zividuz::Menu

@@ -1,0 +1,245 @@
+#pragma once
+// A recording stand-in for what the menus ask of the game, a recording batch, the game's
+// stylesheet over a test interface host, and an engine for the menu world's base.
+#include "../ui/UITestSupport.h"
+
+#include "TestSupport.h"
+#include "desktop/PlatformDesktop.h"
+#include "engine/localization/LocToken.h"
+#include "engine/mods/ModConfig.h"
+#include "engine/ui/UIStates.h"
+#include "engine/ui/style/GameUIStyle.h"
+#include "graphics/IBatches.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "host/EngineSystem.h"
+#include "menu/IMenuServices.h"
+
+#include "SpriteFont.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MenuTesting {
+
+using namespace Zividuz::Engine;
+using namespace Zividuz::Engine::UI;
+using Zividuz::Engine::UI::Popups::ModalPopupResult;
+
+struct Log {
+    std::vector<std::string> calls;
+    void Note(std::string call) { calls.push_back(std::move(call)); }
+    bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+};
+
+struct RecordingBatches final : IBatches {
+    explicit RecordingBatches(Log& log) : log(log) {}
+    void BeginPixel() override {}
+    void PutLine(Framework::Vector2, Framework::Vector2, Framework::Color) override {}
+    void EndPixel() override {}
+    void DrawText(const Framework::SpriteFont&, std::string_view text, Framework::Vector2 position,
+                  Framework::Color colour) override
+    {
+        log.Note("DrawText " + std::string(text));
+        textPosition = position;
+        textColour = colour;
+    }
+    void CleanUp() override {}
+    void UpdateRenderData(Framework::Point position, float value, double now, Framework::TimeSpan frameTime) override
+    {
+        log.Note("UpdateRenderData");
+        cameraPosition = position;
+        lerp = value;
+        time = now;
+        deltaTime = frameTime;
+    }
+    void SetViewport(const Framework::Rectangle& rectangle) override
+    {
+        log.Note("SetViewport");
+        viewport = rectangle;
+    }
+    void UpdateRenderTargetMatrix() override { log.Note("UpdateRenderTargetMatrix"); }
+    void BeginLayer(int) override {}
+    void EndLayer() override {}
+    void BeginText() override { log.Note("BeginText"); }
+    void EndText() override { log.Note("EndText"); }
+    void ValidateFrameEnd() override {}
+
+    Log& log;
+    Framework::Point cameraPosition{-1, -1};
+    float lerp = -1;
+    double time = -1;
+    Framework::TimeSpan deltaTime;
+    Framework::Rectangle viewport;
+    Framework::Vector2 textPosition;
+    Framework::Color textColour;
+};
+
+// A font of 6-pixel-wide characters, 10 pixels a line.
+inline std::unique_ptr<Framework::SpriteFont> FixedFont(float width = 6)
+{
+    std::vector<Framework::Glyph> glyphs;
+    for (char32_t c = 32; c < 127; ++c) {
+        Framework::Glyph g;
+        g.Character = c;
+        g.Width = width;
+        glyphs.push_back(g);
+    }
+    return std::make_unique<Framework::SpriteFont>(nullptr, std::move(glyphs), 10, 0.0f, U'?');
+}
+
+class FakeMenuServices final : public Zividuz::Menu::IMenuServices {
+public:
+    explicit FakeMenuServices(Log& log, IUIHost* host = nullptr) : log(log), host(host) {}
+
+    double Time() const override { return time; }
+    int64_t ScaledDeltaTimeTicks() const override { return deltaTicks; }
+    int PixelWidth() const override { return pixelWidth; }
+    int PixelHeight() const override { return pixelHeight; }
+    bool IsLoading() const override { return loading; }
+    bool IsUserValid() override { return userValid; }
+    void SetUILayerVisible(bool value) override { log.Note("SetUILayerVisible " + std::to_string(value)); }
+    void SetFadeLevel(float level) override
+    {
+        fadeLevel = level;
+        log.Note("SetFadeLevel " + std::to_string(level));
+    }
+    IBatches* Batches() override { return batches; }
+    void ClearScreen() override { log.Note("ClearScreen"); }
+    const Framework::SpriteFont* Font(const LocToken& token) override
+    {
+        log.Note("Font " + token.token);
+        return font;
+    }
+    const std::string& Version() const override { return version; }
+    const ModConfig& CurrentMod() const override { return mod; }
+
+    IUIHost* UIHost() override { return host; }
+    void SetStyleContext(StylesheetContext context) override
+    {
+        if (auto* test = dynamic_cast<UITesting::TestHost*>(host))
+            test->context = context;
+        log.Note("SetStyleContext " + std::to_string(static_cast<int>(context)));
+    }
+    bool IsShowing(const UIStates& states) const override { return shown == &states; }
+    // As the interface manager does: the old set is finalised, the new one initialised and
+    // given the stylesheet.
+    void Show(UIStates* states) override
+    {
+        if (shown)
+            shown->UIFinalize();
+        shown = states;
+        log.Note(states ? "Show" : "Show none");
+        if (shown) {
+            shown->UIInitialize();
+            if (stylesheet)
+                shown->SetStylesheet(*stylesheet);
+        }
+    }
+    void AskYesNo(const LocToken& text, QuestionClosed closed) override
+    {
+        log.Note("AskYesNo " + text.token);
+        question = std::move(closed);
+    }
+
+    bool CheckpointExists() override { return checkpoint; }
+    bool HasLastCheckpoint() const override { return lastCheckpoint; }
+    void ClearLastCheckpoint() override
+    {
+        lastCheckpoint = false;
+        log.Note("ClearLastCheckpoint");
+    }
+    bool LoadCheckpointIfExistsSync() override
+    {
+        log.Note("LoadCheckpointIfExistsSync");
+        return checkpoint;
+    }
+    bool ShowCredits() const override { return showCredits; }
+
+    void LoadLevel(const std::string& name) override { log.Note("LoadLevel " + name); }
+    void LoadMenu() override { log.Note("LoadMenu"); }
+    void Exit() override { log.Note("Exit"); }
+    bool CanRestart() override { return canRestart; }
+    void Restart() override { log.Note("Restart"); }
+    bool AreModsInstalled() const override { return modsInstalled; }
+
+    Log& log;
+    IUIHost* host;
+    Stylesheet* stylesheet = nullptr;
+    UIStates* shown = nullptr;
+    IBatches* batches = nullptr;
+    const Framework::SpriteFont* font = nullptr;
+    QuestionClosed question;
+    double time = 0;
+    int64_t deltaTicks = 166'666;
+    int pixelWidth = 640;
+    int pixelHeight = 360;
+    bool loading = false;
+    bool userValid = true;
+    float fadeLevel = -1;
+    std::string version = "1.2.3";
+    ModConfig mod;
+    bool checkpoint = false;
+    bool lastCheckpoint = false;
+    bool showCredits = false;
+    bool canRestart = true;
+    bool modsInstalled = false;
+};
+
+// Answers every sound path with a description naming it, and notes the sounds played.
+struct NamingSound final : ISoundSystem {
+    void Update() override {}
+    void SetSoundVolume(float) override {}
+    void SetMusicVolume(float) override {}
+    void LeaveUnderwater() override {}
+    SoundDescription FindSoundDescription(std::string_view path) override
+    {
+        names.emplace_back(path);
+        return SoundDescription{&names.back()};
+    }
+    void PlayOneShot(Framework::Vector2, float, SoundDescription sound) override
+    {
+        played.push_back(*static_cast<const std::string*>(sound.handle));
+    }
+    std::deque<std::string> names;
+    std::vector<std::string> played;
+};
+
+// The game's stylesheet over a test host with the "Menu" sheet's box pictures and sounds.
+struct MenuStyle {
+    NamingSound sound;
+    UITesting::TestHost host;
+    Zividuz::Graphics::SpritesheetContainer sprites;
+    std::unique_ptr<GameUIStyle> style;
+    MenuStyle()
+    {
+        host.pixelWidth = 640;
+        host.pixelHeight = 360;
+        host.sound = &sound;
+        sprites.AddSpritesheet("Menu", UITesting::MenuSheet({"menu_background", "settings_item_left_arrow",
+                                                             "settings_item_right_arrow"}));
+        style = std::make_unique<GameUIStyle>(host, sprites);
+    }
+};
+
+// An engine that is never initialised: the menu world's base only keeps it.
+struct BareEngine {
+    TestSupport::TempDir dir;
+    std::unique_ptr<EngineSystem> engine;
+    BareEngine()
+    {
+        EngineOptions options;
+        options.dataRoot = dir.Path();
+        options.createWindow = false;
+        options.createPlatform = [this] {
+            return std::make_unique<PlatformAPI::PlatformDesktop>(
+                PlatformAPI::DesktopOptions{nullptr, dir.Path(), std::vector<PlatformAPI::StorefrontCandidate>{}, {}});
+        };
+        engine = std::make_unique<EngineSystem>(std::move(options));
+    }
+    ~BareEngine() { engine->Dispose(); }
+};
+
+} // namespace MenuTesting
