@@ -240,6 +240,8 @@ void Obstacle::InitializeCore(IObstacleWorld& w)
             body->SetBuoyancyCoef(c.buoyancy);
             body->wallCollisionVelocityDecay = 0.9f;
             body->SetIsDynamic(initDynamic);
+            // The grab pulls (Pull) what it cannot hold: the static bodies.
+            body->canBeHeld = initDynamic;
             body->Activate();
             body->OnCollision.Subscribe([this](const Physics::BodyCollision& bc) { Body_OnCollision(bc); });
             body->OnWallCollision.Subscribe(
@@ -473,6 +475,7 @@ void Obstacle::SetBodiesTornOff()
         body->grabImportance = Physics::GrabPriority::BACKGROUND;
         body->sponge = 1.0f;
         body->SetIsDynamic(true);
+        body->canBeHeld = true;
         if (!config->startWithEnabledPhysics)
             body->Activate();
     }
@@ -486,6 +489,7 @@ void Obstacle::Freeze()
         body->collideWith = CollisionMask::NONE;
         body->collisionFlags = frozenCollisionFlags;
         body->SetIsDynamic(false);
+        body->canBeHeld = false;
     }
     for (auto& joint : constraints)
         joint->Deactivate();
@@ -500,6 +504,7 @@ void Obstacle::Unfreeze()
         body->collideWith = tornCollideWith;
         body->collisionFlags = tornCollisionFlags;
         body->SetIsDynamic(true);
+        body->canBeHeld = true;
     }
     for (auto& joint : constraints)
         joint->Activate();
