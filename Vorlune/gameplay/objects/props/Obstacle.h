@@ -105,9 +105,12 @@ public:
 
     // The grid drawn piece by piece (or as one sprite), each position plus the offset.
     void Draw(Graphics::BatchManager& batches, float positionOffsetX, float positionOffsetY);
+    // The same at the frame's interpolation factor, into the sprites' own sheet batches.
+    void Draw(float lerp, float positionOffsetX, float positionOffsetY);
     void ComputePositionsAndAngles(float lerp);
     void DrawSubdividedSprite(Graphics::BatchManager& batches, float positionOffsetX, float positionOffsetY,
                               const Graphics::Sprite& sprite);
+    void DrawSubdividedSprite(float positionOffsetX, float positionOffsetY, const Graphics::Sprite& sprite);
 
     Body* GetBody() const;
     Body* GetClosestBody(Vector2 position) const;

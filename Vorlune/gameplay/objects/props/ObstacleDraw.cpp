@@ -29,16 +29,21 @@ Vector2 Direction(Vector2 d, float& length)
 
 void Obstacle::Draw(Graphics::BatchManager& batches, float positionOffsetX, float positionOffsetY)
 {
+    Draw(batches.lerp, positionOffsetX, positionOffsetY);
+}
+
+void Obstacle::Draw(float lerp, float positionOffsetX, float positionOffsetY)
+{
     if (isPermanentlyDestroyed || bodies.empty() || !realtimeAABB.Overlaps(world->CameraBounds()))
         return;
     const Graphics::Sprite& drawn = isDestroyed ? *spriteDemolished : *sprite;
-    ComputePositionsAndAngles(batches.lerp);
+    ComputePositionsAndAngles(lerp);
     const Vector2 offset(positionOffsetX, positionOffsetY);
     if (config->drawSingleSprite) {
         drawn.DrawRotated((positions.front() + positions.back()) / 2.0f + offset, angles.front(), Color::White());
         return;
     }
-    DrawSubdividedSprite(batches, positionOffsetX, positionOffsetY, drawn);
+    DrawSubdividedSprite(positionOffsetX, positionOffsetY, drawn);
 }
 
 void Obstacle::ComputePositionsAndAngles(float lerp)
@@ -73,6 +78,11 @@ void Obstacle::ComputePositionsAndAngles(float lerp)
 
 void Obstacle::DrawSubdividedSprite(Graphics::BatchManager&, float positionOffsetX, float positionOffsetY,
                                     const Graphics::Sprite& drawn)
+{
+    DrawSubdividedSprite(positionOffsetX, positionOffsetY, drawn);
+}
+
+void Obstacle::DrawSubdividedSprite(float positionOffsetX, float positionOffsetY, const Graphics::Sprite& drawn)
 {
     const Vector2 offset(positionOffsetX, positionOffsetY);
     const Color white = Color::White();
