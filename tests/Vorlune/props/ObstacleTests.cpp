@@ -7,6 +7,7 @@
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/objects/skills/DashSkill.h"
+#include "gameplay/objects/skills/GrabSkill.h"
 #include "gameplay/world/GameKinds.h"
 #include "physics/GrabPriority.h"
 #include "physics/PhysicalPoint.h"
@@ -840,3 +841,69 @@ TEST(ObstacleLevels, ANewChamberTakesOverEveryObstacleOverlappingIt)
 }
 
 } // namespace
+
+namespace {
+
+// A real creature's grab on the obstacles, with the game's answers installed as at start-up.
+struct ObstacleGrab : Obstacles {
+    Objects::GrabSkill* grab = nullptr;
+    Objects::GrabSkill::IGrabbedKinds* before = nullptr;
+    void SetUp() override
+    {
+        Obstacles::SetUp();
+        before = Objects::GrabSkill::kinds;
+        Zividuz::Gameplay::InstallGameKinds();
+        world.light.skillLevels[static_cast<int>(U::GRAB)] = 3;
+        c = &world.Players().SpawnMonster(3, Vector2(100, 200), false);
+        c->squeezing->current = c->squeezing->target = 0;
+        grab = c->ClassSkills().GetGrabSkill();
+        ASSERT_NE(grab, nullptr);
+        grab->aimFromCreature = false;
+        world.Step(20);
+        world.Settle();
+    }
+    void TearDown() override { Objects::GrabSkill::kinds = before; }
+    // The grab aimed at the point, its change since the last aim being the drag.
+    void Aim(Vector2 at)
+    {
+        grab->aim.oldWorldPosition = grab->aim.worldPosition;
+        grab->aim.worldPosition = at;
+        const Vector2 node = c->tmpRoot->center->Position();
+        const Vector2 rel = (at - node) / 135.0f;
+        grab->aim.position = rel.Length() > 1 ? rel / rel.Length() : rel;
+    }
+    // Grabs the obstacle's first body and drags the aim 2 px a step; the step the obstacle gave on.
+    int Drag(Obstacle& o, int steps)
+    {
+        const Vector2 start = o.points[0]->Position();
+        Aim(start);
+        Aim(start);
+        grab->GrabNew(Vector2(1, 0), *o.bodies[0]);
+        EXPECT_TRUE(grab->IsHeld(&o));
+        for (int step = 1; step <= steps; ++step) {
+            world.Step();
+            world.Settle();
+            Aim(start + Vector2(2.0f * step, 0));
+            grab->Update(&world.controller, true, true);
+            if (o.IsTornOff())
+                return step;
+            o.Update();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ObstacleGrab, TheGrabHoldingTheVentTearsItOffOnTheThirteenthStepAndTheWoodHolds)
+{
+    Obstacle& vent = Make(Vector2(120, 168), 32, 32, 1);
+    EXPECT_EQ(Drag(vent, 20), 13);
+    EXPECT_EQ(Played(ventTearWeak), 1);
+    EXPECT_TRUE(obstacles.heard.empty());
+    grab->ReleaseAllObjects();
+
+    Obstacle& wood = Make(Vector2(120, 120), 32, 32, 2);
+    EXPECT_EQ(Drag(wood, 40), 0);
+    EXPECT_FALSE(wood.IsTornOff());
+}
