@@ -1,10 +1,12 @@
 #include "gameplay/objects/props/Obstacle.h"
 
 #include "graphics/BatchManager.h"
+#include "graphics/FastSpriteBatch.h"
 #include "graphics/sprites/Sprite.h"
 #include "physics/PhysicalPoint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -70,8 +72,11 @@ void Obstacle::ComputePositionsAndAngles(float lerp)
         if (i % s != s - 1)
             dir = Direction((positions[i + 1] - positions[i]) * invDiameter, len);
         scaleHoriz[i] = std::max(1.0f, len);
-        if (i + s < count)
-            scaleVert[i] = std::max(1.0f, ((positions[i + s] - positions[i]) * invDiameter).Length());
+        if (i + s < count) {
+            const Vector2 d = (positions[i + s] - positions[i]) * invDiameter;
+            const float squared = d.X * d.X + d.Y * d.Y;
+            scaleVert[i] = squared > 1.0f ? std::sqrt(squared) : 1.0f;
+        }
         angles[i] = dir;
     }
 }
@@ -84,7 +89,15 @@ void Obstacle::DrawSubdividedSprite(Graphics::BatchManager&, float positionOffse
 
 void Obstacle::DrawSubdividedSprite(float positionOffsetX, float positionOffsetY, const Graphics::Sprite& drawn)
 {
+    if (!drawn.spriteSheet) {
+        drawn.DrawPart(Vector2(), Color::White(), 1, 1, part); // fails with the sprite's own message
+        return;
+    }
+    // Straight into the sheet's queue: a call per piece would cost more than the piece.
+    Graphics::FastSpriteBatch::SpriteSheet& sheet = *drawn.spriteSheet;
     const Vector2 offset(positionOffsetX, positionOffsetY);
+    const Vector2 pivot = drawn.pivot;
+    const Vector2 origin = drawn.Rect().position;
     const Color white = Color::White();
     const int32_t spriteWidth = static_cast<int32_t>(drawn.Width());
     const int32_t spriteHeight = static_cast<int32_t>(drawn.Height());
@@ -92,49 +105,55 @@ void Obstacle::DrawSubdividedSprite(float positionOffsetX, float positionOffsetY
     const int32_t tilesY = std::max(1, (spriteHeight - 2 * marginSizeY) / partSize);
     const float p = static_cast<float>(partSize);
     const float mx = static_cast<float>(marginSizeX), my = static_cast<float>(marginSizeY);
-    const auto tileX = [&](int32_t column) { return static_cast<float>(Wrap(column + offsetX, tilesX)); };
-    const auto tileY = [&](int32_t row) { return static_cast<float>(Wrap(row + offsetY, tilesY)); };
-    const auto piece = [&](int32_t j, Vector2 at, const Engine::FloatRect& source) {
-        const std::size_t i = static_cast<std::size_t>(j);
-        drawn.DrawPart(at, angles[i], white, scaleHoriz[i], scaleVert[i], source);
+    const auto piece = [&](std::size_t i, Vector2 at, float x, float y, float w, float h) {
+        Graphics::FastSpriteBatch::DrawSprite(sheet, Engine::FloatRect(origin.X + x, origin.Y + y, w, h), at, pivot,
+                                              angles[i], white, Vector2(w * scaleHoriz[i], h * scaleVert[i]));
     };
-    const auto down = [&](int32_t j) {
-        const Vector2 a = angles[static_cast<std::size_t>(j)];
-        return Vector2(-a.Y, a.X);
-    };
-    const auto at = [&](int32_t j) { return positions[static_cast<std::size_t>(j)] + offset; };
+    const auto down = [&](std::size_t j) { return Vector2(-angles[j].Y, angles[j].X); };
+    const std::size_t columns = static_cast<std::size_t>(bodiesX), rows = static_cast<std::size_t>(bodiesY);
+    const int32_t firstTileX = Wrap(offsetX, tilesX);
 
-    for (int32_t row = 0; row < bodiesY; ++row)
-        for (int32_t column = 0; column < bodiesX; ++column) {
-            const int32_t j = row * stride + column;
-            piece(j, at(j), Engine::FloatRect(mx + p * tileX(column), my + p * tileY(row), p, p));
+    int32_t ty = Wrap(offsetY, tilesY);
+    for (std::size_t row = 0, j = 0; row < rows; ++row) {
+        const float y = my + p * static_cast<float>(ty);
+        int32_t tx = firstTileX;
+        for (std::size_t column = 0; column < columns; ++column, ++j) {
+            piece(j, positions[j] + offset, mx + p * static_cast<float>(tx), y, p, p);
+            tx = tx + 1 == tilesX ? 0 : tx + 1;
         }
+        ty = ty + 1 == tilesY ? 0 : ty + 1;
+    }
     if (marginSizeX < 1 && marginSizeY < 1)
         return;
     const float ex = static_cast<float>(edgeOffsetX), ey = static_cast<float>(edgeOffsetY);
-    for (int32_t k = 0; k < bodiesX; ++k) {
-        const float x = mx + p * tileX(k);
-        piece(k, at(k) - down(k) * ey, Engine::FloatRect(x, 0, p, my));
-        const int32_t b = theOtherVerticalEdge + k;
-        piece(b, at(b) + down(b) * ey, Engine::FloatRect(x, static_cast<float>(spriteHeight) - my, p, my));
+    const float bottom = static_cast<float>(spriteHeight) - my, right = static_cast<float>(spriteWidth) - mx;
+    const std::size_t lastRow = static_cast<std::size_t>(theOtherVerticalEdge);
+    int32_t tx = firstTileX;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const float x = mx + p * static_cast<float>(tx);
+        piece(k, positions[k] + offset - down(k) * ey, x, 0, p, my);
+        const std::size_t b = lastRow + k;
+        piece(b, positions[b] + offset + down(b) * ey, x, bottom, p, my);
+        tx = tx + 1 == tilesX ? 0 : tx + 1;
     }
     const bool corners = marginSizeX >= 1 && marginSizeY >= 1;
-    const float right = static_cast<float>(spriteWidth) - mx, bottom = static_cast<float>(spriteHeight) - my;
-    for (int32_t row = 0; row < bodiesY; ++row) {
-        const int32_t f = row * stride, l = f + stride - 1;
-        const Vector2 af = angles[static_cast<std::size_t>(f)], al = angles[static_cast<std::size_t>(l)];
-        const float y = my + p * tileY(row);
-        piece(f, at(f) - af * ex, Engine::FloatRect(0, y, mx, p));
-        piece(l, at(l) + al * ex, Engine::FloatRect(right, y, mx, p));
+    ty = Wrap(offsetY, tilesY);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t f = row * columns, l = f + columns - 1;
+        const Vector2 af = angles[f], al = angles[l];
+        const float y = my + p * static_cast<float>(ty);
+        piece(f, positions[f] + offset - af * ex, 0, y, mx, p);
+        piece(l, positions[l] + offset + al * ex, right, y, mx, p);
+        ty = ty + 1 == tilesY ? 0 : ty + 1;
         if (!corners)
             continue;
         if (row == 0) {
-            piece(f, at(f) - af * ex - down(f) * ey, Engine::FloatRect(0, 0, mx, my));
-            piece(l, at(l) + al * ex - down(l) * ey, Engine::FloatRect(right, 0, mx, my));
+            piece(f, positions[f] + offset - af * ex - down(f) * ey, 0, 0, mx, my);
+            piece(l, positions[l] + offset + al * ex - down(l) * ey, right, 0, mx, my);
         }
-        if (row == bodiesY - 1) {
-            piece(f, at(f) - af * ex + down(f) * ey, Engine::FloatRect(0, bottom, mx, my));
-            piece(l, at(l) + al * ex + down(l) * ey, Engine::FloatRect(right, bottom, mx, my));
+        if (row + 1 == rows) {
+            piece(f, positions[f] + offset - af * ex + down(f) * ey, 0, bottom, mx, my);
+            piece(l, positions[l] + offset + al * ex + down(l) * ey, right, bottom, mx, my);
         }
     }
 }
