@@ -146,7 +146,7 @@ struct BloodParticle {
 };
 
 // Set as `aiSound`: every AI one-shot with its volume, loudness (range scale) and category.
-struct RecordingAISound : Zividuz::Sounds::IAISoundPropagation {
+struct RecordedAISounds : Zividuz::Sounds::IAISoundPropagation {
     struct Heard {
         std::string path;
         Vector2 position, velocity;

@@ -104,7 +104,7 @@ struct ObstacleWorld : Objects::IObstacleWorld {
     }
 
     CreatureWorld* world;
-    std::vector<RecordingAISound::Heard> heard;
+    std::vector<RecordedAISounds::Heard> heard;
     std::vector<Particle> added;
     std::vector<Burst> exploded;
     std::vector<HurtCall> hurts;

@@ -4,6 +4,7 @@
 #include "../creature/ObstacleWorld.h"
 #include "../saves/SaveRoundTrip.h"
 
+#include "engine/errors/KeyNotFoundException.h"
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/objects/skills/DashSkill.h"
@@ -672,6 +673,22 @@ TEST_F(Obstacles, DegenerateGridsAndMasslessPointsAreRefused)
     }
     // The smallest grid: one cell.
     EXPECT_EQ(Make(Vector2(32, 32), 16, 16, 1).Count(), 1);
+}
+
+TEST_F(Obstacles, EverySpriteOfTheRecipeMustExistTheDamagedOneToo)
+{
+    for (int which = 0; which < 3; ++which) {
+        auto config = std::make_shared<ObstacleConfig>(*Obstacle::defaultConfig);
+        (which == 0 ? config->spriteNormal : which == 1 ? config->spriteDamaged : config->spriteDemolished) =
+            "Objects/no_such_panel";
+        Obstacle o;
+        try {
+            o.Initialize(obstacles, Vector2(32, 32), 32, 32, 1, config, false);
+            ADD_FAILURE() << which;
+        } catch (const Engine::KeyNotFoundException& e) {
+            EXPECT_NE(std::string(e.what()).find("Objects/no_such_panel"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // Save records
