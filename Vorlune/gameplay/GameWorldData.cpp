@@ -14,6 +14,7 @@
 #include "gameplay/objects/hive/GrowingTentacle.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
+#include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/look/LookGenerator.h"
 #include "sound/music/MusicState.h"
@@ -147,7 +148,7 @@ void AddSaveRegistrations()
           &Logic::RegisterSavedTypes, &RegisterSaveFormatters, &Objects::RegisterSavedTypes,
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
-          &RegisterSaveRoots})
+          &Objects::RegisterObstacleSavedTypes, &RegisterSaveRoots})
         Saves::SaveRegistrations::Add(registration);
 }
 

@@ -5,6 +5,7 @@
 #include "GrabArt.h"
 #include "HiveArt.h"
 #include "MechanismArt.h"
+#include "ObstacleArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
@@ -303,6 +304,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : HiveObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : MechanismObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : ObstacleObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

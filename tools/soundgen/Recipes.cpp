@@ -290,6 +290,40 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"demolition_thru_the_wall_pound_success.wav", 1.0f,
                        {Blip(Wave::Sine, 80, 30, 0.6f, 0.5f), Blip(Wave::Noise, 1, 1, 1.0f, 0.35f, 2500),
                         Blip(Wave::Square, 300, 120, 0.5f, 0.08f, 1500)}});
+    // The obstacles' pounds and tear-offs, one set per material: vent, wood, brick, reinforced
+    // (a higher body and a brighter crash for the metal panels).
+    recipes.push_back({"demolition_obstacles_vent_pound_weak.wav", 0.25f,
+                       {Blip(Wave::Square, 420, 210, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 1800)}});
+    recipes.push_back({"demolition_obstacles_vent_pound_strong.wav", 0.4f,
+                       {Blip(Wave::Square, 420, 140, 0.35f, 0.5f), Blip(Wave::Noise, 1, 1, 0.35f, 0.35f, 1800)}});
+    recipes.push_back({"demolition_obstacles_vent_tearoff_weak.wav", 0.5f,
+                       {Blip(Wave::Noise, 1, 1, 0.5f, 0.3f, 1800), Blip(Wave::Square, 840, 420, 0.3f, 0.15f)}});
+    recipes.push_back({"demolition_obstacles_vent_tearoff_strong.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.45f, 3600), Blip(Wave::Square, 420, 105, 0.6f, 0.4f)}});
+    recipes.push_back({"demolition_obstacles_wood_pound_weak.wav", 0.25f,
+                       {Blip(Wave::Saw, 180, 90, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 900)}});
+    recipes.push_back({"demolition_obstacles_wood_pound_strong.wav", 0.4f,
+                       {Blip(Wave::Saw, 180, 60, 0.35f, 0.5f), Blip(Wave::Noise, 1, 1, 0.35f, 0.35f, 900)}});
+    recipes.push_back({"demolition_obstacles_wood_tearoff_weak.wav", 0.5f,
+                       {Blip(Wave::Noise, 1, 1, 0.5f, 0.3f, 900), Blip(Wave::Saw, 360, 180, 0.3f, 0.15f)}});
+    recipes.push_back({"demolition_obstacles_wood_tearoff_strong.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.45f, 1800), Blip(Wave::Saw, 180, 45, 0.6f, 0.4f)}});
+    recipes.push_back({"demolition_obstacles_brick_pound_weak.wav", 0.25f,
+                       {Blip(Wave::Sine, 110, 55, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 1200)}});
+    recipes.push_back({"demolition_obstacles_brick_pound_strong.wav", 0.4f,
+                       {Blip(Wave::Sine, 110, 36, 0.35f, 0.5f), Blip(Wave::Noise, 1, 1, 0.35f, 0.35f, 1200)}});
+    recipes.push_back({"demolition_obstacles_brick_tearoff_weak.wav", 0.5f,
+                       {Blip(Wave::Noise, 1, 1, 0.5f, 0.3f, 1200), Blip(Wave::Sine, 220, 110, 0.3f, 0.15f)}});
+    recipes.push_back({"demolition_obstacles_brick_tearoff_strong.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.45f, 2400), Blip(Wave::Sine, 110, 27, 0.6f, 0.4f)}});
+    recipes.push_back({"demolition_obstacles_reinforced_pound_weak.wav", 0.25f,
+                       {Blip(Wave::Square, 260, 130, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.2f, 0.2f, 3000)}});
+    recipes.push_back({"demolition_obstacles_reinforced_pound_strong.wav", 0.4f,
+                       {Blip(Wave::Square, 260, 86, 0.35f, 0.5f), Blip(Wave::Noise, 1, 1, 0.35f, 0.35f, 3000)}});
+    recipes.push_back({"demolition_obstacles_reinforced_tearoff_weak.wav", 0.5f,
+                       {Blip(Wave::Noise, 1, 1, 0.5f, 0.3f, 3000), Blip(Wave::Square, 520, 260, 0.3f, 0.15f)}});
+    recipes.push_back({"demolition_obstacles_reinforced_tearoff_strong.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.45f, 6000), Blip(Wave::Square, 260, 65, 0.6f, 0.4f)}});
     // The upgrade jar: the hiss of its cracked glass (a 2 s loop), the crack, the burst, the
     // creature breaking out, and the wet pull of the upgrade being absorbed.
     Recipe steam{"environment_steam_flow.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.25f, 3000)}};
@@ -327,9 +361,6 @@ std::vector<Recipe> GameRecipes()
     motor.voices[0].tremoloHz = 8.0f;
     motor.voices[0].tremoloDepth = 0.4f;
     recipes.push_back(motor);
-    recipes.push_back({"demolition_vent_pound_strong.wav", 0.5f,
-                       {Blip(Wave::Sine, 70, 35, 0.4f, 0.6f), Blip(Wave::Noise, 1, 1, 0.3f, 0.35f, 1200),
-                        Blip(Wave::Square, 180, 90, 0.15f, 0.1f, 800)}});
     // The grab's mouth and eating tendril; the dark flavour's versions are lower.
     const struct {
         const char* name;

@@ -27,6 +27,7 @@
 #include "engine/objects/Interface.h"
 #include "engine/ui/UIManager.h"
 #include "gameplay/Affiliations.h"
+#include "gameplay/world/GameKinds.h"
 #include "sound/SoundSystem.h"
 #include "physics/Body.h"
 #include "postprocessing/CellsEffect.h"
@@ -67,6 +68,8 @@ GameWorld::GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters
     : GameSystem(engine), freeFloatReloadTimer(engine, 1.0f), gameOverTime(engine, 3.0f), startTime(engine, 4.0f),
       pauseTime(engine, 0.5f), transitionPauseTime(engine, 0.1f), titleFadeTimer(engine, 3.0f)
 {
+    // The skills meet the level's obstacles (and later kinds) through the game's answers.
+    InstallGameKinds();
     try {
         Construct(parameters);
     } catch (...) {

@@ -23,7 +23,12 @@ Engine::Owned<Engine::GameObject> ObjectCreators::Create(ObjectTypeOrder type, E
     const Entry& entry = entries[Index(type)];
     if (!entry)
         throw LevelException("No creator is registered for object type " + where() + ".");
-    Engine::Owned<Engine::GameObject> object = entry(game, arguments);
+    Engine::Owned<Engine::GameObject> object;
+    try {
+        object = entry(game, arguments);
+    } catch (const ObjectArgumentsException& e) {
+        throw LevelException("The " + where() + " cannot be made: " + e.what());
+    }
     if (!object)
         throw LevelException("The creator of object type " + where() + " made no object.");
     return object;

@@ -12,6 +12,7 @@
 // The level's readers build the arguments from a Tiled object and register what comes back.
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Owned.h"
+#include "scene/LevelException.h"
 #include "scene/objects/ObjectTypeOrder.h"
 
 #include <array>
@@ -31,6 +32,12 @@ namespace Zividuz::Scene {
 template <class T>
 concept ObjectArguments = requires {
     { T::objectType } -> std::convertible_to<ObjectTypeOrder>;
+};
+
+// A creator refusing the values it was given; the table names the object it was making.
+class ObjectArgumentsException : public LevelException {
+public:
+    using LevelException::LevelException;
 };
 
 // Where a creation was asked for, for the messages of a failed one.

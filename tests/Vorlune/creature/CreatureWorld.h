@@ -19,6 +19,7 @@
 #include "gameplay/objects/skills/MonsterTauntSystem.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/creature/Zividuz.h"
+#include "sound/AISoundPropagation.h"
 #include "sound/SoundDescription.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundSystem.h"
@@ -26,6 +27,7 @@
 #include "graphics/sprites/Spritesheet.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "graphics/sprites/SpritesheetFile.h"
+#include "graphics/sprites/ArrangedSpritesFile.h"
 #include "physics/IPhysicsHost.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
@@ -143,6 +145,33 @@ struct BloodParticle {
     int32_t count = 1;
 };
 
+// Set as `aiSound`: every AI one-shot with its volume, loudness (range scale) and category.
+struct RecordedAISounds : Zividuz::Sounds::IAISoundPropagation {
+    struct Heard {
+        std::string path;
+        Vector2 position, velocity;
+        float volume, loudness;
+        Zividuz::Sounds::AISoundType type;
+        bool isSilent;
+    };
+    std::vector<Heard> heard;
+    void PlayOneShot(Vector2 position, Vector2 velocity, float volume, float loudness,
+                     Zividuz::Sounds::SoundDescription* sound, Zividuz::Sounds::AISoundType type, bool isSilent,
+                     Zividuz::Sounds::IAISoundSieve*) override
+    {
+        heard.push_back({sound ? std::string(sound->Path()) : "", position, velocity, volume, loudness, type, isSilent});
+    }
+};
+
+// A synthetic sprite collection for TestSheet: its frames side by side, each width x height.
+struct TestSprite {
+    std::string name;
+    int width = 16, height = 16;
+    int frames = 1;
+    Vector2 pivot{0.5f, 0.5f};
+    uint8_t material = 0;
+};
+
 class CreatureWorld : public IMonsterWorld, public Scene::ILevelWorld {
 public:
     static constexpr int64_t stepTicks = 166'667;
@@ -192,6 +221,8 @@ public:
             });
         // Nor does it make jars or growing tentacles (the demo has both).
         SceneStandIns::InstallJarsAndTentacles(level->objectCreators);
+        if (installCreators)
+            installCreators(level->objectCreators);
         if (!level->Load(name, nullptr))
             return false;
         // The camera's work: the first chamber's collision mask is made when it is shown.
@@ -242,6 +273,27 @@ public:
             whileDrawing();
     }
     std::function<void()> whileDrawing;
+    // The test's own creators for a map's objects (a world seam over this world), set before Load.
+    std::function<void(Scene::ObjectCreators&)> installCreators;
+
+    // A sheet of synthetic collections laid out in one row (no page): add it with
+    // sprites.AddSpritesheet(name, TestSheet(...)); its absent names fail as the content's do.
+    static std::unique_ptr<Zividuz::Graphics::Spritesheet> TestSheet(const std::vector<TestSprite>& collections)
+    {
+        Zividuz::Graphics::SpritesheetFile file;
+        int x = 0;
+        for (const TestSprite& s : collections) {
+            auto block = std::make_unique<Zividuz::Graphics::ArrangedSpritesFile>();
+            block->name = s.name;
+            block->material = s.material;
+            block->rect = Zividuz::Graphics::SpriteRect(x, 0, s.width * s.frames, s.height);
+            block->colsRows = Zividuz::Graphics::SpritePointInt(s.frames, 1);
+            block->pivot = Zividuz::Graphics::SpritePoint(s.pivot.X, s.pivot.Y);
+            file.sprites.push_back(std::move(block));
+            x += s.width * s.frames;
+        }
+        return Zividuz::Graphics::Spritesheet::Create(nullptr, file);
+    }
 
     // IMonsterWorld
     const Engine::IEngineTime& Clock() override { return clock; }

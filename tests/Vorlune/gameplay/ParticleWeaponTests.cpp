@@ -1,6 +1,11 @@
 #include "ParticleSetTestSupport.h"
 
+#include "gameplay/objects/props/Obstacle.h"
+#include "graphics/sprites/ArrangedSpritesFile.h"
 #include "graphics/sprites/SpriteCollection.h"
+#include "graphics/sprites/Spritesheet.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "graphics/sprites/SpritesheetFile.h"
 
 #include <cmath>
 
@@ -65,6 +70,48 @@ public:
     explicit CorpsePart(Corpse& corpse) : Target(Interface::HURTABLE | Interface::CORPSE_PART, 0), corpse(corpse) {}
     ISplittableCorpse* ParentCorpse() override { return &corpse; }
     Corpse& corpse;
+};
+
+// The real obstacle over the particle set's world: its sprites, no sounds, its bursts counted.
+struct ObstacleOverParticles : Zividuz::Gameplay::Objects::IObstacleWorld {
+    explicit ObstacleOverParticles(ParticleSetWorld& world) : world(&world)
+    {
+        Zividuz::Graphics::SpritesheetFile file;
+        for (const char* name : {"obstacle1", "obstacle1_damaged", "obstacle1_destroyed"}) {
+            auto block = std::make_unique<Zividuz::Graphics::ArrangedSpritesFile>();
+            block->name = name;
+            block->rect = Zividuz::Graphics::SpriteRect(0, 0, 52, 36);
+            file.sprites.push_back(std::move(block));
+        }
+        sheets.AddSpritesheet("Objects", Zividuz::Graphics::Spritesheet::Create(nullptr, file));
+    }
+    const Zividuz::Engine::IEngineTime& Clock() override { return world->clock; }
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string&) override { return nullptr; }
+    void PlayAIOneShot(Vector2, Vector2, float, float, Zividuz::Sounds::SoundDescription*,
+                       Zividuz::Sounds::AISoundType) override
+    {
+        ++heard;
+    }
+    uint64_t CurrentPhysicsFrame() override { return 0; }
+    Zividuz::Engine::EngineRandom& Random() override { return *world->random; }
+    Zividuz::Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sheets[name]; }
+    void PlayOneShot(Vector2, float, Zividuz::Sounds::SoundDescription*) override {}
+    void AddParticle(Zividuz::Gameplay::Objects::ObstacleParticles, Vector2, Vector2, Vector2, Framework::Color) override {}
+    void Explode(Zividuz::Gameplay::Objects::ObstacleParticles system, Vector2, int32_t count, float, Vector2,
+                 Framework::Color) override
+    {
+        rubble += system == Zividuz::Gameplay::Objects::ObstacleParticles::RUBBLE ? count : 0;
+    }
+    bool SpeedHurt(bool, Vector2, Vector2, Zividuz::Engine::GameObject*, Zividuz::Physics::Body&, float) override
+    {
+        return false;
+    }
+    Zividuz::Engine::AABB CameraBounds() override { return {-1e6f, -1e6f, 1e6f, 1e6f}; }
+
+    ParticleSetWorld* world;
+    Zividuz::Graphics::SpritesheetContainer sheets;
+    int heard = 0, rubble = 0;
 };
 
 struct WeaponTest : ParticleSetTest {
@@ -233,6 +280,25 @@ TEST_F(WeaponTest, YoungBuckshotTearsOffObstaclesAndSmashesDoorsOlderOnlyPushes)
             EXPECT_TRUE(door.destroyed.empty());
         }
     }
+}
+
+// The real vent: a young pellet tears it off strongly, and once its hurt timer has run a later
+// one destroys it in a burst of rubble.
+TEST_F(WeaponTest, PelletsTearTheRealVentOffAndALaterOneBurstsItIntoRubble)
+{
+    ObstacleOverParticles obstacles(world);
+    Zividuz::Gameplay::Objects::Obstacle vent;
+    vent.Initialize(obstacles, Vector2(96, 84), 32, 32, 1, nullptr, false);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, vent.bodies[0].get())}, nullptr,
+         0.03f);
+    EXPECT_TRUE(vent.IsTornOff());
+    EXPECT_EQ(obstacles.heard, 1) << "the strong tear-off";
+    EXPECT_FALSE(vent.IsPermanentlyDestroyed());
+    world.clock.time += 0.2;
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, vent.bodies[0].get())}, nullptr,
+         0.05f);
+    EXPECT_TRUE(vent.IsPermanentlyDestroyed());
+    EXPECT_EQ(obstacles.rubble, 4 * 10);
 }
 
 TEST_F(WeaponTest, BuckshotBelowPointZeroSixCutsCorpsesAndKnocksCharactersDown)

@@ -1,0 +1,58 @@
+#include "gameplay/world/GameKinds.h"
+
+#include "gameplay/objects/props/Obstacle.h"
+
+#include <typeinfo>
+
+namespace Zividuz::Gameplay {
+
+namespace {
+
+// Exactly the class, as the skills ask: an object built on an obstacle answers for itself.
+Objects::Obstacle* ExactObstacle(Engine::GameObject& o)
+{
+    return typeid(o) == typeid(Objects::Obstacle) ? static_cast<Objects::Obstacle*>(&o) : nullptr;
+}
+
+GameGrabbedKinds grabbed;
+GameVictimKinds victims;
+
+} // namespace
+
+bool GameGrabbedKinds::IsPortal(const Engine::GameObject&, bool&, Framework::Vector2&) { return false; }
+
+bool GameGrabbedKinds::PullObstacle(Engine::GameObject& o, Objects::Zividuz& creature, Physics::Body& body,
+                                    Framework::Vector2 aimDelta)
+{
+    Objects::Obstacle* obstacle = ExactObstacle(o);
+    if (obstacle)
+        obstacle->Pull(creature, body, aimDelta);
+    return obstacle != nullptr;
+}
+
+Physics::Body* GameGrabbedKinds::CorpseClosestPart(Engine::GameObject&, Framework::Vector2) { return nullptr; }
+
+bool GameVictimKinds::UnattachByTentacleVortex(Engine::GameObject& o, Objects::Zividuz& creature,
+                                               Framework::Vector2 force, Physics::Body& body)
+{
+    Objects::Obstacle* obstacle = ExactObstacle(o);
+    if (obstacle)
+        obstacle->UnattachByTentacleVortex(creature, force, body);
+    return obstacle != nullptr;
+}
+
+GameVictimKinds::Corpse GameVictimKinds::CorpseOf(Engine::GameObject&) { return {}; }
+
+void GameVictimKinds::CutInHalf(Engine::GameObject&) {}
+
+void InstallGameKinds()
+{
+    Objects::GrabSkill::kinds = &grabbed;
+    Objects::TentacleVortexSkill::kinds = &victims;
+}
+
+namespace {
+const bool installed = (InstallGameKinds(), true);
+}
+
+} // namespace Zividuz::Gameplay
