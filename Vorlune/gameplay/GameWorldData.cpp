@@ -12,6 +12,7 @@
 #include "gameplay/objects/creature/CreatureData.h"
 #include "gameplay/objects/hive/Cocoon.h"
 #include "gameplay/objects/hive/GrowingTentacle.h"
+#include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/look/LookGenerator.h"
@@ -145,7 +146,7 @@ void AddSaveRegistrations()
          {&Engine::RegisterSavedTypes, &Scene::RegisterSavedTypes, &Sequences::RegisterSavedTypes,
           &Logic::RegisterSavedTypes, &RegisterSaveFormatters, &Objects::RegisterSavedTypes,
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
-          &Objects::RegisterUpgradeContainerSavedTypes, &RegisterSaveRoots})
+          &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots})
         Saves::SaveRegistrations::Add(registration);
 }
 

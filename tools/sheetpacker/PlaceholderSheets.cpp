@@ -4,6 +4,7 @@
 #include "CreatureArt.h"
 #include "GrabArt.h"
 #include "HiveArt.h"
+#include "HumanArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
@@ -300,6 +301,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : CocoonObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : HiveObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : HumanObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }
