@@ -108,8 +108,9 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                           "skill_locked_upside_down", "skill_net_shooting", "skill_punch", "skill_spike_armor",
                           "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
-            // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned plants.
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "goal", "goal_background", "overworld_hive_entry", "sound_traversing", "sound_visual", "stalk_burned"}));
+            // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned
+            // plants, the shield's and the machines' antenna links.
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background", "overworld_hive_entry", "sound_traversing", "sound_visual", "stalk_burned"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {
