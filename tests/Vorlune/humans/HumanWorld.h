@@ -4,6 +4,7 @@
 // are collected, as the game world does.
 #include "../creature/CreatureWorld.h"
 
+#include "gameplay/objects/creature/GameMonsterWorld.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
@@ -88,6 +89,12 @@ public:
     }
     Engine::Controller* PlayerControls() override { return CreatureWorld::PlayerControls(); }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+
+    // The ultimate possession's human, from the level's real manager as the game's world takes it.
+    Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
+    {
+        return Zividuz::Gameplay::Objects::GameMonsterWorld::DisabledHumanFrom(level.get(), feet);
+    }
 
     // ILevelWorld: the real manager for the level's humans.
     Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& forLevel) override

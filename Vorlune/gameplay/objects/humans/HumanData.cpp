@@ -152,7 +152,7 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
     if (human.weapon)
         human.weapon->SetBaseSpritesheet(human.spriteSkin->baseSpritesheet);
     // Made again or not, a weapon saved hidden stays hidden.
-    human.isWeaponHidden = isWeaponHidden;
+    human.isWeaponHidden = isWeaponHidden || !human.weapon;
     human.antenna->SetSprite(human.spriteSkin->antennaSprite);
     if (human.hasAntenna)
         human.antenna->SetPosition(human.get_AntennaPosition());
