@@ -138,9 +138,21 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
     human.canGetUp = canGetUp;
     human.isLying = isLying;
     human.tunnelOffset = tunnelOffset;
-    human.itemDrop = TakeComponent<ItemDrop>(instances, itemDrop, "itemDrop");
-    human.burner = TakeComponent<Burner>(instances, burner, "burner");
-    human.shield = TakeComponent<Shield>(instances, shield, "shield");
+    {
+        // The components restore into the humans' world; other burners keep theirs.
+        Components::IBurnerWorld* burners = instances.Service<Components::IBurnerWorld>();
+        Components::IShieldWorld* shields = instances.Service<Components::IShieldWorld>();
+        Components::IItemDropWorld* drops = instances.Service<Components::IItemDropWorld>();
+        instances.Provide<Components::IBurnerWorld>(world);
+        instances.Provide<Components::IShieldWorld>(world);
+        instances.Provide<Components::IItemDropWorld>(world);
+        human.itemDrop = TakeComponent<ItemDrop>(instances, itemDrop, "itemDrop");
+        human.burner = TakeComponent<Burner>(instances, burner, "burner");
+        human.shield = TakeComponent<Shield>(instances, shield, "shield");
+        instances.Provide<Components::IBurnerWorld>(burners);
+        instances.Provide<Components::IShieldWorld>(shields);
+        instances.Provide<Components::IItemDropWorld>(drops);
+    }
     human.InitializeForLoad(*world);
     human.set_PlatformerPosition(platformerPosition);
 

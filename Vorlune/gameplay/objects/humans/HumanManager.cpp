@@ -146,9 +146,6 @@ void HumanManager::HumanManagerData::OnLoad(Saves::DataInstances& instances, Sav
     if (!w)
         throw Engine::EngineException(where + ": no human world to restore into.");
     instances.Provide<IHumanWorld>(w);
-    instances.Provide<Components::IBurnerWorld>(w);
-    instances.Provide<Components::IShieldWorld>(w);
-    instances.Provide<Components::IItemDropWorld>(w);
     manager.world = w;
     for (int32_t i = 0; i < allocated; ++i) {
         Reflection::Value owned = instances.TakeOwnership(humanPool[static_cast<size_t>(i)].i, where + ".humanPool");
