@@ -12,6 +12,7 @@
 #include "gameplay/objects/creature/CreatureData.h"
 #include "gameplay/objects/hive/Cocoon.h"
 #include "gameplay/objects/hive/GrowingTentacle.h"
+#include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
 #include "gameplay/objects/props/Obstacle.h"
@@ -148,7 +149,7 @@ void AddSaveRegistrations()
           &Logic::RegisterSavedTypes, &RegisterSaveFormatters, &Objects::RegisterSavedTypes,
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
-          &Objects::RegisterObstacleSavedTypes, &RegisterSaveRoots})
+          &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots})
         Saves::SaveRegistrations::Add(registration);
 }
 

@@ -6,6 +6,7 @@
 #include "HiveArt.h"
 #include "MechanismArt.h"
 #include "ObstacleArt.h"
+#include "HumanArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
 #include "SkillArt.h"
@@ -306,6 +307,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : MechanismObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : ObstacleObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : HumanObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

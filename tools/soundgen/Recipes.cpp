@@ -153,6 +153,17 @@ std::vector<Recipe> GameRecipes()
                        {Held(Wave::Sine, 120, 1.0f, 0.3f), Held(Wave::Square, 60, 1.0f, 0.08f, 600),
                         Held(Wave::Sine, 240, 1.0f, 0.08f)}});
 
+    // The energy shield's field: a bright electric hum that beats slowly (a 1-second loop);
+    // its event fades it in and out with "action".
+    Recipe field{"weapons_shield_field.wav", 1.0f,
+                 {Held(Wave::Sine, 220, 1.0f, 0.2f), Held(Wave::Saw, 330, 1.0f, 0.05f, 1500),
+                  Held(Wave::Sine, 441, 1.0f, 0.06f)}};
+    for (Voice& v : field.voices) {
+        v.tremoloHz = 4.0f;
+        v.tremoloDepth = 0.3f;
+    }
+    recipes.push_back(field);
+
     // Wind through a shaft for the demo's ambient sounds: soft noise that swells twice a loop.
     Recipe wind{"ambient_wind.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.12f, 450), Held(Wave::Sine, 70, 2.0f, 0.04f)}};
     for (Voice& v : wind.voices) {

@@ -4,6 +4,8 @@
 
 #include "gameplay/GameWorldData.h"
 #include "gameplay/objects/hive/Cocoon.h"
+#include "gameplay/objects/humans/GameHumanWorld.h"
+#include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/skills/MonsterClassSkills.h"
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/creature/Zividuz.h"
@@ -357,6 +359,11 @@ Engine::Owned<Scene::LevelManager> GameWorld::CreateManager(Scene::LevelManager:
             cocoons->Initialize(creatures->MonsterWorld(), &creatures->Manager());
             return cocoons;
         }
+    if (kind == Scene::LevelManager::Kind::HUMANS) {
+        auto humans = Engine::MakeOwned<Objects::HumanManager>();
+        humans->Initialize(std::make_unique<Objects::GameHumanWorld>(*this));
+        return humans;
+    }
     return Engine::MakeOwned<Scene::LevelManager>();
 }
 
@@ -388,6 +395,17 @@ Engine::Owned<Scene::LevelManager> GameWorld::RestoreManager(Scene::LevelManager
             Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::CocoonManager>(), where));
         owned.Release();
         return Engine::Owned<Scene::LevelManager>(cocoons);
+    }
+    if (kind == Scene::LevelManager::Kind::HUMANS) {
+        const std::string where = "Zividuz.Scene.Level+Data.humans";
+        Reflection::Value owned = instances.TakeOwnership(index, where);
+        if (!owned)
+            throw Engine::EngineException("Corrupted save: " + where + " names no human manager at " +
+                                          std::to_string(index) + ".");
+        auto* humans = static_cast<Objects::HumanManager*>(
+            Saves::DataInstances::CheckedCast(owned, Reflection::TypeOf<Objects::HumanManager>(), where));
+        owned.Release();
+        return Engine::Owned<Scene::LevelManager>(humans);
     }
     return {};
 }

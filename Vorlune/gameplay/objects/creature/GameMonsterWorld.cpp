@@ -343,7 +343,11 @@ bool GameMonsterWorld::IsDebugTentacleRange()
 
 Engine::GameObject* GameMonsterWorld::GetNewDisabledHuman(Framework::Vector2 feet)
 {
-    const Scene::Level* level = game->Level();
+    return DisabledHumanFrom(game->Level(), feet);
+}
+
+Engine::GameObject* GameMonsterWorld::DisabledHumanFrom(const Scene::Level* level, Framework::Vector2 feet)
+{
     auto* humans = level ? dynamic_cast<Scene::LevelHumanManager*>(level->Humans()) : nullptr;
     if (!humans)
         return nullptr;

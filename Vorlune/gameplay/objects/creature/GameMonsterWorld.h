@@ -87,6 +87,8 @@ public:
                         Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::GameObject* GetNewDisabledHuman(Framework::Vector2 feet) override;
+    // A human of the level's manager, disabled, feet at the place; none without a manager.
+    static Engine::GameObject* DisabledHumanFrom(const Scene::Level* level, Framework::Vector2 feet);
     bool FirstHumanEaten() override;
     void SetFirstHumanEaten(bool value) override;
     void UnlockFirstHumanEaten() override;

@@ -41,6 +41,7 @@ class Sprite;
 class SpriteCollection;
 } // namespace Zividuz::Graphics
 namespace Zividuz::Scene {
+class Level;
 class LevelHivePlace;
 class Layer;
 }

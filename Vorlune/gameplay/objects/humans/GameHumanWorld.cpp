@@ -1,0 +1,86 @@
+#include "gameplay/objects/humans/GameHumanWorld.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/ICameraLevel.h"
+#include "engine/errors/EngineException.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/services/GameSystem.h"
+#include "engine/services/IEngine.h"
+#include "gameplay/ParticleSystemSet.h"
+#include "graphics/sprites/SpritesheetContainer.h"
+#include "physics/PhysicsSystem.h"
+#include "scene/Level.h"
+#include "sound/AISoundSystem.h"
+#include "sound/SoundSystem.h"
+
+namespace Zividuz::Gameplay::Objects {
+
+namespace {
+template <class T>
+T& Required(T* value, const char* what)
+{
+    if (!value)
+        throw Engine::EngineException(std::string("The humans need the running world's ") + what + ".");
+    return *value;
+}
+} // namespace
+
+const Engine::IEngineTime& GameHumanWorld::Clock() { return game->Engine(); }
+
+Engine::EngineRandom& GameHumanWorld::Random() { return Required(game->Random(), "random generator"); }
+
+Graphics::SpriteCollection& GameHumanWorld::Sprites(const std::string& name)
+{
+    return Required(game->Engine().Sprites(), "sprites")[name];
+}
+
+Sounds::SoundDescription* GameHumanWorld::FindSoundDescription(const std::string& path)
+{
+    Sounds::SoundSystem* sounds = game->Engine().GameSounds();
+    return sounds ? sounds->FindSoundDescription(path) : nullptr;
+}
+
+void GameHumanWorld::PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound)
+{
+    if (Sounds::SoundSystem* sounds = game->Engine().GameSounds())
+        sounds->PlayOneShot(position, volume, sound);
+}
+
+void GameHumanWorld::SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Flames().AddParticle(position, velocity, Framework::Vector2(1, 1), Framework::Color::White(), 0.0f,
+                                        source, 0.5f);
+}
+
+uint64_t GameHumanWorld::FrameCounter() { return game->Engine().CurrentFrame(); }
+
+Scene::Lighting* GameHumanWorld::Lighting() { return game->Lighting(); }
+
+Physics::PhysicsSystem& GameHumanWorld::PhysicsWorld() { return Required(game->Physics(), "physics"); }
+
+Sounds::SoundSystem* GameHumanWorld::SoundSystem() { return game->Engine().GameSounds(); }
+
+Sounds::IAISoundPropagation* GameHumanWorld::AISound() { return game->AISoundSystem(); }
+
+void GameHumanWorld::SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                                 Framework::Color color)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Sparks().Explode(position, count, speed, velocity, color, 1.0f, 1.0f);
+}
+
+Scene::Level* GameHumanWorld::Level() { return game->Level(); }
+
+std::optional<Engine::AABB> GameHumanWorld::CurrentChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    const Engine::ICameraChamber* chamber = camera ? camera->CurrentChamber() : nullptr;
+    if (!chamber)
+        return std::nullopt;
+    return chamber->Bounds();
+}
+
+Engine::Controller* GameHumanWorld::PlayerControls() { return game->Engine().Controls(); }
+
+} // namespace Zividuz::Gameplay::Objects

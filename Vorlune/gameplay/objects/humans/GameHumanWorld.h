@@ -1,0 +1,40 @@
+#pragma once
+// The humans' world over a running game system and its engine host.
+#include "gameplay/objects/humans/IHumanWorld.h"
+
+namespace Zividuz::Engine {
+class GameSystem;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class GameHumanWorld final : public IHumanWorld {
+public:
+    explicit GameHumanWorld(Engine::GameSystem& game) : game(&game) {}
+
+    const Engine::IEngineTime& Clock() override;
+    Engine::EngineRandom& Random() override;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override;
+    Sounds::SoundDescription* FindSoundDescription(const std::string& path) override;
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override;
+    void SpawnFlame(Framework::Vector2 position, Framework::Vector2 velocity, Engine::GameObject* source) override;
+    uint64_t FrameCounter() override;
+    Scene::Lighting* Lighting() override;
+    Physics::PhysicsSystem& PhysicsWorld() override;
+    Sounds::SoundSystem* SoundSystem() override;
+    Sounds::IAISoundPropagation* AISound() override;
+    void SpawnSparks(Framework::Vector2 position, int32_t count, Framework::Vector2 velocity, float speed,
+                     Framework::Color color) override;
+    Scene::Level* Level() override;
+    std::optional<Engine::AABB> CurrentChamber() override;
+    Engine::Controller* PlayerControls() override;
+    std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+
+    Engine::GameSystem& Game() const { return *game; }
+
+private:
+    Engine::GameSystem* game;
+    std::vector<Physics::Body*> tmpBodies;
+};
+
+} // namespace Zividuz::Gameplay::Objects

@@ -1,0 +1,350 @@
+#pragma once
+// A human of the level: scientist, worker, guard or soldier. It walks in a platformer body,
+// falls into its corpse as a ragdoll, carries a weapon, a shield, a burner and an item, and is
+// driven through its brain by its own mind or by the creature that possesses it. The level's
+// human manager owns every human in a pool. What each member does so far, and what later work
+// fills, is listed in this folder's README.
+#include "engine/math/AABB.h"
+#include "engine/objects/GameObject.h"
+#include "engine/objects/Owned.h"
+#include "engine/time/SweepFloat.h"
+#include "engine/time/TimeTracker.h"
+#include "gameplay/Affiliations.h"
+#include "gameplay/ai/Brain.h"
+#include "gameplay/objects/components/Antenna.h"
+#include "gameplay/objects/components/Burner.h"
+#include "gameplay/objects/components/ItemDrop.h"
+#include "gameplay/objects/components/Shield.h"
+#include "gameplay/objects/humans/HumanAnimationClass.h"
+#include "gameplay/sequences/SequenceHuman.h"
+#include "saves/CopiedData.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
+#include "scene/objects/LevelObjectSeams.h"
+#include "sound/SoundPath.h"
+#include "vocabulary/HumanConfig.h"
+
+#include "Color.h"
+#include "Vector2.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zividuz::Animation {
+class AnimationNode;
+class AnimationSystem;
+class AnimationEventTimeline;
+} // namespace Zividuz::Animation
+namespace Zividuz::Physics {
+class PhysicalPoint;
+namespace Bodies {
+class PlatformerBody;
+}
+} // namespace Zividuz::Physics
+namespace Zividuz::Sounds {
+class SoundDescription;
+class SoundSource;
+} // namespace Zividuz::Sounds
+namespace Zividuz::Gameplay::AI {
+class HumanController;
+}
+namespace Zividuz::Gameplay::Weapons {
+class Weapon;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class HumanCorpse;
+class HumanManager;
+class IHumanWorld;
+class Vehicle;
+
+class Human : public Engine::GameObject, public Scene::LevelHuman, public Sequences::SequenceHuman {
+    friend class HumanManager;
+
+public:
+    using Vector2 = Framework::Vector2;
+
+    // HURTABLE, IMPALEABLE, CAN_HEAR_SOUNDS, CHARACTER, FOLLOWABLE, HAS_BODY, HAS_BRAIN, MATERIAL,
+    // BOMB_TARGET.
+    static constexpr uint32_t capabilities = 0x50FE;
+
+    static constexpr float animationStateTransitionDelay = 0.02f;
+    static constexpr float movingAnimationStateTransitionDelay = 0.05f;
+    static constexpr float maxRunScaler = 4.0f;
+    static constexpr float maxBackwardsRunScaler = 4.0f;
+    static constexpr float xMovement = 3.6f;
+    static constexpr float yMovement = 1.5f;
+    static constexpr float bodyPartRadius = 7.0f;
+    static constexpr float midBodyPartRadius = 5.0f;
+    static constexpr float bodyPartSeparation = 13.0f;
+    static constexpr float bodyRadius = 20.0f;
+    static constexpr float fullHeight = 40.0f;
+    static constexpr float sqrDeadSeparation = 507.0f;
+    static constexpr float invMaxHealth = 0.001f;
+    static constexpr int32_t antennaPoints = 4;
+
+    static constexpr Vector2 eyesOffset{0.0f, -19.5f};
+    static constexpr Vector2 legsOffset{0.0f, 13.0f};
+    static constexpr Vector2 feetOffset{0.0f, 20.0f};
+    static constexpr Vector2 right{1.0f, 0.0f};
+    static constexpr Vector2 armedOffset{0.0f, 4.0f};
+    static constexpr Vector2 lyingArmedOffset{0.0f, 22.0f};
+    static const Sounds::SoundPath& instancePath();
+
+    // The brain through which the human's mind, or the creature possessing it, drives it.
+    class HumanBrain : public Components::Brain {
+    public:
+        explicit HumanBrain(Human& owner);
+        bool IsImpersonableByTadpole() override { return false; }
+        bool CanTransformInto() override { return true; }
+        Vector2 BowelPosition(float) override;
+
+        Human* human;
+    };
+
+    // The bound values in the order the record keeps them; the weapon's name and the
+    // getting-up timer are written after them.
+    struct Data : Saves::DataModel<Human> {
+        Saves::Ref parent;
+        ArmorType armorType = ArmorType::NONE;
+        PropActionType propAction = PropActionType::NONE;
+        Framework::Color variant;
+        int32_t modelVariant = 0;
+        bool isPlatformerPhysics = true;
+        bool hasAntenna = false;
+        int32_t health = 0;
+        int32_t direction = 0;
+        bool wasCorpseEverSpawned = false;
+        bool hasDiedSuccessfully = false;
+        uint32_t defaultAffiliation = 1;
+        bool isZombie = false;
+        bool isWeaponHidden = true;
+        bool canGetUp = false;
+        Saves::Ref vehicle;
+        bool isLying = false;
+        Vector2 tunnelOffset;
+        Saves::Ref itemDrop;
+        Saves::Ref burner;
+        Saves::Ref shield;
+        Vector2 platformerPosition;
+        std::string weapon;
+        Saves::CopiedData::TimeTracker getUpTimer;
+
+        void OnSave(Saves::DataInstances& instances, Human& human) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, Human& human) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
+    Human();
+    ~Human() override;
+    static void Describe(Reflection::TypeBuilder<Human>& type);
+
+    // The set-up steps as Initialize takes them, for a test to follow the order.
+    static inline std::function<void(const char* step)> traceInitialize;
+
+    Human& Initialize(IHumanWorld& world, HumanManager* parent, Vector2 feetPosition, const HumanConfig& config);
+    void InitializeCore(IHumanWorld& world);
+    void InitializeForLoad(IHumanWorld& world);
+    // For scripts: a human of a configuration whose every field is zero.
+    static Engine::Owned<Human> CreateAIHuman(IHumanWorld& world, HumanManager* parent, Vector2 feetPosition);
+    static Engine::Owned<Human> CreatePlayerHuman(IHumanWorld& world, HumanManager* parent, Vector2 feetPosition);
+
+    void SoftReset();
+    void OnRevive();
+    void OnReturnToPool(Human* other);
+    void ConfigureArmorAndVariant(const HumanConfig& config);
+    void UpdateModelVariantSounds();
+    void KillMe();
+
+    void Update();
+    void PostPhysicsUpdate();
+    void Draw(Graphics::BatchManager& batches);
+    void DrawAdditive(Graphics::BatchManager& batches);
+
+    // The human owns its weapon: another one replaces (and frees) the held one.
+    void set_Weapon(std::unique_ptr<Weapons::Weapon> value);
+    // The held weapon again, as getting out of a vehicle sets it: stays hidden when hidden.
+    void set_Weapon(Weapons::Weapon* same);
+    Weapons::Weapon* get_Weapon() const { return weapon.get(); }
+
+    void SetFeetPosition(Vector2 position);
+    Vector2 get_Position() override;
+    // The feet where the last drawn frame shows them (readable while the collision pass runs).
+    Vector2 get_DisplayPosition() const;
+    Vector2 get_PlatformerPosition() const;
+    void set_PlatformerPosition(Vector2 value);
+    Vector2 get_AntennaPosition() const;
+
+    // GameObject
+    uint32_t get_Affiliation() override;
+    bool get__Character_HasCorpse() override { return true; }
+    Corpse* get__Character_Corpse() override;
+    bool get__Character_IsCorpseSpawned() override { return !isPlatformerPhysics; }
+    bool get__Character_IsVariant() override { return true; }
+    Framework::Color get__Character_Variant() override { return variant; }
+    Engine::AABB get__Followable_AABB() override { return aabb; }
+    Body* get__HasBody_OwnBody() override;
+    Engine::Controller* get__HasBrain_AI() override;
+    Components::Brain* get__HasBrain_Brain() override;
+    Scene::MaterialType get__Material_GetMaterial() override;
+    void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
+                        Body* affectedBody) override;
+    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
+    bool get__Hurtable_IsStunned() override { return false; }
+    bool get__Hurtable_IsDead() override { return health <= 0; }
+
+    // Scene::LevelHuman
+    void set_IsPlatformerPhysics(bool value) override;
+    void TeleportCorpsePart(CorpsePart part, Vector2 position) override;
+    void DieQuietly() override;
+    void SetEnabled(bool value) override;
+
+    // Sequences::SequenceHuman
+    void UpdateAISensors() override {}
+    bool isClimbing() const override { return climbing; }
+    void IsClimbing(bool value) override { climbing = value; }
+    bool canClimb() const override { return canClimbHere; }
+    bool isOnTopOfLadder() const override { return onTopOfLadder; }
+    bool isAtBottomOfLadder() const override { return atBottomOfLadder; }
+    bool isAboveHuman() const override { return aboveHuman; }
+    bool isBelowHuman() const override { return belowHuman; }
+
+    // The simple members.
+    bool IsImpersonated() const;
+    ItemDrop& get_Drop() const { return *itemDrop; }
+    Physics::Bodies::PlatformerBody& get_Body() const { return *body; }
+    Vehicle* get_Vehicle() const { return vehicle; }
+    bool get_IsPlatformerPhysics() const { return isPlatformerPhysics; }
+    bool get_IsLying() const { return isLying; }
+    bool get_IsClimbing() const { return climbing; }
+    bool get_IsArmored() const { return isArmored; }
+    bool get_IsInteracting() const { return isInteracting; }
+    bool get_IsZombie() const { return isZombie; }
+    bool get_IsUsingProp() const { return propAction != PropActionType::NONE; }
+    bool get_IsUsingWeapon() const { return !isWeaponHidden; }
+    bool get_IsInVehicle() const { return vehicle != nullptr; }
+    bool get_CanDropWeapon() const;
+    void set_CanDropWeapon(bool value);
+    bool get_IsScientist() const;
+    void set_IsScientist(bool value);
+    bool get_IsGrounded() const;
+    float GettingUpProgress() const;
+
+    Burner& get_Burner() const { return *burner; }
+    Shield& get_Shield() const { return *shield; }
+    Components::Antenna& get_Antenna() const { return *antenna; }
+    AI::HumanController& Controller() const { return *aiController; }
+    HumanBrain& Brain() const { return *brain; }
+    HumanCorpse& get_Corpse() const { return *corpse; }
+    HumanAnimationClass& SpriteSkin() const { return *spriteSkin; }
+    HumanManager* Parent() const { return parent; }
+    Sounds::SoundSource* Screams() const { return screams.get(); }
+    const Engine::TimeTracker& GetUpTimer() const { return *getUpTimer; }
+    Engine::TimeTracker& GetUpTimer() { return *getUpTimer; }
+    const Engine::TimeTracker& ScreamTimer() const { return *screamTimer; }
+    const Engine::TimeTracker& ShieldTurnCooldown() const { return *shieldTurnCooldown; }
+    const Engine::TimeTracker& WeaponTurnCooldown() const { return *weaponTurnCooldown; }
+    const Engine::TimeTracker& DamageInvulnerability() const { return *damageInvulnerability; }
+    const Engine::TimeTracker& Daze() const { return *daze; }
+    const Engine::SweepFloat& RunningLean() const { return *runningLean; }
+    const Engine::SweepFloat& WalkingForce() const { return *walkingForce; }
+    const Engine::SweepFloat& TurningBack() const { return *turningBack; }
+
+    // The fields, in the order the human declares them.
+    int32_t poolIndex = -1;
+    int32_t gettingUpCycles = 5;
+    int32_t drowning = 0;
+    int32_t oldDirection = 0;
+    int32_t dazeDirection = 0;
+    float walkingX = 0;
+    float runScaler = maxRunScaler;
+    bool hasAntenna = false;
+    Vector2 zeroedAim;
+    Vector2 weaponArmPosition;
+    Vector2 weaponAim;
+    Sounds::SoundDescription* terrifiedSound = nullptr;
+    Sounds::SoundDescription* screamSound = nullptr;
+    Sounds::SoundDescription* hystericalSound = nullptr;
+    Sounds::SoundDescription* deathSound = nullptr;
+    Engine::AABB aabb;
+    Engine::AABB detectAABB;
+    PropActionType propAction = PropActionType::NONE;
+    AffiliationType defaultAffiliation = AffiliationType::HUMANS;
+    bool isEnabled = true;
+    bool isPlatformerPhysics = true;
+    bool hasDiedSuccessfully = false;
+    bool wasCorpseEverSpawned = false;
+    Human* lastAggressor = nullptr;
+    Vector2 legsAnimationPivot;
+    Vector2 legsAnimationPivotUpdate;
+    int16_t healthWarningCounter = 0;
+    int32_t oldHealth = 1000;
+    int32_t health = 1000;
+    bool isArmored = false;
+    ArmorType armorType = ArmorType::NONE;
+    bool aiWantsToShoot = false;
+    bool isNearWallOnRight = false;
+    bool isNearWallOnLeft = false;
+    bool isOnRightEdge = false;
+    bool isOnLeftEdge = false;
+    int32_t direction = 0;
+    bool isWeaponHidden = true;
+    bool isAlarmed = false;
+    bool isLying = false;
+    bool isInteracting = false;
+    bool canGetUp = false;
+    Vector2 tunnelOffset;
+    Vehicle* vehicle = nullptr;
+    Vector2 lastInteraction{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    float perfectLadderPosition = 0;
+    float perfectLadderElevation = 0;
+    bool isZombie = false;
+    bool isDamping = false;
+    bool wasGrounded = false;
+    uint32_t currentAnimationFlags = 0;
+    Vector2 spinePartHeight;
+    Vector2 torsoAimSeparation;
+    Framework::Color variant;
+    int32_t modelVariant = 0;
+
+private:
+    void CreateBody();
+
+    std::optional<Engine::TimeTracker> daze, shieldTurnCooldown, weaponTurnCooldown;
+    std::optional<Engine::SweepFloat> turningBack;
+    std::unique_ptr<Components::Antenna> antenna;
+    IHumanWorld* game = nullptr;
+    std::unique_ptr<ItemDrop> itemDrop;
+    std::unique_ptr<Burner> burner;
+    std::unique_ptr<Shield> shield;
+    std::unique_ptr<Sounds::SoundSource> screams;
+    std::unique_ptr<Physics::PhysicalPoint> center;
+    std::unique_ptr<Physics::Bodies::PlatformerBody> body;
+    Engine::Owned<HumanCorpse> corpse;
+    // The sensing flags of ladders and traffic.
+    bool climbing = false, canClimbHere = false, onTopOfLadder = false, atBottomOfLadder = false;
+    bool aboveHuman = false, belowHuman = false;
+    Animation::AnimationEventTimeline* animationFootstepEvents = nullptr;
+    std::unique_ptr<AI::HumanController> aiController;
+    Engine::Owned<HumanBrain> brain;
+    std::optional<Engine::TimeTracker> damageInvulnerability, getUpTimer;
+    std::optional<Engine::SweepFloat> runningLean, walkingForce;
+    Animation::AnimationSystem* animationArmed = nullptr;
+    Animation::AnimationSystem* animationUnarmed = nullptr;
+    Animation::AnimationNode* gettingUp = nullptr;
+    Animation::AnimationSystem* animation = nullptr;
+    std::unique_ptr<Weapons::Weapon> weapon;
+    std::unique_ptr<HumanAnimationClass> spriteSkin;
+    std::vector<Physics::Body*>* tmpBodies = nullptr;
+    HumanManager* parent = nullptr;
+    std::optional<Engine::TimeTracker> screamTimer;
+};
+
+void RegisterHumanSavedTypes();
+
+} // namespace Zividuz::Gameplay::Objects

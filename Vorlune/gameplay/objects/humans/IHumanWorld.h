@@ -1,0 +1,39 @@
+#pragma once
+// What the humans and their components need of the running world; GameHumanWorld fills it over
+// a game system, tests with a headless world. Humans give their own world the burner's, the
+// shield's and the item drop's interfaces, as the creature's world does the burner's.
+#include "engine/math/AABB.h"
+#include "gameplay/objects/components/Burner.h"
+#include "gameplay/objects/components/ItemDrop.h"
+#include "gameplay/objects/components/Shield.h"
+
+#include <optional>
+#include <vector>
+
+namespace Zividuz::Engine {
+class Controller;
+}
+namespace Zividuz::Physics {
+class Body;
+}
+
+namespace Zividuz::Gameplay::Objects {
+
+class IHumanWorld : public Components::IBurnerWorld,
+                    public Components::IShieldWorld,
+                    public Components::IItemDropWorld {
+public:
+    ~IHumanWorld() override = default;
+    const Engine::IEngineTime& Clock() override = 0;
+    Engine::EngineRandom& Random() override = 0;
+    Graphics::SpriteCollection& Sprites(const std::string& name) override = 0;
+    Sounds::SoundDescription* FindSoundDescription(const std::string& path) override = 0;
+    // The box of the chamber the camera shows; none without a camera or a chamber.
+    virtual std::optional<Engine::AABB> CurrentChamber() = 0;
+    // The engine's player controls; null without them.
+    virtual Engine::Controller* PlayerControls() = 0;
+    // The scratch list of bodies shared by body queries.
+    virtual std::vector<Physics::Body*>& TmpBodies() = 0;
+};
+
+} // namespace Zividuz::Gameplay::Objects

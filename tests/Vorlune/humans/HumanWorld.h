@@ -1,0 +1,119 @@
+#pragma once
+// The headless creature world that also answers for the humans: its level gets the real human
+// manager, and each step runs the humans' post-physics pass right after the physics results
+// are collected, as the game world does.
+#include "../creature/CreatureWorld.h"
+
+#include "gameplay/objects/creature/GameMonsterWorld.h"
+#include "gameplay/objects/humans/Human.h"
+#include "gameplay/objects/humans/HumanManager.h"
+#include "gameplay/objects/humans/IHumanWorld.h"
+
+#include <optional>
+#include <vector>
+
+namespace HumanTesting {
+
+using namespace CreatureTesting;
+using Zividuz::Gameplay::Objects::Human;
+using Zividuz::Gameplay::Objects::HumanConfig;
+using Zividuz::Gameplay::Objects::HumanManager;
+using Zividuz::Gameplay::Objects::IHumanWorld;
+using Zividuz::Gameplay::Objects::ArmorType;
+using Zividuz::Gameplay::Objects::PropActionType;
+
+class HumanWorld : public CreatureWorld, public IHumanWorld {
+public:
+    explicit HumanWorld(int32_t seed = 1234, bool gameContent = false) : CreatureWorld(seed, gameContent) {}
+
+    // A level without a map: an empty level whose manager a test fills by hand.
+    HumanManager& Humans()
+    {
+        if (!ownHumans) {
+            ownHumans = Engine::MakeOwned<HumanManager>();
+            ownHumans->Initialize(*this);
+        }
+        return *ownHumans;
+    }
+    HumanManager* LevelHumans() const { return dynamic_cast<HumanManager*>(level->Humans()); }
+
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            ++host.frame;
+            clock.time += Engine::IEngineTime::fixedStepSeconds;
+            structureCheck.Reset();
+            spikeArmorDuty.Reset();
+            physics.SynchronizeWithMainThread();
+            level->PostPhysicsUpdateObjects();
+            if (ownHumans)
+                ownHumans->PostPhysicsUpdate();
+            level->UpdateObjects();
+            if (ownHumans)
+                ownHumans->Update();
+            physics.Update();
+        }
+    }
+
+    // IHumanWorld
+    const Engine::IEngineTime& Clock() override { return CreatureWorld::Clock(); }
+    Engine::EngineRandom& Random() override { return CreatureWorld::Random(); }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return CreatureWorld::Sprites(name); }
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string& path) override
+    {
+        return CreatureWorld::FindSoundDescription(path);
+    }
+    void PlayOneShot(Vector2 position, float volume, Zividuz::Sounds::SoundDescription* description) override
+    {
+        CreatureWorld::PlayOneShot(position, volume, description);
+    }
+    void SpawnFlame(Vector2 position, Vector2 velocity, Engine::GameObject* source) override
+    {
+        CreatureWorld::SpawnFlame(position, velocity, source);
+    }
+    uint64_t FrameCounter() override { return CreatureWorld::FrameCounter(); }
+    Scene::Lighting* Lighting() override { return CreatureWorld::Lighting(); }
+    Physics::PhysicsSystem& PhysicsWorld() override { return CreatureWorld::PhysicsWorld(); }
+    Zividuz::Sounds::SoundSystem* SoundSystem() override { return CreatureWorld::SoundSystem(); }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return CreatureWorld::AISound(); }
+    void SpawnSparks(Vector2 position, int32_t count, Vector2 velocity, float speed, Framework::Color color) override
+    {
+        CreatureWorld::SpawnSparks(position, count, velocity, speed, color);
+    }
+    Scene::Level* Level() override { return level.get(); }
+    std::optional<Engine::AABB> CurrentChamber() override
+    {
+        if (!hasChamber)
+            return std::nullopt;
+        return chamberBounds;
+    }
+    Engine::Controller* PlayerControls() override { return CreatureWorld::PlayerControls(); }
+    std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+
+    // The ultimate possession's human, from the level's real manager as the game's world takes it.
+    Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
+    {
+        return Zividuz::Gameplay::Objects::GameMonsterWorld::DisabledHumanFrom(level.get(), feet);
+    }
+
+    // ILevelWorld: the real manager for the level's humans.
+    Engine::Owned<Scene::LevelManager> CreateManager(Scene::LevelManager::Kind kind, Scene::Level& forLevel) override
+    {
+        if (kind != Scene::LevelManager::Kind::HUMANS)
+            return CreatureWorld::CreateManager(kind, forLevel);
+        auto humans = Engine::MakeOwned<HumanManager>();
+        humans->Initialize(*this);
+        return humans;
+    }
+
+    ~HumanWorld() override
+    {
+        if (ownHumans)
+            ownHumans->Dispose();
+    }
+
+    std::vector<Physics::Body*> tmpBodies;
+    Engine::Owned<HumanManager> ownHumans;
+};
+
+} // namespace HumanTesting
