@@ -126,7 +126,8 @@ void KeepFrames(std::initializer_list<std::pair<const Played*, const char*>> run
 
 TEST(PlayScriptLevel, ItsScriptGrowsTheSproutAfterOneSecondAndSweepsTheCameraToTheLookoutFromSix)
 {
-    const Played scripted = Play(Run::SCRIPTED);
+    // 600 steps (10 s) of each, with no error in either log.
+    const Played scripted = Play(Run::SCRIPTED, 600);
     const Played plain = Play(Run::PLAIN, 600);
 
     for (uint64_t step : {30u, 300u})
@@ -150,7 +151,7 @@ TEST(PlayScriptLevel, ItsScriptGrowsTheSproutAfterOneSecondAndSweepsTheCameraToT
         EXPECT_EQ(run->result.log.find("ERROR"), std::string::npos) << run->result.log;
         EXPECT_EQ(run->result.log.find("File doesn't exist"), std::string::npos) << run->result.log;
     }
-    const Played again = Play(Run::SCRIPTED);
+    const Played again = Play(Run::SCRIPTED, 600);
     ASSERT_TRUE(scripted.result.stateHash);
     EXPECT_EQ(again.result.stateHash, scripted.result.stateHash);
     KeepFrames({{&scripted, "PlayScriptLevel.scripted"}, {&plain, "PlayScriptLevel.plain"}});

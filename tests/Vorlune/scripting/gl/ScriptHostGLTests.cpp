@@ -151,14 +151,18 @@ TEST_F(ScriptHostGL, AThirdInstructionThatFailsKeepsTheFirstTwoAndListsOneRedEnt
     EXPECT_EQ(Current(), world);
 }
 
-TEST_F(ScriptHostGL, ConnectingAPairTwiceGivesOneYellowEntryNamingTheFirstLine)
+TEST_F(ScriptHostGL, ConnectingAPairTwiceGivesOneYellowEntryNamingTheFirstLineAfterTheParsersWarnings)
 {
-    ASSERT_NE(Start("gate = NOT();\njar -> gate;\njar -> gate;\n"), nullptr);
+    ASSERT_NE(Start("gate = NOT();\njar -> gate;\njar -> gate;\ncam = SWEEP();\ncam -> [lookout, duration 2, speed 1];\n"),
+              nullptr);
     const std::vector<ScriptErrorInfo> entries = Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].scriptMessage, "[Warning at 3]: Nodes are already connected at line: 2");
-    EXPECT_EQ(entries[0].colour, Zividuz::Engine::ConsoleDisplay::ColorFromConsoleColor(14));
-    EXPECT_EQ(entries[0].stackTrace, "");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].scriptMessage, "[Warning at 5]: Camera sweep: 'speed' parameter is deprecated.");
+    EXPECT_EQ(entries[1].scriptMessage, "[Warning at 3]: Nodes are already connected at line: 2");
+    for (const ScriptErrorInfo& entry : entries) {
+        EXPECT_EQ(entry.colour, Zividuz::Engine::ConsoleDisplay::ColorFromConsoleColor(14));
+        EXPECT_EQ(entry.stackTrace, "");
+    }
     EXPECT_NE(File().Context(), nullptr) << "a run with warnings succeeded";
     EXPECT_EQ(Context().ConnectionCount(), 1u);
 }
