@@ -3,6 +3,7 @@
 // are compared with the same steps of a run whose mod replaces the script with an empty one
 // (which also shows the mod's file winning). A checkpoint brings the script's nodes back
 // connected, with their delays pending, and does not run the script again.
+// The restore is the engine script's LoadStateOrMenu with a checkpoint_0 present.
 #include "PlayRun.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,9 @@
 #include "engine/services/GameSystem.h"
 #include "gameplay/world/GameWorld.h"
 #include "saves/SaveManager.h"
+#include "scripting/graph/EngineScriptContext.h"
+#include "scripting/graph/GraphParser.h"
+#include "scripting/graph/StringCharacterReader.h"
 #include "scene/Level.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +85,11 @@ Played Play(Run kind, uint64_t steps = 540)
             for (int i = 0; i < 500 && engine.SaveGames()->IsProcessing(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_FALSE(engine.SaveGames()->IsProcessing());
-            engine.LoadStateOrMenu();
+            // The engine script's function: a checkpoint_0 exists, so it is restored at once.
+            Zividuz::Scripting::EngineScriptContext context(engine);
+            Zividuz::Scripting::GraphParser parser;
+            Zividuz::Scripting::StringCharacterReader reader("LoadStateOrMenu();");
+            parser.Parse(reader).Execute(context);
             played.restored = engine.IsNewGameModeScheduled();
         } else if (step > restoreStep) {
             EXPECT_EQ(world->LevelScript(), nullptr) << "a restored world runs no script";
