@@ -12,6 +12,7 @@
 
 #include "engine/camera/CameraSweep.h"
 #include "engine/console/ConsoleDisplay.h"
+#include "engine/display/DisplayModes.h"
 #include "engine/input/GameInput.h"
 #include "engine/objects/GameObject.h"
 #include "gameplay/logic/Circuit.h"
@@ -401,6 +402,20 @@ TEST_F(EngineScriptGL, TheSwitchesReachTheEngineAndItsServices)
     // Argument counts and types are checked before a function is entered.
     EXPECT_NE(RunScript("SetTimeScale(1, 2);", context), "");
     EXPECT_EQ(host->Clock().timeScale, 2.0);
+}
+
+TEST_F(EngineScriptGL, SetNativeResolutionGoesFullScreenAtTheDesktopSize)
+{
+    Load();
+    ASSERT_NE(host->Display(), nullptr);
+    host->Display()->SetResolution(640, 360, false, true, false, true);
+    Framework::GraphicsDeviceManager& graphics = *host->GraphicsDeviceManager();
+    ASSERT_FALSE(graphics.IsFullScreen());
+    Zividuz::Scripting::EngineScriptContext context(*host);
+    ASSERT_EQ(RunScript("SetNativeResolution(0);", context), "");
+    EXPECT_TRUE(graphics.IsFullScreen());
+    EXPECT_FALSE(graphics.SynchronizeWithVerticalRetrace());
+    EXPECT_EQ(graphics.PreferredBackBufferWidth(), host->Display()->NativeWidth());
 }
 
 TEST_F(EngineScriptGL, ANameThatIsAVariableInTheEngineScriptIsTheVariable)
