@@ -1,5 +1,6 @@
 // Construction, the services the host owns, and their release at the end.
 #include "host/EngineSystem.h"
+#include "scripting/graph/ScriptEnvironment.h"
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"

@@ -18,6 +18,7 @@
 #include "engine/services/IEngineScriptHost.h"
 #include "host/headless/IHeadlessRun.h"
 #include "engine/services/ILevelScript.h"
+#include "engine/services/ScriptErrorInfo.h"
 #include "engine/content/IHotReloadable.h"
 #include "engine/output/Logger.h"
 #include "engine/objects/Owned.h"
@@ -54,6 +55,9 @@ class SpritesheetContainer;
 
 namespace Zividuz {
 class MusicSystem;
+}
+namespace Zividuz::Scripting {
+class ScriptEnvironment;
 }
 namespace Zividuz::Scene {
 class GeneratorTextureFile;
@@ -140,15 +144,6 @@ struct EngineOptions {
     std::function<std::unique_ptr<Graphics::ISpriteBatch>()> loadingSpriteBatch;
 };
 
-// One script error as the host lists it.
-struct ScriptErrorInfo {
-    Framework::Color colour;
-    std::string consoleMessage;
-    std::string scriptMessage;
-    std::string stackTrace;
-    bool operator==(const ScriptErrorInfo&) const = default;
-};
-
 // The game host: owns the engine-wide services, runs the loading screen, then the fixed-step
 // game loop with one game mode at a time, and disposes everything in a fixed order.
 class EngineSystem : public Framework::Game,
@@ -213,10 +208,10 @@ public:
 
     bool IsNewGameModeScheduled() const override { return gameModeFlow.IsNewGameModeScheduled(); }
     void LoadMenu() override;
-    void LoadSandbox();
+    void LoadSandbox() override;
     void Load3DAnimationsConverter();
-    void LoadStateOrMenu();
-    void LoadStateOrLevel(const std::string& name);
+    void LoadStateOrMenu() override;
+    void LoadStateOrLevel(const std::string& name) override;
     void LoadLevel(const std::string& name, std::shared_ptr<Gameplay::OverworldState> overworld) override;
     void EditLevel(const std::string& name) override;
     // The save manager's finish-loading event; null data only closes the console.
@@ -252,6 +247,13 @@ public:
 
     // ---- scripts ----
     void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
+    // Until the Lua host is built: keeps the arguments and says once that Lua is missing.
+    void InitLua(const std::string& script, const std::string& chunkName) override;
+    struct LuaStart {
+        std::string script;
+        std::string chunkName;
+    };
+    const std::vector<LuaStart>& LuaStarts() const { return luaStarts; }
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
     void DisplayExternalScriptError(const std::string& message) override;
     using LevelScriptLoader = std::function<std::unique_ptr<ILevelScript>(
@@ -261,6 +263,10 @@ public:
     std::unique_ptr<ILevelScript> LoadLevelScript(GameSystem& game, const std::string& levelName,
                                                   const std::vector<std::string>& symbols) override;
     void SetLevelScriptLoader(LevelScriptLoader loader) { levelScriptLoader = std::move(loader); }
+    // The level scripts of the script environment (made at loading step 1).
+    void InstallLevelScriptLoader() override;
+    IEngineScriptHost& ScriptHost() override { return *this; }
+    Scripting::ScriptEnvironment* Scripts() const { return scriptEnvironment.get(); }
     std::string CleanUpText(std::string_view text);
 
     // ---- platform and settings events ----
@@ -405,13 +411,20 @@ public:
     void ForceGCCollect() { scheduledGCCollect = true; }
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
     void ExpectFPSHiccup() override { clock.lowFPSFrames = 2; }
-    void SetDebugInfo(bool value) { isDebugInfo = value; }
+    void SetDebugInfo(bool value) override { isDebugInfo = value; }
     // The HUD flag alone; the setting keeps its value.
     void SetHUDEnabled(bool value) { isHUDEnabled = value; }
     bool IsUILayerVisible() const { return isUILayerVisible; }
     void SetUILayerVisible(bool value) override { isUILayerVisible = value; }
-    void SetMusicDebugInfo(bool value) { isMusicDebugInfo = value; }
-    void SetGraphVisible(bool value);
+    void SetMusicDebugInfo(bool value) override { isMusicDebugInfo = value; }
+    void SetGraphVisible(bool value) override;
+    void SetTimeScale(double timeScale) override { clock.timeScale = timeScale; }
+    void SetCursor(bool visible) override;
+    void SetNativeResolution(bool vSync) override;
+    void SetMouseCaptureMode(int captureMode) override;
+    void Print(const std::string& text) override;
+    void LoadLevel(const std::string& levelName) override { LoadLevel(levelName, nullptr); }
+    void Convert3DAnimations() override { Load3DAnimationsConverter(); }
     void SetDebugFont(const Framework::SpriteFont* font) { debugFont = font; }
     void SetConsoleFont(const Framework::SpriteFont* font) { consoleFont = font; }
     void BeginBoostMode() {}
@@ -596,6 +609,8 @@ private:
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
+    std::vector<LuaStart> luaStarts;
+    std::unique_ptr<Scripting::ScriptEnvironment> scriptEnvironment;
     LevelScriptLoader levelScriptLoader;
     const Framework::SpriteFont* debugFont = nullptr;
     const Framework::SpriteFont* consoleFont = nullptr;

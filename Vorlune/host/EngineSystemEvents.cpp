@@ -6,6 +6,10 @@
 #include "engine/display/PerformanceGraph.h"
 #include "engine/output/ConColor.h"
 #include "saves/SaveManager.h"
+#include "engine/display/DisplayModes.h"
+#include "engine/errors/EngineException.h"
+#include "engine/input/GameInput.h"
+#include "scripting/graph/ScriptEnvironment.h"
 
 #include <algorithm>
 
@@ -37,6 +41,51 @@ void EngineSystem::InitLua(std::function<std::unique_ptr<ILuaHost>()> create)
         lua.reset();
         DisplayExternalScriptError(failure.what());
     }
+}
+
+void EngineSystem::InitLua(const std::string& script, const std::string& chunkName)
+{
+    luaStarts.push_back(LuaStart{script, chunkName});
+    if (luaStarts.size() == 1)
+        DisplayExternalScriptError("Lua scripts are not available in this build: " + chunkName);
+}
+
+void EngineSystem::SetCursor(bool visible)
+{
+    if (IsMouseVisible() != visible)
+        SetIsMouseVisible(visible);
+}
+
+void EngineSystem::SetNativeResolution(bool vSync)
+{
+    if (!displayModes)
+        throw EngineException("There is no display to change.");
+    displayModes->SetNativeResolution(vSync);
+}
+
+void EngineSystem::SetMouseCaptureMode(int captureMode)
+{
+    if (captureMode != static_cast<int>(MouseCaptureMode::REAL_POSITION) &&
+        captureMode != static_cast<int>(MouseCaptureMode::CAPTURED))
+        throw EngineException("SetMouseCaptureMode: there is no capture mode " + std::to_string(captureMode) + ".");
+    if (!gameInput)
+        throw EngineException("There is no input to capture the mouse.");
+    gameInput->SetCaptureMode(static_cast<MouseCaptureMode>(captureMode));
+}
+
+void EngineSystem::Print(const std::string& text)
+{
+    Out::Log(text);
+}
+
+void EngineSystem::InstallLevelScriptLoader()
+{
+    SetLevelScriptLoader([this](GameSystem& game, const std::string& levelName, const std::vector<std::string>& symbols)
+                             -> std::unique_ptr<ILevelScript> {
+        if (!scriptEnvironment)
+            scriptEnvironment = std::make_unique<Scripting::ScriptEnvironment>(*this);
+        return scriptEnvironment->LoadLevelScript(game, levelName, Scripting::GraphSymbols(symbols));
+    });
 }
 
 std::string EngineSystem::CleanUpText(std::string_view text)
@@ -91,7 +140,12 @@ void EngineSystem::DisplayExternalScriptError(const std::string& message)
 std::unique_ptr<ILevelScript> EngineSystem::LoadLevelScript(GameSystem& game, const std::string& levelName,
                                                             const std::vector<std::string>& symbols)
 {
-    return levelScriptLoader ? levelScriptLoader(game, levelName, symbols) : nullptr;
+    if (!levelScriptLoader)
+        return nullptr;
+    std::unique_ptr<ILevelScript> script = levelScriptLoader(game, levelName, symbols);
+    if (script && !script->IsLoaded())
+        DisplayScriptErrors(script->GetErrors());
+    return script;
 }
 
 // ---------------------------------------------------------------- events

@@ -16,6 +16,8 @@
 #include "GraphicsDevice.h"
 #include "engine/localization/Localization.h"
 #include "engine/output/Out.h"
+#include "scripting/graph/GameScriptFile.h"
+#include "scripting/graph/ScriptEnvironment.h"
 #include "engine/errors/EngineException.h"
 #include "engine/display/RenderTargetPool.h"
 #include "SpriteFont.h"
@@ -326,10 +328,11 @@ void EngineSystem::LoadStep0()
     }
 }
 
-// The script environment (not built yet); the window becomes resizable (its back buffer was
-// made without a depth buffer when the window was made).
+// The script environment; the window becomes resizable (its back buffer was made without a
+// depth buffer when the window was made).
 void EngineSystem::LoadStep1()
 {
+    scriptEnvironment = std::make_unique<Scripting::ScriptEnvironment>(*this);
     if (options.createWindow)
         Window().SetAllowUserResizing(true);
 }
@@ -609,10 +612,22 @@ void EngineSystem::WriteConsoleBanner()
              " to list commands, press Page Up/Page Down to scroll.");
 }
 
-// The engine script is not built yet: the first mode is requested as engine core IV does.
+// The engine script chooses the first mode (its LoadMenu honours "-level"); when it fails
+// before choosing, the menu is requested as the script would have. The host keeps nothing of
+// the script once its entries are shown.
 void EngineSystem::LoadStep12()
 {
-    LoadMenu();
+    if (!scriptEnvironment)
+        scriptEnvironment = std::make_unique<Scripting::ScriptEnvironment>(*this);
+    {
+        const std::unique_ptr<Scripting::GameScriptFile> script =
+            scriptEnvironment->LoadEngineScript(Scripting::ScriptEnvironment::engineScriptName);
+        if (!script->IsLoaded())
+            DisplayScriptErrors(script->GetErrors());
+        // A missing or broken engine script must not leave the game without a mode.
+        if (!script->Context() && !IsNewGameModeScheduled())
+            LoadMenu();
+    }
     SetGraphVisible(isGraphVisible);
     if (input)
         input->InitMouse();

@@ -64,6 +64,7 @@ class GameInput;
 class GameSystem;
 class HotReloadManager;
 class IBatches;
+class IEngineScriptHost;
 class ILevelScript;
 class ILocalization;
 class IPerformanceMeter;
@@ -173,6 +174,10 @@ public:
     virtual std::unique_ptr<ILevelScript> LoadLevelScript(GameSystem& game, const std::string& levelName,
                                                           const std::vector<std::string>& symbols) = 0;
     virtual void DisplayExternalScriptError(const std::string& message) = 0;
+    // The level-script loader becomes the script environment's.
+    virtual void InstallLevelScriptLoader() = 0;
+    // The switches and requests of the engine script's functions.
+    virtual IEngineScriptHost& ScriptHost() = 0;
 };
 
 } // namespace Zividuz::Engine

@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/services/ScriptErrorInfo.h"
+
+#include <vector>
 
 namespace Zividuz::Engine {
 
@@ -6,6 +9,9 @@ namespace Zividuz::Engine {
 class ILevelScript {
 public:
     virtual ~ILevelScript() = default;
+    // False after a failed or missing file; the host then shows the entries.
+    virtual bool IsLoaded() const { return true; }
+    virtual std::vector<ScriptErrorInfo> GetErrors() const { return {}; }
 };
 
 } // namespace Zividuz::Engine

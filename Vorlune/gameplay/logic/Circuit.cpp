@@ -263,6 +263,12 @@ Nodes::Compounds::WindowTest* Circuit::WindowTest(float a, float b)
     return windows.back().get();
 }
 
+Engine::CameraSweepEvent* Circuit::SweepEvent()
+{
+    sweepEvents.push_back(std::make_unique<Engine::CameraSweepEvent>());
+    return sweepEvents.back().get();
+}
+
 // ---------------------------------------------------------------- record
 
 void Circuit::Data::OnSave(Saves::DataInstances& instances, Circuit& circuit)

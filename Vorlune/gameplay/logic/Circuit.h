@@ -178,6 +178,8 @@ public:
     // Compounds are not nodes: the circuit keeps them for its life; their inner nodes join it.
     Nodes::Compounds::SRLatch* SRLatch(float initValue);
     Nodes::Compounds::WindowTest* WindowTest(float a, float b);
+    // An event for a sweep step and the nodes waiting for it, kept as long as the circuit.
+    Engine::CameraSweepEvent* SweepEvent();
 
     // A node made elsewhere joins the circuit, which owns it from now on.
     template <class T>
@@ -226,6 +228,7 @@ private:
     std::vector<std::unique_ptr<CircuitNode>> allNodes;
     std::vector<std::unique_ptr<Nodes::Compounds::SRLatch>> latches;
     std::vector<std::unique_ptr<Nodes::Compounds::WindowTest>> windows;
+    std::vector<std::unique_ptr<Engine::CameraSweepEvent>> sweepEvents;
     Engine::GameSystem* game = nullptr;
 };
 

@@ -20,41 +20,17 @@ namespace Zividuz::Gameplay::Sequences {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The script's folder under a root, when the name stays inside it; nothing when the file is
-// not there. A name that leaves the folder is refused.
-std::optional<fs::path> Candidate(const fs::path& root, const std::string& scriptName)
-{
-    const fs::path folder = (root / "Scripts").lexically_normal();
-    const fs::path relative(scriptName);
-    const auto refuse = [&] {
-        return Scene::LevelException("The Lua source \"" + scriptName + "\" must stay inside " + folder.generic_string() + ".");
-    };
-    if (scriptName.empty() || scriptName.find('\0') != std::string::npos || relative.has_root_path())
-        throw refuse();
-    const fs::path path = (folder / relative).lexically_normal();
-    if (!Framework::IsInsideFolder(path, folder))
-        throw refuse();
-    std::error_code error;
-    if (!fs::exists(path, error))
-        return std::nullopt;
-    // Links are followed: the file itself must be inside the folder too.
-    const fs::path real = fs::weakly_canonical(path, error);
-    const fs::path realFolder = fs::weakly_canonical(folder, error);
-    if (error || !Framework::IsInsideFolder(real, realFolder))
-        throw refuse();
-    return path;
-}
-
-} // namespace
 
 fs::path SequenceCode::ScriptedSequence::Resolve(const Scene::Reader::LevelFiles& files, const std::string& scriptName)
 {
-    if (files.modRoot)
-        if (auto found = Candidate(*files.modRoot, scriptName))
-            return *found;
-    if (auto found = Candidate(files.contentRoot, scriptName))
+    std::optional<fs::path> found;
+    try {
+        found = files.Find(scriptName, Scene::Reader::LevelFiles::Kind::SCRIPT, "a sequence");
+    } catch (const Scene::LevelException&) {
+        throw Scene::LevelException("The Lua source \"" + scriptName + "\" must stay inside " +
+                                    (files.contentRoot / "Scripts").lexically_normal().generic_string() + ".");
+    }
+    if (found)
         return *found;
     throw Scene::LevelException("The Lua source \"" + scriptName + "\" was not found in " +
                                 (files.contentRoot / "Scripts").generic_string() + ".");

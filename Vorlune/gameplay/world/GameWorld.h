@@ -190,6 +190,8 @@ public:
     // A kept level's record, between the level file's tiles and its objects.
     void LoadTo(Scene::ILevelProgress& progress, Scene::Level& level, Scene::LevelObjectSaveMode mode) override;
 
+    // The level script of a fresh start (none when restored from a save or with no loader).
+    Engine::ILevelScript* LevelScript() const { return levelScript.get(); }
     // Saves::ISaveRootSource: the whole game as a save's root record.
     std::unique_ptr<Saves::SaveRoot> BuildSaveData() override;
     std::unique_ptr<GameWorldData> BuildGameData();

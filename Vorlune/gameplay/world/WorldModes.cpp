@@ -15,6 +15,7 @@ void InstallWorldModes(Engine::IEngine& engine)
     Engine::GameModes::createSandbox = [&engine](Engine::GameModeParams&) -> Engine::Owned<Engine::GameSystem> {
         return Engine::MakeOwned<SandboxWorld>(engine);
     };
+    engine.InstallLevelScriptLoader();
 }
 
 } // namespace Zividuz::Gameplay

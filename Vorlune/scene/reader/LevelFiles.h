@@ -14,6 +14,8 @@ public:
         LEVEL,    // under Levels/
         TEMPLATE, // under Templates/ (named relative to Levels/, as Tiled writes "../Templates/x.json")
         TILE_SET, // anywhere under the root (named relative to Levels/)
+        SCRIPT,   // under Scripts/ (named relative to Scripts/): graph scripts and Lua sources
+        GENERAL,  // under General/ (named relative to General/): the engine's scripts
     };
 
     std::filesystem::path contentRoot = "Content";
@@ -21,12 +23,16 @@ public:
 
     bool IsModLoaded() const { return modRoot.has_value(); }
 
-    // The file a name (relative to Levels/) stands for, the mod's when it has one. `namedBy`
+    // The file a name (relative to its kind's base folder) stands for, the mod's when it has one. `namedBy`
     // says who named it, for the error when the name leaves its folder.
     std::filesystem::path Resolve(std::string_view name, Kind kind, std::string_view namedBy) const;
 
     // Whether the name, as written, stays in its kind's folder (a link may still lead out).
     static bool NameStaysInside(const std::filesystem::path& root, std::string_view name, Kind kind);
+    // The mod's file when it exists, else the content's; nothing when neither exists.
+    std::optional<std::filesystem::path> Find(std::string_view name, Kind kind, std::string_view namedBy) const;
+    // The folder a kind's names are relative to, under a root.
+    static std::filesystem::path BaseOf(const std::filesystem::path& root, Kind kind);
 
 private:
     std::optional<std::filesystem::path> Candidate(const std::filesystem::path& root, std::string_view name, Kind kind,

@@ -514,9 +514,10 @@ TEST(ObjectFactory, TheDemoLoadsThroughTheFactory)
     ASSERT_TRUE(level.Load("demo", nullptr));
     EXPECT_EQ(level.initCamPosition, Vector2(120, 200));
     EXPECT_EQ(level.FindMarker("spawn"), Vector2(680, 208));
-    // Its two hive places, three jars, a growing tentacle and its sequence-code object, kept by
-    // their chambers and the level, and its two cocoons, placed through the cocoon manager.
-    EXPECT_EQ(level.AdoptedObjectCount(), 7u);
+    // Its two hive places, three jars, two growing tentacles and its sequence-code object, kept
+    // by their chambers and the level, and its two cocoons, placed through the cocoon manager.
+    EXPECT_EQ(level.AdoptedObjectCount(), 8u);
+    EXPECT_EQ(level.FindMarker("east_lookout"), Vector2(768, 128));
     EXPECT_NE(level.FindObject("demo_sequence"), nullptr);
     EXPECT_EQ(level.FindMarker("demo_sequence_spot"), Vector2(248, 136));
     EXPECT_EQ(level.allHivePlaces.size(), 2u);

@@ -215,6 +215,8 @@ TEST(Game, RunsTheRealLoopUnderTheOffscreenDriverAndExitsCleanly)
                                  "[FMOD] Loading /", "/Content/Audio/Sounds.bank\r\n",
                                  "    W E L C O M E    T O\r\n",
                                  "Type help to list commands, press Page Up/Page Down to scroll.\r\n",
+                                 // The engine script, the last loading step.
+                                 "Loading scripts...\r\n", "Executing...\r\n",
                                  "Unloading game content...\r\n"};
     for (const std::string& line : lines) {
         const size_t found = log.find(line, at);
@@ -242,6 +244,25 @@ TEST(Game, StartsTheDemoLevelFromTheCommandLineAndRunsItThroughItsFadeIn)
     }
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(log.find("Game was closed unexpectedly!"), std::string::npos);
+}
+
+TEST(Game, AModsOwnEngineScriptRunsInsteadOfTheGames)
+{
+    TestSupport::TempDir data;
+    TestSupport::TempDir mod;
+    std::ofstream(mod.Path() / "settings.json") << R"({"title": "Own start", "savePrefix": "ownstart"})";
+    std::filesystem::create_directories(mod.Path() / "General");
+    std::ofstream(mod.Path() / "General/autoexec.vgs") << "Print(\"the mod starts here\");\nLoadLevel(\"demo\");\n";
+    ASSERT_EQ(RunGame(data.Path(), "30", {"-runmod", mod.Path().string()}), 0);
+    const std::string log = ReadText(data.Path() / "Drelka" / "Vorlune" / "gamelog.txt");
+    size_t at = 0;
+    for (const std::string line : {"Executing...\r\n", "the mod starts here\r\n", "Loading level: demo\r\n"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 TEST(Game, AMissingLevelOnTheCommandLineIsLoggedAndTheGameRunsOnInTheMenu)

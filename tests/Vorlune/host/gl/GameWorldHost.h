@@ -18,14 +18,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace HostTest {
 
 class GameWorldHost : public testing::Test {
 protected:
-    GameWorldHost()
+    GameWorldHost() : GameWorldHost(std::vector<std::string>{}) {}
+    // The command line the host starts with ("-runmod", a folder).
+    explicit GameWorldHost(const std::vector<std::string>& arguments)
     {
-        Zividuz::CLIParser::Parse({});
+        Zividuz::CLIParser::Parse(arguments);
         saved = {GameModes::createGame, GameModes::createSandbox};
         EngineOptions o;
         o.dataRoot = dir.Path();

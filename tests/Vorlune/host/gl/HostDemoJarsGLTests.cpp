@@ -76,8 +76,10 @@ TEST_F(HostDemoJarsGL, TheEastRoomHoldsThreeJarsTwoCocoonsAndAGrownTentacle)
 
     auto* tentacles = SystemIn<Zividuz::Gameplay::Objects::GrowingTentacleSystem>(*east);
     ASSERT_NE(tentacles, nullptr);
-    ASSERT_EQ(tentacles->EntitiesCount(), 1);
+    // The grown one, and the dash jar's sprout, which its script grows once the jar is broken.
+    ASSERT_EQ(tentacles->EntitiesCount(), 2);
     EXPECT_TRUE(tentacles->entities[0]->wasActivated) << "placed switched on";
+    EXPECT_FALSE(tentacles->entities[1]->wasActivated);
     for (int i = 0; i < 10; ++i)
         Frame();
 }

@@ -1,20 +1,19 @@
-// A graph script wiring the devices of `script_graph` in the real game: a sequencer's first
-// step starts two delays; the first grows the sprout after 1 s, the second starts a camera
-// sweep to "lookout" at 6 s. Frames are compared with the same steps of a run without the
-// script, since the level fades in over its first 4 s.
-#include "../ScriptTestSupport.h"
-
+// The graph script of `script_graph` in the real game, run by the level itself: a sequencer's
+// first step starts two delays; the first grows the sprout after 1 s, the second starts a
+// camera sweep to "lookout" at 6 s. Frames are compared with the same steps of a run whose mod
+// replaces the script with an empty one, since the level fades in over its first 4 s.
 #include "PlayRun.h"
 #include "TestSupport.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/services/GameSystem.h"
-#include "gameplay/logic/CircuitFactories.h"
 #include "scene/Level.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -22,64 +21,22 @@ namespace {
 using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
 using Zividuz::Engine::GameSystem;
-namespace Logic = Zividuz::Gameplay::Logic;
 
-// The three functions of the script, made by the world's circuit factories.
-class PlayApi {
-public:
-    explicit PlayApi(GameSystem& game) : game(game) {}
-    Logic::CircuitNode* SEQUENCER(float maxFrames, float maxStates, float s1) { return Make("SEQUENCER", {maxFrames, maxStates, s1}); }
-    Logic::CircuitNode* DELAY(float time) { return Make("DELAY", {time}); }
-    Logic::CircuitNode* SWEEP() { return Make("SWEEP", {}); }
-
-    static void Describe(Reflection::TypeBuilder<PlayApi>& type)
+// The level without its script: a mod whose Scripts/script_graph.vgs is empty.
+struct UnscriptedMod {
+    UnscriptedMod()
     {
-        type.Name("ScriptTest.PlayApi", Zividuz::vorluneModule).Mark<Reflection::ScriptCallable>();
-        type.Method("SEQUENCER", &PlayApi::SEQUENCER);
-        type.Method("DELAY", &PlayApi::DELAY);
-        type.Method("SWEEP", &PlayApi::SWEEP);
+        std::ofstream(folder.Path() / "settings.json") << R"({"title": "Plain", "savePrefix": "plain"})";
+        std::filesystem::create_directories(folder.Path() / "Scripts");
+        std::ofstream(folder.Path() / "Scripts/script_graph.vgs") << "# wires nothing\n";
     }
-
-private:
-    Logic::CircuitNode* Make(std::string_view name, std::vector<float> numbers)
-    {
-        const Logic::CircuitFactory* factory = Logic::FindCircuitFactory(name);
-        Logic::CircuitFactoryArguments arguments;
-        arguments.numbers = numbers;
-        return factory->make(*game.Circuit(), arguments).node;
-    }
-    GameSystem& game;
+    TestSupport::TempDir folder;
 };
-
-// Names through the running level, the rest as the test context keeps it.
-class WorldContext : public ScriptTesting::TestContext {
-public:
-    WorldContext(GameSystem& game, PlayApi& api) : level(*game.Level()) { UseApi(api); }
-    Reflection::Value FindObject(std::string_view name) override
-    {
-        Zividuz::Engine::GameObject* object = level.FindObject(name);
-        return object ? Reflection::Value::Ref(*object) : Reflection::Value();
-    }
-    bool FindMarker(std::string_view name, Vector2& position) override { return level.FindMarker(name, position); }
-
-private:
-    Zividuz::Scene::Level& level;
-};
-
-std::string ReadScript()
-{
-    std::ifstream file(TestSupport::SourceDir() / "tests/fixtures/content/Scripts/graph_play.vgs", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct Played {
     TestSupport::PlayResult result;
     std::map<uint64_t, Vector2> cameraAt;  // the camera's centre
     std::map<uint64_t, Vector2> screenAt;  // the low-resolution picture's top left in the world
-    std::string scriptError;
-    size_t warnings = 0;
     Vector2 lookout;
     std::ostringstream trace;
 };
@@ -87,25 +44,19 @@ struct Played {
 Played Play(bool scripted, uint64_t steps = 540)
 {
     Played played;
-    std::unique_ptr<PlayApi> api;
-    std::unique_ptr<WorldContext> context;
+    UnscriptedMod plain;
     TestSupport::PlayRun run;
     run.worldModes = true;
     run.arguments = {"-level", "script_graph"};
+    if (!scripted)
+        run.arguments = {"-runmod", plain.folder.Path().string(), "-level", "script_graph"};
     run.capture = {0, 30, 300, 370, 400, 540};
     run.inspect = [&](EngineSystem& engine, uint64_t step) {
         GameSystem* game = engine.CurrentSystem();
         ASSERT_NE(game, nullptr);
         ASSERT_NE(game->Level(), nullptr);
-        if (step == 0) {
+        if (step == 0)
             played.lookout = game->Level()->FindMarker("lookout");
-            if (scripted) {
-                api = std::make_unique<PlayApi>(*game);
-                context = std::make_unique<WorldContext>(*game, *api);
-                played.scriptError = ScriptTesting::Run(ReadScript(), *context);
-                played.warnings = context->warnings.size();
-            }
-        }
         played.cameraAt[step] = game->Camera()->CenterPosition();
         const auto& sweep = game->Camera()->sweep;
         played.trace << "step " << step << ": centre " << game->Camera()->CenterPosition().X << ", "
@@ -139,8 +90,9 @@ std::vector<Framework::Color> SproutRegion(const Played& played, uint64_t step)
 TEST(PlayGraphScript, TheScriptGrowsTheSproutAfterOneSecondAndSweepsTheCameraToTheLookoutAtSix)
 {
     const Played scripted = Play(true);
-    ASSERT_EQ(scripted.scriptError, "");
-    EXPECT_EQ(scripted.warnings, 0u);
+    // The level runs its own script, with no entry.
+    EXPECT_NE(scripted.result.log.find("Executing..."), std::string::npos) << scripted.result.log;
+    EXPECT_EQ(scripted.result.log.find("Error:"), std::string::npos) << scripted.result.log;
     // The level alone plays 600 steps without an error.
     const Played plain = Play(false, 600);
 
