@@ -4,7 +4,16 @@ namespace Zividuz::Scripting {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended piece by piece: g++ 12 at -O3 sees a false overlap in "'" + std::string(text).
+std::string Quoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out.append(text);
+    out += '\'';
+    return out;
+}
 
 } // namespace
 
