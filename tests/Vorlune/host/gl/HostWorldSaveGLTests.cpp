@@ -85,6 +85,28 @@ protected:
         }
         return host->ModeSwitches() == switches ? nullptr : Current();
     }
+    // Steps while a save job runs on the worker pool (not at all while saving is off).
+    void SettleSaves()
+    {
+        Zividuz::Saves::SaveManager* manager = host->SaveGames();
+        for (int i = 0; i < 500 && manager && !manager->CanSaveGame() && manager->IsSavingEnabled(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void QuickSave()
+    {
+        Press(SDLK_F5, SDL_SCANCODE_F5);
+        SettleSaves();
+    }
+    // The quick save's file, wherever the platform keeps the saves; empty when there is none.
+    std::filesystem::path QuickSaveFile() const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename() == "quick_save_0.vln")
+                return entry.path();
+        return {};
+    }
     void Press(SDL_Keycode key, SDL_Scancode code)
     {
         Key(key, code, true);
@@ -289,11 +311,7 @@ TEST_F(HostWorldSaveGL, QuickLoadBringsTheLivingCreaturesBackWhereTheyWereAndThe
     Zividuz::Saves::SaveManager* manager = host->SaveGames();
     ASSERT_NE(manager, nullptr);
 
-    Press(SDLK_F5, SDL_SCANCODE_F5);
-    for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
-        Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    QuickSave();
     ASSERT_TRUE(manager->SaveExists(Zividuz::Saves::SaveStateType::QUICK_SAVE, 0)) << Log();
 
     // The creatures come from the save, not from the level file (a world without them would
@@ -401,11 +419,7 @@ TEST_F(HostWorldSaveGL, QuickSaveThenChangesThenQuickLoadBringsTheWorldBackWitho
     ChangeEverything(*world, *host);
     const Snapshot atSave = Snapshot::Of(*world);
 
-    Press(SDLK_F5, SDL_SCANCODE_F5);
-    for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
-        Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    QuickSave();
     ASSERT_TRUE(manager->SaveExists(Zividuz::Saves::SaveStateType::QUICK_SAVE, 0)) << Log();
     EXPECT_EQ(manager->LastCheckpoint(), nullptr);
     ASSERT_EQ(Current(), world);
@@ -443,21 +457,8 @@ TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeSto
     script.SetSaveFileCompression(true);
     for (int i = 0; i < 70; ++i)
         Frame();
-    const auto quickSave = [&] {
-        Press(SDLK_F5, SDL_SCANCODE_F5);
-        for (int i = 0; i < 500 && !manager->CanSaveGame() && manager->IsSavingEnabled(); ++i) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    const auto findSave = [&] {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
-            if (entry.path().filename() == "quick_save_0.vln")
-                return entry.path();
-        return std::filesystem::path();
-    };
-    quickSave();
-    const std::filesystem::path file = findSave();
+    QuickSave();
+    const std::filesystem::path file = QuickSaveFile();
     ASSERT_FALSE(file.empty()) << Log();
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -478,8 +479,8 @@ TEST_F(HostWorldSaveGL, TheEngineScriptSwitchesShapeTheQuickSaveAndRecordModeSto
     EXPECT_EQ(host->Input()->CaptureMode(), Zividuz::Engine::MouseCaptureMode::REAL_POSITION);
     EXPECT_FALSE(manager->IsSavingEnabled());
     std::filesystem::remove(file);
-    quickSave();
-    EXPECT_TRUE(findSave().empty()) << "record mode writes no save";
+    QuickSave();
+    EXPECT_TRUE(QuickSaveFile().empty()) << "record mode writes no save";
     EXPECT_EQ(Current(), loaded) << "the game plays on";
 }
 
@@ -579,26 +580,16 @@ TEST_F(HostWorldSaveGL, ASaveRightAfterALoadEqualsTheLoadedSaveLeafByLeaf)
     script.SetSaveFileCompression(false);
     for (int i = 0; i < 120; ++i)
         Frame();
-    const auto settle = [&] {
-        for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
     const auto payload = [&] {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
-            if (entry.path().filename() == "quick_save_0.vln") {
-                std::ifstream in(entry.path(), std::ios::binary);
-                const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                // The text payload after the file's header.
-                return bytes.size() > Zividuz::Saves::SaveHeader::size ? bytes.substr(Zividuz::Saves::SaveHeader::size)
-                                                                      : std::string();
-            }
-        return std::string();
+        std::ifstream in(QuickSaveFile(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The text payload after the file's header.
+        return bytes.size() > Zividuz::Saves::SaveHeader::size ? bytes.substr(Zividuz::Saves::SaveHeader::size)
+                                                              : std::string();
     };
     world->Physics()->SynchronizeWithMainThread();
     manager->DebugQuickSave(world);
-    settle();
+    SettleSaves();
     const std::string saved = payload();
     ASSERT_FALSE(saved.empty()) << Log();
 
@@ -607,7 +598,7 @@ TEST_F(HostWorldSaveGL, ASaveRightAfterALoadEqualsTheLoadedSaveLeafByLeaf)
     ASSERT_NE(loaded, nullptr) << Log();
     loaded->Physics()->SynchronizeWithMainThread();
     manager->DebugQuickSave(loaded);
-    settle();
+    SettleSaves();
     const std::string again = payload();
     ASSERT_FALSE(again.empty()) << Log();
 
@@ -648,25 +639,15 @@ TEST_F(HostWorldSaveGL, ASaveThatCantBeWrittenLeavesTheLevelRunningAndTheNextSav
     ASSERT_NE(manager, nullptr);
     for (int i = 0; i < 70; ++i)
         Frame();
-    const auto quickSave = [&] {
-        Press(SDLK_F5, SDL_SCANCODE_F5);
-        for (int i = 0; i < 500 && !manager->CanSaveGame(); ++i) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    quickSave();
-    std::filesystem::path file;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
-        if (entry.path().filename() == "quick_save_0.vln")
-            file = entry.path();
+    QuickSave();
+    const std::filesystem::path file = QuickSaveFile();
     ASSERT_FALSE(file.empty()) << Log();
     const std::filesystem::path blocker = file.string() + "_tmp";
     ASSERT_TRUE(std::filesystem::create_directory(blocker));
     const size_t savedBefore = CountOf(Log(), "Game saved in");
 
     const uint64_t switches = host->ModeSwitches();
-    quickSave();
+    QuickSave();
     const std::optional<uint64_t> hashAfterFailure = world->StateHash();
     for (int i = 0; i < 120; ++i)
         Frame();
@@ -678,7 +659,7 @@ TEST_F(HostWorldSaveGL, ASaveThatCantBeWrittenLeavesTheLevelRunningAndTheNextSav
     EXPECT_EQ(CountOf(Log(), "Game saved in"), savedBefore);
 
     std::filesystem::remove(blocker);
-    quickSave();
+    QuickSave();
     EXPECT_EQ(CountOf(Log(), "Game saved in"), savedBefore + 1) << Log();
     EXPECT_EQ(host->ModeSwitches(), switches) << "the same level throughout";
 }
