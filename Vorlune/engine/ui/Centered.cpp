@@ -28,13 +28,17 @@ void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
     }
 }
 
+namespace {
+
 int32_t ClampColumnY(int64_t y)
 {
     constexpr int64_t farOffScreen = int64_t{1} << 24;
     return static_cast<int32_t>(std::clamp(y, -farOffScreen, farOffScreen));
 }
 
-LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
+} // namespace
+
+int64_t ColumnHeight(const std::vector<std::unique_ptr<UIControl>>& children, int32_t margin)
 {
     int64_t sum = 0;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -45,15 +49,25 @@ LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>
         if (i + 1 < children.size())
             sum += margin;
     }
-    const int64_t start = ((static_cast<int64_t>(container.ClientRect().Height) - sum) >> 1) + offset;
+    return sum;
+}
+
+void PlaceColumn(const std::vector<std::unique_ptr<UIControl>>& children, int64_t top, int32_t margin)
+{
     int64_t position = 0;
     for (const auto& child : children) {
         if (!child->IsVisible())
             continue;
-        child->SetY(ClampColumnY(start + position));
+        child->SetY(ClampColumnY(top + position));
         position += static_cast<int64_t>(child->Height()) + margin;
         child->UpdateLayout();
     }
+}
+
+LayoutState Centered::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
+{
+    const int64_t height = ColumnHeight(children, margin);
+    PlaceColumn(children, ((static_cast<int64_t>(container.ClientRect().Height) - height) >> 1) + offset, margin);
     return LayoutState::CLEAN;
 }
 

@@ -10,9 +10,12 @@ namespace Zividuz::Engine::UI {
 void ComputeTopDownSelectableRelations(Selectable*& first, Selectable*& last,
                                        const std::vector<Selectable*>& selectables);
 
-// A column start from a mod's offset (any 32-bit value) summed in 64 bits, kept within a range
-// that leaves room for the rectangles built on it: a column beyond it only stands off screen.
-int32_t ClampColumnY(int64_t y);
+// The height of the visible children stacked with `margin` after each but the list's last.
+int64_t ColumnHeight(const std::vector<std::unique_ptr<UIControl>>& children, int32_t margin);
+// Stacks the visible children from `top` down. The top comes from a mod's offset (any 32-bit
+// value) summed in 64 bits; each place is kept within a range that leaves room for the
+// rectangles built on it, so a column beyond it only stands off screen.
+void PlaceColumn(const std::vector<std::unique_ptr<UIControl>>& children, int64_t top, int32_t margin);
 
 class Centered : public UILayout {
 public:

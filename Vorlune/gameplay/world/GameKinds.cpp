@@ -51,8 +51,4 @@ void InstallGameKinds()
     Objects::TentacleVortexSkill::kinds = &victims;
 }
 
-namespace {
-const bool installed = (InstallGameKinds(), true);
-}
-
 } // namespace Zividuz::Gameplay

@@ -9,23 +9,8 @@ using namespace Engine::UI;
 
 LayoutState CenteredBottom::ComputeLayout(const std::vector<std::unique_ptr<UIControl>>& children)
 {
-    int64_t sum = 0;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (!children[i]->IsVisible())
-            continue;
-        sum += children[i]->Height();
-        if (i + 1 < children.size())
-            sum += margin;
-    }
-    const int64_t start = static_cast<int64_t>(container.ClientRect().Height) - sum + offset - bottomGap;
-    int64_t position = 0;
-    for (const auto& child : children) {
-        if (!child->IsVisible())
-            continue;
-        child->SetY(ClampColumnY(start + position));
-        position += static_cast<int64_t>(child->Height()) + margin;
-        child->UpdateLayout();
-    }
+    const int64_t height = ColumnHeight(children, margin);
+    PlaceColumn(children, static_cast<int64_t>(container.ClientRect().Height) - height + offset - bottomGap, margin);
     return LayoutState::CLEAN;
 }
 

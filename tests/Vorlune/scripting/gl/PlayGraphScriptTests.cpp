@@ -2,6 +2,7 @@
 // first step starts two delays; the first grows the sprout after 1 s, the second starts a
 // camera sweep to "lookout" at 6 s. Frames are compared with the same steps of a run whose mod
 // replaces the script with an empty one, since the level fades in over its first 4 s.
+#include "ScriptLevelPlay.h"
 #include "PlayRun.h"
 #include "TestSupport.h"
 
@@ -21,30 +22,14 @@ namespace {
 using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
 using Zividuz::Engine::GameSystem;
-
-// The level without its script: a mod whose Scripts/script_graph.vgs is empty.
-struct UnscriptedMod {
-    UnscriptedMod()
-    {
-        std::ofstream(folder.Path() / "settings.json") << R"({"title": "Plain", "savePrefix": "plain"})";
-        std::filesystem::create_directories(folder.Path() / "Scripts");
-        std::ofstream(folder.Path() / "Scripts/script_graph.vgs") << "# wires nothing\n";
-    }
-    TestSupport::TempDir folder;
-};
-
-struct Played {
-    TestSupport::PlayResult result;
-    std::map<uint64_t, Vector2> cameraAt;  // the camera's centre
-    std::map<uint64_t, Vector2> screenAt;  // the low-resolution picture's top left in the world
-    Vector2 lookout;
-    std::ostringstream trace;
-};
+using ScriptLevelPlay::Played;
+using ScriptLevelPlay::SproutRegion;
+using ScriptLevelPlay::UnscriptedMod;
 
 Played Play(bool scripted, uint64_t steps = 540)
 {
     Played played;
-    UnscriptedMod plain;
+    UnscriptedMod plain("script_graph");
     TestSupport::PlayRun run;
     run.worldModes = true;
     run.arguments = {"-level", "script_graph"};
@@ -67,22 +52,6 @@ Played Play(bool scripted, uint64_t steps = 540)
     };
     played.result = run.Play(steps);
     return played;
-}
-
-// The low-resolution pixels of the sprout's column (world x 262..302, y 112..232).
-std::vector<Framework::Color> SproutRegion(const Played& played, uint64_t step)
-{
-    const TestSupport::Image& image = played.result.Frame(step).lowRes;
-    const Vector2 origin = played.screenAt.at(step);
-    std::vector<Framework::Color> pixels;
-    for (int y = 112; y < 232; ++y)
-        for (int x = 262; x < 302; ++x) {
-            const int sx = x - static_cast<int>(origin.X);
-            const int sy = y - static_cast<int>(origin.Y);
-            if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height)
-                pixels.push_back(image.At(sx, sy));
-        }
-    return pixels;
 }
 
 } // namespace

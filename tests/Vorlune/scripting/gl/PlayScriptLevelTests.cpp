@@ -4,6 +4,7 @@
 // (which also shows the mod's file winning). A checkpoint brings the script's nodes back
 // connected, with their delays pending, and does not run the script again.
 // The restore is the engine script's LoadStateOrMenu with a checkpoint_0 present.
+#include "ScriptLevelPlay.h"
 #include "PlayRun.h"
 #include "TestSupport.h"
 
@@ -30,25 +31,9 @@ namespace {
 using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
 using Zividuz::Engine::GameSystem;
-
-struct UnscriptedMod {
-    UnscriptedMod()
-    {
-        std::ofstream(folder.Path() / "settings.json") << R"({"title": "Plain", "savePrefix": "plain"})";
-        std::filesystem::create_directories(folder.Path() / "Scripts");
-        std::ofstream(folder.Path() / "Scripts/script_level.vgs") << "# wires nothing\n";
-    }
-    TestSupport::TempDir folder;
-};
-
-struct Played {
-    TestSupport::PlayResult result;
-    std::map<uint64_t, Vector2> cameraAt;
-    std::map<uint64_t, Vector2> screenAt;
-    Vector2 lookout;
-    bool restored = false;
-    std::ostringstream trace;
-};
+using ScriptLevelPlay::Played;
+using ScriptLevelPlay::SproutRegion;
+using ScriptLevelPlay::UnscriptedMod;
 
 enum class Run { SCRIPTED, PLAIN, RESTORED };
 
@@ -57,7 +42,7 @@ constexpr uint64_t saveStep = 30, restoreStep = 40;
 Played Play(Run kind, uint64_t steps = 540)
 {
     Played played;
-    UnscriptedMod plain;
+    UnscriptedMod plain("script_level");
     TestSupport::PlayRun run;
     run.worldModes = true;
     run.arguments = {"-level", "script_level"};
@@ -97,22 +82,6 @@ Played Play(Run kind, uint64_t steps = 540)
     };
     played.result = run.Play(steps);
     return played;
-}
-
-// The low-resolution pixels of the sprout's column (world x 262..302, y 112..232).
-std::vector<Framework::Color> SproutRegion(const Played& played, uint64_t step)
-{
-    const TestSupport::Image& image = played.result.Frame(step).lowRes;
-    const Vector2 origin = played.screenAt.at(step);
-    std::vector<Framework::Color> pixels;
-    for (int y = 112; y < 232; ++y)
-        for (int x = 262; x < 302; ++x) {
-            const int sx = x - static_cast<int>(origin.X);
-            const int sy = y - static_cast<int>(origin.Y);
-            if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height)
-                pixels.push_back(image.At(sx, sy));
-        }
-    return pixels;
 }
 
 size_t CountOf(const std::string& text, const std::string& part)
