@@ -40,6 +40,8 @@ struct TestWeapon : Weapon {
     ~TestWeapon() override { log->push_back(name + " freed"); }
     void CleanUp() override { log->push_back(name + " cleaned"); }
     void SetBaseSpritesheet(Zividuz::Graphics::Spritesheet*) override { log->push_back(name + " sheet"); }
+    void Draw(Zividuz::Graphics::BatchManager&, Vector2, Vector2, float, float) override {}
+    void Shoot(Zividuz::Engine::GameObject*, Vector2, Vector2, bool) override {}
     std::vector<std::string>* log;
 };
 
