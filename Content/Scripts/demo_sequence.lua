@@ -1,6 +1,6 @@
--- The demo level's sequence: it waits at the marker "demo_sequence_spot" and shows a short
--- caption while the first seconds of the level run.
-local spot
+-- The demo level's sequence. Its handles are reserved while the chunk runs, so they last as
+-- long as the script.
+local sequence = get_Sequence(SequenceCode_ScriptedSequence.reserve())
 local shownFor = 0
 
 function create()
@@ -8,18 +8,12 @@ function create()
 end
 
 function postLevelLoad(isLoadingFromSave)
-    spot = get_Sequence():GetMarker("demo_sequence_spot")
     if isLoadingFromSave then
         shownFor = 0
     end
+    print("demo_sequence: level loaded")
 end
 
 function update()
     shownFor = shownFor + 1
-end
-
-function drawUI()
-    if spot ~= nil and shownFor < 240 then
-        get_Engine():DrawText("Welcome to the demo", spot.X, spot.Y)
-    end
 end

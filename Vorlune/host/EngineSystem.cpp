@@ -1,6 +1,9 @@
 // Construction, the services the host owns, and their release at the end.
 #include "host/EngineSystem.h"
 #include "scripting/graph/ScriptEnvironment.h"
+#include "scripting/lua/CoreBindings.h"
+#include "engine/objects/ScriptObject.h"
+#include "gameplay/sequences/GameSequenceWorld.h"
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/console/ConsoleDisplay.h"
@@ -82,6 +85,10 @@ EngineSystem::EngineSystem(EngineOptions opts)
     : options(std::move(opts))
 {
     pending = std::move(options.services);
+    // Scripts may keep the engine ("get_Engine"); they find it gone once it is.
+    ScriptLives::Begin(static_cast<IEngine*>(this));
+    Gameplay::Sequences::GameSequenceWorld::SetLuaStateFactory(
+        [](IEngine& engine) -> std::unique_ptr<ILuaState> { return Scripting::Lua::CreateLuaApi(engine); });
 
     // The log sits in the data root, opened before anything can fail.
     const std::filesystem::path dataRoot =
@@ -199,6 +206,7 @@ void EngineSystem::Construct()
 EngineSystem::~EngineSystem()
 {
     Dispose(true);
+    ScriptLives::End(static_cast<IEngine*>(this));
     // The game base outlives this body; it must not reach the manager any more.
     graphics.reset();
     Out::DetachConsoleDisplay(consoleOutput.get());
@@ -366,6 +374,9 @@ void EngineSystem::DisposeGameContent()
         currentSystem->Dispose();
         currentSystem.reset();
     }
+    // The engine's script closes (and reports a leak) while the interface still exists.
+    retiredLua.clear();
+    lua.reset();
     lut = nullptr;
     Release(lutEffect);
     cells = nullptr;

@@ -246,14 +246,13 @@ public:
     void OnSaveException(const std::string& message, const std::string& stackTrace);
 
     // ---- scripts ----
+    // The new host takes the old one's place; the old one is disposed at the end of the step,
+    // as the script that asked for the new one may still be running in it. A host that can't be
+    // made is shown once and leaves none.
     void InitLua(std::function<std::unique_ptr<ILuaHost>()> create);
-    // Until the Lua host is built: keeps the arguments and says once that Lua is missing.
+    // A host for the script; one whose chunk fails stays, in its error state.
     void InitLua(const std::string& script, const std::string& chunkName) override;
-    struct LuaStart {
-        std::string script;
-        std::string chunkName;
-    };
-    const std::vector<LuaStart>& LuaStarts() const { return luaStarts; }
+    ILuaHost* Lua() const { return lua.get(); }
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
     void DisplayExternalScriptError(const std::string& message) override;
     using LevelScriptLoader = std::function<std::unique_ptr<ILevelScript>(
@@ -609,7 +608,7 @@ private:
     std::unique_ptr<IScreenFreezeEffect> screenFreezeEffect;
     Postprocessing::ScreenFreezeEffect* screenFreeze = nullptr;
     std::unique_ptr<ILuaHost> lua;
-    std::vector<LuaStart> luaStarts;
+    std::vector<std::unique_ptr<ILuaHost>> retiredLua;
     std::unique_ptr<Scripting::ScriptEnvironment> scriptEnvironment;
     LevelScriptLoader levelScriptLoader;
     const Framework::SpriteFont* debugFont = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/errors/EngineException.h"
 #include "engine/input/GameInput.h"
 #include "scripting/graph/ScriptEnvironment.h"
+#include "scripting/lua/CoreBindings.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ void EngineSystem::OnSaveException(const std::string& message, const std::string
 
 void EngineSystem::InitLua(std::function<std::unique_ptr<ILuaHost>()> create)
 {
+    if (lua)
+        retiredLua.push_back(std::move(lua));
     try {
         lua = create();
     } catch (const std::exception& failure) {
@@ -45,10 +48,14 @@ void EngineSystem::InitLua(std::function<std::unique_ptr<ILuaHost>()> create)
 
 void EngineSystem::InitLua(const std::string& script, const std::string& chunkName)
 {
-    luaStarts.push_back(LuaStart{script, chunkName});
-    if (luaStarts.size() == 1)
-        DisplayExternalScriptError("Lua scripts are not available in this build: " + chunkName);
+    InitLua([&]() -> std::unique_ptr<ILuaHost> {
+        auto api = Scripting::Lua::CreateLuaApi(*this);
+        if (api->Init(script, chunkName))
+            api->TakeEngineFunctions();
+        return api;
+    });
 }
+
 
 void EngineSystem::SetCursor(bool visible)
 {

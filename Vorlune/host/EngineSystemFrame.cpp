@@ -119,6 +119,7 @@ void EngineSystem::GameUpdate()
         lua->CollectGarbageStep();
         lua->CallUpdate();
     }
+    retiredLua.clear();
     if (fadeOutEffect)
         fadeOutEffect->StepUpdate();
 

@@ -1,4 +1,5 @@
 #include "scene/Level.h"
+#include "engine/objects/ScriptObject.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/display/RenderTargetPool.h"
@@ -20,9 +21,10 @@ namespace Zividuz::Scene {
 using Engine::Out;
 using LogLineMode = Engine::Out::LogLineMode;
 
-Level::Level() = default;
+// Scripts may keep the level ("get_Level"); they find it gone once it is.
+Level::Level() { Engine::ScriptLives::Begin(this); }
 
-Level::~Level() = default;
+Level::~Level() { Engine::ScriptLives::End(this); }
 
 const Reader::LayerProcessorConfig& Level::LayerProcessors()
 {

@@ -1,11 +1,12 @@
 #pragma once
+#include "engine/services/ILuaState.h"
 
 namespace Zividuz::Engine {
 
-// A running Lua state of the engine with its registered "update" and "drawUI" functions.
-class ILuaHost {
+// The engine's Lua state: the script the engine script loads, with its "update" (each logic
+// step, after a collection step) and "drawUI" (each frame of the interface pass).
+class ILuaHost : public ILuaState {
 public:
-    virtual ~ILuaHost() = default;
     virtual void CollectGarbageStep() = 0;
     virtual void CallUpdate() = 0;
     virtual void CallDrawUI() = 0;

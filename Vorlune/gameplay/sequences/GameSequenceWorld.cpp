@@ -20,14 +20,6 @@ void EngineCells::AnimateCells(float target, float speed) { cells->AnimateCells(
 void EngineCells::RandomizeCells(Engine::EngineRandom& random) { cells->RandomizeCells(random); }
 void EngineCells::RandomizeTargets(Engine::EngineRandom& random) { cells->RandomizeTargets(random); }
 
-bool UnavailableLuaHost::Init(const std::string&, const std::string& chunkName)
-{
-    if (!isFatalError)
-        world->DisplayExternalScriptError("Lua scripts are not available in this build: " + chunkName);
-    isFatalError = true;
-    return false;
-}
-
 GameSequenceWorld::GameSequenceWorld(Engine::GameSystem& game) : game(&game)
 {
     if (Postprocessing::CellsEffect* effect = game.Engine().CellsEffect())
@@ -83,7 +75,29 @@ const Scene::Reader::LevelFiles& GameSequenceWorld::Files()
     return withRunMod;
 }
 
-std::unique_ptr<ILuaSequenceHost> GameSequenceWorld::CreateLuaHost() { return std::make_unique<UnavailableLuaHost>(*this); }
+namespace {
+GameSequenceWorld::LuaStateFactory& Factory()
+{
+    static GameSequenceWorld::LuaStateFactory factory;
+    return factory;
+}
+} // namespace
+
+void GameSequenceWorld::SetLuaStateFactory(LuaStateFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<ILuaSequenceHost> GameSequenceWorld::CreateLuaHost()
+{
+    if (!Factory()) {
+        DisplayExternalScriptError("There is no Lua host in this program.");
+        return nullptr;
+    }
+    try {
+        return Factory()(game->Engine());
+    } catch (const std::exception& failure) {
+        DisplayExternalScriptError(failure.what());
+        return nullptr;
+    }
+}
 
 namespace {
 

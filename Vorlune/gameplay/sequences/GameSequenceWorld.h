@@ -2,6 +2,12 @@
 // The sequences' world over a running game system and its engine host.
 #include "gameplay/sequences/SequenceWorld.h"
 
+#include <functional>
+
+namespace Zividuz::Engine {
+class IEngine;
+}
+
 namespace Zividuz::Postprocessing {
 class CellsEffect;
 }
@@ -23,25 +29,6 @@ private:
     Postprocessing::CellsEffect* cells;
 };
 
-// Until the Lua host exists: Init shows that scripts are not available and fails, so a
-// scripted sequence does nothing while the level runs on.
-class UnavailableLuaHost final : public ILuaSequenceHost {
-public:
-    explicit UnavailableLuaHost(ISequenceWorld& world) : world(&world) {}
-    void AddObjAccessor(std::string_view, std::string_view, void*) override {}
-    bool Init(const std::string& code, const std::string& chunkName) override;
-    int32_t GetGlobalReference(std::string_view) override { return noReference; }
-    void Call(std::string_view) override {}
-    void CallRef(int32_t, std::span<const LuaValue>) override {}
-    void GC() override {}
-    bool IsFatalError() const override { return isFatalError; }
-    void Close() override {}
-
-private:
-    ISequenceWorld* world;
-    bool isFatalError = false;
-};
-
 class GameSequenceWorld final : public ISequenceWorld {
 public:
     explicit GameSequenceWorld(Engine::GameSystem& game);
@@ -58,7 +45,11 @@ public:
     bool SaveCheckpoint() override;
     void DisplayExternalScriptError(const std::string& message) override;
     const Scene::Reader::LevelFiles& Files() override;
+    // None, with the reason shown, when no state can be made.
     std::unique_ptr<ILuaSequenceHost> CreateLuaHost() override;
+    // The scripting layer's host, installed by the program (gameplay cannot make one itself).
+    using LuaStateFactory = std::function<std::unique_ptr<ILuaSequenceHost>(Engine::IEngine&)>;
+    static void SetLuaStateFactory(LuaStateFactory factory);
 
 private:
     Engine::GameSystem* game;

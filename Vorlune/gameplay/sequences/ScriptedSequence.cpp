@@ -2,6 +2,7 @@
 
 #include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
+#include "engine/services/ScriptTypes.h"
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/creature/Zividuz.h"
@@ -9,6 +10,7 @@
 #include "scene/LevelException.h"
 
 #include "PathInside.h"
+#include "ValueTemplates.h"
 
 #include <array>
 #include <fstream>
@@ -59,6 +61,10 @@ void SequenceCode::ScriptedSequence::LoadScript(std::string newCode, std::string
     name = std::move(newName);
 }
 
+SequenceCode::ScriptedSequence::ScriptedSequence() { Engine::ScriptLives::Begin(this); }
+
+SequenceCode::ScriptedSequence::~ScriptedSequence() { Engine::ScriptLives::End(this); }
+
 bool SequenceCode::ScriptedSequence::ReloadFromFile(ISequenceWorld& world)
 {
     try {
@@ -82,8 +88,10 @@ void SequenceCode::ScriptedSequence::PreInitialize(ISequenceWorld& world)
     if (!luaApi)
         return;
     Engine::GameSystem* system = world.Game();
-    luaApi->AddObjAccessor("Zividuz.Engine.EngineSystem", "get_Engine", system ? &system->Engine() : nullptr);
-    luaApi->AddObjAccessor("Zividuz.Gameplay.Sequences.SequenceCode+ScriptedSequence", "get_Sequence", this);
+    luaApi->AddObjAccessor("Zividuz.Engine.EngineSystem", "get_Engine",
+                           Engine::ScriptObject::Of(system ? &system->Engine() : nullptr));
+    luaApi->AddObjAccessor("Zividuz.Gameplay.Sequences.SequenceCode+ScriptedSequence", "get_Sequence",
+                           Engine::ScriptObject::Of(this));
     if (!luaApi->Init(code, name))
         return;
     updateFunc = luaApi->GetGlobalReference("update");
@@ -102,9 +110,11 @@ void SequenceCode::ScriptedSequence::PostLevelLoad()
     if (level)
         if (auto* slot = dynamic_cast<Objects::PlayerManagerSlot*>(level->Players()))
             players = &slot->Manager();
-    luaApi->AddObjAccessor("Zividuz.Gameplay.GameWorld", "get_Game", game ? game->Game() : nullptr);
-    luaApi->AddObjAccessor("Zividuz.Scene.Level", "get_Level", level);
-    luaApi->AddObjAccessor("Zividuz.Gameplay.Objects.PlayerManager", "get_PlayerManager", players);
+    Engine::GameSystem* world = game ? game->Game() : nullptr;
+    luaApi->AddObjAccessor("Zividuz.Gameplay.GameWorld", "get_Game", Engine::ScriptObject::Of(world));
+    luaApi->AddObjAccessor("Zividuz.Scene.Level", "get_Level", Engine::ScriptObject::Of(level));
+    luaApi->AddObjAccessor("Zividuz.Gameplay.Objects.PlayerManager", "get_PlayerManager",
+                           Engine::ScriptObject::Of(players));
     if (postLevelLoadFunc != ILuaSequenceHost::noReference) {
         const std::array<LuaValue, 1> arguments{LuaValue::Create(isLoadingFromSave)};
         luaApi->CallRef(postLevelLoadFunc, arguments);

@@ -16,6 +16,10 @@ public:
     // Scripts come with downloaded mods; a bigger file is refused before it is read.
     static constexpr std::uintmax_t maxScriptBytes = 1024 * 1024;
 
+    // Scripts may keep the sequence ("get_Sequence"); they find it gone once it is.
+    ScriptedSequence();
+    ~ScriptedSequence() override;
+
     std::unique_ptr<ILuaSequenceHost> luaApi;
     std::string name;
     std::string code;

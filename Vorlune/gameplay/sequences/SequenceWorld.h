@@ -2,6 +2,7 @@
 // What a sequence needs of the running level: the world's clock, random generator, level,
 // physics, cells effect, checkpoint saves, script errors and script hosts. The game implements
 // it over its game system (GameSequenceWorld); tests use doubles.
+#include "engine/services/ILuaState.h"
 #include "scene/reader/LevelFiles.h"
 
 #include <cstdint>
@@ -38,35 +39,9 @@ public:
     virtual void RandomizeTargets(Engine::EngineRandom& random) = 0;
 };
 
-// One argument of a script call.
-struct LuaValue {
-    bool boolean = false;
-    static LuaValue Create(bool value) { return LuaValue{value}; }
-};
-
-// The Lua state of one scripted sequence. Once Init or a call fails, its text has been shown
-// once as a script error, IsFatalError is set and no call runs afterwards.
-class ILuaSequenceHost {
-public:
-    static constexpr int32_t noReference = -1;
-
-    virtual ~ILuaSequenceHost() = default;
-    // A global function of that name that returns the object as a bound handle of the type.
-    virtual void AddObjAccessor(std::string_view typeName, std::string_view globalName, void* object) = 0;
-    // Loads and runs the chunk; false after a load or run error.
-    virtual bool Init(const std::string& code, const std::string& chunkName) = 0;
-    // A registry reference to the global, noReference when it is absent.
-    virtual int32_t GetGlobalReference(std::string_view globalName) = 0;
-    // Calls the global without arguments when it is a function.
-    virtual void Call(std::string_view globalName) = 0;
-    // Calls the referenced function with at most four arguments; nothing for noReference.
-    virtual void CallRef(int32_t reference, std::span<const LuaValue> arguments) = 0;
-    // One time-boxed garbage-collection step.
-    virtual void GC() = 0;
-    virtual bool IsFatalError() const = 0;
-    // Closes the state; nothing runs afterwards.
-    virtual void Close() = 0;
-};
+// The Lua state of one scripted sequence.
+using ILuaSequenceHost = Engine::ILuaState;
+using Engine::LuaValue;
 
 class ISequenceWorld {
 public:

@@ -1,4 +1,5 @@
 #include "gameplay/world/GameWorld.h"
+#include "engine/objects/ScriptObject.h"
 #include "gameplay/world/MusicEnemies.h"
 #include "gameplay/world/ExplosionTargets.h"
 
@@ -72,11 +73,13 @@ GameWorld::GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters
 {
     // The skills meet the level's obstacles (and later kinds) through the game's answers.
     InstallGameKinds();
+    Engine::ScriptLives::Begin(static_cast<Engine::GameSystem*>(this));
     try {
         Construct(parameters);
     } catch (...) {
         // The host never sees a world whose constructor threw: it must leave nothing running.
         Dispose();
+        Engine::ScriptLives::End(static_cast<Engine::GameSystem*>(this));
         throw;
     }
 }
@@ -84,6 +87,7 @@ GameWorld::GameWorld(Engine::IEngine& engine, Engine::GameModeParams& parameters
 GameWorld::~GameWorld()
 {
     Dispose();
+    Engine::ScriptLives::End(static_cast<Engine::GameSystem*>(this));
 }
 
 void GameWorld::Construct(Engine::GameModeParams& parameters)

@@ -1132,6 +1132,27 @@ TEST_F(Host, ScriptErrorsReachConsoleAndLogAlwaysAndTheListOnlyWithDebugInfo)
     EXPECT_TRUE(host->ScriptErrorsToDisplay().empty());
 }
 
+TEST_F(Host, AScriptThatStartsAnotherHostRunsOnUntilTheEndOfTheStep)
+{
+    MakeLoaded();
+    host->InitLua([this] {
+        auto first = std::make_unique<Lua>(calls, "first");
+        first->onUpdate = [this] {
+            host->InitLua([this] { return std::make_unique<Lua>(calls, "second"); });
+            calls.push_back("first runs on");
+        };
+        return first;
+    });
+    calls.clear();
+    for (int i = 0; i < 4; ++i)
+        host->Update(Frame(166'666));
+    const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    EXPECT_LT(at("first runs on"), at("~first"));
+    EXPECT_LT(at("~first"), at("second.CallUpdate"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "first.CallUpdate"), 1);
+    EXPECT_GE(std::count(calls.begin(), calls.end(), "second.CallUpdate"), 1);
+}
+
 TEST_F(Host, LuaStartFailureIsAnExternalScriptError)
 {
     MakeLoaded();

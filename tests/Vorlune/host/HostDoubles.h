@@ -354,10 +354,27 @@ struct Freeze : IScreenFreezeEffect, Recording {
 };
 
 struct Lua : ILuaHost, Recording {
-    explicit Lua(Calls& c) : Recording{&c} {}
-    void CollectGarbageStep() override { Note("lua.CollectGarbageStep"); }
-    void CallUpdate() override { Note("lua.CallUpdate"); }
-    void CallDrawUI() override { Note("lua.CallDrawUI"); }
+    explicit Lua(Calls& c, std::string name = "lua") : Recording{&c}, name(std::move(name)) {}
+    ~Lua() override { Note("~" + name); }
+    void CollectGarbageStep() override { Note(name + ".CollectGarbageStep"); }
+    void CallUpdate() override
+    {
+        Note(name + ".CallUpdate");
+        if (onUpdate)
+            onUpdate();
+    }
+    void CallDrawUI() override { Note(name + ".CallDrawUI"); }
+    std::string name;
+    std::function<void()> onUpdate;
+    void AddObjAccessor(std::string_view, std::string_view, Zividuz::Engine::ScriptObject) override {}
+    bool Init(const std::string&, const std::string&) override { return true; }
+    int32_t GetGlobalReference(std::string_view) override { return noReference; }
+    void ReleaseReference(int32_t) override {}
+    void Call(std::string_view) override {}
+    void CallRef(int32_t, std::span<const Zividuz::Engine::LuaValue>) override {}
+    void GC() override {}
+    bool IsFatalError() const override { return false; }
+    void Close() override {}
 };
 
 // A game system that records its steps under its name.

@@ -83,7 +83,7 @@ TEST(ScriptedSequence, TheScriptRunsAndCreatesBeforeTheBaseStartsAndLooksUpItsFu
     };
     s.globals["postLevelLoad"] = [&](std::span<const LuaValue> arguments) {
         ASSERT_EQ(arguments.size(), 1u);
-        note(arguments[0].boolean ? "post restored" : "post fresh");
+        note(arguments[0]._bool ? "post restored" : "post fresh");
     };
     s.globals["update"] = [&](auto) {};
 
@@ -222,7 +222,7 @@ TEST(ScriptedSequence, ARestoreRunsTheFileAgainThenCreateThenPostLevelLoadWithTr
     auto& s = f.script("only_update.lua");
     s.globals["create"] = [](auto) {};
     s.globals["postLevelLoad"] = [&](std::span<const LuaValue> arguments) {
-        f.calls().push_back(arguments[0].boolean ? "restored" : "fresh");
+        f.calls().push_back(arguments[0]._bool ? "restored" : "fresh");
     };
     SequenceCode& code = f.Start("only_update.lua");
     ScriptedSequence& sequence = f.sequence();
@@ -302,17 +302,6 @@ TEST(ScriptedSequence, DisposingTheObjectClosesTheState)
     EXPECT_EQ(f.world().scripts.hostsClosed, 1);
     EXPECT_EQ(f.sequence().luaApi, nullptr);
     EXPECT_TRUE(f.sequence().IsDisposed());
-}
-
-TEST(ScriptedSequence, WithoutALuaHostInitShowsItOnceAndTheSequenceDoesNothing)
-{
-    TestSequenceWorld world;
-    Sequences::UnavailableLuaHost host(world);
-    EXPECT_FALSE(host.Init("update = nil", "demo_sequence.lua"));
-    EXPECT_FALSE(host.Init("update = nil", "demo_sequence.lua"));
-    EXPECT_TRUE(host.IsFatalError());
-    EXPECT_EQ(host.GetGlobalReference("update"), -1);
-    EXPECT_EQ(world.scriptErrors, std::vector<std::string>{"Lua scripts are not available in this build: demo_sequence.lua"});
 }
 
 } // namespace

@@ -42,12 +42,12 @@ TEST(SequenceSave, ACheckpointRoundTripRestoresRegistriesTimerAndScript)
         script.globals["create"] = [&](auto) { restoredCalls.push_back("create"); };
         script.globals["postLevelLoad"] = [&](std::span<const LuaValue> arguments) {
             auto& sequence = *static_cast<ScriptedSequence*>(ScriptHost::current->Accessor("get_Sequence"));
-            if (!arguments[0].boolean) {
+            if (!arguments[0]._bool) {
                 sequence.GetMarker("spot");
                 sequence.GetPolygon("area");
                 sequence.GetObject("intro");
             }
-            restoredCalls.push_back(arguments[0].boolean ? "post restored" : "post fresh");
+            restoredCalls.push_back(arguments[0]._bool ? "post restored" : "post fresh");
         };
         ASSERT_TRUE(room.Load("sequence_script"));
         SequenceCodeSystem& system = room.System();

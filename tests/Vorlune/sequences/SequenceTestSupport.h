@@ -92,9 +92,10 @@ class ScriptHost : public Sequences::ILuaSequenceHost {
 public:
     explicit ScriptHost(ScriptLibrary& library) : library(library) { ++library.hostsMade; }
 
-    void AddObjAccessor(std::string_view typeName, std::string_view globalName, void* object) override
+    void AddObjAccessor(std::string_view typeName, std::string_view globalName,
+                        Zividuz::Engine::ScriptObject object) override
     {
-        accessors[std::string(globalName)] = object;
+        accessors[std::string(globalName)] = object.Get();
         accessorTypes[std::string(globalName)] = typeName;
     }
     bool Init(const std::string& code, const std::string& chunkName) override
@@ -129,6 +130,7 @@ public:
             return;
         Run(references.at(static_cast<std::size_t>(reference - 1)), arguments);
     }
+    void ReleaseReference(int32_t) override {}
     void GC() override { ++library.gcSteps; }
     bool IsFatalError() const override { return isFatalError; }
     void Close() override

@@ -33,11 +33,11 @@ protected:
     }
 };
 
-constexpr const char* noLua = "Lua scripts are not available in this build: demo_sequence.lua";
+constexpr const char* loaded = "demo_sequence: level loaded";
 
 } // namespace
 
-TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesACheckpointOnlyWhenStartedFresh)
+TEST_F(HostSequenceGL, TheDemosScriptedSequenceRunsItsScriptAndSavesACheckpointOnlyWhenStartedFresh)
 {
     Load();
     Zividuz::Saves::SaveManager* saves = host->SaveGames();
@@ -51,7 +51,7 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
     auto* code = dynamic_cast<Sequences::SequenceCode*>(world->Level()->FindObject("demo_sequence"));
     ASSERT_NE(code, nullptr);
     ASSERT_NE(dynamic_cast<Sequences::SequenceCode::ScriptedSequence*>(code->Context()), nullptr);
-    EXPECT_EQ(CountOf(Log(), noLua), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), loaded), 1u) << Log();
 
     // The checkpoint is saved by the first step that updates the sequence.
     std::vector<std::string> steps;
@@ -80,9 +80,9 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
     ASSERT_NE(saves->LastCheckpoint(), nullptr);
     EXPECT_EQ(Current(), world) << "the level runs on";
     EXPECT_TRUE(world->CanDrawAndSimulate());
-    EXPECT_EQ(CountOf(Log(), noLua), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), loaded), 1u) << Log();
 
-    // Back from the checkpoint: the same sequence again, one error again, and no new save.
+    // Back from the checkpoint: the same sequence runs its script again, and no new save.
     const uint64_t switches = host->ModeSwitches();
     ASSERT_TRUE(saves->LoadCheckpointIfExists());
     for (int i = 0; i < 500 && host->ModeSwitches() == switches; ++i) {
@@ -105,6 +105,7 @@ TEST_F(HostSequenceGL, TheDemosScriptedSequenceShowsOneErrorWithoutLuaAndSavesAC
         Frame();
     EXPECT_EQ(savesStarted, 1);
     EXPECT_EQ(host->ModeSwitches(), switches + 1) << "the restored level runs on";
-    EXPECT_EQ(CountOf(Log(), noLua), 2u) << Log();
+    EXPECT_EQ(CountOf(Log(), loaded), 2u) << Log();
+    EXPECT_EQ(CountOf(Log(), "Lua scripts are not available"), 0u) << Log();
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }

@@ -305,13 +305,19 @@ TEST_F(ScriptHostGL, ReloadingAFailedFileRunsItAgainOnANewContext)
 TEST_F(ScriptHostGL, LoadLuaScriptReadsTheModsGeneralFolderAndRefusesOtherPaths)
 {
     Load();
-    Write(mod.Path() / "General/engine.lua", "function update() end");
+    Write(mod.Path() / "General/engine.lua",
+          "steps = 0 drawn = 0\n"
+          "function update() steps = steps + 1 if steps == 3 then print('engine.lua: steps', steps, drawn > 0) end end\n"
+          "function drawUI() drawn = drawn + 1 end\n");
     Zividuz::Scripting::EngineScriptContext context(*host);
     EXPECT_EQ(RunScript("LoadLuaScript(\"engine.lua\");", context), "");
-    ASSERT_EQ(host->LuaStarts().size(), 1u);
-    EXPECT_EQ(host->LuaStarts()[0].script, "function update() end");
-    EXPECT_EQ(host->LuaStarts()[0].chunkName, "engine.lua");
-    EXPECT_EQ(CountOf(Log(), "Lua scripts are not available in this build: engine.lua"), 1u);
+    Zividuz::Engine::ILuaHost* started = host->Lua();
+    ASSERT_NE(started, nullptr);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_FALSE(started->IsFatalError());
+    EXPECT_EQ(CountOf(Log(), "engine.lua: steps 3 true"), 1u) << "each step and each frame call the script";
+    EXPECT_EQ(CountOf(Log(), "Lua scripts are not available"), 0u);
 
     const std::string missing = RunScript("LoadLuaScript(\"none.lua\");", context);
     EXPECT_NE(missing.find("Could not find file"), std::string::npos) << missing;
@@ -319,7 +325,13 @@ TEST_F(ScriptHostGL, LoadLuaScriptReadsTheModsGeneralFolderAndRefusesOtherPaths)
     Write(mod.Path() / "Scripts/outside.lua", "x");
     const std::string refused = RunScript("LoadLuaScript(\"../Scripts/outside.lua\");", context);
     EXPECT_NE(refused.find("must stay inside"), std::string::npos) << refused;
-    EXPECT_EQ(host->LuaStarts().size(), 1u);
+    EXPECT_EQ(host->Lua(), started) << "a refused script keeps the running host";
+    Write(mod.Path() / "General/second.lua", "done = false function update() if not done then done = true print('second.lua: running') end end");
+    EXPECT_EQ(RunScript("LoadLuaScript(\"second.lua\");", context), "");
+    EXPECT_NE(host->Lua(), started) << "a second script replaces the host";
+    Frame();
+    Frame();
+    EXPECT_EQ(CountOf(Log(), "second.lua: running"), 1u);
 
     // Through the engine script file the failure is an error entry.
     Write(mod.Path() / "General/lua_missing.vgs", "LoadLuaScript(\"none.lua\");\n");

@@ -27,7 +27,7 @@ struct SequenceWorld : LevelWorld {
 
 class SequenceHostGL : public SceneHostGL {};
 
-TEST_F(SequenceHostGL, AScriptedSequenceRunsWithoutLuaShowingOneErrorWhileTheLevelGoesOn)
+TEST_F(SequenceHostGL, AScriptedSequenceRunsItsScriptWhileTheLevelGoesOn)
 {
     ASSERT_TRUE(loaded);
     LevelTesting::LineRecorder lines;
@@ -43,11 +43,9 @@ TEST_F(SequenceHostGL, AScriptedSequenceRunsWithoutLuaShowingOneErrorWhileTheLev
     ASSERT_NE(code, nullptr);
     auto* scripted = dynamic_cast<Sequences::SequenceCode::ScriptedSequence*>(code->Context());
     ASSERT_NE(scripted, nullptr);
-    EXPECT_EQ(scripted->updateFunc, -1);
-    const auto errors = std::count_if(lines.lines.begin(), lines.lines.end(), [](const std::string& line) {
-        return line.find("Lua scripts are not available in this build: sequence_lookup.lua") != std::string::npos;
-    });
-    EXPECT_EQ(errors, 1);
+    EXPECT_NE(scripted->updateFunc, -1);
+    ASSERT_NE(scripted->luaApi, nullptr);
+    EXPECT_FALSE(scripted->luaApi->IsFatalError()) << ::testing::PrintToString(lines.lines);
 
     // The framework around the script still runs: the cells fade from 1 with their sound.
     Zividuz::Postprocessing::CellsEffect& cells = *host->CellsEffect();
@@ -71,9 +69,10 @@ TEST_F(SequenceHostGL, AScriptedSequenceRunsWithoutLuaShowingOneErrorWhileTheLev
     }
     EXPECT_FLOAT_EQ(cells.LevelSweep().target, 1.0f) << "past 2 s the cells turn back";
     EXPECT_FALSE(code->IsCheckpointPending());
+    EXPECT_FALSE(scripted->luaApi->IsFatalError()) << "three updates ran without an error";
     EXPECT_EQ(std::count_if(lines.lines.begin(), lines.lines.end(),
-                            [](const std::string& line) { return line.find("Lua scripts") != std::string::npos; }),
-              1);
+                            [](const std::string& line) { return line.find("sequence_lookup.lua") != std::string::npos; }),
+              0);
 }
 
 } // namespace SequenceGL
