@@ -172,13 +172,14 @@ Image Hub()
     return image;
 }
 
-// A blade seen edge on: its hub end at the left, lighter towards the tip.
+// A blade seen edge on: its hub end at the left, lighter towards the tip. Bright, because the
+// rotor darkens the blades that lie in the picture.
 Image Blade()
 {
     Image image(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            Put(image, x, y, Shade({170, 176, 186}, 0.6f + 0.025f * x + (y == 0 || y == 15 ? -0.2f : 0.0f)));
+            Put(image, x, y, Shade({255, 236, 160}, 0.75f + 0.015f * x + (y == 0 || y == 15 ? -0.3f : 0.0f)));
     return image;
 }
 

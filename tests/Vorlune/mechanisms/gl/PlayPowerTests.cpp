@@ -5,6 +5,7 @@
 #include "PlayRun.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/math/EngineMath.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/creature/MonsterNode.h"
@@ -58,6 +59,7 @@ struct Seen {
     bool exposedBefore = false, exposed = false, draining = false;
     int32_t creatureCharge = -1, maxCharge = -2;
     bool leverOn = false;
+    double small = -1, large = -1, stopped = -1;
     Vector2 screen;
 };
 
@@ -90,6 +92,8 @@ size_t Changed(const std::vector<Framework::Color>& a, const std::vector<Framewo
 
 TEST(PlayPower, TheCreatureDrainsTheExposedNodeAndTheLeverAndTurbinesMoveOnScreen)
 {
+    // As the program does at start-up: the rotor's blades turn by the table sine and cosine.
+    Zividuz::Engine::EngineMath::InitLookupTables();
     TestSupport::PlayRun run;
     run.arguments = {"-level", "power"};
     run.worldModes = true;
@@ -124,6 +128,10 @@ TEST(PlayPower, TheCreatureDrainsTheExposedNodeAndTheLeverAndTurbinesMoveOnScree
         s.maxCharge = player->SkillLevels()->MaxCharge();
         s.leverOn = lever->StateNode()->IsOn();
         s.screen = host.CurrentSystem()->Camera()->DisplayPositionFloat();
+        for (const auto& [name, phase] : {std::pair{"small_turbine", &s.small}, std::pair{"large_turbine", &s.large},
+                                          std::pair{"stopped_turbine", &s.stopped}})
+            if (auto* turbine = Named<Objects::Turbine>(host, name))
+                *phase = turbine->progress;
     };
     const TestSupport::PlayResult result = run.Play(300);
     ASSERT_TRUE(seen[exposeStep].found) << result.log;
@@ -154,6 +162,9 @@ TEST(PlayPower, TheCreatureDrainsTheExposedNodeAndTheLeverAndTurbinesMoveOnScree
 
     // The rotors: small (424..536 x 48..80) and large (456..584 x 112..144) turn, the stopped
     // one (424..536 x 176..208) does not.
+    EXPECT_NE(seen[turnA].small, seen[turnB].small);
+    EXPECT_NE(seen[turnA].large, seen[turnB].large);
+    EXPECT_EQ(seen[turnA].stopped, seen[turnB].stopped);
     const auto Rotor = [&](uint64_t step, int x, int y, int w) { return Pixels(result, step, seen[step].screen, x, y, w, 32); };
     EXPECT_GT(Changed(Rotor(turnA, 424, 48, 112), Rotor(turnB, 424, 48, 112)), 20u);
     EXPECT_GT(Changed(Rotor(turnA, 456, 112, 128), Rotor(turnB, 456, 112, 128)), 20u);
