@@ -154,9 +154,12 @@ void PowerNode::InitializeCore(IMechanismWorld& w)
             lighting->CreateLight(position, 256, 16, Color::White(), true, progressLightIntensity, vertices));
         progressLight->UpdateMesh();
         const Vector2 lamp = lightSprite ? Vector2(lightSprite->Width(), lightSprite->Height()) * 0.5f : Vector2();
-        for (std::size_t i = 0; i < batteryLights.size(); ++i)
+        for (std::size_t i = 0; i < batteryLights.size(); ++i) {
             batteryLights[i].emplace(
                 lighting->CreateLight(position + lightsOffsets[i] + lamp, 32, 16, chargedColor, false, 1.0f, vertices));
+            batteryLights[i]->UpdateMesh();
+        }
+        sparkLight->UpdateMesh();
     }
 
     doorAnimation.emplace(clock, 0.0f, 0.5f);

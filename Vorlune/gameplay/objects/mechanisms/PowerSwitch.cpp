@@ -130,6 +130,8 @@ void PowerSwitch::InitializeCore(IMechanismWorld& w, float cooldown)
             position + (settings.lightOffsetOn + settings.lightOffsetOff) * 0.5f, 48, 16,
             Color::Lerp(settings.colorOff, settings.colorOn, state->Value()) * enabledState->Value(), true, 1.0f,
             Scene::Lighting::Light::maxInitialVertices));
+    if (switchLight)
+        switchLight->UpdateMesh();
     gripSound = w.FindSoundDescription("sounds/switches/switch");
     // A save can hold any number here: the index stays within the two sounds.
     timerSound = w.FindSoundDescription(timerPaths[static_cast<std::size_t>(((soundVariant % 2) + 2) % 2)]);
