@@ -122,6 +122,7 @@ void PowerNode::InitializeCore(IMechanismWorld& w)
     if (cover) {
         destroyToken = cover->OnDestroy.Add([this] { Cover_OnDestroy(); });
         hooked = true;
+        hookedCover = Engine::Handle<>(cover);
     }
 
     if (plugBody)
@@ -173,9 +174,11 @@ void PowerNode::InitializeCore(IMechanismWorld& w)
 
 void PowerNode::Unhook()
 {
-    if (hooked && cover)
-        cover->OnDestroy.Remove(destroyToken);
+    if (hooked)
+        if (auto* hookedTo = static_cast<Obstacle*>(hookedCover.Value()))
+            hookedTo->OnDestroy.Remove(destroyToken);
     hooked = false;
+    hookedCover = Engine::Handle<>();
 }
 
 void PowerNode::Cover_OnDestroy() { SetExposed(); }

@@ -162,6 +162,9 @@ private:
     std::shared_ptr<ObstacleConfig> coverConfig;
     uint32_t destroyToken = 0;
     bool hooked = false;
+    // The cover the handler is hooked to, while it lives: a restored node and its cover are both
+    // the save table's, and either may go first.
+    Engine::Handle<> hookedCover;
     Logic::Nodes::Filter* battery = nullptr;
     Engine::Handle<Zividuz> chargingMonster;
     const Graphics::Sprite* powerNode = nullptr;

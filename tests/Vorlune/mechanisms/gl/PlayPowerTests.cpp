@@ -5,6 +5,7 @@
 #include "PlayRun.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/math/EngineMath.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/logic/Nodes.h"
@@ -169,5 +170,67 @@ TEST(PlayPower, TheCreatureDrainsTheExposedNodeAndTheLeverAndTurbinesMoveOnScree
     EXPECT_GT(Changed(Rotor(turnA, 424, 48, 112), Rotor(turnB, 424, 48, 112)), 20u);
     EXPECT_GT(Changed(Rotor(turnA, 456, 112, 128), Rotor(turnB, 456, 112, 128)), 20u);
     EXPECT_EQ(Changed(Rotor(turnA, 424, 176, 112), Rotor(turnB, 424, 176, 112)), 0u);
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+}
+
+namespace {
+
+// By its cover: a level restored from a save has no table of named objects.
+Objects::PowerNode* ReinforcedNode(EngineSystem& host)
+{
+    Zividuz::Scene::Level* level = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+    Zividuz::Scene::GlobalObjectSystems* systems = level ? level->GlobalSystems() : nullptr;
+    if (!systems)
+        return nullptr;
+    for (const auto& system : systems->AllSystems())
+        if (auto* nodes = dynamic_cast<Objects::PowerNodeSystem*>(system.get()))
+            for (Objects::PowerNode* node : nodes->entities)
+                if (node->Cover() && node->Cover()->strength == 2)
+                    return node;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PlayPower, AQuickSaveMidDrainLoadsTheNodeBackDrainingWithItsCoverGone)
+{
+    Zividuz::Engine::EngineMath::InitLookupTables();
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "power"};
+    run.worldModes = true;
+    run.configure = [](Zividuz::Engine::ConfigurationFile& file) { file.debugHotkeysEnabled.SetValue(true); };
+    const uint64_t saveStep = grabStep + 20, loadStep = saveStep + 40, after = loadStep + 10;
+    run.script = "wait " + std::to_string(saveStep) + "\nkey down F5\nwait 2\nkey up F5\nwait " +
+                 std::to_string(loadStep - saveStep - 2) + "\nkey down F9\nwait 2\nkey up F9\n";
+    run.capture = {exposeStep, grabStep, saveStep, after};
+    struct Look {
+        const void* node = nullptr;
+        float output = -1;
+        bool exposed = false, draining = false, plug = false, torn = false;
+    };
+    std::map<uint64_t, Look> seen;
+    run.inspect = [&seen](EngineSystem& host, uint64_t step) {
+        Objects::PowerNode* node = ReinforcedNode(host);
+        Objects::Zividuz* player = Player(host);
+        if (!node || !player)
+            return;
+        if (step == exposeStep)
+            node->Cover()->TearOff(node->position, true);
+        if (step == grabStep)
+            node->_Interactive_OnStartInteraction(player->tmpRoot, &node->PlugBody());
+        seen[step] = {node, node->Battery()->Output(), node->isExposed, node->isDraining, node->PlugBody().IsActive(),
+                      node->Cover()->IsTornOff()};
+    };
+    const TestSupport::PlayResult result = run.Play(after);
+    ASSERT_NE(seen[saveStep].node, nullptr) << result.log;
+    EXPECT_TRUE(seen[saveStep].draining);
+    const Look& back = seen[after];
+    ASSERT_NE(back.node, nullptr) << result.log;
+    EXPECT_NE(back.node, seen[saveStep].node) << "the level came from the save";
+    EXPECT_TRUE(back.exposed);
+    EXPECT_TRUE(back.plug) << "the plug is active without the cover's destruction played again";
+    EXPECT_TRUE(back.torn);
+    EXPECT_TRUE(back.draining) << "saved mid-drain, in its pause after the drain";
+    EXPECT_LT(back.output, seen[saveStep].output);
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
 }
