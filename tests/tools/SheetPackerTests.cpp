@@ -110,12 +110,15 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         } else if (name == "Objects") {
             // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned
             // plants, the large door's parts, the obstacles of strengths 1 to 4, the shield's and the
-            // machines' antenna links.
+            // machines' antenna links, the power nodes, switches and turbines.
             EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background",
                                                        "large_door_ceiling", "large_door_engine", "large_door_floor", "large_door_lock_left", "large_door_lock_right", "large_door_plate_ceiling", "large_door_plate_floor", "large_door_sheath_ceiling", "large_door_sheath_floor",
                                                        "obstacle1", "obstacle1_damaged", "obstacle1_destroyed", "obstacle2", "obstacle2_damaged", "obstacle2_destroyed",
                                                        "obstacle3", "obstacle3_damaged", "obstacle3_destroyed", "obstacle4", "obstacle4_damaged", "obstacle4_destroyed",
-                                                       "overworld_hive_entry", "sound_traversing", "sound_visual", "stalk_burned"}));
+                                                       "overworld_hive_entry",
+                                                       "power_node", "power_node_charging_bar", "power_node_cover", "power_node_cover_damaged", "power_node_cover_demolished", "power_node_cover_reinforced", "power_node_cover_reinforced_damaged", "power_node_cover_reinforced_demolished", "power_node_door_left", "power_node_door_right", "power_node_fully_charged", "power_node_light", "power_node_rect",
+                                                       "sound_traversing", "sound_visual", "stalk_burned",
+                                                       "switch_background", "switch_background_detonator", "switch_background_lever", "switch_detonator", "switch_handle", "switch_lever", "switch_lever_light_off", "switch_lever_light_on", "switch_light_off", "switch_light_on", "turbine_rotor_blade", "turbine_rotor_blade_tip", "turbine_rotor_blur", "turbine_rotor_hub"}));
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {

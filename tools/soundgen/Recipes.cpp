@@ -391,6 +391,26 @@ std::vector<Recipe> GameRecipes()
         recipes.push_back({prefix + "_tendril_hide.wav", 0.15f,
                            {Blip(Wave::Noise, 1, 1, 0.15f, 0.15f, 3000 * p), Blip(Wave::Sine, 500 * p, 250 * p, 0.12f, 0.12f)}});
     }
+    // The power devices: the node's rising charge hum and its shock crackle, the switch's click
+    // and its two countdown ticks, and the turbine's rotor (a 1 s loop whose level follows its
+    // "speed").
+    recipes.push_back({"power_node_pn_charging.wav", 2.0f,
+                       {Blip(Wave::Saw, 60, 240, 2.0f, 0.15f, 1500), Blip(Wave::Noise, 1, 1, 2.0f, 0.05f, 2500)}});
+    recipes.push_back({"power_node_electric_shock.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.4f, 8000), Blip(Wave::Square, 1500, 300, 0.2f, 0.12f)}});
+    recipes.push_back({"switches_switch.wav", 0.12f,
+                       {Blip(Wave::Square, 1800, 900, 0.05f, 0.2f), Blip(Wave::Noise, 1, 1, 0.08f, 0.15f, 4000)}});
+    recipes.push_back({"switches_switch_countdown_1.wav", 2.0f,
+                       {Blip(Wave::Sine, 1200, 1200, 0.1f, 0.2f), Blip(Wave::Sine, 1200, 1200, 0.1f, 0.2f)}});
+    recipes.back().voices[1].start = 1.0f;
+    recipes.push_back({"switches_switch_countdown_2.wav", 2.0f,
+                       {Blip(Wave::Sine, 900, 900, 0.1f, 0.2f), Blip(Wave::Sine, 900, 900, 0.1f, 0.2f)}});
+    recipes.back().voices[1].start = 1.0f;
+    Recipe rotor{"turbine_rotor.wav", 1.0f,
+                 {Held(Wave::Noise, 0, 1.0f, 0.18f, 1200), Held(Wave::Saw, 48, 1.0f, 0.1f, 500)}};
+    rotor.voices[0].tremoloHz = 12.0f;
+    rotor.voices[0].tremoloDepth = 0.5f;
+    recipes.push_back(rotor);
     return recipes;
 }
 

@@ -2,6 +2,7 @@
 // The mechanisms' world over the headless creature world: its clock, generator, physics,
 // sheets and sound system, a circuit of its own, and recorded AI one-shots, bursts and shakes.
 #include "../creature/CreatureWorld.h"
+#include "../creature/ObstacleWorld.h"
 
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
@@ -63,12 +64,27 @@ struct MechanismWorld : Objects::IMechanismWorld {
     }
     void Shake(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
     Zividuz::Gameplay::Logic::Nodes::State& NewState(float value) override { return *circuit.State(value); }
+    uint64_t CurrentPhysicsFrame() override { return world->host.frame; }
+    Zividuz::Scene::Lighting* Lighting() override { return world->Lighting(); }
+    Zividuz::Gameplay::Logic::Nodes::Filter& NewFilter(float input, float output) override
+    {
+        return *circuit.Filter(input, output);
+    }
+    // Recorded in the creature world's discharges.
+    void SpawnDischarge(Vector2 position, Vector2 target, Vector2 direction, Vector2 wind, int32_t length, float life,
+                        float shake, int32_t branch) override
+    {
+        world->SpawnDischarge(position, target, direction, wind, length, life, shake, branch);
+    }
+    Objects::IObstacleWorld& ObstacleWorld() override { return obstacles; }
+    Engine::AABB CameraBounds() override { return world->view; }
 
     CreatureWorld* world;
     RecordingAISound ai;
     std::vector<MechanismBurst> bursts;
     std::vector<std::pair<float, float>> shakes;
     Zividuz::Gameplay::Logic::Circuit circuit;
+    CreatureTesting::ObstacleWorld obstacles{*world};
 };
 
 } // namespace MechanismTesting

@@ -7,9 +7,13 @@
 #include "engine/services/IEngine.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/logic/Circuit.h"
+#include "gameplay/logic/Nodes.h"
+#include "gameplay/objects/props/GameObstacleWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
+
+#include <limits>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -55,6 +59,17 @@ public:
             camera->Shake(amplitude, duration);
     }
     Logic::Nodes::State& NewState(float value) override { return *Circuit().State(value); }
+    uint64_t CurrentPhysicsFrame() override { return obstacles.CurrentPhysicsFrame(); }
+    Scene::Lighting* Lighting() override { return game->Lighting(); }
+    Logic::Nodes::Filter& NewFilter(float input, float output) override { return *Circuit().Filter(input, output); }
+    void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                        Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) override
+    {
+        if (ParticleSystemSet* particles = game->AllParticles())
+            particles->SpawnDischarge(position, target, direction, wind, length, life, shake, branch);
+    }
+    IObstacleWorld& ObstacleWorld() override { return obstacles; }
+    Engine::AABB CameraBounds() override { return obstacles.CameraBounds(); }
 
 private:
     Logic::Circuit& Circuit()
@@ -68,6 +83,7 @@ private:
 
     Engine::GameSystem* game;
     std::unique_ptr<Logic::Circuit> ownCircuit;
+    GameObstacleWorld obstacles{*game};
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // What the level's mechanisms (doors, gates, lifts, switches) need of the running level. Each
 // mechanism adds only the members it uses; GameMechanismWorld fills it over a game system and
 // tests fill it over their headless world.
+#include "engine/math/AABB.h"
+
 #include "Color.h"
 #include "Vector2.h"
 
@@ -27,9 +29,15 @@ class IAISoundPropagation;
 } // namespace Zividuz::Sounds
 namespace Zividuz::Gameplay::Logic::Nodes {
 class State;
+class Filter;
+} // namespace Zividuz::Gameplay::Logic::Nodes
+namespace Zividuz::Scene {
+class Lighting;
 }
 
 namespace Zividuz::Gameplay::Objects {
+
+class IObstacleWorld;
 
 class IMechanismWorld {
 public:
@@ -52,6 +60,17 @@ public:
     virtual void Shake(float amplitude, float duration) = 0;
     // A new node of the level's circuit.
     virtual Logic::Nodes::State& NewState(float value) = 0;
+
+    // The power devices: the engine's step count, the level's lighting (null: no lights), a
+    // filter node of the circuit, a discharge bolt (nothing without particles), the world of
+    // the obstacles a device makes (a power node's cover) and what the camera shows.
+    virtual uint64_t CurrentPhysicsFrame() = 0;
+    virtual Scene::Lighting* Lighting() = 0;
+    virtual Logic::Nodes::Filter& NewFilter(float input, float output) = 0;
+    virtual void SpawnDischarge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                                Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) = 0;
+    virtual IObstacleWorld& ObstacleWorld() = 0;
+    virtual Engine::AABB CameraBounds() = 0;
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).
