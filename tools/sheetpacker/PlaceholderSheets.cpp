@@ -9,6 +9,7 @@
 #include "HumanArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
+#include "WeaponArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "TitleContent.h"
@@ -309,6 +310,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : ObstacleObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : HumanObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : WeaponObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }
