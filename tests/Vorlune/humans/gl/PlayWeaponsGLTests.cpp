@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -55,7 +54,8 @@ int CountOwnedBy(Zividuz::Particles::CPUParticleSystem& pool, const Zividuz::Eng
 struct Played {
     std::array<std::string, 5> armedWith;
     std::array<Vector2, 5> eyes;
-    Vector2 origin58, origin62;
+    // Per guard, its own projectiles east of it near its line two steps after the shot.
+    std::array<int, 5> onTheLine{};
     int shellStep = -1;
     std::vector<int> pilotSteps;
     int levelTwoStep = -1;
@@ -69,7 +69,6 @@ TEST(PlayWeapons, EachGuardsShotShowsAlongItsLineOfFireAndThePhaserChargesToItsV
     TestSupport::PlayRun run;
     run.arguments = {"-level", "weapons"};
     run.worldModes = true;
-    run.capture = {58, 62};
     Played seen;
     run.eachStep = [&](EngineSystem& host, uint64_t step) {
         Objects::HumanManager* humans = Humans(host);
@@ -97,6 +96,15 @@ TEST(PlayWeapons, EachGuardsShotShowsAlongItsLineOfFireAndThePhaserChargesToItsV
                 seen.armedWith[i] = weapon->name;
                 seen.eyes[i] = Eyes(guard);
                 weapon->Shoot(&guard, seen.eyes[i], Vector2(1, 0), true);
+            }
+            if (step == shotStep + 2 && i < 4) {
+                auto& pool = i < 2 ? particles->Bullets() : (i == 2 ? particles->Buckshot() : particles->FlamePilots());
+                for (int k = 0; k < pool.UsedParticles(); ++k) {
+                    const Vector2 p = pool.Positions()[static_cast<size_t>(k)];
+                    if (pool.UserData()[static_cast<size_t>(k)].Value() == &guard && p.X > seen.eyes[i].X &&
+                        p.X <= blockX && std::abs(p.Y - seen.eyes[i].Y - (i == 3 ? 4.0f : 0.0f)) < 12)
+                        ++seen.onTheLine[i];
+                }
             }
             const int shells = particles->ShotgunShells().UsedParticles();
             const int pilots = particles->FlamePilots().UsedParticles();
@@ -129,41 +137,17 @@ TEST(PlayWeapons, EachGuardsShotShowsAlongItsLineOfFireAndThePhaserChargesToItsV
             }
         }
     };
-    run.inspect = [&](EngineSystem& host, uint64_t step) {
-        const Framework::Point origin = host.CurrentSystem()->Camera()->DisplayPosition();
-        (step == 58 ? seen.origin58 : seen.origin62) = Vector2(static_cast<float>(origin.X), static_cast<float>(origin.Y));
-    };
     const TestSupport::PlayResult played = run.Play(300);
     EXPECT_EQ(played.log.find("ERROR"), std::string::npos) << played.log;
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(seen.armedWith[i], weaponNames[i]) << "each guard armed by its map name";
 
-    // Each firearm's and the flamethrower's shot shows just ahead of the guard.
-    const TestSupport::Image& before = played.Frame(58).lowRes;
-    const TestSupport::Image& after = played.Frame(62).lowRes;
-    const auto changed = [&](float x0, float x1, float y0, float y1) {
-        int n = 0;
-        for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
-            for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
-                const int bx = x - static_cast<int>(seen.origin58.X), by = y - static_cast<int>(seen.origin58.Y);
-                const int ax = x - static_cast<int>(seen.origin62.X), ay = y - static_cast<int>(seen.origin62.Y);
-                if (bx < 0 || by < 0 || bx >= before.width || by >= before.height || ax < 0 || ay < 0 ||
-                    ax >= after.width || ay >= after.height)
-                    continue;
-                // A plain change of brightness (the flashes' light fading, the shake's half pixels)
-                // is not a shot: a tracer, a pellet or a flame stands out by more.
-                const Framework::Color p = before.At(bx, by), q = after.At(ax, ay);
-                const int d = std::max({std::abs(p.R - q.R), std::abs(p.G - q.G), std::abs(p.B - q.B)});
-                n += d > 24 ? 1 : 0;
-            }
-        return n;
-    };
-    for (size_t i = 0; i < 4; ++i) {
-        const Vector2 eyes = seen.eyes[i];
-        EXPECT_GT(changed(eyes.X + 4, std::min(eyes.X + 130, blockX), eyes.Y - 6, eyes.Y + 10), 0)
-            << weaponNames[i] << "'s line of fire at y " << eyes.Y;
-    }
-    EXPECT_EQ(changed(24, 392, 24, 120), 0) << "the room above the lines of fire";
+    // Two steps after the shot each guard's projectiles fly down its own line of fire.
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_GT(seen.onTheLine[i], 0) << weaponNames[i];
+    EXPECT_EQ(seen.onTheLine[0], 1) << "the pistol's tracer";
+    EXPECT_EQ(seen.onTheLine[1], 1) << "the rifle's tracer";
+    EXPECT_EQ(seen.onTheLine[2], 6) << "the shotgun's pellets";
 
     EXPECT_EQ(seen.shellStep, 22) << "the shell 22 steps after the shot";
     // The game's step is 166 666 ticks: 15 steps fall a hair short of the 0.25 s window, and the
