@@ -109,10 +109,11 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                           "skill_tentacle_vortex", "static_flare", "static_flare_core", "static_flare_tail"}));
         } else if (name == "Objects") {
             // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned
-            // plants, the large door's parts, the obstacles of strengths 1 to 4, the shield's and the
-            // machines' antenna links, the power nodes, switches and turbines.
+            // plants, the large door's parts, the beam and its cap, the obstacles of strengths 1 to
+            // 4, the shield's and the machines' antenna links, the power nodes, switches and turbines.
             EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background",
                                                        "large_door_ceiling", "large_door_engine", "large_door_floor", "large_door_lock_left", "large_door_lock_right", "large_door_plate_ceiling", "large_door_plate_floor", "large_door_sheath_ceiling", "large_door_sheath_floor",
+                                                       "missile_tank_beam", "missile_tank_beam_end",
                                                        "obstacle1", "obstacle1_damaged", "obstacle1_destroyed", "obstacle2", "obstacle2_damaged", "obstacle2_destroyed",
                                                        "obstacle3", "obstacle3_damaged", "obstacle3_destroyed", "obstacle4", "obstacle4_damaged", "obstacle4_destroyed",
                                                        "overworld_hive_entry",

@@ -112,7 +112,18 @@ TEST(SuiteWriter, PlaceholderSuitesMatchTheCheckedInContentAndHoldEveryHumanSpri
             EXPECT_GE(frames, 2) << name;
         }
         EXPECT_EQ(materials, (std::set<int>{253, 254, 255}));
-        EXPECT_EQ(payload.spritesheet->sprites.size(), names.size());
+        // The carried weapons' frames beside the body's.
+        for (const auto& [weapon, count] : {std::pair{"weapon_pistol", 4}, std::pair{"weapon_assault_rifle", 4},
+                                            std::pair{"weapon_shotgun", 4}, std::pair{"weapon_flamethrower", 1}}) {
+            const auto found = payload.spritesheet->spriteByNames.find(weapon);
+            ASSERT_NE(found, payload.spritesheet->spriteByNames.end()) << weapon;
+            int frames = 0;
+            for (auto cell = found->second->GetEnumerator(); cell.MoveNext();)
+                ++frames;
+            EXPECT_EQ(frames, count) << weapon;
+            EXPECT_GE(found->second->material, 253) << weapon << " is multichannel";
+        }
+        EXPECT_EQ(payload.spritesheet->sprites.size(), names.size() + 4);
         // One entry per animation the table names; "texting" serves two keys.
         EXPECT_EQ(payload.entries.size(), 33u);
     }

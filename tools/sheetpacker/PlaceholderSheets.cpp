@@ -10,6 +10,7 @@
 #include "HumanArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
+#include "WeaponArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "TitleContent.h"
@@ -312,6 +313,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : HumanObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : PowerObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : WeaponObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

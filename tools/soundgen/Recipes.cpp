@@ -411,6 +411,37 @@ std::vector<Recipe> GameRecipes()
     rotor.voices[0].tremoloHz = 12.0f;
     rotor.voices[0].tremoloDepth = 0.5f;
     recipes.push_back(rotor);
+    // The guards' weapons: three shots from a light crack to a heavy boom, a metallic cock for
+    // each, the flamethrower's roaring loop (its "action" gates it) and igniter, and the click
+    // of an empty gun.
+    const auto shot = [](const std::string& file, float seconds, float thumpHz, float lowpass, float gain) {
+        Voice crack = Blip(Wave::Noise, 1, 1, seconds, gain, lowpass);
+        crack.envelope = {0.001f, seconds * 0.2f, 0.25f, seconds * 0.7f};
+        return Recipe{file, seconds, {crack, Blip(Wave::Sine, thumpHz, thumpHz * 0.4f, seconds * 0.6f, gain * 0.8f)}};
+    };
+    const auto cock = [](const std::string& file, float hz) {
+        return Recipe{file, 0.25f,
+                      {Blip(Wave::Square, hz, hz * 0.9f, 0.04f, 0.12f, 4000),
+                       [&] {
+                           Voice second = Blip(Wave::Square, hz * 0.8f, hz * 0.7f, 0.05f, 0.14f, 3000);
+                           second.start = 0.15f;
+                           return second;
+                       }()}};
+    };
+    recipes.push_back(shot("weapons_pistol.wav", 0.25f, 180, 6000, 0.4f));
+    recipes.push_back(cock("weapons_pistol_cock.wav", 2400));
+    recipes.push_back(shot("weapons_assault_rifle.wav", 0.2f, 140, 5000, 0.4f));
+    recipes.push_back(cock("weapons_assault_rifle_cock.wav", 1800));
+    recipes.push_back(shot("weapons_shotgun.wav", 0.5f, 90, 2500, 0.5f));
+    recipes.push_back(cock("weapons_shotgun_cock.wav", 1200));
+    Recipe flame{"weapons_flamethrower.wav", 1.0f,
+                 {Held(Wave::Noise, 0, 1.0f, 0.3f, 900), Held(Wave::Sine, 70, 1.0f, 0.1f)}};
+    flame.voices[0].tremoloHz = 6.0f;
+    flame.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(flame);
+    recipes.push_back({"weapons_flamethrower_cock.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.2f, 5000), Blip(Wave::Square, 900, 600, 0.1f, 0.08f, 3000)}});
+    recipes.push_back({"weapons_no_ammo.wav", 0.06f, {Blip(Wave::Square, 3000, 2800, 0.03f, 0.12f, 6000)}});
     return recipes;
 }
 

@@ -93,6 +93,34 @@ SheetPacker::Animation Frames(const std::string& name, uint8_t material, uint8_t
     return animation;
 }
 
+// A carried weapon's frames: a barrel on a grip whose slide runs back with the firing frame
+// (frame 0 at rest), in one colour channel.
+SheetPacker::Animation WeaponFrames(const std::string& name, int length, int frames, uint8_t material, uint8_t shade)
+{
+    SheetPacker::Animation animation;
+    animation.name = name;
+    animation.material = material;
+    animation.duration = static_cast<float>(frames) / framerate;
+    animation.pivotX = 2.0f;
+    animation.pivotY = 2.0f;
+    const int channel = 255 - material;
+    for (int f = 0; f < frames; ++f) {
+        SheetPacker::Image frame(length + 4, 6);
+        const auto put = [&](int x, int y) {
+            frame.At(x, y)[channel] = shade;
+            frame.At(x, y)[3] = 255;
+        };
+        for (int x = 2 - std::min(f, 2); x < length + 2 - f; ++x)
+            put(x, 1);
+        for (int x = 2; x < length + 4; ++x)
+            put(x, 2);
+        for (int y = 3; y < 6; ++y)
+            put(2, y);
+        animation.frames.push_back(std::move(frame));
+    }
+    return animation;
+}
+
 } // namespace
 
 std::vector<std::string> HumanSpriteNames()
@@ -122,6 +150,10 @@ std::vector<PlaceholderSuite> PlaceholderSuites()
         const std::vector<std::string> names = HumanSpriteNames();
         for (std::size_t i = 0; i < names.size(); ++i)
             suite.animations.push_back(Frames(names[i], channelMaterials[i % 3], look.shade));
+        suite.animations.push_back(WeaponFrames("weapon_pistol", 6, 4, channelMaterials[0], look.shade));
+        suite.animations.push_back(WeaponFrames("weapon_assault_rifle", 14, 4, channelMaterials[1], look.shade));
+        suite.animations.push_back(WeaponFrames("weapon_shotgun", 12, 4, channelMaterials[2], look.shade));
+        suite.animations.push_back(WeaponFrames("weapon_flamethrower", 14, 1, channelMaterials[0], look.shade));
         for (const Row& row : Table()) {
             const std::string sprite = row.sprite;
             if (std::none_of(suite.entries.begin(), suite.entries.end(),

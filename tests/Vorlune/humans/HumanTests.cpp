@@ -36,7 +36,10 @@ namespace {
 
 // A weapon that notes what its carrier does with it.
 struct TestWeapon : Weapon {
-    TestWeapon(std::vector<std::string>& log, std::string name) : Weapon(name, 1), log(&log) {}
+    TestWeapon(Zividuz::Gameplay::Weapons::IWeaponWorld& world, std::vector<std::string>& log, std::string name)
+        : Weapon(world, name, 1), log(&log)
+    {
+    }
     ~TestWeapon() override { log->push_back(name + " freed"); }
     void CleanUp() override { log->push_back(name + " cleaned"); }
     void SetBaseSpritesheet(Zividuz::Graphics::Spritesheet*) override { log->push_back(name + " sheet"); }
@@ -249,7 +252,7 @@ TEST_F(HumanModel, ReturningToThePoolMakesEveryHandleStale)
     Human& second = Make({}, Vector2(260, 100));
     ASSERT_EQ(first.poolIndex, 0);
     ASSERT_EQ(second.poolIndex, 1);
-    first.set_Weapon(std::make_unique<TestWeapon>(log, "pistol"));
+    first.set_Weapon(std::make_unique<TestWeapon>(world, log, "pistol"));
     const Engine::Handle<Human> toHuman(&first);
     const Engine::Handle<> toCorpse(&first.get_Corpse());
     const int32_t destroyedBefore = first.get_Corpse().Destroyed();
@@ -277,7 +280,7 @@ TEST_F(HumanModel, ReturningToThePoolMakesEveryHandleStale)
 TEST_F(HumanModel, TheHumanOwnsItsWeapon)
 {
     Human& human = Make();
-    human.set_Weapon(std::make_unique<TestWeapon>(log, "pistol"));
+    human.set_Weapon(std::make_unique<TestWeapon>(world, log, "pistol"));
     EXPECT_FALSE(human.isWeaponHidden) << "a weapon is drawn";
     EXPECT_EQ(human.get_Weapon()->name, "pistol");
     // Put away (kept and hidden), then given the same weapon again: it stays hidden.
@@ -286,7 +289,7 @@ TEST_F(HumanModel, TheHumanOwnsItsWeapon)
     EXPECT_TRUE(human.isWeaponHidden);
     EXPECT_TRUE(log.empty());
     // Another one replaces it: the old one is cleaned up and freed.
-    human.set_Weapon(std::make_unique<TestWeapon>(log, "shotgun"));
+    human.set_Weapon(std::make_unique<TestWeapon>(world, log, "shotgun"));
     EXPECT_EQ(log, (std::vector<std::string>{"pistol cleaned", "pistol freed"}));
     EXPECT_FALSE(human.isWeaponHidden);
     log.clear();
@@ -294,6 +297,25 @@ TEST_F(HumanModel, TheHumanOwnsItsWeapon)
     EXPECT_EQ(log, (std::vector<std::string>{"shotgun cleaned", "shotgun freed"}));
     EXPECT_TRUE(human.isWeaponHidden) << "no weapon is a hidden one";
     EXPECT_EQ(human.get_Weapon(), nullptr);
+}
+
+TEST_F(HumanModel, ThePlacedWeaponNameArmsTheHumanInAnyLetterCase)
+{
+    for (const auto& [name, armed] : {std::pair{"PISTOL", "pistol"}, std::pair{"Shotgun", "shotgun"},
+                                      std::pair{"rifle", ""}, std::pair{"Pistol ", ""}, std::pair{"", ""}}) {
+        SCOPED_TRACE(name);
+        HumanConfig config;
+        config.weaponType = name;
+        Human& human = Make(config);
+        if (*armed == 0) {
+            EXPECT_EQ(human.get_Weapon(), nullptr);
+            EXPECT_TRUE(human.isWeaponHidden);
+            continue;
+        }
+        ASSERT_NE(human.get_Weapon(), nullptr);
+        EXPECT_EQ(human.get_Weapon()->name, armed);
+        EXPECT_FALSE(human.isWeaponHidden);
+    }
 }
 
 TEST_F(HumanModel, ADisabledHumanIsNotStepped)
@@ -480,6 +502,36 @@ TEST_F(HumanSaves, TheManagerAndItsHumansComeBackInBothForms)
         EXPECT_TRUE(armoured.get_Shield().Segment().IsActive());
         back->Dispose();
     }
+}
+
+TEST_F(HumanSaves, EachWeaponComesBackMadeAgainByNameHiddenWhenItWasHidden)
+{
+    const char* names[] = {"pistol", "assault_rifle", "shotgun", "flamethrower", "phaser"};
+    for (int i = 0; i < 5; ++i) {
+        HumanConfig config;
+        config.weaponType = names[i];
+        Make(config, Vector2(60.0f + 70.0f * static_cast<float>(i), 100));
+    }
+    Make();
+    world.Humans()[1]->isWeaponHidden = true;
+    world.Humans()[4]->isWeaponHidden = true;
+    Saves::DataInstances table(&cache);
+    const int32_t root = table.Save(&world.Humans());
+    Saves::DataInstances read = TestSupport::SaveRoundTrip(table, false, cache);
+    Engine::Owned<HumanManager> back = Restore(read, root);
+    ASSERT_EQ(back->Count(), 6);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Human& was = *world.Humans()[i];
+        const Human& is = *(*back)[i];
+        ASSERT_NE(is.get_Weapon(), nullptr);
+        EXPECT_NE(is.get_Weapon(), was.get_Weapon()) << "made again";
+        EXPECT_EQ(is.get_Weapon()->name, names[i]);
+        EXPECT_EQ(is.isWeaponHidden, i == 1 || i == 4);
+    }
+    EXPECT_EQ((*back)[5]->get_Weapon(), nullptr);
+    EXPECT_TRUE((*back)[5]->isWeaponHidden);
+    back->Dispose();
 }
 
 TEST_F(HumanSaves, AZombieDoesNotSurviveALoad)

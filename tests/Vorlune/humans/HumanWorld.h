@@ -89,6 +89,24 @@ public:
     }
     Engine::Controller* PlayerControls() override { return CreatureWorld::PlayerControls(); }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    // The weapons' camera, lighting and rumble, recorded; the particle set is a test's to give.
+    void ShakeCamera(float amplitude, float duration) override { CreatureWorld::ShakeCamera(amplitude, duration); }
+    void DirectionalShakeCamera(Vector2 direction, float duration) override
+    {
+        directionalShakes.emplace_back(direction, duration);
+    }
+    Vector2 CameraCenter() override { return CreatureWorld::CameraCenter(); }
+    void AddChamberAmbientColor(Framework::Color color, float amount) override
+    {
+        ambientColors.emplace_back(color, amount);
+    }
+    void PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
+                                 float intensityDistribution, float strength) override
+    {
+        vibrations.push_back({&curve, strength});
+        vibrationDistributions.emplace_back(timeScaleDistribution, intensityDistribution);
+    }
+    Zividuz::Gameplay::ParticleSystemSet* Particles() override { return particles; }
 
     // The ultimate possession's human, from the level's real manager as the game's world takes it.
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override
@@ -114,6 +132,10 @@ public:
 
     std::vector<Physics::Body*> tmpBodies;
     Engine::Owned<HumanManager> ownHumans;
+    std::vector<std::pair<Vector2, float>> directionalShakes;
+    std::vector<std::pair<Framework::Color, float>> ambientColors;
+    std::vector<std::pair<float, float>> vibrationDistributions;
+    Zividuz::Gameplay::ParticleSystemSet* particles = nullptr;
 };
 
 } // namespace HumanTesting

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -101,10 +102,19 @@ PlayResult PlayRun::Play(uint64_t steps)
     // Input starts clean: nothing held from an earlier run or test.
     Framework::InputEvents::Shutdown();
     {
-        HeadlessRun run(std::move(parsed), capture,
+        // The run stops at every step for eachStep; only the captured ones keep their frames.
+        std::vector<uint64_t> stops = capture;
+        if (eachStep)
+            for (uint64_t step = 0; step <= steps; ++step)
+                stops.push_back(step);
+        HeadlessRun run(std::move(parsed), stops,
                         [this, &result](EngineSystem& host, uint64_t step) {
-                            result.frames[step] = PlayedFrame{step, ReadBackBuffer(host), ReadLowResPicture(host)};
-                            if (inspect)
+                            const bool kept = std::find(capture.begin(), capture.end(), step) != capture.end();
+                            if (kept)
+                                result.frames[step] = PlayedFrame{step, ReadBackBuffer(host), ReadLowResPicture(host)};
+                            if (eachStep)
+                                eachStep(host, step);
+                            if (kept && inspect)
                                 inspect(host, step);
                         },
                         steps);

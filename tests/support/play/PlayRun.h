@@ -64,6 +64,9 @@ public:
     std::function<void(Zividuz::Engine::ConfigurationFile&)> configure;
     // Called at every captured step, after its frame is read, to look at the running game.
     std::function<void(Zividuz::Engine::EngineSystem&, uint64_t step)> inspect;
+    // Called after every step (and at step 0), before inspect, keeping no frame: for tests that
+    // act on the running game step by step.
+    std::function<void(Zividuz::Engine::EngineSystem&, uint64_t step)> eachStep;
     // The window (windowed; smaller than the offscreen driver's 1024 x 768 desktop).
     int windowWidth = 640;
     int windowHeight = 360;

@@ -3,12 +3,14 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/ICameraLevel.h"
 #include "engine/errors/EngineException.h"
+#include "engine/input/GameInput.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Chamber.h"
 #include "scene/Level.h"
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
@@ -82,5 +84,39 @@ std::optional<Engine::AABB> GameHumanWorld::CurrentChamber()
 }
 
 Engine::Controller* GameHumanWorld::PlayerControls() { return game->Engine().Controls(); }
+
+void GameHumanWorld::ShakeCamera(float amplitude, float duration)
+{
+    if (Engine::Camera* camera = game->Camera())
+        camera->Shake(amplitude, duration);
+}
+
+void GameHumanWorld::DirectionalShakeCamera(Framework::Vector2 direction, float duration)
+{
+    if (Engine::Camera* camera = game->Camera())
+        camera->DirectionalShake(direction, duration);
+}
+
+Framework::Vector2 GameHumanWorld::CameraCenter()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera ? camera->CenterPosition() : Framework::Vector2();
+}
+
+void GameHumanWorld::AddChamberAmbientColor(Framework::Color color, float amount)
+{
+    const Engine::Camera* camera = game->Camera();
+    if (auto* chamber = dynamic_cast<Scene::Chamber*>(camera ? camera->CurrentChamber() : nullptr))
+        chamber->AddAmbientColor(color, amount);
+}
+
+void GameHumanWorld::PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
+                                             float intensityDistribution, float strength)
+{
+    if (Engine::GameInput* input = game->Engine().Input())
+        input->PlayVibration(curve, timeScaleDistribution, intensityDistribution, strength);
+}
+
+ParticleSystemSet* GameHumanWorld::Particles() { return game->AllParticles(); }
 
 } // namespace Zividuz::Gameplay::Objects

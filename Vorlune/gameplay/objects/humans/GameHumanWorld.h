@@ -29,6 +29,13 @@ public:
     std::optional<Engine::AABB> CurrentChamber() override;
     Engine::Controller* PlayerControls() override;
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    void ShakeCamera(float amplitude, float duration) override;
+    void DirectionalShakeCamera(Framework::Vector2 direction, float duration) override;
+    Framework::Vector2 CameraCenter() override;
+    void AddChamberAmbientColor(Framework::Color color, float amount) override;
+    void PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
+                                 float intensityDistribution, float strength) override;
+    ParticleSystemSet* Particles() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

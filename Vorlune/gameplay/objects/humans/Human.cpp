@@ -92,8 +92,7 @@ Human& Human::Initialize(IHumanWorld& world, HumanManager* owner, Vector2 feetPo
     SoftReset();
     ConfigureArmorAndVariant(config);
     Trace("weapon");
-    // Weapons are made by name once the weapon family exists; until then a name gives none.
-    set_Weapon(std::unique_ptr<Weapons::Weapon>());
+    set_Weapon(Weapons::Weapon::CreateWeapon(world, config.weaponType));
     if (weapon)
         weapon->SetBaseSpritesheet(spriteSkin->baseSpritesheet);
     Trace("direction");

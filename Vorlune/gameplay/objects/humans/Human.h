@@ -195,6 +195,8 @@ public:
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
                         Body* affectedBody) override;
     bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
+    // Until the controller's senses take sounds in, a human hears nothing (a shot no longer throws).
+    void _Hearing_HearSound(Vector2, float, Sounds::AISoundType) override {}
     bool get__Hurtable_IsStunned() override { return false; }
     bool get__Hurtable_IsDead() override { return health <= 0; }
 

@@ -159,8 +159,7 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
     human.modelVariant = human.spriteSkin->Configure(*world, human.armorType, human.modelVariant);
     human.isArmored = human.spriteSkin->isArmored;
     human.UpdateModelVariantSounds();
-    // Weapons are made by name once the weapon family exists; the saved name waits for it.
-    human.set_Weapon(std::unique_ptr<Weapons::Weapon>());
+    human.set_Weapon(Weapons::Weapon::CreateWeapon(*world, weapon));
     if (human.weapon)
         human.weapon->SetBaseSpritesheet(human.spriteSkin->baseSpritesheet);
     // Made again or not, a weapon saved hidden stays hidden.

@@ -1,11 +1,13 @@
 #pragma once
 // What the humans and their components need of the running world; GameHumanWorld fills it over
 // a game system, tests with a headless world. Humans give their own world the burner's, the
-// shield's and the item drop's interfaces, as the creature's world does the burner's.
+// shield's and the item drop's interfaces, as the creature's world does the burner's, and
+// their weapons the weapons' one.
 #include "engine/math/AABB.h"
 #include "gameplay/objects/components/Burner.h"
 #include "gameplay/objects/components/ItemDrop.h"
 #include "gameplay/objects/components/Shield.h"
+#include "gameplay/weapons/IWeaponWorld.h"
 
 #include <optional>
 #include <vector>
@@ -21,15 +23,21 @@ namespace Zividuz::Gameplay::Objects {
 
 class IHumanWorld : public Components::IBurnerWorld,
                     public Components::IShieldWorld,
-                    public Components::IItemDropWorld {
+                    public Components::IItemDropWorld,
+                    public Weapons::IWeaponWorld {
 public:
     ~IHumanWorld() override = default;
     const Engine::IEngineTime& Clock() override = 0;
     Engine::EngineRandom& Random() override = 0;
     Graphics::SpriteCollection& Sprites(const std::string& name) override = 0;
     Sounds::SoundDescription* FindSoundDescription(const std::string& path) override = 0;
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override = 0;
+    Scene::Lighting* Lighting() override = 0;
+    Physics::PhysicsSystem& PhysicsWorld() override = 0;
+    Sounds::SoundSystem* SoundSystem() override = 0;
+    Sounds::IAISoundPropagation* AISound() override = 0;
     // The box of the chamber the camera shows; none without a camera or a chamber.
-    virtual std::optional<Engine::AABB> CurrentChamber() = 0;
+    std::optional<Engine::AABB> CurrentChamber() override = 0;
     // The engine's player controls; null without them.
     virtual Engine::Controller* PlayerControls() = 0;
     // The scratch list of bodies shared by body queries.
