@@ -2,15 +2,20 @@
 // What the level's mechanisms (doors, gates, lifts, switches) need of the running level. Each
 // mechanism adds only the members it uses; GameMechanismWorld fills it over a game system and
 // tests fill it over their headless world.
+#include "engine/math/AABB.h"
+#include "engine/objects/Owned.h"
+
 #include "Color.h"
 #include "Vector2.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Zividuz::Engine {
 class EngineRandom;
+class GameObject;
 class GameSystem;
 class IEngineTime;
 } // namespace Zividuz::Engine
@@ -28,12 +33,22 @@ class IAISoundPropagation;
 namespace Zividuz::Gameplay::Logic::Nodes {
 class State;
 }
+namespace Zividuz::Scene {
+class Chamber;
+}
 
 namespace Zividuz::Gameplay::Objects {
 
+class IObstacleWorld;
+
 class IMechanismWorld {
 public:
-    enum class Particles : int32_t { SMOKE, SPARKS };
+    enum class Particles : int32_t { SMOKE, SPARKS, GLASS_SHARDS };
+    // A foreground tile: its top-left corner and whether it is a ladder.
+    struct Tile {
+        Framework::Vector2 topLeft;
+        bool canClimb = false;
+    };
 
     virtual ~IMechanismWorld() = default;
     virtual const Engine::IEngineTime& Clock() = 0;
@@ -52,6 +67,21 @@ public:
     virtual void Shake(float amplitude, float duration) = 0;
     // A new node of the level's circuit.
     virtual Logic::Nodes::State& NewState(float value) = 0;
+
+    // Plain doors, block doors, flood gates and glass walls. A plain one-shot: the AI hears nothing.
+    virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound);
+    // One particle of scale 1, rotation 0 and life factor 1; nothing without particles.
+    virtual void AddParticle(Particles system, Framework::Vector2 position, Framework::Vector2 velocity,
+                             Framework::Color color);
+    // What the camera shows; everything without a camera.
+    virtual Engine::AABB ViewBounds();
+    // The foreground tile `columns` to the right of the one holding position; none outside the layer.
+    virtual std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns);
+    // The world of a torn-off door wing, which the wing owns.
+    virtual std::unique_ptr<IObstacleWorld> MakeObstacleWorld();
+    // The level keeps the object; it joins the chamber's systems (and the running passes while
+    // the chamber is active).
+    virtual Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object);
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

@@ -1,6 +1,10 @@
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
 
+#include "gameplay/objects/mechanisms/BlockDoor.h"
 #include "gameplay/objects/mechanisms/Door.h"
+#include "gameplay/objects/mechanisms/FloodGate.h"
+#include "gameplay/objects/mechanisms/GlassWall.h"
+#include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "saves/SaveRegistrations.h"
 #include "saves/SavedTypes.h"
 
@@ -10,6 +14,14 @@ void RegisterMechanismSavedTypes()
 {
     Saves::SavedTypes::Add("Door", Reflection::TypeOf<Door::Data>());
     Saves::SavedTypes::Add("DoorSystem", Reflection::TypeOf<DoorSystem::Data>());
+    Saves::SavedTypes::Add("PlainDoor", Reflection::TypeOf<PlainDoor::Data>());
+    Saves::SavedTypes::Add("PlainDoorSystem", Reflection::TypeOf<PlainDoorSystem::Data>());
+    Saves::SavedTypes::Add("BlockDoor", Reflection::TypeOf<BlockDoor::Data>());
+    Saves::SavedTypes::Add("BlockDoorSystem", Reflection::TypeOf<BlockDoorSystem::Data>());
+    Saves::SavedTypes::Add("FloodGate", Reflection::TypeOf<FloodGate::Data>());
+    Saves::SavedTypes::Add("FloodGateSystem", Reflection::TypeOf<FloodGateSystem::Data>());
+    Saves::SavedTypes::Add("GlassWall", Reflection::TypeOf<GlassWall::Data>());
+    Saves::SavedTypes::Add("GlassWallSystem", Reflection::TypeOf<GlassWallSystem::Data>());
 }
 
 namespace {
