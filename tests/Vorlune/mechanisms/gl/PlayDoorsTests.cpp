@@ -123,8 +123,8 @@ TEST(PlayDoors, TheDevicesStandAsPlacedAndTheDashingPlayerKnocksTheGratingDoorDo
     TestSupport::PlayRun run;
     run.arguments = {"-level", "doors"};
     run.worldModes = true;
-    // Steered at the door and dashing into it; the glass wall is broken in code at step 200.
-    run.script = "wait 60\nmouse move 400 290\nmouse down Left\nwait 40\nkey down E\nwait 10\nkey up E\n";
+    // The dash held to its full charge and aimed down the corridor; the glass wall is broken in code.
+    run.script = "wait 60\nmouse move 400 296\nkey down E\nwait 40\nkey up E\n";
     const uint64_t look = 60, breakStep = 200, end = 280;
     run.capture = {look, breakStep, end};
     std::map<uint64_t, Seen> seen;
@@ -173,6 +173,9 @@ TEST(PlayDoors, AQuickSaveBringsBackAHalfOpenDoorAndAShatteredWall)
     const uint64_t openStep = 60, saveStep = openStep + 15, loadStep = saveStep + 60, after = loadStep + 20;
     run.script = "wait " + std::to_string(saveStep) + "\nkey down F5\nwait 2\nkey up F5\nwait " +
                  std::to_string(loadStep - saveStep - 2) + "\nkey down F9\nwait 2\nkey up F9\n";
+    run.capture = {openStep, saveStep};
+    for (uint64_t step = loadStep; step <= after; ++step)
+        run.capture.push_back(step);
     std::map<uint64_t, Seen> seen;
     float savedOpenness = -1;
     run.inspect = [&](EngineSystem& host, uint64_t step) {
