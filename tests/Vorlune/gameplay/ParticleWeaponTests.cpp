@@ -449,18 +449,18 @@ TEST_F(WeaponTest, CasingsSpinWhileMovingAndKeepTheirLastFrameAtRest)
     EXPECT_EQ(casings.Animations()[0], &frames.GetUnchecked(static_cast<std::size_t>(expected)));
 }
 
-// A young tracer breaks a real grating door and leaves a wooden one standing.
-TEST_F(WeaponTest, AYoungTracerDemolishesARealWeakDoorAndNotAStrongOne)
+// A young pellet breaks a real grating door and leaves a wooden one standing.
+TEST_F(WeaponTest, AYoungPelletDemolishesARealWeakDoorAndNotAStrongOne)
 {
     DoorsOverParticles doors(world);
     Zividuz::Gameplay::Objects::PlainDoor grating, wooden;
     grating.Initialize(doors, nullptr, Vector2(96, 76), 1, false);
     wooden.Initialize(doors, nullptr, Vector2(96, 76), 2, false);
-    Fire(set->Bullets(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, wooden.Detector(2))}, nullptr, 0.03f);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, wooden.Detector(2))}, nullptr, 0.03f);
     EXPECT_FALSE(wooden.isDemolished);
-    Fire(set->Bullets(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.05f);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.05f);
     EXPECT_FALSE(grating.isDemolished) << "too old";
-    Fire(set->Bullets(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.03f);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.03f);
     EXPECT_TRUE(grating.isDemolished);
     ASSERT_EQ(doors.kept.size(), 1u);
     auto* wing = dynamic_cast<Zividuz::Gameplay::Objects::Obstacle*>(doors.kept[0].get());
