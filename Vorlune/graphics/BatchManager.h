@@ -41,6 +41,8 @@ public:
     const Framework::Matrix& Matrix() const { return matrix; }
     Framework::Point BatchCameraPosition() const { return batchCameraPosition; }
     BatchLayerManager& Layers() { return layers; }
+    // The device the batches draw on (for a pass that sets and restores its blend state).
+    Framework::GraphicsDevice& Device() const { return graphicsDevice; }
     FastSpriteBatch* FastSprites() override { return &fastSpriteBatch; }
     PixelBatch& Pixels() { return pixelBatch; }
     const Framework::Matrix& TextMatrixFix() const { return textMatrixFix; }

@@ -111,7 +111,7 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned
             // plants, the large door's parts, the beam and its cap, the obstacles of strengths 1 to
             // 4, the shield's and the machines' antenna links, the power nodes, switches and turbines.
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background",
+            std::vector<std::string> expected{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background",
                                                        "large_door_ceiling", "large_door_engine", "large_door_floor", "large_door_lock_left", "large_door_lock_right", "large_door_plate_ceiling", "large_door_plate_floor", "large_door_sheath_ceiling", "large_door_sheath_floor",
                                                        "missile_tank_beam", "missile_tank_beam_end",
                                                        "obstacle1", "obstacle1_damaged", "obstacle1_destroyed", "obstacle2", "obstacle2_damaged", "obstacle2_destroyed",
@@ -119,7 +119,26 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                                                        "overworld_hive_entry",
                                                        "power_node", "power_node_charging_bar", "power_node_cover", "power_node_cover_damaged", "power_node_cover_demolished", "power_node_cover_reinforced", "power_node_cover_reinforced_damaged", "power_node_cover_reinforced_demolished", "power_node_door_left", "power_node_door_right", "power_node_fully_charged", "power_node_light", "power_node_rect",
                                                        "sound_traversing", "sound_visual", "stalk_burned",
-                                                       "switch_background", "switch_background_detonator", "switch_background_lever", "switch_detonator", "switch_handle", "switch_lever", "switch_lever_light_off", "switch_lever_light_on", "switch_light_off", "switch_light_on", "turbine_rotor_blade", "turbine_rotor_blade_tip", "turbine_rotor_blur", "turbine_rotor_hub"}));
+                                                       "switch_background", "switch_background_detonator", "switch_background_lever", "switch_detonator", "switch_handle", "switch_lever", "switch_lever_light_off", "switch_lever_light_on", "switch_light_off", "switch_light_on", "turbine_rotor_blade", "turbine_rotor_blade_tip", "turbine_rotor_blur", "turbine_rotor_hub"};
+            // The plain doors of four kinds, the block door, the flood gates and the glass walls.
+            for (const char* more : {
+                "door_grating_left", "door_grating_right", "door_grating_closed", "door_frame_grating",
+                "door_grating_back_frame", "door_grating_frame_holder_up", "door_grating_frame_holder_down",
+                "door_wooden_left", "door_wooden_right", "door_wooden_closed", "door_frame_wooden",
+                "door_wooden_back_frame", "door_wooden_frame_holder_up", "door_wooden_frame_holder_down",
+                "door_bars_left", "door_bars_right", "door_bars_closed", "door_frame_bars", "door_bars_back_frame",
+                "door_bars_frame_holder_up", "door_bars_frame_holder_down", "door_steel_left", "door_steel_right",
+                "door_steel_closed", "door_frame_steel", "door_steel_back_frame", "door_steel_frame_holder_up",
+                "door_steel_frame_holder_down", "block_door", "floodgate_vertical_base_a",
+                "floodgate_vertical_ram_a", "floodgate_cover_vert_a", "floodgate_cover_teeth_vert_a",
+                "floodgate_cover_shadow_vert_a", "floodgate_vertical_base_b", "floodgate_vertical_ram_b",
+                "floodgate_cover_vert_b", "floodgate_cover_teeth_vert_b", "floodgate_cover_shadow_vert_b",
+                "floodgate_background_vert", "floodgate_ladder", "glass_wall", "glass_wall_reinforced",
+                "glass_wall_additive", "glass_wall_additive_reinforced", "glass_wall_left_end",
+                "glass_wall_right_end", "glass_wall_bottom_end", "glass_wall_top_end", "glass_wall_bullet_hole"})
+                expected.push_back(more);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
         } else if (name == "Particles") {
             EXPECT_EQ(names.size(), 24u);
         } else if (name == "Monsters") {

@@ -6,6 +6,7 @@
 #include "HiveArt.h"
 #include "MechanismArt.h"
 #include "PowerArt.h"
+#include "PlainDoorArt.h"
 #include "ObstacleArt.h"
 #include "HumanArt.h"
 #include "HudArt.h"
@@ -315,6 +316,7 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : PowerObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : WeaponObjectAnimations())
+    for (Animation& animation : PlainDoorObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

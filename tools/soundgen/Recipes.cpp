@@ -442,6 +442,39 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"weapons_flamethrower_cock.wav", 0.3f,
                        {Blip(Wave::Noise, 1, 1, 0.3f, 0.2f, 5000), Blip(Wave::Square, 900, 600, 0.1f, 0.08f, 3000)}});
     recipes.push_back({"weapons_no_ammo.wav", 0.06f, {Blip(Wave::Square, 3000, 2800, 0.03f, 0.12f, 6000)}});
+    // The plain doors: a creak, a soft close, a slam and a lock click for each kind (heavier
+    // kinds lower), the block door's blocks appearing and dissolving, the flood gate's hydraulics
+    // and the glass wall shattering.
+    const struct {
+        const char* name;
+        float pitch;
+        Wave wave;
+    } doorKinds[] = {{"grating", 1.0f, Wave::Square}, {"wooden", 0.6f, Wave::Saw}, {"bars", 0.85f, Wave::Square},
+                     {"steel", 0.5f, Wave::Square}};
+    for (const auto& k : doorKinds) {
+        const std::string kind = k.name;
+        const float p = k.pitch;
+        Recipe creak{"doors_door_creak_" + kind + ".wav", 0.5f, {Held(Wave::Saw, 260 * p, 0.5f, 0.12f, 1400 * p)}};
+        creak.voices[0].tremoloHz = 23.0f;
+        creak.voices[0].tremoloDepth = 0.7f;
+        recipes.push_back(creak);
+        recipes.push_back({"doors_door_close_" + kind + ".wav", 0.2f,
+                           {Blip(k.wave, 300 * p, 150 * p, 0.15f, 0.2f, 1600), Blip(Wave::Noise, 1, 1, 0.1f, 0.1f, 1500)}});
+        recipes.push_back({"doors_door_shut_" + kind + ".wav", 0.45f,
+                           {Blip(k.wave, 220 * p, 70 * p, 0.4f, 0.45f, 1200), Blip(Wave::Noise, 1, 1, 0.3f, 0.35f, 2200)}});
+        recipes.push_back({"doors_door_lock_" + kind + ".wav", 0.15f,
+                           {Blip(Wave::Square, 1400 * p, 900 * p, 0.05f, 0.2f), Blip(Wave::Square, 1100 * p, 700 * p, 0.06f, 0.2f)}});
+    }
+    recipes.push_back({"doors_block_door_activate.wav", 0.3f,
+                       {Blip(Wave::Sine, 300, 900, 0.3f, 0.3f), Blip(Wave::Noise, 1, 1, 0.2f, 0.08f, 4000)}});
+    recipes.push_back({"doors_block_door_deactivate.wav", 0.3f,
+                       {Blip(Wave::Sine, 900, 300, 0.3f, 0.3f), Blip(Wave::Noise, 1, 1, 0.2f, 0.08f, 4000)}});
+    recipes.push_back({"doors_large_door_open.wav", 1.5f,
+                       {Blip(Wave::Noise, 1, 1, 1.0f, 0.3f, 5000), Held(Wave::Saw, 60, 1.5f, 0.15f, 600)}});
+    recipes.push_back({"doors_large_door_close.wav", 1.2f,
+                       {Held(Wave::Saw, 50, 1.0f, 0.18f, 600), Blip(Wave::Square, 120, 40, 0.4f, 0.4f, 900)}});
+    recipes.push_back({"demolition_breaking_window.wav", 0.7f,
+                       {Blip(Wave::Noise, 1, 1, 0.7f, 0.4f, 9000), Blip(Wave::Sine, 3200, 1800, 0.4f, 0.12f)}});
     return recipes;
 }
 

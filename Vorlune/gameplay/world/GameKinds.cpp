@@ -1,5 +1,6 @@
 #include "gameplay/world/GameKinds.h"
 
+#include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/props/Obstacle.h"
 
 #include <typeinfo>
@@ -38,6 +39,10 @@ bool GameVictimKinds::UnattachByTentacleVortex(Engine::GameObject& o, Objects::Z
     Objects::Obstacle* obstacle = ExactObstacle(o);
     if (obstacle)
         obstacle->UnattachByTentacleVortex(creature, force, body);
+    if (typeid(o) == typeid(Objects::PlainDoor)) {
+        static_cast<Objects::PlainDoor&>(o).UnattachByTentacleVortex(creature, force, body);
+        return true;
+    }
     return obstacle != nullptr;
 }
 

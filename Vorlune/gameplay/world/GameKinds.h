@@ -19,7 +19,7 @@ public:
 
 class GameVictimKinds final : public Objects::TentacleVortexSkill::IVictimKinds {
 public:
-    // Exactly an obstacle: its UnattachByTentacleVortex.
+    // Exactly an obstacle or a plain door: its UnattachByTentacleVortex.
     bool UnattachByTentacleVortex(Engine::GameObject& o, Objects::Zividuz& creature, Framework::Vector2 force,
                                   Physics::Body& body) override;
     Corpse CorpseOf(Engine::GameObject& o) override;

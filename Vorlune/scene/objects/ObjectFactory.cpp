@@ -157,17 +157,22 @@ private:
         return value;
     }
     // By its exact member name or its number; anything else stops the load.
-    Objects::DoorMode DoorModeOf(const TiledObject& object) const
+    template <class E>
+    E ModeOf(const TiledObject& object, const char* what, const char* names) const
     {
         const std::string text = Text(object, "Mode");
-        if (const std::optional<Objects::DoorMode> named = ParseName<Objects::DoorMode>(text))
+        if (const std::optional<E> named = ParseName<E>(text))
             return *named;
         int32_t number = -1;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (error == std::errc() && end == text.data() + text.size() && !text.empty() && (number == 0 || number == 1))
-            return static_cast<Objects::DoorMode>(number);
-        throw LevelException("The door " + Describe(object) + " of " + level.FileName() + " has \"Mode\" \"" +
-                             Framework::TextExcerpt(text) + "\": it must be CLOSE_TO_CEILING (0) or CLOSE_TO_FLOOR (1).");
+            return static_cast<E>(number);
+        throw LevelException("The " + std::string(what) + " " + Describe(object) + " of " + level.FileName() +
+                             " has \"Mode\" \"" + Framework::TextExcerpt(text) + "\": it must be " + names + ".");
+    }
+    Objects::DoorMode DoorModeOf(const TiledObject& object) const
+    {
+        return ModeOf<Objects::DoorMode>(object, "door", "CLOSE_TO_CEILING (0) or CLOSE_TO_FLOOR (1)");
     }
     std::string Describe(const TiledObject& object) const
     {
@@ -447,7 +452,8 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
         break;
     case T::FLOODGATE:
         ChamberAndName(o, chamber,
-                       FloodGateArguments{&chamber, pos, static_cast<Objects::FloodGateMode>(Int(o, "Mode")),
+                       FloodGateArguments{&chamber, pos,
+                                          ModeOf<Objects::FloodGateMode>(o, "flood gate", "HORIZONTAL (0) or VERTICAL (1)"),
                                           Bool(o, "IsOpened")});
         break;
     case T::NUCLEAR_CORE:

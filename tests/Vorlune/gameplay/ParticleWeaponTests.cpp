@@ -1,5 +1,10 @@
 #include "ParticleSetTestSupport.h"
 
+#include "TestSupport.h"
+#include "gameplay/logic/Circuit.h"
+#include "gameplay/logic/Nodes.h"
+#include "gameplay/objects/mechanisms/IMechanismWorld.h"
+#include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/props/Obstacle.h"
 #include "graphics/sprites/ArrangedSpritesFile.h"
 #include "graphics/sprites/SpriteCollection.h"
@@ -136,6 +141,48 @@ struct WeaponTest : ParticleSetTest {
     {
         return world.AddBody(Vector2(400, 200), categories, &owner);
     }
+};
+
+// Plain doors over the particle world, with the game's "Objects" sheet; a torn wing is kept.
+struct DoorsOverParticles : Zividuz::Gameplay::Objects::IMechanismWorld {
+    struct WingWorld : ObstacleOverParticles {
+        WingWorld(ParticleSetWorld& world, Zividuz::Graphics::SpritesheetContainer& content)
+            : ObstacleOverParticles(world), content(&content)
+        {
+        }
+        Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return (*content)[name]; }
+        Zividuz::Graphics::SpritesheetContainer* content;
+    };
+    explicit DoorsOverParticles(ParticleSetWorld& world) : world(&world)
+    {
+        const auto file = Zividuz::Graphics::SpritesheetFile::Load(
+            (TestSupport::SourceDir() / "Content/Textures/Objects.sprites").string());
+        sheets.AddSpritesheet("Objects", Zividuz::Graphics::Spritesheet::Create(nullptr, *file, "Textures/Objects"));
+    }
+    const Zividuz::Engine::IEngineTime& Clock() override { return world->clock; }
+    Zividuz::Engine::EngineRandom& Random() override { return *world->random; }
+    Zividuz::Physics::PhysicsSystem& PhysicsWorld() override { return world->physics; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return sheets[name]; }
+    Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string&) override { return nullptr; }
+    Zividuz::Sounds::SoundSystem* SoundSystem() override { return nullptr; }
+    Zividuz::Sounds::IAISoundPropagation* AISound() override { return nullptr; }
+    void Burst(Particles, Vector2, int32_t, float, Framework::Color) override {}
+    void Shake(float, float) override {}
+    Logic::Nodes::State& NewState(float value) override { return *circuit.State(value); }
+    std::unique_ptr<Zividuz::Gameplay::Objects::IObstacleWorld> MakeObstacleWorld() override
+    {
+        return std::make_unique<WingWorld>(*world, sheets);
+    }
+    Zividuz::Engine::GameObject& AddToChamber(Zividuz::Scene::Chamber*,
+                                              Zividuz::Engine::Owned<Zividuz::Engine::GameObject> object) override
+    {
+        kept.push_back(std::move(object));
+        return *kept.back();
+    }
+    ParticleSetWorld* world;
+    Zividuz::Graphics::SpritesheetContainer sheets;
+    Logic::Circuit circuit;
+    std::vector<Zividuz::Engine::Owned<Zividuz::Engine::GameObject>> kept;
 };
 
 } // namespace
@@ -400,4 +447,25 @@ TEST_F(WeaponTest, CasingsSpinWhileMovingAndKeepTheirLastFrameAtRest)
     casings.Velocities()[0] = Vector2(0.3f, 0);
     DrawAll(1'000'000);
     EXPECT_EQ(casings.Animations()[0], &frames.GetUnchecked(static_cast<std::size_t>(expected)));
+}
+
+// A young pellet breaks a real grating door and leaves a wooden one standing.
+TEST_F(WeaponTest, AYoungPelletDemolishesARealWeakDoorAndNotAStrongOne)
+{
+    DoorsOverParticles doors(world);
+    Zividuz::Gameplay::Objects::PlainDoor grating, wooden;
+    grating.Initialize(doors, nullptr, Vector2(96, 76), 1, false);
+    wooden.Initialize(doors, nullptr, Vector2(96, 76), 2, false);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, wooden.Detector(2))}, nullptr, 0.03f);
+    EXPECT_FALSE(wooden.isDemolished);
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.05f);
+    EXPECT_FALSE(grating.isDemolished) << "too old";
+    Fire(set->Buckshot(), Vector2(4, 0), {Hit(Vector2(101, 100), Vector2(-1, 0), 1.0f, grating.Detector(2))}, nullptr, 0.03f);
+    EXPECT_TRUE(grating.isDemolished);
+    ASSERT_EQ(doors.kept.size(), 1u);
+    auto* wing = dynamic_cast<Zividuz::Gameplay::Objects::Obstacle*>(doors.kept[0].get());
+    ASSERT_NE(wing, nullptr);
+    EXPECT_TRUE(wing->IsTornOff());
+    grating.Dispose();
+    wooden.Dispose();
 }

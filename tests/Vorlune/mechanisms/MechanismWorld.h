@@ -9,7 +9,11 @@
 #include "gameplay/objects/mechanisms/IMechanismWorld.h"
 #include "sound/AISoundPropagation.h"
 
+#include <optional>
+#include <set>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MechanismTesting {
@@ -30,11 +34,14 @@ struct AIShot {
 
 struct RecordingAISound : Sounds::IAISoundPropagation {
     void PlayOneShot(Vector2 position, Vector2, float volume, float aiAttenuation, Sounds::SoundDescription* sound,
-                     Sounds::AISoundType type, bool isSilent, Sounds::IAISoundSieve*) override
+                     Sounds::AISoundType type, bool isSilent, Sounds::IAISoundSieve* sieve) override
     {
         shots.push_back({position, volume, aiAttenuation, sound ? sound->Path() : std::string(), type, isSilent});
+        sieves.push_back(sieve);
     }
     std::vector<AIShot> shots;
+    // The filter each shot was given, in the same order.
+    std::vector<Sounds::IAISoundSieve*> sieves;
 };
 
 struct MechanismBurst {
@@ -78,8 +85,48 @@ struct MechanismWorld : Objects::IMechanismWorld {
     }
     Objects::IObstacleWorld& ObstacleWorld() override { return obstacles; }
     Engine::AABB CameraBounds() override { return world->view; }
+    void PlayOneShot(Vector2 position, float volume, Sounds::SoundDescription* sound) override
+    {
+        plain.push_back({position, volume, 0.0f, sound ? sound->Path() : std::string(), Sounds::AISoundType::ENVIRONMENT,
+                         false});
+    }
+    void AddParticle(Particles system, Vector2 position, Vector2 velocity, Framework::Color color) override
+    {
+        particles.push_back({system, position, velocity, color});
+    }
+    Engine::AABB ViewBounds() override { return world->view; }
+    std::optional<Tile> ForegroundTile(Vector2 position, int32_t columns) override
+    {
+        const int32_t column = static_cast<int32_t>(position.X) / 16 + columns, row = static_cast<int32_t>(position.Y) / 16;
+        if (column < 0 || column >= layerColumns)
+            return std::nullopt;
+        return Tile{Vector2(static_cast<float>(column * 16), static_cast<float>(row * 16)),
+                    ladders.count({column, row}) > 0};
+    }
+    std::unique_ptr<Objects::IObstacleWorld> MakeObstacleWorld() override
+    {
+        return std::make_unique<CreatureTesting::ObstacleWorld>(*world);
+    }
+    Engine::GameObject& AddToChamber(Zividuz::Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object) override
+    {
+        added.emplace_back(chamber, std::move(object));
+        return *added.back().second;
+    }
 
     CreatureWorld* world;
+    // Plain one-shots (path, position, volume) and single particles.
+    std::vector<AIShot> plain;
+    struct Particle {
+        Particles system;
+        Vector2 position, velocity;
+        Framework::Color color;
+    };
+    std::vector<Particle> particles;
+    // The foreground layer: its width in tiles and its ladder tiles (column, row).
+    int32_t layerColumns = 1000;
+    std::set<std::pair<int32_t, int32_t>> ladders;
+    // What the mechanisms handed to their chambers, in order.
+    std::vector<std::pair<Zividuz::Scene::Chamber*, Engine::Owned<Engine::GameObject>>> added;
     RecordingAISound ai;
     std::vector<MechanismBurst> bursts;
     std::vector<std::pair<float, float>> shakes;

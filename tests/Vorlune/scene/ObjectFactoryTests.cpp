@@ -188,6 +188,8 @@ std::vector<Row> CreationTable()
                "C N"),
         Expect(Obj{42, "FLOODGATE", 150, 90, 64, 16, {I("Mode", 1), B("IsOpened", true)}},
                FloodGateArguments{nullptr, {150, 90}, O::FloodGateMode::VERTICAL, true}, "C N"),
+        Expect(Obj{144, "FLOODGATE", 150, 90, 64, 16, {T("Mode", "VERTICAL")}},
+               FloodGateArguments{nullptr, {150, 90}, O::FloodGateMode::VERTICAL, false}, "C N"),
         Expect(Obj{43, "NUCLEAR_CORE", 150, 110, 8, 8}, NuclearCoreArguments{{150, 110}, false}, "G"),
         Expect(Obj{44, "TURRET", 160, 10, 16, 16,
                    {I("ScanAngleA", 10), I("ScanAngleB", 170), I("InitAngle", 45), I("ScanDirection", -1),
@@ -326,6 +328,17 @@ TEST(ObjectFactory, ADoorModeThatIsNeitherAMemberNameNor0Or1StopsTheLoad)
         ASSERT_FALSE(f.level.FileName().empty());
         EXPECT_THAT(f.error, HasSubstr(f.level.FileName())) << bad;
         EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::DOOR).empty()) << bad;
+    }
+}
+
+TEST(ObjectFactory, AFloodGateModeThatIsNeitherAMemberNameNor0Or1StopsTheLoad)
+{
+    for (const std::string& bad : {T("Mode", "vertical"), I("Mode", 2)}) {
+        FactoryLevel f({Obj(9, "FLOODGATE", 10, 10, 128, 32, {bad})});
+        EXPECT_THAT(f.error, HasSubstr("object 9")) << bad;
+        EXPECT_THAT(f.error, HasSubstr("\"Mode\"")) << bad;
+        EXPECT_THAT(f.error, HasSubstr(f.level.FileName())) << bad;
+        EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::FLOODGATE).empty()) << bad;
     }
 }
 

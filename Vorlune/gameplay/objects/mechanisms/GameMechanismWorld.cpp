@@ -9,6 +9,10 @@
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/props/GameObstacleWorld.h"
+#include "gameplay/objects/props/IObstacleWorld.h"
+#include "scene/Chamber.h"
+#include "scene/Layer.h"
+#include "scene/Level.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
@@ -71,6 +75,49 @@ public:
     IObstacleWorld& ObstacleWorld() override { return obstacles; }
     Engine::AABB CameraBounds() override { return obstacles.CameraBounds(); }
 
+    void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound) override
+    {
+        if (Sounds::SoundSystem* sounds = game->Engine().GameSounds())
+            sounds->PlayOneShot(position, volume, sound);
+    }
+    void AddParticle(Particles system, Framework::Vector2 position, Framework::Vector2 velocity,
+                     Framework::Color color) override
+    {
+        ParticleSystemSet* particles = game->AllParticles();
+        if (!particles)
+            return;
+        ParticleSystemSet::Pool& pool = system == Particles::SMOKE    ? particles->Smoke()
+                                        : system == Particles::SPARKS ? particles->Sparks()
+                                                                      : particles->GlassShards();
+        pool.AddParticleCore(position, velocity, Framework::Vector2(1.0f, 1.0f), color, 0.0f, nullptr, 1.0f);
+    }
+    Engine::AABB ViewBounds() override { return GameObstacleWorld(*game).CameraBounds(); }
+    std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns) override
+    {
+        Scene::Level* level = game->Level();
+        Scene::Layer* layer = level ? level->Foreground() : nullptr;
+        if (!layer)
+            return std::nullopt;
+        const Framework::Point at = layer->GetTilePosition(position);
+        Scene::LayerTileData* data = nullptr;
+        if (!layer->GetTileFromTilePosition(at.X + columns, at.Y, data) || !data)
+            return std::nullopt;
+        const Framework::Rectangle area = layer->TotalArea();
+        const auto size = static_cast<float>(Scene::Layer::tileSize);
+        return Tile{Framework::Vector2(static_cast<float>(at.X + columns) * size + static_cast<float>(area.X),
+                                       static_cast<float>(at.Y) * size + static_cast<float>(area.Y)),
+                    data->canClimb};
+    }
+    std::unique_ptr<IObstacleWorld> MakeObstacleWorld() override { return std::make_unique<GameObstacleWorld>(*game); }
+    Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object) override
+    {
+        Scene::Level& level = Required(game->Level(), "level");
+        Engine::GameObject& kept = level.AdoptObject(std::move(object));
+        if (chamber)
+            chamber->AddObject(kept, 0, 0);
+        return kept;
+    }
+
 private:
     Logic::Circuit& Circuit()
     {
@@ -87,6 +134,28 @@ private:
 };
 
 } // namespace
+
+void IMechanismWorld::PlayOneShot(Framework::Vector2, float, Sounds::SoundDescription*) {}
+
+void IMechanismWorld::AddParticle(Particles, Framework::Vector2, Framework::Vector2, Framework::Color) {}
+
+Engine::AABB IMechanismWorld::ViewBounds()
+{
+    const float far = std::numeric_limits<float>::max();
+    return Engine::AABB(-far, -far, far, far);
+}
+
+std::optional<IMechanismWorld::Tile> IMechanismWorld::ForegroundTile(Framework::Vector2, int32_t) { return std::nullopt; }
+
+std::unique_ptr<IObstacleWorld> IMechanismWorld::MakeObstacleWorld()
+{
+    throw Engine::EngineException("This world has no place for obstacles.");
+}
+
+Engine::GameObject& IMechanismWorld::AddToChamber(Scene::Chamber*, Engine::Owned<Engine::GameObject>)
+{
+    throw Engine::EngineException("This world has no chambers to add objects to.");
+}
 
 std::unique_ptr<IMechanismWorld> MakeGameMechanismWorld(Engine::GameSystem& game)
 {

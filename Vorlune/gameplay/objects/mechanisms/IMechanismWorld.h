@@ -3,16 +3,19 @@
 // mechanism adds only the members it uses; GameMechanismWorld fills it over a game system and
 // tests fill it over their headless world.
 #include "engine/math/AABB.h"
+#include "engine/objects/Owned.h"
 
 #include "Color.h"
 #include "Vector2.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Zividuz::Engine {
 class EngineRandom;
+class GameObject;
 class GameSystem;
 class IEngineTime;
 } // namespace Zividuz::Engine
@@ -34,6 +37,9 @@ class Filter;
 namespace Zividuz::Scene {
 class Lighting;
 }
+namespace Zividuz::Scene {
+class Chamber;
+}
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -41,7 +47,12 @@ class IObstacleWorld;
 
 class IMechanismWorld {
 public:
-    enum class Particles : int32_t { SMOKE, SPARKS };
+    enum class Particles : int32_t { SMOKE, SPARKS, GLASS_SHARDS };
+    // A foreground tile: its top-left corner and whether it is a ladder.
+    struct Tile {
+        Framework::Vector2 topLeft;
+        bool canClimb = false;
+    };
 
     virtual ~IMechanismWorld() = default;
     virtual const Engine::IEngineTime& Clock() = 0;
@@ -71,6 +82,20 @@ public:
                                 Framework::Vector2 wind, int32_t length, float life, float shake, int32_t branch) = 0;
     virtual IObstacleWorld& ObstacleWorld() = 0;
     virtual Engine::AABB CameraBounds() = 0;
+    // Plain doors, block doors, flood gates and glass walls. A plain one-shot: the AI hears nothing.
+    virtual void PlayOneShot(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound);
+    // One particle of scale 1, rotation 0 and life factor 1; nothing without particles.
+    virtual void AddParticle(Particles system, Framework::Vector2 position, Framework::Vector2 velocity,
+                             Framework::Color color);
+    // What the camera shows; everything without a camera.
+    virtual Engine::AABB ViewBounds();
+    // The foreground tile `columns` to the right of the one holding position; none outside the layer.
+    virtual std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns);
+    // The world of a torn-off door wing, which the wing owns.
+    virtual std::unique_ptr<IObstacleWorld> MakeObstacleWorld();
+    // The level keeps the object; it joins the chamber's systems (and the running passes while
+    // the chamber is active).
+    virtual Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object);
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

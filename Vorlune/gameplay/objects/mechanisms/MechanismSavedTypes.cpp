@@ -1,6 +1,10 @@
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
 
+#include "gameplay/objects/mechanisms/BlockDoor.h"
 #include "gameplay/objects/mechanisms/Door.h"
+#include "gameplay/objects/mechanisms/FloodGate.h"
+#include "gameplay/objects/mechanisms/GlassWall.h"
+#include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
 #include "gameplay/objects/mechanisms/Turbine.h"
@@ -19,6 +23,14 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("PowerSwitchSystem", Reflection::TypeOf<PowerSwitchSystem::Data>());
     Saves::SavedTypes::Add("Turbine", Reflection::TypeOf<Turbine::Data>());
     Saves::SavedTypes::Add("TurbineSystem", Reflection::TypeOf<TurbineSystem::Data>());
+    Saves::SavedTypes::Add("PlainDoor", Reflection::TypeOf<PlainDoor::Data>());
+    Saves::SavedTypes::Add("PlainDoorSystem", Reflection::TypeOf<PlainDoorSystem::Data>());
+    Saves::SavedTypes::Add("BlockDoor", Reflection::TypeOf<BlockDoor::Data>());
+    Saves::SavedTypes::Add("BlockDoorSystem", Reflection::TypeOf<BlockDoorSystem::Data>());
+    Saves::SavedTypes::Add("FloodGate", Reflection::TypeOf<FloodGate::Data>());
+    Saves::SavedTypes::Add("FloodGateSystem", Reflection::TypeOf<FloodGateSystem::Data>());
+    Saves::SavedTypes::Add("GlassWall", Reflection::TypeOf<GlassWall::Data>());
+    Saves::SavedTypes::Add("GlassWallSystem", Reflection::TypeOf<GlassWallSystem::Data>());
 }
 
 namespace {
