@@ -5,6 +5,7 @@
 #include "GrabArt.h"
 #include "HiveArt.h"
 #include "MechanismArt.h"
+#include "GoalArt.h"
 #include "ObstacleArt.h"
 #include "HumanArt.h"
 #include "HudArt.h"
@@ -309,6 +310,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : ObstacleObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : HumanObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : GoalObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -63,6 +63,7 @@ struct MechanismWorld : Objects::IMechanismWorld {
     }
     void Shake(float amplitude, float duration) override { shakes.emplace_back(amplitude, duration); }
     Zividuz::Gameplay::Logic::Nodes::State& NewState(float value) override { return *circuit.State(value); }
+    Zividuz::Scene::Lighting* Lighting() override { return world->Lighting(); }
 
     CreatureWorld* world;
     RecordingAISound ai;

@@ -55,6 +55,7 @@ public:
             camera->Shake(amplitude, duration);
     }
     Logic::Nodes::State& NewState(float value) override { return *Circuit().State(value); }
+    Scene::Lighting* Lighting() override { return game->Lighting(); }
 
 private:
     Logic::Circuit& Circuit()

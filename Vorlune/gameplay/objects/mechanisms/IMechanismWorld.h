@@ -20,6 +20,9 @@ class SpriteCollection;
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
+namespace Zividuz::Scene {
+class Lighting;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;
@@ -52,6 +55,8 @@ public:
     virtual void Shake(float amplitude, float duration) = 0;
     // A new node of the level's circuit.
     virtual Logic::Nodes::State& NewState(float value) = 0;
+    // The level's lights; null without them.
+    virtual Scene::Lighting* Lighting() { return nullptr; }
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).
