@@ -110,9 +110,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
         } else if (name == "Objects") {
             // The roar's marks, the jar labels and burst splat, the nest's goal and entry, burned
             // plants, the large door's parts, the obstacles of strengths 1 to 4, the shield's and the
-            // machines' antenna links.
-            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned", "explosion_splat", "flat_shield", "generic_antenna", "goal", "goal_background",
+            // machines' antenna links; the goal's shutters, the summary board and the elevator.
+            EXPECT_EQ(names, (std::vector<std::string>{"Objects_placeholder", "biohazard_cover_0", "biohazard_cover_1", "biohazard_cover_2", "biohazard_cover_additional", "biohazard_cover_energy", "biohazard_cover_fire_resistance", "branches_burned",
+                                                       "elevator_background", "elevator_bottom", "elevator_rail", "elevator_rail_bottom", "elevator_rail_top", "elevator_side", "elevator_top",
+                                                       "explosion_splat", "facility_logo", "flat_shield", "generic_antenna", "goal", "goal_activated_background", "goal_background",
+                                                       "goal_security_indicator", "goal_shutter_1", "goal_shutter_2", "goal_shutter_3_lb", "goal_shutter_3_lt", "goal_shutter_3_r", "goal_shutter_4", "goal_shutter_6", "goal_tentacle",
                                                        "large_door_ceiling", "large_door_engine", "large_door_floor", "large_door_lock_left", "large_door_lock_right", "large_door_plate_ceiling", "large_door_plate_floor", "large_door_sheath_ceiling", "large_door_sheath_floor",
+                                                       "level_summary_bg_c", "level_summary_bg_l", "level_summary_bg_r", "level_summary_c", "level_summary_d", "level_summary_glitch", "level_summary_l", "level_summary_lock", "level_summary_r", "level_summary_u",
                                                        "obstacle1", "obstacle1_damaged", "obstacle1_destroyed", "obstacle2", "obstacle2_damaged", "obstacle2_destroyed",
                                                        "obstacle3", "obstacle3_damaged", "obstacle3_destroyed", "obstacle4", "obstacle4_damaged", "obstacle4_destroyed",
                                                        "overworld_hive_entry", "sound_traversing", "sound_visual", "stalk_burned"}));

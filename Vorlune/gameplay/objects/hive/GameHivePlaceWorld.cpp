@@ -13,6 +13,7 @@
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "sound/SoundSystem.h"
+#include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "Texture2D.h"
@@ -107,7 +108,12 @@ Logic::Circuit& GameHivePlaceWorld::Circuit()
 PlayerManager* GameHivePlaceWorld::Players()
 {
     Scene::Level* level = game->Level();
-    auto* slot = level ? dynamic_cast<PlayerManagerSlot*>(level->Players()) : nullptr;
+    if (!level)
+        return nullptr;
+    // The game world's own manager first; the slot is what other hosts give the level.
+    if (auto* creatures = dynamic_cast<CreaturePlayers*>(level->Players()))
+        return creatures->ManagerIfAny();
+    auto* slot = dynamic_cast<PlayerManagerSlot*>(level->Players());
     return slot ? &slot->Manager() : nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/world/CreaturePlayers.h"
 #include "scene/Level.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ T* Named(EngineSystem& host, const char* name)
 Objects::PlayerManager* Players(EngineSystem& host)
 {
     Zividuz::Scene::Level* level = RunningLevel(host);
-    auto* slot = level ? dynamic_cast<Objects::PlayerManagerSlot*>(level->Players()) : nullptr;
-    return slot ? &slot->Manager() : nullptr;
+    auto* creatures = level ? dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(level->Players()) : nullptr;
+    return creatures ? creatures->ManagerIfAny() : nullptr;
 }
 
 // The nests of the goal complete their activation, as the creature's visit would end it.
@@ -160,13 +161,13 @@ TEST(PlayGoalElevator, TheGoalBurstsOpenHalfASecondAfterItsLastNestAndTheLiftRid
     EXPECT_EQ(seen[130].output, 0.0f);
     EXPECT_EQ(seen[130].car, 124.0f) << "on lift_floor_1";
 
-    // The goal (centre 384, 200) shows its opening; the car has left floor 0.
-    const auto sealed = Pixels(result, activation, start.screen, 360, 176, 408, 224);
-    const auto open = Pixels(result, 130, seen[130].screen, 360, 176, 408, 224);
+    // The goal (centre 150, 200) shows its opening; the car has left floor 0.
+    const auto sealed = Pixels(result, activation, start.screen, 126, 176, 174, 224);
+    const auto open = Pixels(result, 130, seen[130].screen, 126, 176, 174, 224);
     ASSERT_EQ(sealed.size(), 48u * 48u) << "the goal is in view";
     EXPECT_GT(Changed(sealed, open), sealed.size() / 4);
-    const auto carBefore = Pixels(result, activation, start.screen, 680, 160, 728, 224);
-    const auto carAfter = Pixels(result, 130, seen[130].screen, 680, 160, 728, 224);
+    const auto carBefore = Pixels(result, activation, start.screen, 446, 160, 494, 224);
+    const auto carAfter = Pixels(result, 130, seen[130].screen, 446, 160, 494, 224);
     ASSERT_FALSE(carBefore.empty()) << "the lift is in view";
     EXPECT_GT(Changed(carBefore, carAfter), carBefore.size() / 4);
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
@@ -177,22 +178,18 @@ TEST(PlayGoalElevator, TheCreatureSqueezedIntoTheOpenGoalBeatsTheLevelAndClimbsO
     TestSupport::PlayRun run;
     run.arguments = {"-level", "goal_elevator"};
     run.worldModes = true;
-    constexpr uint64_t activation = 1, placed = 110, press = 140;
+    constexpr uint64_t activation = 1, opened = 110, press = 140;
     run.script = "wait " + std::to_string(press) + "\nkey down Space\nwait 4\nkey up Space\n";
-    run.capture = {activation, placed, press + 10, 380};
+    run.capture = {activation, opened, press + 10, 380};
     std::map<uint64_t, Seen> seen;
     run.inspect = [&](EngineSystem& host, uint64_t step) {
         seen[step] = Look(host);
         if (step == activation)
             ActivateNestsOf(host, 5);
-        if (step == placed)
-            if (Goal* goal = Named<Goal>(host, "goal"))
-                if (Objects::PlayerManager* players = Players(host))
-                    players->SetPlayer(&players->SpawnMonster(12, goal->spritePosition, false));
     };
     const TestSupport::PlayResult result = run.Play(380);
-    ASSERT_TRUE(seen[placed].found) << result.log;
-    EXPECT_EQ(seen[placed].current, 1.0f) << "open";
+    ASSERT_TRUE(seen[opened].found) << result.log;
+    EXPECT_EQ(seen[opened].current, 1.0f) << "open";
     EXPECT_TRUE(seen[press + 10].beaten) << result.log;
     EXPECT_EQ(seen[press + 10].level, "goal_elevator");
     const Seen& next = seen[380];
