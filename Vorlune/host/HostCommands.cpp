@@ -152,10 +152,11 @@ bool HostCommands::IsLevelRunning()
     return RunningLevel(engine) != nullptr;
 }
 
-void HostCommands::BeatLevel(const std::string&)
+void HostCommands::BeatLevel(const std::string& name)
 {
-    // The level has no way to be beaten yet.
-    throw std::runtime_error("A level can't be beaten from the console yet.");
+    // As a goal does: any entrance of the named level, the creature carried over.
+    if (Scene::Level* level = RunningLevel(engine))
+        level->Beat(name, 0, true);
 }
 
 void HostCommands::LoadMenu()

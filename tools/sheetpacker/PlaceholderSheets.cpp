@@ -7,6 +7,7 @@
 #include "MechanismArt.h"
 #include "PowerArt.h"
 #include "PlainDoorArt.h"
+#include "GoalArt.h"
 #include "ObstacleArt.h"
 #include "HumanArt.h"
 #include "HudArt.h"
@@ -316,7 +317,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : PowerObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : WeaponObjectAnimations())
+        objects.push_back(std::move(animation));
     for (Animation& animation : PlainDoorObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : GoalObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

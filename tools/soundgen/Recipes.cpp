@@ -475,6 +475,20 @@ std::vector<Recipe> GameRecipes()
                        {Held(Wave::Saw, 50, 1.0f, 0.18f, 600), Blip(Wave::Square, 120, 40, 0.4f, 0.4f, 900)}});
     recipes.push_back({"demolition_breaking_window.wav", 0.7f,
                        {Blip(Wave::Noise, 1, 1, 0.7f, 0.4f, 9000), Blip(Wave::Sine, 3200, 1800, 0.4f, 0.12f)}});
+    // The level goal: the wings bursting open, the seal's wet shudder at each activation; a
+    // lamp's bulb breaking; the lift's motor (a 2 s loop that its "action" gates).
+    recipes.push_back({"doors_level_end_door.wav", 1.2f,
+                       {Blip(Wave::Noise, 1, 1, 1.0f, 0.45f, 2500), Blip(Wave::Square, 160, 50, 1.0f, 0.3f, 900),
+                        Blip(Wave::Sine, 60, 30, 1.2f, 0.4f)}});
+    recipes.push_back({"doors_level_end_door_seal.wav", 0.6f,
+                       {Blip(Wave::Saw, 90, 60, 0.6f, 0.25f, 700), Blip(Wave::Noise, 1, 1, 0.4f, 0.15f, 1200)}});
+    recipes.push_back({"demolition_lamp_hit.wav", 0.35f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.4f, 7000), Blip(Wave::Square, 2200, 900, 0.1f, 0.1f, 5000)}});
+    Recipe lift{"environment_lift_1.wav", 2.0f,
+                {Held(Wave::Saw, 70, 2.0f, 0.15f, 600), Held(Wave::Noise, 0, 2.0f, 0.06f, 700)}};
+    lift.voices[0].tremoloHz = 5.0f;
+    lift.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(lift);
     return recipes;
 }
 

@@ -19,6 +19,8 @@ public:
     void Adopt(Engine::Owned<Objects::PlayerManager> restored);
 
     Objects::PlayerManager& Manager() { return *manager; }
+    // None while a restored one is still to be adopted.
+    Objects::PlayerManager* ManagerIfAny() { return manager.get(); }
     int32_t SaveTo(Saves::DataInstances& instances) override;
 
     Engine::GameObject* SpawnMonster(Objects::MonsterClass monsterClass, Framework::Vector2 startPosition,

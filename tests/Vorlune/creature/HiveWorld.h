@@ -159,6 +159,14 @@ public:
     {
         return std::make_unique<RecordingGoalCommon>(goalCalls);
     }
+    void Discharge(Vector2 position, Vector2 target, Vector2 direction, int32_t count) override
+    {
+        discharges.push_back({position, target, direction, count});
+    }
+    void AddSmoke(Vector2 position, Vector2 velocity, Framework::Color color, float rotation) override
+    {
+        smokes.push_back({position, velocity, color, rotation});
+    }
 
     CreatureWorld* world;
     ChainWorld chains{*world};
@@ -166,6 +174,17 @@ public:
     int growthMoves = 0;
     GrowthLoopCall lastGrowthMove{};
     std::vector<std::string> goalCalls;
+    struct DischargeCall {
+        Vector2 position, target, direction;
+        int32_t count;
+    };
+    std::vector<DischargeCall> discharges;
+    struct SmokeCall {
+        Vector2 position, velocity;
+        Framework::Color color;
+        float rotation;
+    };
+    std::vector<SmokeCall> smokes;
     std::function<std::unique_ptr<Objects::HivePlace::GlowEffectAsset>()> loadGlowEffect;
     Zividuz::Gameplay::OverworldState overworld;
     Zividuz::Gameplay::Logic::Circuit circuit;

@@ -9,9 +9,11 @@
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/objects/hive/HivePlace.h"
+#include "gameplay/objects/mechanisms/GoalCommon.h"
 #include "gameplay/objects/creature/MonsterNode.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "sound/SoundSystem.h"
+#include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/world/GameWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "Texture2D.h"
@@ -106,7 +108,12 @@ Logic::Circuit& GameHivePlaceWorld::Circuit()
 PlayerManager* GameHivePlaceWorld::Players()
 {
     Scene::Level* level = game->Level();
-    auto* slot = level ? dynamic_cast<PlayerManagerSlot*>(level->Players()) : nullptr;
+    if (!level)
+        return nullptr;
+    // The game world's own manager first; the slot is what other hosts give the level.
+    if (auto* creatures = dynamic_cast<CreaturePlayers*>(level->Players()))
+        return creatures->ManagerIfAny();
+    auto* slot = dynamic_cast<PlayerManagerSlot*>(level->Players());
     return slot ? &slot->Manager() : nullptr;
 }
 
@@ -210,6 +217,22 @@ std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> GameHivePlaceWorl
 }
 
 Scene::Lighting* GameHivePlaceWorld::Lighting() { return game->Lighting(); }
+
+std::unique_ptr<IGoalCommon> GameHivePlaceWorld::MakeGoalCommon() { return std::make_unique<GoalCommon>(*this); }
+
+void GameHivePlaceWorld::Discharge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                                   int32_t count)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->SpawnDischarge(position, target, direction, Framework::Vector2(), count, 1.0f, 1.0f, 0);
+}
+
+void GameHivePlaceWorld::AddSmoke(Framework::Vector2 position, Framework::Vector2 velocity, Framework::Color color,
+                                  float rotation)
+{
+    if (ParticleSystemSet* particles = game->AllParticles())
+        particles->Smoke().AddParticle(position, velocity, Framework::Vector2(1, 1), color, rotation, nullptr, 1.0f);
+}
 
 namespace {
 

@@ -49,8 +49,11 @@ public:
     void StopGrowthLoop() override;
     std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Effect>> LoadGlowEffect() override;
     Scene::Lighting* Lighting() override;
-    // The level goals are not part of the game yet: no goal look.
-    std::unique_ptr<IGoalCommon> MakeGoalCommon() override { return nullptr; }
+    std::unique_ptr<IGoalCommon> MakeGoalCommon() override;
+    void Discharge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                   int32_t count) override;
+    void AddSmoke(Framework::Vector2 position, Framework::Vector2 velocity, Framework::Color color,
+                  float rotation) override;
     // The running growth loop; null when none runs.
     Sounds::Sound* GrowthSound() const { return growthSound.Value(); }
 

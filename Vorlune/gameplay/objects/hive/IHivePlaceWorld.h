@@ -127,6 +127,13 @@ public:
     virtual Scene::Lighting* Lighting() = 0;
     // The goal's look for an overworld entry; null while the level goals are not part of the game.
     virtual std::unique_ptr<IGoalCommon> MakeGoalCommon() = 0;
+    // An electric discharge of count particles from the position toward the target, starting
+    // in the direction; nothing without particles.
+    virtual void Discharge(Framework::Vector2 position, Framework::Vector2 target, Framework::Vector2 direction,
+                           int32_t count) = 0;
+    // One smoke particle (scale 1, life 1).
+    virtual void AddSmoke(Framework::Vector2 position, Framework::Vector2 velocity, Framework::Color color,
+                          float rotation) = 0;
 };
 
 } // namespace Zividuz::Gameplay::Objects

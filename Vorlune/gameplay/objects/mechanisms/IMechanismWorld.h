@@ -25,6 +25,9 @@ class SpriteCollection;
 namespace Zividuz::Physics {
 class PhysicsSystem;
 }
+namespace Zividuz::Scene {
+class Lighting;
+}
 namespace Zividuz::Sounds {
 class SoundDescription;
 class SoundSystem;

@@ -2,8 +2,11 @@
 
 #include "gameplay/objects/mechanisms/BlockDoor.h"
 #include "gameplay/objects/mechanisms/Door.h"
+#include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/FloodGate.h"
 #include "gameplay/objects/mechanisms/GlassWall.h"
+#include "gameplay/objects/mechanisms/Goal.h"
+#include "gameplay/objects/mechanisms/LevelSummary.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
@@ -31,6 +34,12 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("FloodGateSystem", Reflection::TypeOf<FloodGateSystem::Data>());
     Saves::SavedTypes::Add("GlassWall", Reflection::TypeOf<GlassWall::Data>());
     Saves::SavedTypes::Add("GlassWallSystem", Reflection::TypeOf<GlassWallSystem::Data>());
+    Saves::SavedTypes::Add("Goal", Reflection::TypeOf<Goal::Data>());
+    Saves::SavedTypes::Add("GoalSystem", Reflection::TypeOf<GoalSystem::Data>());
+    Saves::SavedTypes::Add("LevelSummary", Reflection::TypeOf<LevelSummary::Data>());
+    Saves::SavedTypes::Add("LevelSummarySystem", Reflection::TypeOf<LevelSummarySystem::Data>());
+    Saves::SavedTypes::Add("Elevator", Reflection::TypeOf<Elevator::Data>());
+    Saves::SavedTypes::Add("ElevatorSystem", Reflection::TypeOf<ElevatorSystem::Data>());
 }
 
 namespace {
