@@ -135,7 +135,14 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                 "floodgate_cover_vert_b", "floodgate_cover_teeth_vert_b", "floodgate_cover_shadow_vert_b",
                 "floodgate_background_vert", "floodgate_ladder", "glass_wall", "glass_wall_reinforced",
                 "glass_wall_additive", "glass_wall_additive_reinforced", "glass_wall_left_end",
-                "glass_wall_right_end", "glass_wall_bottom_end", "glass_wall_top_end", "glass_wall_bullet_hole"})
+                "glass_wall_right_end", "glass_wall_bottom_end", "glass_wall_top_end", "glass_wall_bullet_hole",
+                // The goal's shutters, the summary board and the elevator.
+                "elevator_background", "elevator_bottom", "elevator_rail", "elevator_rail_bottom", "elevator_rail_top",
+                "elevator_side", "elevator_top", "facility_logo", "goal_activated_background",
+                "goal_security_indicator", "goal_shutter_1", "goal_shutter_2", "goal_shutter_3_lb", "goal_shutter_3_lt",
+                "goal_shutter_3_r", "goal_shutter_4", "goal_shutter_6", "goal_tentacle", "level_summary_bg_c",
+                "level_summary_bg_l", "level_summary_bg_r", "level_summary_c", "level_summary_d", "level_summary_glitch",
+                "level_summary_l", "level_summary_lock", "level_summary_r", "level_summary_u"})
                 expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

@@ -153,7 +153,7 @@ struct DoorsOverParticles : Zividuz::Gameplay::Objects::IMechanismWorld {
         Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override { return (*content)[name]; }
         Zividuz::Graphics::SpritesheetContainer* content;
     };
-    explicit DoorsOverParticles(ParticleSetWorld& world) : world(&world)
+    explicit DoorsOverParticles(ParticleSetWorld& world) : world(&world), obstacles(world)
     {
         const auto file = Zividuz::Graphics::SpritesheetFile::Load(
             (TestSupport::SourceDir() / "Content/Textures/Objects.sprites").string());
@@ -179,10 +179,18 @@ struct DoorsOverParticles : Zividuz::Gameplay::Objects::IMechanismWorld {
         kept.push_back(std::move(object));
         return *kept.back();
     }
+    // What the power devices use: nothing of it reaches a door.
+    uint64_t CurrentPhysicsFrame() override { return 0; }
+    Zividuz::Scene::Lighting* Lighting() override { return nullptr; }
+    Logic::Nodes::Filter& NewFilter(float input, float output) override { return *circuit.Filter(input, output); }
+    void SpawnDischarge(Vector2, Vector2, Vector2, Vector2, int32_t, float, float, int32_t) override {}
+    Zividuz::Gameplay::Objects::IObstacleWorld& ObstacleWorld() override { return obstacles; }
+    Zividuz::Engine::AABB CameraBounds() override { return {-1e6f, -1e6f, 1e6f, 1e6f}; }
     ParticleSetWorld* world;
     Zividuz::Graphics::SpritesheetContainer sheets;
     Logic::Circuit circuit;
     std::vector<Zividuz::Engine::Owned<Zividuz::Engine::GameObject>> kept;
+    ObstacleOverParticles obstacles;
 };
 
 } // namespace
