@@ -29,6 +29,10 @@ public:
     std::optional<Engine::AABB> CurrentChamber() override;
     Engine::Controller* PlayerControls() override;
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    Graphics::Spritesheet& HumanSpritesheet(const std::string& name) override;
+    bool IsVisible(const Engine::AABB& box) override;
+    Engine::Materials::MaterialSystem* Materials() override;
+    Gameplay::VariantEnemy* VariantEnemy() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

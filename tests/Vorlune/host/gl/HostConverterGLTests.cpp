@@ -10,6 +10,8 @@
 #include "engine/ui/UIManager.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
+
+#include <algorithm>
 #include "graphics/sprites/Spritesheet.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "graphics/sprites/SpritesheetFile.h"
@@ -189,7 +191,12 @@ TEST_F(HostConverterGL, TheModeStartsWithTheInterfaceShownAndNoFade)
     EXPECT_TRUE(animations[static_cast<size_t>(world->Index())].second.spriteNames.front().starts_with("picking_up"));
     for (size_t i = 0; i < static_cast<size_t>(world->Index()); ++i)
         EXPECT_FALSE(animations[i].second.spriteNames.front().starts_with("picking_up"));
-    EXPECT_EQ(animations[1].second.spriteNames, (std::vector<std::string>{"idle_back_arm", "idle_torso", "idle_legs"}));
+    // The human's own table: its 34 animations, the standing one on the three platformer parts.
+    ASSERT_EQ(animations.size(), 34u);
+    const auto standing = std::find_if(animations.begin(), animations.end(),
+                                       [](const auto& entry) { return entry.first == "standing"; });
+    ASSERT_NE(standing, animations.end());
+    EXPECT_EQ(standing->second.spriteNames, (std::vector<std::string>{"idle_back_arm", "idle_torso", "idle_legs"}));
 
     for (float variant : world->Variants()) {
         EXPECT_GE(variant, 0.0f);
