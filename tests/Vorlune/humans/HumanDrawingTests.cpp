@@ -13,12 +13,15 @@
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
 #include "graphics/sprites/Spritesheet.h"
+#include "materials/MaterialSystem.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/PlatformerBody.h"
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -281,4 +284,65 @@ TEST_F(HumanDrawing, NothingDrawsInAVehicleDisabledOrOffTheView)
     human->isEnabled = true;
     human->set_IsPlatformerPhysics(false);
     EXPECT_TRUE(Draw(F::NONE).empty()) << "a ragdoll is its corpse's to draw";
+}
+
+namespace {
+
+// The sounds the materials play, by name.
+struct StepSounds : Zividuz::Engine::ISoundSystem {
+    struct Played {
+        std::string name;
+        Vector2 position;
+        float volume;
+    };
+    void Update() override {}
+    void SetSoundVolume(float) override {}
+    void SetMusicVolume(float) override {}
+    void LeaveUnderwater() override {}
+    Zividuz::Engine::SoundDescription FindSoundDescription(std::string_view name) override
+    {
+        return {&*names.insert(std::string(name)).first};
+    }
+    void PlayOneShot(Vector2 position, float volume, Zividuz::Engine::SoundDescription sound) override
+    {
+        played.push_back({sound ? *static_cast<const std::string*>(sound.handle) : "", position, volume});
+    }
+    std::set<std::string> names;
+    std::vector<Played> played;
+};
+
+struct NoParticles : Zividuz::Engine::Materials::IMaterialWorld {
+    Zividuz::Engine::Materials::IMaterialParticles* Particles() override { return nullptr; }
+    Zividuz::Engine::EngineRandom* Random() override { return nullptr; }
+};
+
+} // namespace
+
+TEST(HumanFootsteps, AStepSoundsOnTheFloorUnderTheFeetLouderOnLanding)
+{
+    HumanWorld world;
+    ASSERT_TRUE(world.Load("creature_room"));
+    StepSounds sounds;
+    NoParticles particles;
+    Zividuz::Engine::Materials::MaterialSystem materials(sounds, particles);
+    world.materials = &materials;
+    Human& human = world.Humans().NewHuman(Vector2(200, 100), HumanConfig{});
+    world.Step(90);
+    world.Settle();
+    ASSERT_TRUE(human.get_IsGrounded());
+    human.wasGrounded = true;
+    human.PlayFootstep();
+    ASSERT_EQ(sounds.played.size(), 1u);
+    const Vector2 probe = human.get_Body().Point()->Position() + Human::feetOffset + Vector2(0, 4);
+    EXPECT_EQ(sounds.played[0].position, probe);
+    EXPECT_EQ(sounds.played[0].volume, 0.5f);
+    EXPECT_TRUE(sounds.played[0].name.starts_with("sounds/humans/steps/")) << sounds.played[0].name;
+    human.wasGrounded = false;
+    human.PlayFootstep();
+    ASSERT_EQ(sounds.played.size(), 2u);
+    EXPECT_EQ(sounds.played[1].volume, 1.1f) << "landing";
+    // In the open air there is nothing to step on.
+    human.set_PlatformerPosition(Vector2(200, 40));
+    human.PlayFootstep();
+    EXPECT_EQ(sounds.played.size(), 2u);
 }
