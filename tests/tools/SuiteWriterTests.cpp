@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -89,7 +90,10 @@ TEST(SuiteWriter, PlaceholderSuitesMatchTheCheckedInContentAndHoldEveryHumanSpri
     const auto suites = SuiteWriter::PlaceholderSuites();
     ASSERT_EQ(suites.size(), 4u);
     const std::vector<std::string> expectedSuites{"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman"};
-    const std::vector<std::string> names = SuiteWriter::HumanSpriteNames();
+    std::vector<std::string> names = SuiteWriter::HumanSpriteNames();
+    const std::vector<std::string> singles = SuiteWriter::HumanSingleNames();
+    names.insert(names.end(), singles.begin(), singles.end());
+    std::vector<std::vector<uint8_t>> pages;
     for (std::size_t s = 0; s < suites.size(); ++s) {
         const auto& suite = suites[s];
         SCOPED_TRACE(suite.name);
@@ -100,16 +104,29 @@ TEST(SuiteWriter, PlaceholderSuitesMatchTheCheckedInContentAndHoldEveryHumanSpri
 
         Framework::ContentReader input(bytes, "Animations/" + suite.name);
         const auto payload = AnimationSuiteContentReader::ReadPayload(input);
+        pages.emplace_back(payload.pixels.begin(), payload.pixels.end());
         std::set<int> materials;
+        const auto& sheet = *payload.spritesheet;
         for (const std::string& name : names) {
-            const auto found = payload.spritesheet->spriteByNames.find(name);
-            ASSERT_NE(found, payload.spritesheet->spriteByNames.end()) << name;
-            const auto& grid = *found->second;
-            materials.insert(grid.material);
-            int frames = 0;
-            for (auto cell = grid.GetEnumerator(); cell.MoveNext();)
-                ++frames;
-            EXPECT_GE(frames, 2) << name;
+            SCOPED_TRACE(name);
+            const auto grid = sheet.spriteByNames.find(name);
+            const auto list = std::find_if(sheet.irregularSprites.begin(), sheet.irregularSprites.end(),
+                                           [&](const auto& l) { return l->name == name; });
+            ASSERT_TRUE(grid != sheet.spriteByNames.end() || list != sheet.irregularSprites.end());
+            if (grid != sheet.spriteByNames.end()) {
+                materials.insert(grid->second->material);
+                continue;
+            }
+            // The hands and the legs keep an attachment in every frame.
+            const bool attached = name.find("arm") != std::string::npos || name.find("legs") != std::string::npos;
+            EXPECT_TRUE(attached || std::find(singles.begin(), singles.end(), name) != singles.end());
+            for (const auto& frame : (*list)->sprites) {
+                materials.insert(frame->material);
+                if (attached) {
+                    EXPECT_NE(frame->attachment.nx * frame->attachment.nx + frame->attachment.ny * frame->attachment.ny,
+                              0.0f);
+                }
+            }
         }
         EXPECT_EQ(materials, (std::set<int>{253, 254, 255}));
         // The carried weapons' frames beside the body's.
@@ -123,8 +140,13 @@ TEST(SuiteWriter, PlaceholderSuitesMatchTheCheckedInContentAndHoldEveryHumanSpri
             EXPECT_EQ(frames, count) << weapon;
             EXPECT_GE(found->second->material, 253) << weapon << " is multichannel";
         }
-        EXPECT_EQ(payload.spritesheet->sprites.size(), names.size() + 4);
-        // One entry per animation the table names; "texting" serves two keys.
+        // One entry per animation the table names, at a frame rate that plays it.
         EXPECT_EQ(payload.entries.size(), 33u);
+        for (const auto& entry : payload.entries)
+            EXPECT_GT(entry.framerate, 0) << entry.name;
     }
+    // Each suite has its own look.
+    for (std::size_t a = 0; a < pages.size(); ++a)
+        for (std::size_t b = a + 1; b < pages.size(); ++b)
+            EXPECT_NE(pages[a], pages[b]) << a << " " << b;
 }

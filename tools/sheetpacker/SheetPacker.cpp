@@ -33,6 +33,8 @@ struct Item {
 
 bool IsUniform(const Animation& animation)
 {
+    if (!animation.attachments.empty())
+        return false;
     return std::all_of(animation.frames.begin(), animation.frames.end(), [&](const Image& f) {
         return f.width == animation.frames[0].width && f.height == animation.frames[0].height;
     });
@@ -136,6 +138,8 @@ PackedSheet Pack(const std::vector<Animation>& animations, int pageWidth)
             frame->rect = SpriteRect(float(item.x), float(item.y), float(item.width), float(item.height));
             frame->pivotPixels = SpritePoint(animation.pivotX, animation.pivotY);
             frame->material = animation.material;
+            if (static_cast<std::size_t>(item.frame) < animation.attachments.size())
+                frame->attachment = animation.attachments[static_cast<std::size_t>(item.frame)];
             lists[item.animation]->sprites[item.frame] = std::move(frame);
         }
     }

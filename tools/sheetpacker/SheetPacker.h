@@ -1,6 +1,7 @@
 #pragma once
 // Packs animations (frames as RGBA pictures) into one texture page and describes them as a
 // sprite sheet. The same input always gives the same bytes.
+#include "graphics/sprites/SpriteAttachmentFile.h"
 #include "graphics/sprites/SpritesheetFile.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ struct Animation {
     float pivotY = 0.0f;
     // The surface material of every frame; multichannel pages name the colour channel here.
     uint8_t material = 0;
+    // One per frame, from the pivot, or none; an animation with them is packed as a frame list,
+    // the form that keeps them.
+    std::vector<Zividuz::Graphics::SpriteAttachmentFile> attachments = {};
 };
 
 struct PackedSheet {

@@ -489,6 +489,62 @@ std::vector<Recipe> GameRecipes()
     lift.voices[0].tremoloHz = 5.0f;
     lift.voices[0].tremoloDepth = 0.3f;
     recipes.push_back(lift);
+    // The humans' voices: eight short cries per voice, pitched by the voice; the armoured
+    // voice is muffled by its helmet.
+    const struct {
+        const char* name;
+        float hz;
+        float lowpass;
+    } humanVoices[] = {{"male0", 120, 0},  {"male1", 105, 0},  {"male2", 135, 0},  {"male3", 95, 0},
+                       {"male4", 145, 0},  {"male5", 115, 0},  {"male6", 125, 0},  {"male7", 100, 0},
+                       {"fem1", 220, 0},   {"fem2", 250, 0},   {"armor_male", 110, 1400}};
+    for (const auto& v : humanVoices) {
+        const std::string prefix = std::string("humans_") + v.name + "_";
+        const float f = v.hz, lp = v.lowpass;
+        recipes.push_back({prefix + "panic_breath.wav", 0.4f,
+                           {Blip(Wave::Noise, 1, 1, 0.35f, 0.12f, lp > 0 ? lp : 1800), Blip(Wave::Saw, f, f * 0.9f, 0.3f, 0.05f, 900)}});
+        recipes.push_back({prefix + "scream.wav", 0.45f, {Blip(Wave::Saw, f * 2.0f, f * 2.6f, 0.4f, 0.25f, lp)}});
+        Voice hysterical = Blip(Wave::Square, f * 2.2f, f * 2.4f, 0.4f, 0.15f, lp > 0 ? lp : 2500);
+        hysterical.tremoloHz = 10.0f;
+        hysterical.tremoloDepth = 0.6f;
+        recipes.push_back({prefix + "hysterical.wav", 0.45f, {hysterical}});
+        recipes.push_back({prefix + "normal_to_corpse_scream.wav", 0.45f, {Blip(Wave::Saw, f * 2.5f, f * 0.8f, 0.4f, 0.25f, lp)}});
+        recipes.push_back({prefix + "drowning_death.wav", 0.45f,
+                           {Blip(Wave::Sine, f, f * 0.5f, 0.4f, 0.25f), Blip(Wave::Noise, 1, 1, 0.4f, 0.1f, 600)}});
+        recipes.push_back({prefix + "fling_scream.wav", 0.35f, {Blip(Wave::Saw, f * 3.0f, f * 3.5f, 0.3f, 0.22f, lp)}});
+        recipes.push_back({prefix + "corpse_death_scream.wav", 0.4f, {Blip(Wave::Saw, f * 1.5f, f * 0.6f, 0.35f, 0.22f, lp)}});
+        Voice living = Blip(Wave::Saw, f, f * 1.2f, 0.4f, 0.2f, lp > 0 ? lp : 1500);
+        living.tremoloHz = 6.0f;
+        living.tremoloDepth = 0.5f;
+        recipes.push_back({prefix + "living_corpse_scream.wav", 0.45f, {living}});
+    }
+    // A body and a head hitting the floor, and the same in armour.
+    recipes.push_back({"humans_body_hit.wav", 0.2f, {Blip(Wave::Sine, 90, 45, 0.18f, 0.4f), Blip(Wave::Noise, 1, 1, 0.1f, 0.15f, 800)}});
+    recipes.push_back({"humans_head_hit.wav", 0.15f, {Blip(Wave::Sine, 160, 80, 0.12f, 0.35f), Blip(Wave::Noise, 1, 1, 0.08f, 0.12f, 1200)}});
+    recipes.push_back({"humans_body_hit_armor.wav", 0.25f,
+                       {Blip(Wave::Square, 180, 90, 0.2f, 0.2f, 2000), Blip(Wave::Noise, 1, 1, 0.15f, 0.2f, 3000)}});
+    recipes.push_back({"humans_head_helmet_hit.wav", 0.2f,
+                       {Blip(Wave::Square, 420, 300, 0.15f, 0.2f, 4000), Blip(Wave::Sine, 900, 700, 0.1f, 0.1f)}});
+    // The props' loops (1 s): keys clicking, a low strain, a game's blips.
+    Recipe typing{"environment_pc_typing.wav", 1.0f, {}};
+    for (int i = 0; i < 8; ++i) {
+        Voice key = Blip(Wave::Noise, 1, 1, 0.03f, 0.12f, 4000);
+        key.start = 0.125f * static_cast<float>(i) + (i % 3 == 0 ? 0.02f : 0.0f);
+        typing.voices.push_back(key);
+    }
+    recipes.push_back(typing);
+    Recipe strain{"environment_shitting.wav", 1.0f, {Held(Wave::Saw, 60, 1.0f, 0.06f, 400)}};
+    strain.voices[0].tremoloHz = 2.0f;
+    strain.voices[0].tremoloDepth = 0.5f;
+    recipes.push_back(strain);
+    Recipe gaming{"environment_pc_gaming.wav", 1.0f, {}};
+    const int gameNotes[] = {72, 76, 79, 76};
+    for (int i = 0; i < 4; ++i) {
+        Voice blip = Blip(Wave::Square, Note(gameNotes[i]), Note(gameNotes[i]), 0.1f, 0.06f, 3000);
+        blip.start = 0.25f * static_cast<float>(i);
+        gaming.voices.push_back(blip);
+    }
+    recipes.push_back(gaming);
     return recipes;
 }
 

@@ -104,7 +104,6 @@ Model3DToSpriteConverterWorld::Model3DToSpriteConverterWorld(Engine::IEngine& en
         throw Engine::EngineException(std::string("The sprite sheet \"") + sheetName +
                                       "\" is not loaded: the converter shows its baked animations.");
 
-    animations.Configure();
     spriteAnimations = animations.mutableAnimations;
     for (size_t i = 0; i < spriteAnimations.size(); ++i) {
         const auto& names = spriteAnimations[i].second.spriteNames;

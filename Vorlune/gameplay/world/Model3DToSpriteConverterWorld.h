@@ -5,7 +5,7 @@
 #include "engine/services/GameSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "engine/objects/Owned.h"
-#include "models/HumanAnimationsStandIn.h"
+#include "gameplay/objects/humans/HumanAnimationClass.h"
 
 #include <array>
 #include <cstdint>
@@ -88,7 +88,7 @@ public:
     int32_t Index() const { return index; }
     uint64_t AnimationStartFrame() const { return animationStartFrame; }
     const std::array<float, maxDisplayedAnimations>& Variants() const { return variants; }
-    const std::vector<std::pair<std::string, MutableSpriteAnimation>>& SpriteAnimations() const
+    const std::vector<std::pair<std::string, Gameplay::Objects::MutableSpriteAnimation>>& SpriteAnimations() const
     {
         return spriteAnimations;
     }
@@ -104,8 +104,8 @@ private:
     Framework::EffectParameter* effectTexture = nullptr;
     int32_t index = 0;
     uint64_t animationStartFrame = 0;
-    HumanAnimationClass animations;
-    std::vector<std::pair<std::string, MutableSpriteAnimation>> spriteAnimations;
+    Gameplay::Objects::HumanAnimationClass animations;
+    std::vector<std::pair<std::string, Gameplay::Objects::MutableSpriteAnimation>> spriteAnimations;
     Graphics::Spritesheet* baseSpritesheet = nullptr;
     std::array<float, maxDisplayedAnimations> variants{};
     Framework::KeyboardState oldKeyboard;

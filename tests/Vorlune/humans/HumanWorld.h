@@ -8,7 +8,15 @@
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
+#include "engine/errors/KeyNotFoundException.h"
 
+#include "animation/AnimationSuiteContentReader.h"
+#include "graphics/sprites/Spritesheet.h"
+
+#include "ContentReader.h"
+
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -107,6 +115,27 @@ public:
         vibrationDistributions.emplace_back(timeScaleDistribution, intensityDistribution);
     }
     Zividuz::Gameplay::ParticleSystemSet* Particles() override { return particles; }
+    // The game's human suites, read on first use; a test may add its own sheet under a suite's name first.
+    Zividuz::Graphics::Spritesheet& HumanSpritesheet(const std::string& name) override
+    {
+        Zividuz::Graphics::Spritesheet* sheet = nullptr;
+        if (sprites.TryGetSpritesheet(name, sheet))
+            return *sheet;
+        const auto path = TestSupport::SourceDir() / "Content/Animations" / (name + ".suite");
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            throw Engine::KeyNotFoundException(name);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Framework::ContentReader input(bytes, "Animations/" + name);
+        const auto payload = Zividuz::Graphics::AnimationSuiteContentReader::ReadPayload(input);
+        return sprites.AddSpritesheetWithoutAlias(
+            name, Zividuz::Graphics::Spritesheet::Create(nullptr, *payload.spritesheet, "Animations/" + name));
+    }
+    bool IsVisible(const Engine::AABB& box) override { return !viewBox || box.Overlaps(*viewBox); }
+    Zividuz::Engine::Materials::MaterialSystem* Materials() override { return materials; }
+    // Without a view box every human shows.
+    std::optional<Engine::AABB> viewBox;
+    Zividuz::Engine::Materials::MaterialSystem* materials = nullptr;
 
     // The ultimate possession's human, from the level's real manager as the game's world takes it.
     Engine::GameObject* GetNewDisabledHuman(Vector2 feet) override

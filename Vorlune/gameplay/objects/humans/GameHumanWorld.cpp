@@ -119,4 +119,19 @@ void GameHumanWorld::PlayControllerVibration(const Engine::VibrationSetting& cur
 
 ParticleSystemSet* GameHumanWorld::Particles() { return game->AllParticles(); }
 
+Graphics::Spritesheet& GameHumanWorld::HumanSpritesheet(const std::string& name)
+{
+    return Required(game->Engine().Sprites(), "sprites").GetSpritesheet(name);
+}
+
+bool GameHumanWorld::IsVisible(const Engine::AABB& box)
+{
+    const Engine::Camera* camera = game->Camera();
+    return !camera || camera->IsVisible(box);
+}
+
+Engine::Materials::MaterialSystem* GameHumanWorld::Materials() { return game->Engine().Materials(); }
+
+Gameplay::VariantEnemy* GameHumanWorld::VariantEnemy() { return game->VariantEnemy(); }
+
 } // namespace Zividuz::Gameplay::Objects

@@ -36,6 +36,10 @@ public:
     void PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
                                  float intensityDistribution, float strength) override;
     ParticleSystemSet* Particles() override;
+    Graphics::Spritesheet& HumanSpritesheet(const std::string& name) override;
+    bool IsVisible(const Engine::AABB& box) override;
+    Engine::Materials::MaterialSystem* Materials() override;
+    Gameplay::VariantEnemy* VariantEnemy() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

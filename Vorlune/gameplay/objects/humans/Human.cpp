@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "engine/input/Controller.h"
+#include "animation/AnimationSystem.h"
 #include "engine/math/EngineRandom.h"
 #include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanCorpse.h"
@@ -143,6 +144,9 @@ void Human::InitializeCore(IHumanWorld& world)
     getUpTimer.emplace(clock, 2.0f);
     Trace("antenna");
     antenna = std::make_unique<Components::Antenna>(Vector2(), antennaPoints);
+    // The tree is built once per object and kept across the pool's reuse.
+    if (!animation)
+        CreateAnimation();
 }
 
 void Human::CreateBody()
@@ -212,6 +216,8 @@ void Human::SoftReset()
     isPlatformerPhysics = false;
     set_IsPlatformerPhysics(true);
     isAlarmed = false;
+    animation->CleanUp();
+    animation->Reset(0);
     if (Engine::Controller* controller = brain->Controller())
         controller->Reset();
 }
@@ -302,18 +308,8 @@ void Human::PostPhysicsUpdate()
     if (direction == 0)
         direction = game->Random().Sample() > 0.5 ? 1 : -1;
     isLying = !isPlatformerPhysics;
-}
-
-void Human::Draw(Graphics::BatchManager& batches)
-{
-    if (hasAntenna && health > 0 && antenna->Sprite())
-        antenna->Draw(batches, true);
-}
-
-void Human::DrawAdditive(Graphics::BatchManager& batches)
-{
-    if (isArmored)
-        shield->Draw(batches);
+    // The tree's step comes with the body's; its flags already choose how the human is drawn.
+    currentAnimationFlags = animation->GetCombinedFlags();
 }
 
 void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)
@@ -326,6 +322,7 @@ void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)
         weapon->CleanUp();
     weapon = std::move(value);
     isWeaponHidden = weapon == nullptr;
+    SwitchRootTo(isWeaponHidden ? static_cast<State&>(*animationUnarmed) : *animationArmed);
 }
 
 void Human::set_Weapon(Weapons::Weapon* same)
@@ -334,6 +331,7 @@ void Human::set_Weapon(Weapons::Weapon* same)
         throw Engine::EngineException("A human can only be given its own weapon again by pointer.");
     if (!weapon)
         isWeaponHidden = true;
+    SwitchRootTo(isWeaponHidden ? static_cast<State&>(*animationUnarmed) : *animationArmed);
 }
 
 void Human::SetFeetPosition(Vector2 position)

@@ -4,6 +4,8 @@
 // driven through its brain by its own mind or by the creature that possesses it. The level's
 // human manager owns every human in a pool. What each member does so far, and what later work
 // fills, is listed in this folder's README.
+#include "animation/AnimationConnection.h"
+#include "animation/AnimationStates.h"
 #include "engine/math/AABB.h"
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Owned.h"
@@ -27,6 +29,7 @@
 #include "Color.h"
 #include "Vector2.h"
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -38,6 +41,7 @@ namespace Zividuz::Animation {
 class AnimationNode;
 class AnimationSystem;
 class AnimationEventTimeline;
+struct AnimationBatches;
 } // namespace Zividuz::Animation
 namespace Zividuz::Physics {
 class PhysicalPoint;
@@ -314,6 +318,106 @@ public:
     Framework::Color variant;
     int32_t modelVariant = 0;
 
+    // The animation tree and the drawing.
+    using Condition = Animation::AnimationConnection::Condition;
+    using State = Animation::AnimationState;
+
+    // The animation names of one locomotion sub-tree; an empty name has no node.
+    struct AnimationSuiteSettings {
+        std::string standing, walking, climbing, startRunning, running, runningToStop, standingToFalling,
+            runningToFalling, falling, landing, landingToStanding, turningBack, turningBackRunning;
+        bool canBeScared = false;
+        static AnimationSuiteSettings Armed();
+        static AnimationSuiteSettings Unarmed();
+    };
+
+    // The tree's conditions on this human; each takes the state that owns the connection.
+    struct AnimationConditions {
+        Condition isWalking, isWalkingAfterAnimation, isRunning, isRunningAfterAnimation, isNotRunning, isFalling,
+            isNotFalling, isStanding, isStandingAfterAnimation, isClimbing, isSpecialActionFinished, isScared,
+            isNotScared, isUnarmed, isArmed, isUnarmedAlarmed, isArmedAlarmed, isAlarmed, isCalm;
+        explicit AnimationConditions(Human& human);
+    };
+
+    // The seated animations, one node per prop action, and the prop's sound.
+    class PropAnimations {
+    public:
+        static constexpr int32_t count = 4;
+        PropAnimations(Human& human, const AnimationConditions& conditions);
+        Animation::AnimationNode& PreparePropAnimation(const std::string& skinAnimation);
+        void SwitchToUsingProp();
+
+        Human* human;
+        const AnimationConditions* conditions;
+        std::array<Animation::AnimationNode*, count> propUsageAnimations{};
+        Sounds::SoundDescription* PropSound = nullptr;
+    };
+
+    void CreateAnimation();
+    Animation::AnimationNode& BuildHumanAnimationTree(const AnimationConditions& conditions,
+                                                      const AnimationSuiteSettings& settings,
+                                                      Animation::AnimationNode*& turning,
+                                                      Animation::AnimationNode*& runningTurning);
+    Animation::AnimationSystem& CreateSubAnimation(const std::string& intro, const std::string& loop,
+                                                   const std::string& outro, const Condition& endCondition);
+    void AddProceedToNormal(State& node, const AnimationConditions& conditions);
+    void CreateInteractionAnimation(int32_t index, const std::string& skinAnimation,
+                                    const AnimationConditions& conditions);
+    Animation::AnimationNode& SkinNode(const std::string& key);
+    // Makes the state current unless it is: cleaned up, the replaced one as its previous state.
+    static void SwitchState(Animation::AnimationSystem& system, State& state);
+    void SwitchRootTo(State& state) { SwitchState(*animation, state); }
+    bool IsRunning() const;
+    bool IsAlarmedController() const;
+    void DropWeapon();
+    // What Human+Data's load does for the tree: a lying human wakes on its getting-up node.
+    void OnLoadAnimation();
+
+    void DrawStanding(const Animation::AnimationBatches& frame, Graphics::BatchManager* batches, int32_t facing,
+                      bool weaponDrawn, bool weaponVisible, Vector2 c, Vector2 legsPoint);
+    void DrawLying(const Animation::AnimationBatches& frame, Graphics::BatchManager* batches, int32_t facing,
+                   bool weaponDrawn, bool weaponVisible, Vector2 c, Vector2 legsPoint);
+    void DrawWeapon(int32_t armPart, const Animation::AnimationBatches& frame, Graphics::BatchManager* batches,
+                    Vector2 armPosition, Vector2 aim, int32_t facing);
+    void UpdateWeaponAim(float frameFactor, float facing);
+    void UpdateRecoil(int32_t facing);
+    Vector2 AdjustArmAnimation(int32_t facing, Vector2 position) const;
+    void DrawTransformation(Graphics::BatchManager& batches);
+    // The body's parts into the sheets' queues; the batch manager, when given, also draws the
+    // weapon and the antenna.
+    void DrawBody(const Animation::AnimationBatches& frame, Graphics::BatchManager* batches);
+    void PlayFootstep();
+    void PlayFootstepInAnimation(State&) { PlayFootstep(); }
+
+    // Where a weapon held at an arm sits, for its attachment and the aim.
+    struct WeaponPlacement {
+        Vector2 position, normal;
+        float scaleY = 1;
+    };
+    static WeaponPlacement PlaceWeapon(Vector2 armPosition, Vector2 weaponAim, Vector2 attachmentPoint,
+                                       Vector2 attachmentNormal, int32_t facing);
+
+    Animation::AnimationSystem* get_Animation() const { return animation; }
+    Animation::AnimationSystem* get_AnimationArmed() const { return animationArmed; }
+    Animation::AnimationSystem* get_AnimationUnarmed() const { return animationUnarmed; }
+    Animation::AnimationNode* get_GettingUp() const { return gettingUp; }
+    PropAnimations* get_PropAnimations() const { return propAnimations.get(); }
+    const AnimationConditions* get_Conditions() const { return conditions.get(); }
+
+    const HumanAnimationClass::PartsConfig* skinConfig = &HumanAnimationClass::platformerParts;
+    Animation::AnimationNode* turningBackAnimation = nullptr;
+    Animation::AnimationNode* turningBackRunningAnimation = nullptr;
+    Animation::AnimationNode* turningBackAnimationArmed = nullptr;
+    Animation::AnimationNode* turningBackRunningAnimationArmed = nullptr;
+    std::vector<State*> scaredAnimations;
+    std::array<Animation::AnimationNode*, 5> interactionState{};
+    Animation::AnimationNode* lyingAnimation = nullptr;
+    Animation::AnimationNode* standingUpAnimation = nullptr;
+    Animation::AnimationNode* specialAnimation = nullptr;
+    Animation::AnimationNode* impersonationAnimation = nullptr;
+    // Where the last drawn weapon went, for what the drawing promises of it.
+    std::optional<WeaponPlacement> lastWeaponPlacement;
+
 private:
     void CreateBody();
 
@@ -345,6 +449,10 @@ private:
     std::vector<Physics::Body*>* tmpBodies = nullptr;
     HumanManager* parent = nullptr;
     std::optional<Engine::TimeTracker> screamTimer;
+    // Every state of the tree; the pointers above point into it.
+    Animation::AnimationStates animationStates;
+    std::unique_ptr<AnimationConditions> conditions;
+    std::unique_ptr<PropAnimations> propAnimations;
 };
 
 void RegisterHumanSavedTypes();

@@ -5,11 +5,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+namespace Zividuz::Animation {
+class AnimationGame;
+class AnimationNode;
+class AnimationStates;
+} // namespace Zividuz::Animation
 namespace Zividuz::Graphics {
 class Sprite;
+class SpriteCollection;
 class Spritesheet;
 } // namespace Zividuz::Graphics
 namespace Zividuz::Sounds {
@@ -41,10 +49,71 @@ struct HumanSpritesheets {
     static const std::array<HumanSpritesheets, 6>& armorConfigurations();
 };
 
+// Which skin index of an animation node draws a body part, facing forward and walking
+// backwards; −1 when the animation has no such part.
+struct SpriteSkinConfig {
+    int32_t normalIndex = -1;
+    int32_t reversedIndex = -1;
+
+    void SetSkin(int32_t index, bool reversed);
+    int32_t GetSkin(bool reversed) const { return reversed ? reversedIndex : normalIndex; }
+    bool operator==(const SpriteSkinConfig&) const = default;
+};
+
+enum class PartsConfigMode : int32_t { NORMAL = 0, ARMED = 1, RAGDOLL = 2 };
+
+// The body-part rows of an animation, in skin order.
+struct SpriteAnimationPartsConfig {
+    std::vector<std::string> parts;
+};
+
+// A named animation of the skin whose frames are swapped when the human's sheet changes.
+class MutableSpriteAnimation {
+public:
+    MutableSpriteAnimation(const std::string& sprite, const SpriteAnimationPartsConfig& parts, uint32_t flags);
+
+    // A node with one empty skin per part, remembered so that Setup fills it.
+    Animation::AnimationNode& CreateAnimationBackbone(const Animation::AnimationGame& game,
+                                                      Animation::AnimationStates& owner);
+    // Gives every remembered node the sheet's frames; a sheet without the first part's
+    // collection leaves the nodes empty, one second long.
+    void Setup(const Graphics::Spritesheet& sheet);
+
+    std::string sprite;
+    std::vector<std::string> spriteNames;
+    std::vector<Animation::AnimationNode*> nodes;
+    float duration = 1.0f;
+    uint32_t flags = 0;
+};
+
 class HumanAnimationClass {
 public:
+    static constexpr const char* REVERSED = "_reversed";
+
+    struct PartsConfig : SpriteAnimationPartsConfig {
+        PartsConfig(PartsConfigMode mode, std::vector<std::string> parts);
+
+        int32_t reversedOffset = -1;
+        PartsConfigMode mode = PartsConfigMode::NORMAL;
+        SpriteSkinConfig backArm, frontArm, torso, torsoOnly, legs, head;
+    };
+
+    static const PartsConfig platformerParts;
+    static const PartsConfig platformerPartsArmed;
+    static const PartsConfig platformerPartsReversed;
+    static const PartsConfig platformerPartsArmedReversed;
+    static const PartsConfig ragdollParts;
+
+    HumanAnimationClass();
+
     // The model index used: −1 asks for a random model; any other is clamped to the models.
     int32_t Configure(IHumanWorld& world, ArmorType armor, int32_t model);
+    // The animation of the key; KeyNotFoundException when the table has none.
+    MutableSpriteAnimation& GetAnimation(const std::string& key);
+
+    // By key, in the order the table lists them.
+    std::vector<std::pair<std::string, MutableSpriteAnimation>> mutableAnimations;
+    Graphics::SpriteCollection* severedHead = nullptr;
 
     Sounds::SoundDescription* terrifiedSound = nullptr;
     Sounds::SoundDescription* screamSound = nullptr;

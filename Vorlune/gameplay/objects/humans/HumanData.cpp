@@ -168,6 +168,7 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
     if (human.hasAntenna)
         human.antenna->SetPosition(human.get_AntennaPosition());
     getUpTimer.CopyTo(*human.getUpTimer);
+    human.OnLoadAnimation();
     if (human.isPlatformerPhysics)
         human.corpse->Destroy();
     else

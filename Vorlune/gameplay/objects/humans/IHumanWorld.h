@@ -15,6 +15,15 @@
 namespace Zividuz::Engine {
 class Controller;
 }
+namespace Zividuz::Engine::Materials {
+class MaterialSystem;
+}
+namespace Zividuz::Gameplay {
+class VariantEnemy;
+}
+namespace Zividuz::Graphics {
+class Spritesheet;
+}
 namespace Zividuz::Physics {
 class Body;
 }
@@ -42,6 +51,14 @@ public:
     virtual Engine::Controller* PlayerControls() = 0;
     // The scratch list of bodies shared by body queries.
     virtual std::vector<Physics::Body*>& TmpBodies() = 0;
+    // The loaded sheet or suite of a human model; KeyNotFoundException naming it when none is.
+    virtual Graphics::Spritesheet& HumanSpritesheet(const std::string& name) = 0;
+    // Whether a box shows in the camera's view; everything shows without a camera.
+    virtual bool IsVisible(const Engine::AABB& /*box*/) { return true; }
+    // The footsteps' sounds and particles; none without a running engine.
+    virtual Engine::Materials::MaterialSystem* Materials() { return nullptr; }
+    // The variant enemies' shader; none before the world made it.
+    virtual Gameplay::VariantEnemy* VariantEnemy() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -10,6 +10,8 @@
 #include "engine/ui/UIManager.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
+
+#include <algorithm>
 #include "graphics/sprites/Spritesheet.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "graphics/sprites/SpritesheetFile.h"
@@ -189,7 +191,12 @@ TEST_F(HostConverterGL, TheModeStartsWithTheInterfaceShownAndNoFade)
     EXPECT_TRUE(animations[static_cast<size_t>(world->Index())].second.spriteNames.front().starts_with("picking_up"));
     for (size_t i = 0; i < static_cast<size_t>(world->Index()); ++i)
         EXPECT_FALSE(animations[i].second.spriteNames.front().starts_with("picking_up"));
-    EXPECT_EQ(animations[1].second.spriteNames, (std::vector<std::string>{"idle_back_arm", "idle_torso", "idle_legs"}));
+    // The human's own table: its 34 animations, the standing one on the three platformer parts.
+    ASSERT_EQ(animations.size(), 34u);
+    const auto standing = std::find_if(animations.begin(), animations.end(),
+                                       [](const auto& entry) { return entry.first == "standing"; });
+    ASSERT_NE(standing, animations.end());
+    EXPECT_EQ(standing->second.spriteNames, (std::vector<std::string>{"idle_back_arm", "idle_torso", "idle_legs"}));
 
     for (float variant : world->Variants()) {
         EXPECT_GE(variant, 0.0f);
@@ -223,6 +230,13 @@ TEST_F(HostConverterGL, OnlyAChangeOfTheKeysActs)
     Model3DToSpriteConverterWorld* world = StartConverter();
     ASSERT_NE(world, nullptr);
     const int32_t last = static_cast<int32_t>(world->SpriteAnimations().size()) - 1;
+    // D walks up from the pick-up to the table's last animation.
+    for (int32_t i = 0; i < last && world->Index() < last; ++i) {
+        Key(SDLK_d, true);
+        world->Update();
+        Key(SDLK_d, false);
+        world->Update();
+    }
     ASSERT_EQ(world->Index(), last);
     const uint64_t frames = world->AnimationStartFrame();
 
@@ -347,11 +361,15 @@ TEST_F(HostConverterGL, DrawingListsTheCollectionsAndDrawsThreeCopiesWithMarkers
     EXPECT_EQ(yellow, 6);
 
     // The walk: missing names are listed, "_reversed" ones included; a present reversed
-    // collection is skipped without a row.
-    Key(SDLK_a, true);
-    world->Update();
-    Key(SDLK_a, false);
-    world->Update();
+    // collection is skipped without a row. A steps back from the pick-up to it.
+    const auto& table = world->SpriteAnimations();
+    while (world->Index() > 0 && table[static_cast<size_t>(world->Index())].first != "walking") {
+        Key(SDLK_a, true);
+        world->Update();
+        Key(SDLK_a, false);
+        world->Update();
+    }
+    ASSERT_EQ(table[static_cast<size_t>(world->Index())].first, "walking");
     Recorder walk;
     world->DrawFrame(walk);
     std::vector<std::string> texts;
@@ -364,10 +382,12 @@ TEST_F(HostConverterGL, DrawingListsTheCollectionsAndDrawsThreeCopiesWithMarkers
     EXPECT_EQ(walk.sprites.size(), 6u);
 
     // Standing: a collection without time is listed and draws nothing.
-    Key(SDLK_a, true);
-    world->Update();
-    Key(SDLK_a, false);
-    world->Update();
+    while (world->Index() > 0 && table[static_cast<size_t>(world->Index())].first != "standing") {
+        Key(SDLK_a, true);
+        world->Update();
+        Key(SDLK_a, false);
+        world->Update();
+    }
     Recorder idle;
     world->DrawFrame(idle);
     ASSERT_FALSE(idle.texts.empty());
