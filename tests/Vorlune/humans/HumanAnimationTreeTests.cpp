@@ -33,13 +33,16 @@ struct PlainController : Zividuz::Engine::Controller {
 };
 
 struct TreeWeapon : Zividuz::Gameplay::Weapons::Weapon {
-    TreeWeapon() : Weapon("pistol", 1) {}
+    explicit TreeWeapon(Zividuz::Gameplay::Weapons::IWeaponWorld& world) : Weapon(world, "pistol", 1) {}
     void SetBaseSpritesheet(Zividuz::Graphics::Spritesheet*) override {}
     void Draw(Zividuz::Graphics::BatchManager&, Vector2, Vector2, float, float) override {}
     void Shoot(Zividuz::Engine::GameObject*, Vector2, Vector2, bool) override {}
 };
 
-std::unique_ptr<Zividuz::Gameplay::Weapons::Weapon> MakeWeapon() { return std::make_unique<TreeWeapon>(); }
+std::unique_ptr<Zividuz::Gameplay::Weapons::Weapon> MakeWeapon(Zividuz::Gameplay::Weapons::IWeaponWorld& world)
+{
+    return std::make_unique<TreeWeapon>(world);
+}
 
 struct HumanAnimationTree : ::testing::Test {
     HumanWorld world;
@@ -319,7 +322,7 @@ TEST_F(HumanAnimationTree, ARunningHumanStopsThroughItsTreesStop)
     for (bool armed : {false, true}) {
         SCOPED_TRACE(armed ? "armed" : "unarmed");
         if (armed)
-            human->set_Weapon(MakeWeapon());
+            human->set_Weapon(MakeWeapon(world));
         AnimationSystem& tree = armed ? *human->get_AnimationArmed() : *human->get_AnimationUnarmed();
         EXPECT_EQ(&human->get_Animation()->CurrentState(), &tree);
         AnimationState* running = Find(tree, armed ? "runningArmed" : "running");
@@ -439,7 +442,7 @@ TEST_F(HumanAnimationTree, PropsStartAtRandomPhasesAndSpeedsAndLeaveWhenAlarmed)
 TEST_F(HumanAnimationTree, TheWeaponMovesTheRootBetweenTheSubTrees)
 {
     AnimationSystem& root = *human->get_Animation();
-    human->set_Weapon(MakeWeapon());
+    human->set_Weapon(MakeWeapon(world));
     EXPECT_EQ(&root.CurrentState(), human->get_AnimationArmed());
     human->isWeaponHidden = true;
     human->set_Weapon(human->get_Weapon());

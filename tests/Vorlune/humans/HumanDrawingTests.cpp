@@ -33,7 +33,7 @@ namespace Graphics = Zividuz::Graphics;
 namespace {
 
 struct DrawnWeapon : Zividuz::Gameplay::Weapons::Weapon {
-    DrawnWeapon() : Weapon("pistol", 1) {}
+    explicit DrawnWeapon(Zividuz::Gameplay::Weapons::IWeaponWorld& world) : Weapon(world, "pistol", 1) {}
     void SetBaseSpritesheet(Graphics::Spritesheet*) override {}
     void Draw(Graphics::BatchManager&, Vector2, Vector2, float, float) override {}
     void Shoot(Zividuz::Engine::GameObject*, Vector2, Vector2, bool) override {}
@@ -192,7 +192,7 @@ TEST_F(HumanDrawing, WalkingBackwardsDrawsEveryPartReversed)
 
 TEST_F(HumanDrawing, AnArmedHumanTurnsItsTorsoAndHoldsTheWeaponBehindUntilItTurnsBack)
 {
-    human->set_Weapon(std::make_unique<DrawnWeapon>());
+    human->set_Weapon(std::make_unique<DrawnWeapon>(world));
     human->zeroedAim = Vector2(1, 0);
     std::vector<Quad> quads = Draw(F::WEAPON_VISIBLE);
     EXPECT_EQ(human->skinConfig, &HumanAnimationClass::platformerPartsArmed);
@@ -264,7 +264,7 @@ TEST_F(HumanDrawing, ALyingHumanSkipsTheHeadAndArmItsPoseHasNot)
     ExpectNear(quads[0].centre, TorsoPoint() + Vector2(3, 0), "torso");
     ExpectNear(quads[1].centre, LegsPoint() + Vector2(3, 0), "legs");
     // Lying with the weapon drawn: the head and the arm with the weapon, then the body.
-    human->set_Weapon(std::make_unique<DrawnWeapon>());
+    human->set_Weapon(std::make_unique<DrawnWeapon>(world));
     Root(*human->lyingAnimation);
     human->zeroedAim = Vector2(1, 0);
     quads = Draw(F::LYING | F::WEAPON_VISIBLE);
