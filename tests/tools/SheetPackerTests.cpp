@@ -137,6 +137,9 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                 "glass_wall_additive", "glass_wall_additive_reinforced", "glass_wall_left_end",
                 "glass_wall_right_end", "glass_wall_bottom_end", "glass_wall_top_end", "glass_wall_bullet_hole"})
                 expected.push_back(more);
+            // The instant-kill grid's cells.
+            for (const char* more : {"grid_off", "grid_armed", "grid_action"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {
