@@ -8,6 +8,7 @@
 #include "PowerArt.h"
 #include "PlainDoorArt.h"
 #include "GoalArt.h"
+#include "JammerArt.h"
 #include "ObstacleArt.h"
 #include "HumanArt.h"
 #include "HudArt.h"
@@ -321,6 +322,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : PlainDoorObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : GoalObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : JammerObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -545,6 +545,12 @@ std::vector<Recipe> GameRecipes()
         gaming.voices.push_back(blip);
     }
     recipes.push_back(gaming);
+    // The instant-kill grid's shared loop: a 100 Hz mains buzz with a crackle riding on it.
+    Recipe grid{"instakill_grid_grid_active.wav", 1.0f,
+                {Held(Wave::Square, 100, 1.0f, 0.08f, 900), Held(Wave::Noise, 0, 1.0f, 0.08f, 5000)}};
+    grid.voices[1].tremoloHz = 20.0f;
+    grid.voices[1].tremoloDepth = 0.6f;
+    recipes.push_back(grid);
     return recipes;
 }
 

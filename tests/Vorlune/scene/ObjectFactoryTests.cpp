@@ -548,16 +548,17 @@ namespace {
 struct Grid : GameObject {
     Vector2 size;
 };
-// As a gameplay class registers its creator.
-const ObjectCreatorRegistration<InstakillGridArguments> gridCreator([](GameSystem*, const InstakillGridArguments& a) {
-    auto grid = MakeOwned<Grid>();
-    grid->size = a.size;
-    return Owned<GameObject>(std::move(grid));
-});
 } // namespace
 
 TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
 {
+    // As a gameplay class registers its creator; the game's own grid comes back afterwards.
+    const ObjectCreators registered = ObjectCreators::Default();
+    ObjectCreators::Default().Set<InstakillGridArguments>([](GameSystem*, const InstakillGridArguments& a) {
+        auto grid = MakeOwned<Grid>();
+        grid->size = a.size;
+        return Owned<GameObject>(std::move(grid));
+    });
     Level level;
     EXPECT_TRUE(level.objectCreators.Has(ObjectTypeOrder::INSTAKILL_GRID));
     EXPECT_FALSE(level.objectCreators.Has(ObjectTypeOrder::EXIT_SIGN));
@@ -576,4 +577,5 @@ TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
         EXPECT_STREQ(e.what(), "The creator of object type EXIT_SIGN (object 12 \"lamp\" in layer Objects+) made no object.");
     }
     level.Dispose();
+    ObjectCreators::Default() = registered;
 }

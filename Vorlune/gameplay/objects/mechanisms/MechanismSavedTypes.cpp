@@ -6,6 +6,7 @@
 #include "gameplay/objects/mechanisms/FloodGate.h"
 #include "gameplay/objects/mechanisms/GlassWall.h"
 #include "gameplay/objects/mechanisms/Goal.h"
+#include "gameplay/objects/mechanisms/InstakillGrid.h"
 #include "gameplay/objects/mechanisms/LevelSummary.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
@@ -40,6 +41,8 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("LevelSummarySystem", Reflection::TypeOf<LevelSummarySystem::Data>());
     Saves::SavedTypes::Add("Elevator", Reflection::TypeOf<Elevator::Data>());
     Saves::SavedTypes::Add("ElevatorSystem", Reflection::TypeOf<ElevatorSystem::Data>());
+    Saves::SavedTypes::Add("InstakillGrid", Reflection::TypeOf<InstakillGrid::Data>());
+    Saves::SavedTypes::Add("InstakillGridSystem", Reflection::TypeOf<InstakillGridSystem::Data>());
 }
 
 namespace {
