@@ -144,15 +144,6 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                 "level_summary_bg_l", "level_summary_bg_r", "level_summary_c", "level_summary_d", "level_summary_glitch",
                 "level_summary_l", "level_summary_lock", "level_summary_r", "level_summary_u"})
                 expected.push_back(more);
-            // The goal's tentacles and shutters, the level summary board and the elevator.
-            for (const char* more : {
-                "goal_activated_background", "goal_security_indicator", "goal_shutter_1", "goal_shutter_2",
-                "goal_shutter_3_lb", "goal_shutter_3_lt", "goal_shutter_3_r", "goal_shutter_4", "goal_shutter_6",
-                "goal_tentacle", "facility_logo", "level_summary_bg_c", "level_summary_bg_l", "level_summary_bg_r",
-                "level_summary_c", "level_summary_d", "level_summary_glitch", "level_summary_l", "level_summary_lock",
-                "level_summary_r", "level_summary_u", "elevator_background", "elevator_bottom", "elevator_rail",
-                "elevator_rail_bottom", "elevator_rail_top", "elevator_side", "elevator_top"})
-                expected.push_back(more);
             // The instant-kill grid's cells.
             for (const char* more : {"grid_off", "grid_armed", "grid_action"})
                 expected.push_back(more);
