@@ -15,12 +15,15 @@
 #include "physics/bodies/SinglePointBody.h"
 
 #include "saves/SaveTraits.h"
+#include "scene/objects/ObjectCreators.h"
 
 #include "FrameworkTypes.h"
 #include "VorluneModule.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -81,6 +84,39 @@ void VerletObject::InitializeForLoad(IVerletWorld& verletWorld)
     OnChamberDeactivate();
 }
 
+namespace {
+
+std::string Number(double v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+} // namespace
+
+// Refused before anything of an earlier build is released, so a refused chain keeps what it had.
+void VerletObject::CheckSettings() const
+{
+    const auto refuse = [&](const std::string& why) {
+        throw Scene::ObjectArgumentsException("A verlet chain" +
+                                              (settings.sprite.empty() ? std::string() : " of \"" + settings.sprite + "\"") +
+                                              " from (" + Number(begin.X) + ", " + Number(begin.Y) + ") to (" +
+                                              Number(end.X) + ", " + Number(end.Y) + ") " + why);
+    };
+    if (!std::isfinite(settings.segmentLength) || !(settings.segmentLength >= 1.0f))
+        refuse("needs a \"SegmentLength\" of at least 1, not " + Number(settings.segmentLength) + ".");
+    if (!std::isfinite(settings.massMultiplier) || !(settings.massMultiplier > 0.0f))
+        refuse("needs a positive \"MassMultiplier\", not " + Number(settings.massMultiplier) + ".");
+    if (pointLimit > 0 && settings.mode != VerletMode::PLANT) {
+        const float length = settings.customLength > 0 ? settings.customLength : Vector2::Distance(begin, end);
+        const double count = static_cast<double>(length) / settings.segmentLength;
+        if (!(count <= pointLimit))
+            refuse("would hold " + Number(count) + " points, more than the " + std::to_string(pointLimit) +
+                   " a level or a save may give a chain.");
+    }
+}
+
 std::vector<Vector2> VerletObject::StartPositions(int32_t& n) const
 {
     std::vector<Vector2> catenary;
@@ -97,6 +133,7 @@ std::vector<Vector2> VerletObject::StartPositions(int32_t& n) const
 
 void VerletObject::InitializeCore(IVerletWorld& verletWorld)
 {
+    CheckSettings();
     Release();
     world = &verletWorld;
     if (settings.seed == -1)
