@@ -348,6 +348,26 @@ TEST_F(Chains, TouchingBiomassTintsASegmentAndCollisionsSoundAtMostEveryTenthOfA
     biomass.Deactivate();
 }
 
+TEST_F(Chains, WindPushesEachPointByItsOwnFieldOnlyWhenThereIsWind)
+{
+    VerletObjectSettings s = Straight();
+    s.windMultiplier = 0.25f;
+    VerletObject& rope = Make({0, -40}, {80, 40}, s);
+    chains.wind = Vector2(3, -1);
+    world.physics.SynchronizeWithMainThread();
+    rope.Update();
+    for (int32_t i = 0; i < rope.Count(); ++i)
+        EXPECT_EQ(rope.Item(i)->Force(), Vector2(0, 0)) << "no wind strength, no force: " << i;
+    chains.windStrength = 0.5f;
+    rope.Update();
+    for (int32_t i = 0; i < rope.Count(); ++i) {
+        const Vector2 expected = chains.Wind(rope.Item(i)->Position()) * (0.25f * 5.1f * 2.0f);
+        EXPECT_NEAR(rope.Item(i)->Force().X, expected.X, 1e-4f) << i;
+        EXPECT_NEAR(rope.Item(i)->Force().Y, expected.Y, 1e-4f) << i;
+    }
+    EXPECT_NE(rope.Item(0)->Force(), rope.Item(rope.Count() - 1)->Force()) << "each point reads the field where it is";
+}
+
 TEST_F(Chains, ASegmentUnderOneOrAMassMultiplierOfZeroIsRefusedNamingTheChainAndTheKey)
 {
     struct Case {
