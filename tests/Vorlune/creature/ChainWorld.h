@@ -1,6 +1,6 @@
 #pragma once
 // The verlet chains' world over the headless creature world: recorded flames and collision
-// sounds, a settable wind (none unless set), everything in view.
+// sounds, a settable wind (none unless set) and view.
 #include "CreatureWorld.h"
 
 #include "gameplay/objects/verlets/VerletObject.h"
@@ -39,10 +39,11 @@ struct ChainWorld : Objects::IVerletWorld {
     float WindStrength() override { return windStrength; }
     // The weather's field: a steady push that grows with height above y = 0.
     Vector2 Wind(Vector2 at) override { return windStrength == 0.0f ? Vector2() : wind * (1.0f - at.Y * 0.01f); }
-    bool IsVisible(const Engine::AABB&) override { return true; }
+    bool IsVisible(const Engine::AABB&) override { return visible; }
 
     CreatureWorld* world;
     float windStrength = 0.0f;
+    bool visible = true;
     Vector2 wind;
     std::vector<std::string> lookedUp;
     std::vector<std::pair<Vector2, float>> sounds;

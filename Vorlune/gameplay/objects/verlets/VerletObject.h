@@ -173,6 +173,11 @@ public:
     // (a burnt one with the burned sprite); with limitDisplayedLength exactly targetLength of it.
     void Draw(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite);
     void Draw(Graphics::BatchManager& batches) { Draw(batches, sprite); }
+    // The strip alone in the sprite's multichannel colour: no length limit, burned texture or leaves.
+    void DrawMultichannel(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite);
+    // The same at a given step fraction, for owners that draw outside a batch manager.
+    void Draw(float lerp, Graphics::Sprite* verletSprite);
+    void DrawMultichannel(float lerp, Graphics::Sprite* verletSprite);
 
     // Collision responses (the chain's point body is the first body of the event).
     void OnBodyCollision(const Physics::BodyCollision& collision);
@@ -246,6 +251,8 @@ private:
     void FixAll();
     void ProcessBurning();
     void CheckSettings() const;
+    // The leaves along the stem; with wind their far corners flutter.
+    void RenderLeaves(float wind);
     std::vector<Vector2> StartPositions(int32_t& n) const;
 };
 
