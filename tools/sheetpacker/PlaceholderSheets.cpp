@@ -15,6 +15,7 @@
 #include "WeaponArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
+#include "VerletArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -321,6 +322,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : PlainDoorObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : GoalObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : VerletObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -174,6 +174,7 @@ TEST_F(ChainDrawing, LeavesSitOnTheStemInTheirFrameAndTintAndSmallOnesAreLeftOut
 
 TEST_F(ChainDrawing, InWindTheFarCornersFlutterAtTwoRatesAndWithoutItTheyKeepStill)
 {
+    Zividuz::Engine::EngineMath::InitLookupTables(); // the program does this at start
     VerletObject& plant = Plant();
     plant.leaves[3] = 2;
     world.clock.time = 1.0;
