@@ -16,6 +16,7 @@
 #include "WeaponArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
+#include "VerletArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -324,6 +325,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : GoalObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : JammerObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : VerletObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

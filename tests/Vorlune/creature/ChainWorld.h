@@ -1,6 +1,6 @@
 #pragma once
 // The verlet chains' world over the headless creature world: recorded flames and collision
-// sounds, no wind, everything in view.
+// sounds, a settable wind (none unless set) and view.
 #include "CreatureWorld.h"
 
 #include "gameplay/objects/verlets/VerletObject.h"
@@ -36,11 +36,15 @@ struct ChainWorld : Objects::IVerletWorld {
     {
         flames.push_back({position, velocity, burner});
     }
-    float WindStrength() override { return 0.0f; }
-    Vector2 Wind(Vector2) override { return {}; }
-    bool IsVisible(const Engine::AABB&) override { return true; }
+    float WindStrength() override { return windStrength; }
+    // The weather's field: a steady push that grows with height above y = 0.
+    Vector2 Wind(Vector2 at) override { return windStrength == 0.0f ? Vector2() : wind * (1.0f - at.Y * 0.01f); }
+    bool IsVisible(const Engine::AABB&) override { return visible; }
 
     CreatureWorld* world;
+    float windStrength = 0.0f;
+    bool visible = true;
+    Vector2 wind;
     std::vector<std::string> lookedUp;
     std::vector<std::pair<Vector2, float>> sounds;
     std::vector<ChainFlame> flames;

@@ -9,6 +9,7 @@
 #include "saves/DataInstances.h"
 #include "saves/SaveAllowList.h"
 #include "saves/SavedTypes.h"
+#include "scene/objects/ObjectCreators.h"
 #include "scene/objects/ObjectLayers.h"
 
 #include "JsonSerializer.h"
@@ -347,6 +348,91 @@ TEST_F(Chains, TouchingBiomassTintsASegmentAndCollisionsSoundAtMostEveryTenthOfA
     biomass.Deactivate();
 }
 
+TEST_F(Chains, WindPushesEachPointByItsOwnFieldOnlyWhenThereIsWind)
+{
+    VerletObjectSettings s = Straight();
+    s.windMultiplier = 0.25f;
+    VerletObject& rope = Make({0, -40}, {80, 40}, s);
+    chains.wind = Vector2(3, -1);
+    world.physics.SynchronizeWithMainThread();
+    rope.Update();
+    for (int32_t i = 0; i < rope.Count(); ++i)
+        EXPECT_EQ(rope.Item(i)->Force(), Vector2(0, 0)) << "no wind strength, no force: " << i;
+    chains.windStrength = 0.5f;
+    rope.Update();
+    for (int32_t i = 0; i < rope.Count(); ++i) {
+        const Vector2 expected = chains.Wind(rope.Item(i)->Position()) * (0.25f * 5.1f * 2.0f);
+        EXPECT_NEAR(rope.Item(i)->Force().X, expected.X, 1e-4f) << i;
+        EXPECT_NEAR(rope.Item(i)->Force().Y, expected.Y, 1e-4f) << i;
+    }
+    EXPECT_NE(rope.Item(0)->Force(), rope.Item(rope.Count() - 1)->Force()) << "each point reads the field where it is";
+}
+
+TEST_F(Chains, ASegmentUnderOneOrAMassMultiplierOfZeroIsRefusedNamingTheChainAndTheKey)
+{
+    struct Case {
+        const char* name;
+        VerletMode mode;
+        bool catenary;
+        float segment, mass;
+        const char* key;
+    } cases[] = {
+        {"a straight rope of segment 0", VerletMode::ROPE, false, 0, 1, "\"SegmentLength\" of at least 1, not 0"},
+        {"a catenary rope of segment 0", VerletMode::ROPE, true, 0, 1, "\"SegmentLength\""},
+        {"a plant of segment 0", VerletMode::PLANT, false, 0, 1, "\"SegmentLength\""},
+        {"a segment of half a pixel", VerletMode::ROPE, false, 0.5f, 1, "\"SegmentLength\""},
+        {"a mass multiplier of 0", VerletMode::PLANT, false, 8, 0, "positive \"MassMultiplier\", not 0"},
+        {"a negative mass multiplier", VerletMode::ROPE, false, 8, -1, "\"MassMultiplier\""},
+        {"a mass multiplier that is no number", VerletMode::ROPE, false, 8, std::nanf(""), "\"MassMultiplier\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerletObjectSettings s = Straight(c.mode);
+        s.isCatenary = c.catenary;
+        s.segmentLength = c.segment;
+        s.massMultiplier = c.mass;
+        s.sprite = "Objects/cobweb";
+        made.push_back(std::make_unique<VerletObject>());
+        try {
+            made.back()->Initialize(chains, {10, 20}, {90, 20}, s);
+            ADD_FAILURE() << "built";
+        } catch (const Zividuz::Scene::ObjectArgumentsException& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.key), std::string::npos) << message;
+            EXPECT_NE(message.find("verlet chain of \"Objects/cobweb\" from (10, 20) to (90, 20)"), std::string::npos)
+                << message;
+        }
+        EXPECT_EQ(made.back()->Count(), 0) << "nothing was built";
+    }
+
+    // A refused rebuild keeps the chain it had, bodies and joints included.
+    VerletObject& rope = Make({0, 0}, {80, 0}, Straight());
+    const auto* first = rope.Item(0);
+    rope.settings.segmentLength = 0;
+    EXPECT_THROW(rope.InitializeCore(chains), Zividuz::Scene::ObjectArgumentsException);
+    EXPECT_EQ(rope.Count(), 10);
+    EXPECT_EQ(rope.Item(0), first);
+}
+
+TEST_F(Chains, ChainsFromLevelsAndSavesHoldAtMost4096PointsThoseBuiltInCodeAnyNumber)
+{
+    made.push_back(std::make_unique<VerletObject>());
+    VerletObject& read = *made.back();
+    read.pointLimit = VerletObject::maxReadPoints;
+    try {
+        read.Initialize(chains, {0, 0}, {8.0f * 4097, 0}, Straight());
+        ADD_FAILURE() << "built";
+    } catch (const Zividuz::Scene::ObjectArgumentsException& e) {
+        EXPECT_NE(std::string(e.what()).find("more than the 4096"), std::string::npos) << e.what();
+    }
+    read.Initialize(chains, {0, 0}, {8.0f * 4096, 0}, Straight());
+    EXPECT_EQ(read.Count(), 4096);
+    VerletObjectSettings plant = Straight(VerletMode::PLANT);
+    read.Initialize(chains, {0, 0}, {8.0f * 5000, 0}, plant);
+    EXPECT_EQ(read.Count(), 16) << "a plant stays within its own cap";
+    EXPECT_EQ(Make({0, 0}, {8.0f * 5000, 0}, Straight()).Count(), 5000);
+}
+
 TEST_F(Chains, ASpriteSetDirectlyIsNotKeptInTheSettings)
 {
     VerletObjectSettings s = Straight();
@@ -462,6 +548,9 @@ TEST_F(ChainSaves, ARecordThatDoesNotFitItsRebuiltChainIsRefused)
         {"burnLife", [](VerletObject::Data& d) { d.burnLife.clear(); }},
         {"points[0]", [](VerletObject::Data& d) { d.points[0].p.X = std::numeric_limits<float>::infinity(); }},
         {"settings.mode", [](VerletObject::Data& d) { d.settings.mode = static_cast<VerletMode>(7); }},
+        {"isBroken", [](VerletObject::Data& d) { d.isBroken.push_back(true); }},
+        {"settings: A verlet chain", [](VerletObject::Data& d) { d.settings.segmentLength = 0; }},
+        {"settings: A verlet chain", [](VerletObject::Data& d) { d.end = Vector2(100 + 8 * 5000, 100); }},
     };
     for (const Case& c : cases) {
         Saves::DataInstances table(&cache);

@@ -36,7 +36,8 @@ Graphics::SpriteCollection& GameVerletWorld::Sprites(const std::string& name)
 Sounds::SoundDescription* GameVerletWorld::FindSoundDescription(const std::string& path)
 {
     Sounds::SoundSystem* sounds = game->Engine().GameSounds();
-    return sounds ? sounds->FindSoundDescription(path) : nullptr;
+    // A chain without its own collision sound stays silent; that is no error worth a log line.
+    return sounds ? sounds->TryFindingSoundDescription(path.c_str()) : nullptr;
 }
 
 void GameVerletWorld::PlayCollisionSound(Framework::Vector2 position, float volume, Sounds::SoundDescription* sound)

@@ -15,12 +15,15 @@
 #include "physics/bodies/SinglePointBody.h"
 
 #include "saves/SaveTraits.h"
+#include "scene/objects/ObjectCreators.h"
 
 #include "FrameworkTypes.h"
 #include "VorluneModule.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -81,6 +84,39 @@ void VerletObject::InitializeForLoad(IVerletWorld& verletWorld)
     OnChamberDeactivate();
 }
 
+namespace {
+
+std::string Number(double v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+} // namespace
+
+// Refused before anything of an earlier build is released, so a refused chain keeps what it had.
+void VerletObject::CheckSettings() const
+{
+    const auto refuse = [&](const std::string& why) {
+        throw Scene::ObjectArgumentsException("A verlet chain" +
+                                              (settings.sprite.empty() ? std::string() : " of \"" + settings.sprite + "\"") +
+                                              " from (" + Number(begin.X) + ", " + Number(begin.Y) + ") to (" +
+                                              Number(end.X) + ", " + Number(end.Y) + ") " + why);
+    };
+    if (!std::isfinite(settings.segmentLength) || !(settings.segmentLength >= 1.0f))
+        refuse("needs a \"SegmentLength\" of at least 1, not " + Number(settings.segmentLength) + ".");
+    if (!std::isfinite(settings.massMultiplier) || !(settings.massMultiplier > 0.0f))
+        refuse("needs a positive \"MassMultiplier\", not " + Number(settings.massMultiplier) + ".");
+    if (pointLimit > 0 && settings.mode != VerletMode::PLANT) {
+        const float length = settings.customLength > 0 ? settings.customLength : Vector2::Distance(begin, end);
+        const double count = static_cast<double>(length) / settings.segmentLength;
+        if (!(count <= pointLimit))
+            refuse("would hold " + Number(count) + " points, more than the " + std::to_string(pointLimit) +
+                   " a level or a save may give a chain.");
+    }
+}
+
 std::vector<Vector2> VerletObject::StartPositions(int32_t& n) const
 {
     std::vector<Vector2> catenary;
@@ -97,6 +133,7 @@ std::vector<Vector2> VerletObject::StartPositions(int32_t& n) const
 
 void VerletObject::InitializeCore(IVerletWorld& verletWorld)
 {
+    CheckSettings();
     Release();
     world = &verletWorld;
     if (settings.seed == -1)
@@ -473,9 +510,13 @@ void VerletObject::OnChamberDeactivate()
 
 void VerletObject::Draw(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite)
 {
+    Draw(batches.lerp, verletSprite);
+}
+
+void VerletObject::Draw(float lerp, Graphics::Sprite* verletSprite)
+{
     if (!verletSprite || points.size() < 2 || !world->IsVisible(aabb))
         return;
-    const float lerp = batches.lerp;
     for (std::size_t i = 0; i < points.size(); ++i)
         interpolated[i] = points[i]->Interpolate(lerp);
     const float width = static_cast<float>(verletSprite->Width());
@@ -498,6 +539,78 @@ void VerletObject::Draw(Graphics::BatchManager& batches, Graphics::Sprite* verle
         }
         Graphics::Sprite* strip = isBurnable && burnLife[i] == 0.0f && burnedSprite ? burnedSprite : verletSprite;
         offset = strip->DrawChain(interpolated[i - 1], d / length, colors[i - 1], offset, tiles);
+    }
+    if (!leaves.empty())
+        RenderLeaves(world->WindStrength());
+}
+
+void VerletObject::RenderLeaves(float wind)
+{
+    const std::size_t n = points.size();
+    if (!leafSprite || leaves.size() < 2 || n < 2)
+        return;
+    const float g = wind * 100.0f * settings.windMultiplier;
+    const double t = world->Clock().Time();
+    constexpr double pi = 3.14159265358979323846;
+    for (std::size_t i = 1; i < n && i < leaves.size(); ++i) {
+        const float scale = leaves[i];
+        if (std::fabs(scale) <= 0.1f)
+            continue;
+        const Vector2 d = interpolated[i] - interpolated[i - 1];
+        const float length = d.Length();
+        if (length == 0.0f)
+            continue;
+        const Vector2 u = d / length;
+        const Vector2 side = Vector2(-u.Y, u.X) * scale;
+        const Vector2 turn = i < leafAngles.size() ? leafAngles[i] : Vector2(1, 0);
+        // The leaf's own angle turns it away from square to the stem (complex multiplication).
+        const Vector2 v(side.X * turn.X - side.Y * turn.Y, side.X * turn.Y + side.Y * turn.X);
+        const Vector2 across(-v.Y, v.X);
+        Color color = colors[i - 1] * colorVariation;
+        color.A = 255;
+        Graphics::SpriteCollection* collection =
+            i < burnLife.size() && burnLife[i] == 0.0f && burnedLeafSprite ? burnedLeafSprite : leafSprite;
+        if (collection->Count() <= 0)
+            continue;
+        const std::size_t frame = i < n - 1 ? (i - 1) % (n - 1) : n - 1;
+        const Graphics::Sprite& leaf = (*collection)[static_cast<int32_t>(frame % static_cast<std::size_t>(collection->Count()))];
+        if (!leaf.spriteSheet)
+            continue;
+        const float w = leaf.Width(), h = leaf.Height();
+        const Vector2 pivot = leaf.FractionPivot();
+        const auto at = [&](float x, float y) {
+            return interpolated[i] + v * (x - pivot.X * w) + across * (y - pivot.Y * h);
+        };
+        Vector2 p1 = at(w, 0), p2 = at(w, h);
+        if (g != 0.0f) {
+            const double phase = 1.5 * static_cast<double>(i) + g;
+            p1 += u * (Engine::EngineMath::QuickSin(14.0 * t + phase) * 8.0f * g);
+            p2 += u * (Engine::EngineMath::QuickSin(18.0 * t + pi + phase) * 8.0f * g);
+        }
+        Graphics::FastSpriteBatch::DrawSpriteCore(*leaf.spriteSheet, leaf.Rect(), at(0, 0), p1, p2, at(0, h), color);
+    }
+}
+
+void VerletObject::DrawMultichannel(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite)
+{
+    DrawMultichannel(batches.lerp, verletSprite);
+}
+
+void VerletObject::DrawMultichannel(float lerp, Graphics::Sprite* verletSprite)
+{
+    if (!verletSprite || points.size() < 2 || !world->IsVisible(aabb))
+        return;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        interpolated[i] = points[i]->Interpolate(lerp);
+    const Color color = verletSprite->GetMultichannelColor();
+    const float inverseWidth = verletSprite->InvWidth();
+    float offset = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vector2 d = interpolated[i] - interpolated[i - 1];
+        const float length = d.Length();
+        if (length < 1e-20f)
+            continue;
+        offset = verletSprite->DrawChain(interpolated[i - 1], d / length, color, offset, length * inverseWidth);
     }
 }
 

@@ -99,6 +99,8 @@ public:
     static constexpr float burnLifeDecay = 0.04f;
     static constexpr float pointRadius = 5.1f;
     static constexpr int32_t maxPlantPoints = 16;
+    // The most points a chain read from a level file or a save may have.
+    static constexpr int32_t maxReadPoints = 4096;
 
     // The user data of a rope's point bodies: which chain and which point.
     class VerletUserData : public Engine::GameObject {
@@ -171,6 +173,11 @@ public:
     // (a burnt one with the burned sprite); with limitDisplayedLength exactly targetLength of it.
     void Draw(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite);
     void Draw(Graphics::BatchManager& batches) { Draw(batches, sprite); }
+    // The strip alone in the sprite's multichannel colour: no length limit, burned texture or leaves.
+    void DrawMultichannel(Graphics::BatchManager& batches, Graphics::Sprite* verletSprite);
+    // The same at a given step fraction, for owners that draw outside a batch manager.
+    void Draw(float lerp, Graphics::Sprite* verletSprite);
+    void DrawMultichannel(float lerp, Graphics::Sprite* verletSprite);
 
     // Collision responses (the chain's point body is the first body of the event).
     void OnBodyCollision(const Physics::BodyCollision& collision);
@@ -216,6 +223,8 @@ public:
     Scene::ObjectSystem* CreateParentObjectSystem(Engine::GameSystem* game, uint32_t subtype) override;
     // The world the level's creator or a restore made for this chain (none when an owner passes its own).
     std::unique_ptr<IVerletWorld> ownedWorld;
+    // Set by the readers of level files and saves (maxReadPoints); 0 leaves chains built in code uncapped.
+    int32_t pointLimit = 0;
 
     // The save record: the build inputs, pins and masks, then the live state the rebuild cannot
     // repeat (points, burning, broken bends), copied after it.
@@ -241,6 +250,9 @@ private:
     void Release();
     void FixAll();
     void ProcessBurning();
+    void CheckSettings() const;
+    // The leaves along the stem; with wind their far corners flutter.
+    void RenderLeaves(float wind);
     std::vector<Vector2> StartPositions(int32_t& n) const;
 };
 

@@ -121,7 +121,12 @@ void VerletObject::Data::OnLoad(Saves::DataInstances& instances, Saves::World* g
     chain.isFixedA = isFixedA;
     chain.isFixedB = isFixedB;
     chain.limitDisplayedLength = limitDisplayedLength;
-    chain.InitializeForLoad(*world);
+    chain.pointLimit = VerletObject::maxReadPoints;
+    try {
+        chain.InitializeForLoad(*world);
+    } catch (const Scene::ObjectArgumentsException& e) {
+        Corrupted(std::string("settings: ") + e.what());
+    }
     // The rebuild repeats the chain from its inputs; a record of another chain is refused.
     const std::size_t n = chain.points.size();
     if (points.size() != n)
@@ -147,10 +152,15 @@ void VerletObject::Data::OnLoad(Saves::DataInstances& instances, Saves::World* g
     }
     chain.burnLife = burnLife;
     chain.burnProgress = burnProgress;
-    std::size_t broken = 0;
+    std::vector<Physics::FuzzyAngleJoint*> bends;
     for (std::size_t i = static_cast<std::size_t>(chain.angleJointsStart); i < chain.joints.size(); ++i)
-        if (auto* joint = dynamic_cast<Physics::FuzzyAngleJoint*>(chain.joints[i].get()); joint && broken < isBroken.size())
-            joint->isBroken = isBroken[broken++];
+        if (auto* joint = dynamic_cast<Physics::FuzzyAngleJoint*>(chain.joints[i].get()))
+            bends.push_back(joint);
+    if (isBroken.size() != bends.size())
+        Corrupted("isBroken holds " + std::to_string(isBroken.size()) + " entries, not " + std::to_string(bends.size()) +
+                  ".");
+    for (std::size_t i = 0; i < bends.size(); ++i)
+        bends[i]->isBroken = isBroken[i];
     chain.isBurning = false;
     for (const int32_t progress : chain.burnProgress)
         chain.isBurning = chain.isBurning || progress > 0;
@@ -226,6 +236,7 @@ const Scene::ObjectCreatorRegistration<Scene::VerletArguments> creator(
             throw Engine::EngineException("A verlet chain needs a running game.");
         auto chain = Engine::MakeOwned<VerletObject>();
         chain->ownedWorld = std::make_unique<GameVerletWorld>(*game);
+        chain->pointLimit = VerletObject::maxReadPoints;
         chain->Initialize(*chain->ownedWorld, a.begin, a.end, FromMap(a.settings));
         if (a.isFixedA)
             chain->FixA(a.fixA);
