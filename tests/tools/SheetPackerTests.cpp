@@ -147,6 +147,9 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // The instant-kill grid's cells.
             for (const char* more : {"grid_off", "grid_armed", "grid_action"})
                 expected.push_back(more);
+            // The light halo, the lamp cord, the large chain and the plant's stem and leaves.
+            for (const char* more : {"light_halo", "lamp_cord", "large_chain", "plant_stem", "plant_leaves"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {
