@@ -1,3 +1,13 @@
+# A sanitized test binary takes about 2 GiB to link; sixteen at once outgrow a 24 GiB machine
+# without swap and the linker is killed. Links get one slot per 4 GiB, compiles keep every core.
+cmake_host_system_information(RESULT vorlune_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR vorlune_link_jobs "${vorlune_memory_mib} / 4096")
+if(vorlune_link_jobs LESS 1)
+  set(vorlune_link_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS vorlune_link=${vorlune_link_jobs})
+set(CMAKE_JOB_POOL_LINK vorlune_link)
+
 # Flags shared by every target of the project (not by third-party code).
 add_library(vorlune_options INTERFACE)
 # Fixed-step determinism: no contraction of a*b+c into fused multiply-adds, never fast-math.
