@@ -5,6 +5,9 @@ math(EXPR vorlune_link_jobs "${vorlune_memory_mib} / 4096")
 if(vorlune_link_jobs LESS 1)
   set(vorlune_link_jobs 1)
 endif()
+# Builds that share the machine set fewer.
+set(VORLUNE_LINK_JOBS "${vorlune_link_jobs}" CACHE STRING "Links run at once")
+set(vorlune_link_jobs "${VORLUNE_LINK_JOBS}")
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS vorlune_link=${vorlune_link_jobs})
 set(CMAKE_JOB_POOL_LINK vorlune_link)
 
