@@ -59,6 +59,10 @@ public:
     virtual void DrawBackground(Graphics::BatchManager&) {}
     virtual void DrawImpersonationBackground(Graphics::BatchManager&) {}
     virtual void DrawRegularHumans(Graphics::BatchManager&) {}
+    // Humans at a prop (a computer, a game): the props' background pass draws them between its
+    // back and front layers, and only when there are any.
+    virtual void DrawPropsUsers(Graphics::BatchManager&) {}
+    virtual int32_t PropsUsersCount() const { return 0; }
     virtual void DrawAdditive(Graphics::BatchManager&) {}
     virtual void DrawUI(Graphics::BatchManager&) {}
     // The manager's index in a save's table; −1 for a manager that is not saved.
