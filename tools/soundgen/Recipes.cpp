@@ -551,6 +551,9 @@ std::vector<Recipe> GameRecipes()
     grid.voices[1].tremoloHz = 20.0f;
     grid.voices[1].tremoloDepth = 0.6f;
     recipes.push_back(grid);
+    // A heavy chain striking a wall: a low metal clank with a short rattle after it.
+    recipes.push_back({"verlet_objects_large_chain.wav", 0.35f,
+                       {Blip(Wave::Square, 310, 190, 0.12f, 0.35f, 2400), Blip(Wave::Noise, 1, 1, 0.3f, 0.18f, 4200)}});
     return recipes;
 }
 

@@ -1,15 +1,20 @@
 // The elevator: its travel of 2 pixels a step with the shake on arrival, the requests the state
 // makes, its bodies by configuration, and the cars whose map lacks a floor marker.
 #include "MechanismWorld.h"
+#include "../graphics/BatchTestDoubles.h"
 
 #include "engine/objects/Owned.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/components/GateBodies.h"
 #include "gameplay/objects/mechanisms/Elevator.h"
+#include "gameplay/objects/scenery/LightHalo.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/FastSpriteBatch.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteCollection.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "physics/CollisionMask.h"
 #include "scene/LevelException.h"
 
 #include <gmock/gmock.h>
@@ -183,4 +188,66 @@ TEST_F(Lift, DisposalStopsTheMotorAtOnce)
     EXPECT_TRUE(car.Motor()->IsPlaying());
     car.Dispose();
     EXPECT_EQ(car.Motor(), nullptr);
+}
+
+namespace {
+
+// A world whose cars get halos, drawn into a test sheet's queue.
+struct HaloMechanismWorld : MechanismWorld, Objects::ILightHaloWorld {
+    using MechanismWorld::MechanismWorld;
+    Objects::ILightHaloWorld* LightHaloWorld() override { return this; }
+    bool IsPointObscured(Vector2 point, const Engine::GameObject* pass) override
+    {
+        return world->physics.IsPointObscured(point, Zividuz::Physics::CollisionMask::LIGHT_OPAQUE, pass) != nullptr;
+    }
+    bool IsOnDuty() override { return true; }
+    Zividuz::Graphics::SpriteCollection& Sprites(const std::string& name) override
+    {
+        return world->Sprites(name == "Objects/light_halo" ? std::string("HaloTest/light_halo") : name);
+    }
+    const Engine::IEngineTime& Clock() override { return world->clock; }
+};
+
+} // namespace
+
+TEST_F(Lift, TheLampsHaloShinesOverTheCarAndRidesWithIt)
+{
+    namespace Graphics = Zividuz::Graphics;
+    Graphics::Testing::RecordingRenderer renderer;
+    Graphics::BatchLayerManager layers;
+    Graphics::FastSpriteBatch fastSprites{renderer, layers};
+    Graphics::Testing::FakeTextureAsset page{64, 64};
+    auto& sheet = fastSprites.GetSpriteSheet(page, Graphics::BatchSpriteUse::DISPLAYED);
+    world.sprites.AddSpritesheet("HaloTest", CreatureWorld::TestSheet({{"light_halo", 32, 32, 2}}));
+    world.Sprites("HaloTest/light_halo").SetSpriteSheet(&sheet);
+    layers.BeginLayer(Graphics::BatchLayer::FOREGROUND_0);
+    fastSprites.Begin(Framework::Matrix::Identity());
+
+    Elevator& plain = Make();
+    plain.DrawAdditive();
+    EXPECT_TRUE(sheet.QueuedVertices().empty()) << "a world without halos gives the lamp none";
+
+    HaloMechanismWorld lit{world};
+    cars.push_back(Engine::MakeOwned<Elevator>());
+    Elevator& car = *cars.back();
+    car.Initialize(lit, 0, ElevatorConfig::FULLY_OPEN, {floor0, floor1});
+    // The car's own ceiling does not hide its lamp: the halo fades in over 0.2 s of frames.
+    Step(4);
+    for (int i = 0; i < 12; ++i)
+        car.DrawAdditive();
+    const auto centreY = [&] {
+        const auto& v = sheet.QueuedVertices();
+        float sum = 0;
+        for (std::size_t i = v.size() - 4; i < v.size(); ++i)
+            sum += v[i].Position.Y;
+        return sum / 4;
+    };
+    const std::size_t quads = sheet.QueuedVertices().size();
+    EXPECT_GT(quads, 0u);
+    const float atRest = centreY();
+    car.StateNode()->SetState(1.0f);
+    Step(60);
+    car.DrawAdditive();
+    EXPECT_NEAR(atRest - centreY(), 100.0f, 0.5f) << "the halo went up with the car";
+    fastSprites.End();
 }

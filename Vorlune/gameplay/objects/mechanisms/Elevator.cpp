@@ -113,6 +113,9 @@ void Elevator::InitializeForLoad(IMechanismWorld& w)
         ceilingLight.emplace(lighting->CreateLight(Vector2(basePosition.X, position) + lightOffset, 32.0f, 16.0f,
                                                    lampColor, false, 0.5f, Scene::Lighting::Light::maxInitialVertices));
     floorProgress.emplace(w.Clock(), position, speed);
+    ceilingLightHalo.reset();
+    if (ILightHaloWorld* halos = w.LightHaloWorld())
+        ceilingLightHalo.emplace(*halos);
 
     ReleaseParts();
     const auto config8 = Components::GateBodiesConfig::Default;
@@ -174,6 +177,9 @@ void Elevator::Update()
                 (*bodies)->SetPosition(Vector2(0, d));
         needsToCorrectPositions = false;
     }
+    // The car's own bodies never hide its lamp.
+    if (ceilingLightHalo)
+        ceilingLightHalo->Update(Vector2(basePosition.X, position) + lightOffset, 1.0f, this);
 
     // A floor the car does not have is no request (a one-floor car stays where it is).
     const float value = state->Value();
@@ -342,6 +348,12 @@ void ElevatorSystem::DrawBackground2(Graphics::BatchManager& batches)
 {
     for (Elevator* elevator : entities)
         elevator->Draw(batches.lerp);
+}
+
+void Elevator::DrawAdditive()
+{
+    if (ceilingLightHalo)
+        ceilingLightHalo->DrawAdditive(Vector2(basePosition.X, position) + lightOffset, lampColor);
 }
 
 void ElevatorSystem::DrawAdditive(Graphics::BatchManager&)

@@ -8,6 +8,7 @@
 #include "engine/objects/GameObject.h"
 #include "engine/objects/Owned.h"
 #include "engine/time/SweepFloat.h"
+#include "gameplay/objects/scenery/LightHalo.h"
 #include "saves/CopiedData.h"
 #include "saves/DataModel.h"
 #include "saves/Ref.h"
@@ -79,8 +80,8 @@ public:
     void Draw(float lerp);
     void DrawRails();
     void DrawRail(float dx);
-    // The lamp's halo; none until the light halo exists.
-    void DrawAdditive() {}
+    // The lamp's halo, in the additive pass.
+    void DrawAdditive();
 
     void DisposeManaged() override;
     Scene::ObjectSystem* CreateParentObjectSystem(Engine::GameSystem* game, uint32_t subtype) override;
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<Sounds::SoundSource> sound;
     Engine::Owned<Components::GateBodies> floor, ceiling, side;
     std::optional<Scene::Lighting::Light> ceilingLight;
+    std::optional<LightHalo> ceilingLightHalo;
 };
 
 class ElevatorSystem final : public Scene::ObjectSystemOf<Elevator> {

@@ -10,6 +10,7 @@
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/props/GameObstacleWorld.h"
 #include "gameplay/objects/props/IObstacleWorld.h"
+#include "gameplay/objects/scenery/LightHalo.h"
 #include "scene/Chamber.h"
 #include "scene/Layer.h"
 #include "scene/Level.h"
@@ -109,6 +110,7 @@ public:
                     data->canClimb};
     }
     std::unique_ptr<IObstacleWorld> MakeObstacleWorld() override { return std::make_unique<GameObstacleWorld>(*game); }
+    ILightHaloWorld* LightHaloWorld() override { return &halos; }
     Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object) override
     {
         Scene::Level& level = Required(game->Level(), "level");
@@ -131,6 +133,7 @@ private:
     Engine::GameSystem* game;
     std::unique_ptr<Logic::Circuit> ownCircuit;
     GameObstacleWorld obstacles{*game};
+    GameLightHaloWorld halos{*game};
 };
 
 } // namespace
@@ -151,6 +154,8 @@ std::unique_ptr<IObstacleWorld> IMechanismWorld::MakeObstacleWorld()
 {
     throw Engine::EngineException("This world has no place for obstacles.");
 }
+
+ILightHaloWorld* IMechanismWorld::LightHaloWorld() { return nullptr; }
 
 Engine::GameObject& IMechanismWorld::AddToChamber(Scene::Chamber*, Engine::Owned<Engine::GameObject>)
 {

@@ -46,6 +46,8 @@ class Chamber;
 
 namespace Zividuz::Gameplay::Objects {
 
+class ILightHaloWorld;
+
 class IObstacleWorld;
 
 class IMechanismWorld {
@@ -96,6 +98,8 @@ public:
     virtual std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns);
     // The world of a torn-off door wing, which the wing owns.
     virtual std::unique_ptr<IObstacleWorld> MakeObstacleWorld();
+    // What light halos need; none here, so a car's lamp has no halo.
+    virtual ILightHaloWorld* LightHaloWorld();
     // The level keeps the object; it joins the chamber's systems (and the running passes while
     // the chamber is active).
     virtual Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object);

@@ -12,6 +12,7 @@
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/world/CreaturePlayers.h"
+#include "menu/MenuWorld.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "scene/Level.h"
 
@@ -116,6 +117,26 @@ TEST(PlayLab, WithoutTheSwitchTheDoorStaysShutAndTheLevelGoesOn)
     EXPECT_LT(seen[300].doorRise, 1.0f);
     EXPECT_FALSE(seen[300].beaten);
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+// A level beaten toward a name outside the levels' folder leads nowhere: the load fails as for a
+// missing level and the game goes back to its menu.
+TEST(PlayLab, ANextLevelOutsideTheFolderFailsLikeAMissingOneAndTheMenuReturns)
+{
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "lab"};
+    run.worldModes = true;
+    run.menuMode = true;
+    bool menu = false;
+    run.eachStep = [&](EngineSystem& host, uint64_t step) {
+        if (step == 20)
+            if (auto* goal = Named<Objects::Goal>(host, "lab_goal"))
+                RunningLevel(host)->Beat("../../x", goal->entrancePreference, true);
+        menu = dynamic_cast<Zividuz::Menu::MenuWorld*>(host.CurrentSystem()) != nullptr;
+    };
+    const std::string log = run.Play(300).log;
+    EXPECT_NE(log.find("ERROR: Level doesn't exist: ../../x"), std::string::npos) << log;
+    EXPECT_TRUE(menu) << "the host fell back to the menu";
 }
 
 } // namespace
