@@ -136,6 +136,7 @@ TEST(WavReader, RefusesWhatItCannotPlay)
         {patch(40, {0xFF, 0xFF, 0xFF, 0x7F}), "runs past the end"},
         {patch(16, {0xFF, 0xFF, 0xFF, 0xFF}), "runs past the end"},
         {patch(36, {'j', 'u', 'n', 'k'}), "no data chunk"},
+        {std::vector<uint8_t>(good.begin(), good.begin() + 30), "runs past the end"}, // cut inside "fmt "
     };
     for (const auto& [bytes, message] : cases)
         EXPECT_NE(ReadWav(bytes, false, out).find(message), std::string::npos) << message;

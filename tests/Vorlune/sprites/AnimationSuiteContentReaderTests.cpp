@@ -2,7 +2,13 @@
 #include "SheetBytes.h"
 #include "animation/AnimationSuiteContentReader.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using namespace Zividuz::Graphics;
 using SheetTests::Bytes;
@@ -89,4 +95,39 @@ TEST(AnimationSuiteContentReader, DamagedSuitesFailNamingTheAsset)
             EXPECT_NE(std::string(e.what()).find("Animations/Bad"), std::string::npos) << c.what << ": " << e.what();
         }
     }
+}
+
+// Every single damaged byte of a shipped suite's size fields, sheet and entry table either reads
+// or fails naming the suite. Its pixels are data (any value reads), so the sweep runs on the
+// shipped sheet and entries behind a 1 x 1 picture.
+TEST(AnimationSuiteContentReader, AnyOneDamagedByteOfAShippedSuiteReadsOrFailsNamingIt)
+{
+    std::ifstream in(TestSupport::SourceDir() / "Content/Animations/RegularMale.suite", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<uint8_t> shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(shipped.size(), 8u);
+    const std::size_t pixels = static_cast<std::size_t>(shipped[4] | shipped[5] << 8 | shipped[6] << 16 | shipped[7] << 24);
+    ASSERT_LT(8 + pixels, shipped.size());
+    std::vector<uint8_t> small = Suite(1, 1, 4, 4, {}).Data();
+    small.resize(small.size() - 4); // Suite's own sheet length: the shipped one follows
+    small.insert(small.end(), shipped.begin() + static_cast<std::ptrdiff_t>(8 + pixels), shipped.end());
+    {
+        Framework::ContentReader input(small, "Animations/RegularMale");
+        ASSERT_NO_THROW(AnimationSuiteContentReader::ReadPayload(input));
+    }
+    // Every byte of the sizes and the first records, then every 7th (the records repeat).
+    int refused = 0;
+    std::vector<uint8_t> damaged = small;
+    for (std::size_t i = 0; i < small.size(); i += i < 512 ? 1 : 7) {
+        damaged[i] ^= 0xFF;
+        Framework::ContentReader input(damaged, "Animations/RegularMale");
+        try {
+            AnimationSuiteContentReader::ReadPayload(input);
+        } catch (const Framework::ContentLoadException& e) {
+            ++refused;
+            ASSERT_NE(std::string(e.what()).find("Animations/RegularMale"), std::string::npos) << i << ": " << e.what();
+        }
+        damaged[i] ^= 0xFF;
+    }
+    EXPECT_GT(refused, 0);
 }

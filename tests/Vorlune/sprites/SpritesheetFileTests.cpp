@@ -399,3 +399,25 @@ TEST(SpritesheetFileContent, SaveAndCompiledFormRoundTrip)
     EXPECT_EQ(SpritesheetFile::Combine("", "x/y"), std::filesystem::path("x/y"));
     EXPECT_EQ(SpritesheetFile::Combine("d", "x"), std::filesystem::path("d") / "x");
 }
+
+// Every single damaged byte of a shipped sheet either reads or fails naming the sheet: never a
+// fault, a hang or another kind of error.
+TEST(SpritesheetFileBinary, AnyOneDamagedByteOfAShippedSheetReadsOrFailsNamingIt)
+{
+    std::ifstream in(TestSupport::SourceDir() / "Content/Textures/Monsters.sprites", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<uint8_t> shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(shipped.size(), 1000u);
+    int refused = 0;
+    for (std::size_t i = 0; i < shipped.size(); ++i) {
+        std::vector<uint8_t> damaged = shipped;
+        damaged[i] ^= 0xFF;
+        try {
+            ReadUnprepared(damaged, "Textures/Monsters");
+        } catch (const Framework::ContentLoadException& e) {
+            ++refused;
+            ASSERT_NE(std::string(e.what()).find("Textures/Monsters"), std::string::npos) << i << ": " << e.what();
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
