@@ -105,7 +105,8 @@ private:
     bool GetDragAxisValue(GameKeyCode code, Framework::Vector2& value) const;
     void ProbeButton(bool pressed, GameKeyCode code, int& count);
 
-    InputType lastUsedType = InputType::GAMEPAD;
+    // Keyboard and mouse until a pad is used: a player without one never sees pad glyphs.
+    InputType lastUsedType = InputType::KEYBOARD_AND_MOUSE;
     std::array<ControllerVendorCode, maxGamepads> detectedGamepads{};
     ControllerVendorCode detectedGamepad = ControllerVendorCode::XBOX;
     IGameInputHost& engine;

@@ -61,6 +61,8 @@ void InputState::UpdatePhysicsFrame(const Held& held)
     oldIsAltMouseClick = isAltMouseClick;
     isMouseClick = held.mouseClick;
     isAltMouseClick = held.altMouseClick;
+    if (isMouseClick || isAltMouseClick)
+        IsPointerAwake = true;
 
     for (int32_t* frames : {&leftFrames, &rightFrames, &upFrames, &downFrames})
         if (*frames > 0)
@@ -99,6 +101,13 @@ void InputState::UpdateFrame(const GameInput& input)
     const Framework::Vector2 mouse = input.ScreenMousePosition();
     MousePosition = {Framework::SaturatingCast<int>(mouse.X), Framework::SaturatingCast<int>(mouse.Y)};
     IsMouseUsed = input.IsInputType(InputType::MOUSE);
+    if (!hasPointerSample) {
+        hasPointerSample = true;
+        restingPosition = MousePosition;
+        IsPointerAwake = false;
+    } else if (MousePosition != restingPosition) {
+        IsPointerAwake = true;
+    }
 }
 
 } // namespace Zividuz::Engine::UI

@@ -63,12 +63,17 @@ public:
     bool IsAltMouseClickDown = false;
     bool IsMouseUpdated = false;
     bool IsMouseUsed = false;
+    // The pointer has moved or clicked since the interface first read it: one resting where it
+    // was when the game started hovers over nothing, so it cannot take a menu's selection.
+    bool IsPointerAwake = true;
     UINavigation Navigation = UINavigation::NONE;
 
 private:
     void ProcessDirection(UINavigation bit, float value, int32_t oppositeFrames, int32_t& frames);
 
     bool oldActionTriggered = false;
+    bool hasPointerSample = false;
+    Framework::Point restingPosition;
     bool isMouseClick = false;
     bool oldIsMouseClick = false;
     bool isAltMouseClick = false;

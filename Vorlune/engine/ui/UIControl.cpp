@@ -151,7 +151,8 @@ void UIControl::Draw()
 void UIControl::Update(InputState& input)
 {
     const bool isInside = visibleRect.Width != 0 && visibleRect.Height != 0 && input.IsMouseUsed &&
-                          (!input.Dragging || input.Dragging == this) && visibleRect.Contains(input.MousePosition);
+                          input.IsPointerAwake && (!input.Dragging || input.Dragging == this) &&
+                          visibleRect.Contains(input.MousePosition);
     if (isInside) {
         HandleMouseEnter(input);
         HandleMouseMove(input);

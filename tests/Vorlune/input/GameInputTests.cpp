@@ -424,12 +424,14 @@ TEST_F(GameInputTest, ProbingCollectsHeldKeysIntoACombination)
 TEST_F(GameInputTest, VibrationScalesWithTheLevelOnTheLastUsedPad)
 {
     const VibrationSetting grab(1, {0, 0.3f, 0}, {0, 0.2f, 0}, {0.1f, 0.2f}, {0.1f, 0.2f}, true, true);
-    input->PlayVibration(grab, 0, 0, 1.0f); // no pad used yet
+    EXPECT_EQ(input->UsedInputType(), InputType::KEYBOARD_AND_MOUSE) << "no pad used yet";
+    input->PlayVibration(grab, 0, 0, 1.0f);
     EXPECT_TRUE(sweep.played.empty());
 
     const SDL_JoystickID pad = AttachPad("Pad");
     Step();
     ASSERT_EQ(input->LastUsedGamepad(), 0);
+    input->SetTypeUsed(InputType::GAMEPAD);
     const std::pair<int, float> levels[] = {{0, 0.0f}, {1, 0.125f}, {2, 0.25f}, {4, 0.5f}, {6, 0.5f}};
     for (const auto& [level, scale] : levels) {
         sweep.played.clear();

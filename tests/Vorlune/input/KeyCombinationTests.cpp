@@ -142,6 +142,20 @@ TEST_F(KeyCombinationTest, BindingsOfOneKeyShareTheFirstBuiltPollMode)
     }
 }
 
+// A pad plugged in takes over the glyphs and bindings only once it is used.
+TEST_F(KeyCombinationTest, APadIsInUseOnceItTriggersAnAction)
+{
+    KeyCombinationEntryVariants jump{Kb(KC::Space, KeyPollMode::IS_DOWN), {PAD, KC::PadA, KeyPollMode::IS_DOWN}};
+    Build({&jump});
+    const SDL_JoystickID pad = AttachPad("Pad");
+    PollStep();
+    EXPECT_EQ(input->UsedInputType(), KBM) << "a pad plugged in is not yet in use";
+    PadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+    PollStep();
+    EXPECT_TRUE(jump.IsTriggered());
+    EXPECT_EQ(input->UsedInputType(), PAD);
+}
+
 TEST_F(KeyCombinationTest, OnlyTheDeviceFamilyInUseFeedsAnAction)
 {
     KeyCombinationEntryVariants fire{Kb(KC::Space, KeyPollMode::IS_UP), {PAD, KC::RightTrigger, KeyPollMode::IS_UP}};

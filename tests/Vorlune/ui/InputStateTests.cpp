@@ -265,11 +265,38 @@ TEST_F(InputStateTest, MouseMovesAreNoticedOncePerStep)
     MouseMoveTo(400, 300);
     Step();
     state->UpdateFrame(*input);
-    EXPECT_FALSE(state->IsMouseUsed); // a pad until a mouse button is used
+    EXPECT_TRUE(state->IsMouseUsed); // keyboard and mouse until a pad is used
     MouseButton(SDL_BUTTON_LEFT, true);
     GameStep();
     state->UpdateFrame(*input);
     EXPECT_TRUE(state->IsMouseUsed);
     const Framework::Vector2 screen = input->ScreenMousePosition();
     EXPECT_EQ(state->MousePosition, Framework::Point(static_cast<int>(screen.X), static_cast<int>(screen.Y)));
+}
+
+// A pointer resting where it was when the interface first read it hovers over nothing until it
+// moves or clicks, so keyboard and mouse in use from the start cannot let it take a selection.
+TEST_F(InputStateTest, ARestingPointerWakesWhenItMovesOrClicks)
+{
+    MouseMoveTo(400, 300);
+    Step();
+    state->UpdateFrame(*input);
+    EXPECT_FALSE(state->IsPointerAwake) << "the first reading is where it rests";
+    GameStep();
+    state->UpdateFrame(*input);
+    EXPECT_FALSE(state->IsPointerAwake) << "still resting";
+    MouseMoveTo(410, 300);
+    GameStep();
+    state->UpdateFrame(*input);
+    EXPECT_TRUE(state->IsPointerAwake);
+
+    InputState clicked(clock.time);
+    clicked.UpdateFrame(*input);
+    EXPECT_FALSE(clicked.IsPointerAwake);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    clock.Advance();
+    Step();
+    layout->Scheme().Poll();
+    clicked.UpdatePhysicsFrame(*input, *layout);
+    EXPECT_TRUE(clicked.IsPointerAwake) << "a click at rest wakes it too";
 }
