@@ -94,7 +94,6 @@ struct MechanismWorld : Objects::IMechanismWorld {
     {
         particles.push_back({system, position, velocity, color});
     }
-    Engine::AABB ViewBounds() override { return world->view; }
     std::optional<Tile> ForegroundTile(Vector2 position, int32_t columns) override
     {
         const int32_t column = static_cast<int32_t>(position.X) / 16 + columns, row = static_cast<int32_t>(position.Y) / 16;

@@ -355,7 +355,7 @@ Vector2 FloodGate::CoverSwing() const
 
 void FloodGate::DrawLevelBackground()
 {
-    if (!aabb.Overlaps(world->ViewBounds()))
+    if (!aabb.Overlaps(world->CameraBounds()))
         return;
     if (background)
         background->DrawRotated(gatePosition, rotation, Color::White(), scale.X, scale.Y);
@@ -366,7 +366,7 @@ void FloodGate::DrawLevelBackground()
 
 void FloodGate::Draw()
 {
-    if (!aabb.Overlaps(world->ViewBounds()))
+    if (!aabb.Overlaps(world->CameraBounds()))
         return;
     const float p = Progress();
     const Vector2 offA = LeafOffset(0, phase, p), offB = LeafOffset(1, phase, p);

@@ -18,7 +18,6 @@
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
 
-#include <limits>
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -92,7 +91,6 @@ public:
                                                                       : particles->GlassShards();
         pool.AddParticleCore(position, velocity, Framework::Vector2(1.0f, 1.0f), color, 0.0f, nullptr, 1.0f);
     }
-    Engine::AABB ViewBounds() override { return GameObstacleWorld(*game).CameraBounds(); }
     std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns) override
     {
         Scene::Level* level = game->Level();
@@ -141,12 +139,6 @@ private:
 void IMechanismWorld::PlayOneShot(Framework::Vector2, float, Sounds::SoundDescription*) {}
 
 void IMechanismWorld::AddParticle(Particles, Framework::Vector2, Framework::Vector2, Framework::Color) {}
-
-Engine::AABB IMechanismWorld::ViewBounds()
-{
-    const float far = std::numeric_limits<float>::max();
-    return Engine::AABB(-far, -far, far, far);
-}
 
 std::optional<IMechanismWorld::Tile> IMechanismWorld::ForegroundTile(Framework::Vector2, int32_t) { return std::nullopt; }
 

@@ -92,8 +92,6 @@ public:
     // One particle of scale 1, rotation 0 and life factor 1; nothing without particles.
     virtual void AddParticle(Particles system, Framework::Vector2 position, Framework::Vector2 velocity,
                              Framework::Color color);
-    // What the camera shows; everything without a camera.
-    virtual Engine::AABB ViewBounds();
     // The foreground tile `columns` to the right of the one holding position; none outside the layer.
     virtual std::optional<Tile> ForegroundTile(Framework::Vector2 position, int32_t columns);
     // The world of a torn-off door wing, which the wing owns.

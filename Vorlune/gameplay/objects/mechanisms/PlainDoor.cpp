@@ -496,7 +496,7 @@ Scene::MaterialType PlainDoor::get__Material_GetMaterial()
 
 // ---------------------------------------------------------------- drawing
 
-bool PlainDoor::IsVisible() const { return aabb.Overlaps(world->ViewBounds()); }
+bool PlainDoor::IsVisible() const { return aabb.Overlaps(world->CameraBounds()); }
 
 void PlainDoor::DrawBackground(const Animation::AnimationBatches&)
 {
