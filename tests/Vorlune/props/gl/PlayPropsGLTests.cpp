@@ -5,6 +5,7 @@
 
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/objects/props/DestructibleProp.h"
+#include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/objects/props/RivetObstacle.h"
 #include "gameplay/world/GameWorld.h"
 #include "physics/PhysicalPoint.h"
@@ -51,6 +52,10 @@ struct Played {
     Vector2 fanOff, fanLater;
     bool offAfterSwitch = false, onAgain = false;
     bool deskBefore = true, destroyedTogether = false;
+    // The cabinet's obstacle torn off outside its update: the cabinet breaks in its own update,
+    // while the level walks its passes, and its obstacle joins the chamber then.
+    bool cabinetTorn = false, cabinetBroke = false, cabinetObstacleRuns = false;
+    float cabinetPieceY = 0;
     Region screen{}, desk{};
 };
 
@@ -103,6 +108,16 @@ Played Play()
             world->Physics()->SynchronizeWithMainThread();
             world->OnExplosion(*desk->Body(), false, 16.0f, Vector2(0, -1), Vector2(0.5f, -3.0f));
             p.destroyedTogether = desk->isDestroyed && monitor->isDestroyed && computer->isDestroyed;
+            DestructibleProp* cabinet = Find(host, "store_cabinet");
+            auto* piece = cabinet->GetObstacle();
+            piece->Unattach(Vector2(0, -4), piece->GetBody(), 6.0f, 1.2f);
+            p.cabinetTorn = piece->IsTornOff() && !cabinet->isDestroyed;
+            p.cabinetPieceY = piece->GetMiddlePosition().Y;
+        } else if (step == endStep) {
+            DestructibleProp* cabinet = Find(host, "store_cabinet");
+            world->Physics()->SynchronizeWithMainThread();
+            p.cabinetBroke = cabinet->isDestroyed;
+            p.cabinetObstacleRuns = cabinet->GetObstacle()->GetMiddlePosition().Y != p.cabinetPieceY;
         }
     };
     p.result = run.Play(endStep);
@@ -134,4 +149,7 @@ TEST(PlayProps, TheOfficeGoesDarkAndBackAndABlastAtTheDeskTakesItsStackDown)
     EXPECT_FALSE(p.deskBefore);
     EXPECT_TRUE(p.destroyedTogether);
     EXPECT_GT(Changed(back, p.result.Frame(endStep).lowRes, p.desk), p.desk.width * p.desk.height / 8);
+    EXPECT_TRUE(p.cabinetTorn);
+    EXPECT_TRUE(p.cabinetBroke);
+    EXPECT_TRUE(p.cabinetObstacleRuns);
 }
