@@ -72,11 +72,40 @@ public:
         virtual void OnDestroy(DestructibleProp& prop) = 0;
         virtual void SetupObstacle(DestructibleProp&) {}
     };
-    // The kinds with data or a channel graph of their own; the others share a few classes
-    // (PropBlueprints.cpp).
+    // One class a kind (the three monitors share one with data); PropBlueprints.cpp.
+    class ToiletBlueprint;
+    class SinkBlueprint;
+    class TVStockBlueprint;
+    class TVNewsBlueprint;
+    class TVCodeBlueprint;
     class TVBlueprint;
+    class TVNoiseBlueprint;
+    class FanBlueprint;
+    class ComputerBlueprint;
+    class OfficeDeskBlueprint;
+    class OfficeChairBlueprint;
     class ComputerMonitorBlueprint;
+    class UrinalBlueprint;
+    class ForkliftWreckBlueprint;
+    class MechWreckBlueprint;
+    class MinecartWreckBlueprint;
+    class JunkyardCraneClampBlueprint;
+    class JunkyardCraneBlueprint;
+    class MinecartBlueprint;
+    class BufferStopBlueprint;
+    class AdBlueprint;
+    class ShipWindowBlueprint;
+    class CabinetBlueprint;
+    class VendingMachineBlueprint;
+    class DrawerBlueprint;
+    class LabGlasswareBlueprint;
+    class LabMicroscopeBlueprint;
+    class LabTubeRackBlueprint;
+    class LabBurnerBlueprint;
     class MainframeBlueprint;
+    class EmptyJarBlueprint;
+    class LockerBlueprint;
+    class RadioBlueprint;
 
     // Position then size, relative to the prop's position, by monitor variant.
     static const std::array<Engine::FloatRect, 3> screenSizes;

@@ -217,8 +217,8 @@ int32_t GlassK(int32_t variant) { return variant == 0 || variant == 1 ? 12 : 6; 
 
 // ---------------------------------------------------------------- restroom
 
-struct RuinBlueprint : Prop::PropBlueprint {
-    RuinBlueprint(const char* sprite, const char* ruin, int32_t rubble) : sprite(sprite), ruin(ruin), rubble(rubble) {}
+struct RuinRow : Prop::PropBlueprint {
+    RuinRow(const char* sprite, const char* ruin, int32_t rubble) : sprite(sprite), ruin(ruin), rubble(rubble) {}
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Breakable(p, At(p, sprite, p.variant), At(p, ruin, p.destroyedVariant));
@@ -264,8 +264,8 @@ void TVOnDestroy(Prop& p)
     Rubble(p, 30);
 }
 
-struct OneChannelTVBlueprint : Prop::PropBlueprint {
-    OneChannelTVBlueprint(int32_t channel, float seconds, bool scrolls, const char* sound)
+struct OneChannelTVRow : Prop::PropBlueprint {
+    OneChannelTVRow(int32_t channel, float seconds, bool scrolls, const char* sound)
         : channel(channel), seconds(seconds), scrolls(scrolls), sound(sound)
     {
     }
@@ -326,7 +326,7 @@ void RandomStart(Prop& p, AnimationNode& node)
     node.SetTime(p.World().Random().Sample() * node.Duration());
 }
 
-struct FanBlueprint : Prop::PropBlueprint {
+struct FanRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         const Graphics::Sprite* duct = Last(p, "Objects/fan_duct");
@@ -352,7 +352,7 @@ struct FanBlueprint : Prop::PropBlueprint {
     void OnDestroy(Prop& p) override { Rubble(p, 30); }
 };
 
-struct ComputerBlueprint : Prop::PropBlueprint {
+struct ComputerRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Switchable(p, At(p, "Objects/computer", p.variant), At(p, "Objects/computer_off", p.variant));
@@ -366,7 +366,7 @@ struct ComputerBlueprint : Prop::PropBlueprint {
     }
 };
 
-struct OfficeDeskBlueprint : Prop::PropBlueprint {
+struct OfficeDeskRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Breakable(p, At(p, "Objects/computer_desk", p.variant));
@@ -390,7 +390,7 @@ struct OfficeDeskBlueprint : Prop::PropBlueprint {
     }
 };
 
-struct OfficeChairBlueprint : Prop::PropBlueprint {
+struct OfficeChairRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Breakable(p, At(p, "Objects/office_chair", p.variant));
@@ -472,8 +472,8 @@ namespace {
 
 // ---------------------------------------------------------------- wrecks, mine and junkyard
 
-struct HeavyBlueprint : Prop::PropBlueprint {
-    HeavyBlueprint(const char* sprite, int32_t w, int32_t h, float unit, float real, int32_t margin, bool single,
+struct HeavyRow : Prop::PropBlueprint {
+    HeavyRow(const char* sprite, int32_t w, int32_t h, float unit, float real, int32_t margin, bool single,
                    bool obstacle, float up)
         : sprite(sprite), w(w), h(h), unit(unit), real(real), margin(margin), single(single), obstacle(obstacle), up(up)
     {
@@ -499,7 +499,7 @@ struct HeavyBlueprint : Prop::PropBlueprint {
     float up;
 };
 
-struct BufferStopBlueprint : Prop::PropBlueprint {
+struct BufferStopRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Breakable(p, At(p, "Objects/minecart_buffer_stop", p.variant));
@@ -522,7 +522,7 @@ struct BufferStopBlueprint : Prop::PropBlueprint {
 
 // ---------------------------------------------------------------- scenery
 
-struct AdBlueprint : Prop::PropBlueprint {
+struct AdRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         AnimationNode& white = Node(p, 0.5f, Color::White());
@@ -535,7 +535,7 @@ struct AdBlueprint : Prop::PropBlueprint {
     void OnDestroy(Prop& p) override { Rubble(p, 30); }
 };
 
-struct ShipWindowBlueprint : Prop::PropBlueprint {
+struct ShipWindowRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Still(p, Last(p, "Objects/ship_window"), 0.5f);
@@ -544,7 +544,7 @@ struct ShipWindowBlueprint : Prop::PropBlueprint {
     void OnDestroy(Prop&) override {}
 };
 
-struct EmptyJarBlueprint : Prop::PropBlueprint {
+struct EmptyJarRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Still(p, Last(p, "Objects/empty_jar"), 1.0f);
@@ -555,8 +555,8 @@ struct EmptyJarBlueprint : Prop::PropBlueprint {
 
 // ---------------------------------------------------------------- storeroom
 
-struct FurnitureBlueprint : Prop::PropBlueprint {
-    FurnitureBlueprint(const char* sprite, const char* damaged, int32_t w, int32_t h, int32_t spacing, bool burst,
+struct FurnitureRow : Prop::PropBlueprint {
+    FurnitureRow(const char* sprite, const char* damaged, int32_t w, int32_t h, int32_t spacing, bool burst,
                        bool vending)
         : sprite(sprite), damaged(damaged), w(w), h(h), spacing(spacing), burst(burst), vending(vending)
     {
@@ -586,7 +586,7 @@ struct FurnitureBlueprint : Prop::PropBlueprint {
     bool burst, vending;
 };
 
-struct LockerBlueprint : Prop::PropBlueprint {
+struct LockerRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Breakable(p, At(p, "Objects/locker_bg", p.variant), At(p, "Objects/locker_destroyed", p.variant));
@@ -614,10 +614,10 @@ struct LockerBlueprint : Prop::PropBlueprint {
 constexpr std::array<const char*, 3> glassware{"Objects/lab_equipment_1", "Objects/lab_equipment_2",
                                                "Objects/lab_equipment_3"};
 
-struct LabBlueprint : Prop::PropBlueprint {
+struct LabRow : Prop::PropBlueprint {
     // Glassware names its sprite by the variant, which wraps round the three names.
     enum class Kind { GLASSWARE, MICROSCOPE, TUBE_RACK };
-    explicit LabBlueprint(Kind kind) : kind(kind) {}
+    explicit LabRow(Kind kind) : kind(kind) {}
     std::string SpriteName(const Prop& p) const
     {
         return kind == Kind::GLASSWARE    ? glassware[static_cast<uint32_t>(p.variant) % 3u]
@@ -643,7 +643,7 @@ struct LabBlueprint : Prop::PropBlueprint {
     Kind kind;
 };
 
-struct LabBurnerBlueprint : Prop::PropBlueprint {
+struct LabBurnerRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         AnimationNode& burning = Node(p, 0.25f);
@@ -664,7 +664,7 @@ struct LabBurnerBlueprint : Prop::PropBlueprint {
 
 // ---------------------------------------------------------------- radio
 
-struct RadioBlueprint : Prop::PropBlueprint {
+struct RadioRow : Prop::PropBlueprint {
     void Setup(Prop& p, Vector2 origin, Vector2 marker) override
     {
         Switchable(p, At(p, "Objects/radio", p.variant), At(p, "Objects/radio_off", p.variant));
@@ -679,17 +679,110 @@ struct RadioBlueprint : Prop::PropBlueprint {
 
 } // namespace
 
+// The kinds' own classes, over the rows they share.
+class DestructibleProp::ToiletBlueprint final : public RuinRow {
+public:
+    ToiletBlueprint() : RuinRow("Objects/toilet", "Objects/toilet_destroyed", 12) {}
+};
+class DestructibleProp::SinkBlueprint final : public RuinRow {
+public:
+    SinkBlueprint() : RuinRow("Objects/sink", "Objects/sink_destroyed", 6) {}
+};
+class DestructibleProp::UrinalBlueprint final : public RuinRow {
+public:
+    UrinalBlueprint() : RuinRow("Objects/urinal", "Objects/urinal_destroyed", 6) {}
+};
+class DestructibleProp::TVStockBlueprint final : public OneChannelTVRow {
+public:
+    TVStockBlueprint() : OneChannelTVRow(3, 4.0f, true, "sounds/environment/tv_stock") {}
+};
+class DestructibleProp::TVNewsBlueprint final : public OneChannelTVRow {
+public:
+    TVNewsBlueprint() : OneChannelTVRow(1, 2.0f, false, "sounds/environment/tv_news") {}
+};
+class DestructibleProp::TVCodeBlueprint final : public OneChannelTVRow {
+public:
+    TVCodeBlueprint() : OneChannelTVRow(0, 4.0f, true, "sounds/environment/tv_code") {}
+};
+class DestructibleProp::TVNoiseBlueprint final : public OneChannelTVRow {
+public:
+    TVNoiseBlueprint() : OneChannelTVRow(2, 0.2f, false, "sounds/environment/tv_noise") {}
+};
+class DestructibleProp::FanBlueprint final : public FanRow {};
+class DestructibleProp::ComputerBlueprint final : public ComputerRow {};
+class DestructibleProp::OfficeDeskBlueprint final : public OfficeDeskRow {};
+class DestructibleProp::OfficeChairBlueprint final : public OfficeChairRow {};
+class DestructibleProp::ForkliftWreckBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* wreckSprite = "Objects/forklift_wreck";
+    ForkliftWreckBlueprint() : HeavyRow(wreckSprite, 72, 48, 12, 14, 5, false, true, 10) {}
+};
+class DestructibleProp::MechWreckBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* wreckSprite = "Objects/mech_wreck";
+    MechWreckBlueprint() : HeavyRow(wreckSprite, 40, 40, 10, 12, 3, false, true, 10) {}
+};
+class DestructibleProp::MinecartWreckBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* wreckSprite = "Objects/minecart_wreck";
+    MinecartWreckBlueprint() : HeavyRow(wreckSprite, 64, 32, 8, 10, 2, false, true, 10) {}
+};
+class DestructibleProp::JunkyardCraneClampBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* sprite = "Objects/junkyard_crane_clamp";
+    JunkyardCraneClampBlueprint() : HeavyRow(sprite, 48, 48, 12, 14, 0, false, true, 10) {}
+};
+class DestructibleProp::JunkyardCraneBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* sprite = "Objects/junkyard_crane";
+    JunkyardCraneBlueprint() : HeavyRow(sprite, 0, 0, 0, 0, 0, false, false, 0) {}
+};
+class DestructibleProp::MinecartBlueprint final : public HeavyRow {
+public:
+    static constexpr const char* sprite = "Objects/minecart";
+    MinecartBlueprint() : HeavyRow(sprite, 64, 32, 8, 10, 2, false, true, 10) {}
+};
+class DestructibleProp::BufferStopBlueprint final : public BufferStopRow {};
+class DestructibleProp::AdBlueprint final : public AdRow {};
+class DestructibleProp::ShipWindowBlueprint final : public ShipWindowRow {};
+class DestructibleProp::CabinetBlueprint final : public FurnitureRow {
+public:
+    CabinetBlueprint() : FurnitureRow("Objects/cabinet", "Objects/cabinet_damaged", 28, 56, 2, true, false) {}
+};
+class DestructibleProp::VendingMachineBlueprint final : public FurnitureRow {
+public:
+    VendingMachineBlueprint() : FurnitureRow("Objects/vending_machine", "Objects/vending_machine", 24, 48, 0, false, true) {}
+};
+class DestructibleProp::DrawerBlueprint final : public FurnitureRow {
+public:
+    DrawerBlueprint() : FurnitureRow("Objects/drawer", "Objects/drawer_damaged", 48, 24, 0, true, false) {}
+};
+class DestructibleProp::LabGlasswareBlueprint final : public LabRow {
+public:
+    LabGlasswareBlueprint() : LabRow(Kind::GLASSWARE) {}
+};
+class DestructibleProp::LabMicroscopeBlueprint final : public LabRow {
+public:
+    LabMicroscopeBlueprint() : LabRow(Kind::MICROSCOPE) {}
+};
+class DestructibleProp::LabTubeRackBlueprint final : public LabRow {
+public:
+    LabTubeRackBlueprint() : LabRow(Kind::TUBE_RACK) {}
+};
+class DestructibleProp::LabBurnerBlueprint final : public LabBurnerRow {};
+class DestructibleProp::EmptyJarBlueprint final : public EmptyJarRow {};
+class DestructibleProp::LockerBlueprint final : public LockerRow {};
+class DestructibleProp::RadioBlueprint final : public RadioRow {};
+
 const std::array<DestructibleProp::PropBlueprint*, DestructibleProp::kinds>& DestructibleProp::Blueprints()
 {
-    using Heavy = HeavyBlueprint;
-    using Furniture = FurnitureBlueprint;
-    static RuinBlueprint toilet("Objects/toilet", "Objects/toilet_destroyed", 12);
-    static RuinBlueprint sink("Objects/sink", "Objects/sink_destroyed", 6);
-    static OneChannelTVBlueprint tvStock(3, 4.0f, true, "sounds/environment/tv_stock");
-    static OneChannelTVBlueprint tvNews(1, 2.0f, false, "sounds/environment/tv_news");
-    static OneChannelTVBlueprint tvCode(0, 4.0f, true, "sounds/environment/tv_code");
+    static ToiletBlueprint toilet;
+    static SinkBlueprint sink;
+    static TVStockBlueprint tvStock;
+    static TVNewsBlueprint tvNews;
+    static TVCodeBlueprint tvCode;
     static TVBlueprint tv;
-    static OneChannelTVBlueprint tvNoise(2, 0.2f, false, "sounds/environment/tv_noise");
+    static TVNoiseBlueprint tvNoise;
     static FanBlueprint fan;
     static ComputerBlueprint computer;
     static OfficeDeskBlueprint desk;
@@ -697,22 +790,22 @@ const std::array<DestructibleProp::PropBlueprint*, DestructibleProp::kinds>& Des
     static ComputerMonitorBlueprint desktop("Objects/computer_screen_1", 20, Color(25, 153, 153));
     static ComputerMonitorBlueprint sheet("Objects/computer_screen_2", 1, Color(51, 153, 153));
     static ComputerMonitorBlueprint game("Objects/computer_screen_3", 4, Color(153, 76, 25));
-    static RuinBlueprint urinal("Objects/urinal", "Objects/urinal_destroyed", 6);
-    static Heavy forklift("Objects/forklift_wreck", 72, 48, 12, 14, 5, false, true, 10);
-    static Heavy mech("Objects/mech_wreck", 40, 40, 10, 12, 3, false, true, 10);
-    static Heavy minecartWreck("Objects/minecart_wreck", 64, 32, 8, 10, 2, false, true, 10);
-    static Heavy clamp("Objects/junkyard_crane_clamp", 48, 48, 12, 14, 0, false, true, 10);
-    static Heavy crane("Objects/junkyard_crane", 0, 0, 0, 0, 0, false, false, 0);
-    static Heavy minecart("Objects/minecart", 64, 32, 8, 10, 2, false, true, 10);
+    static UrinalBlueprint urinal;
+    static ForkliftWreckBlueprint forklift;
+    static MechWreckBlueprint mech;
+    static MinecartWreckBlueprint minecartWreck;
+    static JunkyardCraneClampBlueprint clamp;
+    static JunkyardCraneBlueprint crane;
+    static MinecartBlueprint minecart;
     static BufferStopBlueprint bufferStop;
     static AdBlueprint ad;
     static ShipWindowBlueprint shipWindow;
-    static Furniture cabinet("Objects/cabinet", "Objects/cabinet_damaged", 28, 56, 2, true, false);
-    static Furniture vending("Objects/vending_machine", "Objects/vending_machine", 24, 48, 0, false, true);
-    static Furniture drawer("Objects/drawer", "Objects/drawer_damaged", 48, 24, 0, true, false);
-    static LabBlueprint labGlassware(LabBlueprint::Kind::GLASSWARE);
-    static LabBlueprint microscope(LabBlueprint::Kind::MICROSCOPE);
-    static LabBlueprint tubeRack(LabBlueprint::Kind::TUBE_RACK);
+    static CabinetBlueprint cabinet;
+    static VendingMachineBlueprint vending;
+    static DrawerBlueprint drawer;
+    static LabGlasswareBlueprint labGlassware;
+    static LabMicroscopeBlueprint microscope;
+    static LabTubeRackBlueprint tubeRack;
     static LabBurnerBlueprint burner;
     static MainframeBlueprint mainframe;
     static EmptyJarBlueprint jar;
