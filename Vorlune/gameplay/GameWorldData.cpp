@@ -15,6 +15,7 @@
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
+#include "gameplay/objects/props/DestructibleProp.h"
 #include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/look/LookGenerator.h"
@@ -149,7 +150,8 @@ void AddSaveRegistrations()
           &Logic::RegisterSavedTypes, &RegisterSaveFormatters, &Objects::RegisterSavedTypes,
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
-          &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots})
+          &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots,
+          &Objects::RegisterPropSavedTypes})
         Saves::SaveRegistrations::Add(registration);
 }
 

@@ -150,6 +150,20 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // The light halo, the lamp cord, the large chain and the plant's stem and leaves.
             for (const char* more : {"light_halo", "lamp_cord", "large_chain", "plant_stem", "plant_leaves"})
                 expected.push_back(more);
+            // The destructible props, their screens and ruins, and the four rivet panels.
+            for (const char* more :
+                 {"toilet", "toilet_destroyed", "sink", "sink_destroyed", "urinal", "urinal_destroyed", "tv", "tv_off",
+                  "tv_destroyed", "tv_stock", "tv_code", "tv_news", "tv_noise", "fan_duct", "fan_rotor", "computer",
+                  "computer_off", "computer_destroyed", "computer_desk", "computer_desk_destroyed", "office_chair",
+                  "computer_monitor", "computer_monitor_destroyed", "computer_screen_1", "computer_screen_2",
+                  "computer_screen_3", "forklift_wreck", "mech_wreck", "minecart_wreck", "junkyard_crane_clamp",
+                  "junkyard_crane", "minecart", "minecart_buffer_stop", "ship_window", "cabinet", "cabinet_damaged",
+                  "vending_machine", "drawer", "drawer_damaged", "locker_bg", "locker_destroyed", "locker_door",
+                  "mainframe", "mainframe_damaged", "mainframe_sine", "mainframe_glitches", "mainframe_cell",
+                  "lab_equipment_1", "lab_equipment_2", "lab_equipment_3", "lab_equipment_4", "lab_equipment_4_off",
+                  "lab_equipment_5", "lab_equipment_6", "empty_jar", "radio", "radio_off", "rivet_left", "rivet_top",
+                  "rivet_right", "rivet_bottom"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

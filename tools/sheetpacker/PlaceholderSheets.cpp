@@ -10,6 +10,7 @@
 #include "GoalArt.h"
 #include "JammerArt.h"
 #include "ObstacleArt.h"
+#include "PropArt.h"
 #include "HumanArt.h"
 #include "HudArt.h"
 #include "ParticleArt.h"
@@ -327,6 +328,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : JammerObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : VerletObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : PropObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

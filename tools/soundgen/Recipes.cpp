@@ -554,6 +554,42 @@ std::vector<Recipe> GameRecipes()
     // A heavy chain striking a wall: a low metal clank with a short rattle after it.
     recipes.push_back({"verlet_objects_large_chain.wav", 0.35f,
                        {Blip(Wave::Square, 310, 190, 0.12f, 0.35f, 2400), Blip(Wave::Noise, 1, 1, 0.3f, 0.18f, 4200)}});
+    // The destructible props: porcelain and a set's crash, a lamp's glassy knock, the
+    // televisions' 1 s loops (a ticker's blips, a voice's murmur, code's clicks, the noise) and
+    // the three radio stations' loops of 4, 5 and 6 s.
+    recipes.push_back({"demolition_destructibles_restroom_hardware.wav", 0.6f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.4f, 5000), Blip(Wave::Sine, 900, 300, 0.4f, 0.2f)}});
+    recipes.push_back({"demolition_destructibles_tv.wav", 0.6f,
+                       {Blip(Wave::Noise, 1, 1, 0.6f, 0.4f, 7000), Blip(Wave::Square, 2400, 200, 0.3f, 0.12f, 3000)}});
+    recipes.push_back({"demolition_lamp_bounce.wav", 0.2f,
+                       {Blip(Wave::Sine, 1800, 1500, 0.2f, 0.25f), Blip(Wave::Noise, 1, 1, 0.08f, 0.1f, 6000)}});
+    const struct {
+        const char* file;
+        float hz;
+        Wave wave;
+        float lowpass;
+    } channels[] = {{"environment_tv_stock.wav", 660, Wave::Square, 2500},
+                    {"environment_tv_news.wav", 180, Wave::Saw, 900},
+                    {"environment_tv_code.wav", 1200, Wave::Square, 4000},
+                    {"environment_tv.wav", 240, Wave::Saw, 1500}};
+    for (const auto& c : channels) {
+        Recipe loop{c.file, 1.0f, {Held(Wave::Noise, 0, 1.0f, 0.03f, 6000)}};
+        for (int i = 0; i < 4; ++i) {
+            Voice v = Blip(c.wave, c.hz, c.hz * 0.9f, 0.15f, 0.05f, c.lowpass);
+            v.start = 0.25f * static_cast<float>(i);
+            loop.voices.push_back(v);
+        }
+        recipes.push_back(loop);
+    }
+    recipes.push_back({"environment_tv_noise.wav", 1.0f, {Held(Wave::Noise, 0, 1.0f, 0.08f, 8000)}});
+    recipes.push_back(ChordLoop("diegetic_radio_0.wav", {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, 1.0f,
+                                Wave::Sine, 0.04f, 2000));
+    recipes.push_back(ChordLoop("diegetic_radio_1.wav",
+                                {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}, {62, 66, 69}}, 1.0f,
+                                Wave::Square, 0.025f, 1500));
+    recipes.push_back(ChordLoop("diegetic_radio_2.wav",
+                                {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}, {57, 60, 64}, {52, 55, 59}},
+                                1.0f, Wave::Saw, 0.02f, 1200));
     return recipes;
 }
 

@@ -129,6 +129,10 @@ std::vector<Row> CreationTable()
                DestructiblePropArguments{nullptr, {110, 10}, {24, 12}, O::DestructiblePropType::TV, 0, 0, false}, "C N"),
         Expect(Obj{23, "DESTRUCTIBLE", 110, 10, 24, 12, {I("Type", 5), T("TypeStr", "piano")}},
                DestructiblePropArguments{nullptr, {110, 10}, {24, 12}, O::DestructiblePropType::TV, 0, 0, false}, "C N"),
+        Expect(Obj{145, "DESTRUCTIBLE", 110, 10, 24, 12, {I("Type", 5), T("TypeStr", "tv_info")}},
+               DestructiblePropArguments{nullptr, {110, 10}, {24, 12}, O::DestructiblePropType::TV_NEWS, 0, 0, false}, "C N"),
+        Expect(Obj{146, "DESTRUCTIBLE", 110, 10, 24, 12, {I("Type", 5), T("TypeStr", "COUNT")}},
+               DestructiblePropArguments{nullptr, {110, 10}, {24, 12}, O::DestructiblePropType::COUNT, 0, 0, false}, "C N"),
         Expect(Obj{24, "PALM_SCANNER", 110, 30, 8, 16, {B("InitState", true)}}, PalmScannerArguments{{114, 38}, true}, "C N"),
         Expect(Obj{25, "PALM_READER", 110, 50, 8, 16, {B("InitState", true)}}, PalmReaderArguments{{114, 58}, true}, "C N"),
         Expect(Obj{26, "PLAIN_DOOR", 110, 70, 8, 48,
@@ -465,6 +469,9 @@ TEST(ObjectFactory, UnsupportedTypesAndMissingCreatorsStopTheLoad)
               "Unsupported object type \"ELEVATOR_RAILS\" of object 1 \"o1\" in layer Objects of objects.json.");
     EXPECT_EQ(FactoryLevel({{"Objects", {}}, {"Objects+", {Obj(1, "VERLET_LAMP_STRIP", 10, 10, 8, 8)}}}, {}).error,
               "Unsupported object type \"VERLET_LAMP_STRIP\" of object 1 \"o1\" in layer Objects+ of objects.json.");
+    // The minecart has a type and a system but no row: the level reader never makes one.
+    EXPECT_EQ(FactoryLevel({Obj(1, "MINECART", 10, 10, 64, 32)}).error,
+              "Unsupported object type \"MINECART\" of object 1 \"o1\" in layer Objects of objects.json.");
     // A type the object-type file lacks is named as written.
     EXPECT_EQ(FactoryLevel({Obj(1, "Gizmo", 10, 10, 8, 8)}).error,
               "Unsupported object type \"Gizmo\" of object 1 \"o1\" in layer Objects of objects.json.");
