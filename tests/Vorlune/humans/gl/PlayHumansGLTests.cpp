@@ -104,7 +104,7 @@ TEST(PlayHumans, TheHumansLevelStandsSortedColouredAndItsPropUsersAnimateAndSoun
     TestSupport::PlayRun run;
     run.arguments = {"-level", "humans"};
     run.worldModes = true;
-    run.capture = {60, 90, 120, 300};
+    run.capture = {60, 90, 120, 300, 600};
     std::map<uint64_t, std::map<std::string, Seen>> seen;
     std::vector<ArmorType> order;
     int32_t variantColumns = 0, textureWidth = 0;
@@ -122,7 +122,8 @@ TEST(PlayHumans, TheHumansLevelStandsSortedColouredAndItsPropUsersAnimateAndSoun
             variantEffect = host.CurrentSystem()->VariantEnemy() != nullptr;
         }
     };
-    const TestSupport::PlayResult played = run.Play(300);
+    // Ten seconds of play with no error in the log.
+    const TestSupport::PlayResult played = run.Play(600);
     EXPECT_EQ(played.log.find("ERROR"), std::string::npos) << played.log;
     ASSERT_EQ(seen[120].size(), 9u);
     EXPECT_EQ(textureWidth, 32);
@@ -165,4 +166,9 @@ TEST(PlayHumans, TheHumansLevelStandsSortedColouredAndItsPropUsersAnimateAndSoun
     EXPECT_NE(seen[60].at("visavis").propTicks, seen[90].at("visavis").propTicks);
     EXPECT_FALSE(at.at("east_computer").propSound) << "the other chamber is not shown";
     EXPECT_FALSE(seen[300].at("east_computer").propSound);
+    for (const auto& [name, s] : seen[600]) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(s.walking);
+        EXPECT_NEAR(s.x, at.at(name).x, 2.0f) << "still at its place";
+    }
 }
