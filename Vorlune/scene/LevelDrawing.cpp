@@ -100,11 +100,9 @@ void Level::DrawMonsterLayer(BatchManager& batches)
 void Level::DrawEnemiesLayer(BatchManager& batches)
 {
     PointClampSamplers(game);
-    if (humans) {
-        batches.BeginFastSpritePixel();
+    // The humans' manager begins its own batch, with the variant shader.
+    if (humans)
         humans->DrawRegularHumans(batches);
-        batches.EndFastSpritePixel();
-    }
     batches.BeginFastSpritePixel();
     for (ObjectSystem* system : Pass(ObjectLayers::ENEMIES))
         system->DrawEnemies(batches);

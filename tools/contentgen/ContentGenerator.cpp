@@ -177,10 +177,19 @@ std::vector<uint8_t> EncodePng(const Picture& picture)
 
 Picture HumanVariants()
 {
-    // Skin, clothes and hair tones; the shader picks a column by the sprite colour's alpha.
+    // Skin, clothes and hair tones by column: scientists 0-3, workers 4-11, the SWAT armour by
+    // health 12-15, the flamethrower's 16-19, hazmat 20, the shotgun's bionic armour 21-24, and
+    // spare columns after them. The shader picks a column by the sprite colour's alpha.
     static constexpr uint8_t tones[humanVariantCount][3] = {
-        {236, 200, 170}, {196, 142, 104}, {120, 82, 58}, {70, 90, 150},
-        {150, 60, 52},   {84, 120, 70},   {200, 190, 120}, {110, 110, 118},
+        {236, 200, 170}, {226, 214, 200}, {196, 142, 104}, {214, 224, 232}, // scientists
+        {150, 60, 52},   {84, 120, 70},   {200, 190, 120}, {110, 110, 118}, // workers
+        {70, 90, 150},   {120, 82, 58},   {176, 120, 64},  {96, 140, 150},
+        {120, 40, 40},   {90, 60, 90},    {70, 80, 110},   {56, 72, 120},   // SWAT, worst to full health
+        {140, 60, 30},   {170, 90, 40},   {200, 120, 50},  {224, 150, 60},  // flamethrower
+        {230, 210, 40},                                                      // hazmat
+        {110, 50, 60},   {120, 110, 130}, {150, 150, 170}, {180, 190, 210}, // bionic
+        {60, 60, 60},    {90, 150, 90},   {150, 90, 150},  {200, 200, 200},
+        {40, 100, 160},  {160, 100, 40},  {100, 160, 40},
     };
     Picture picture(humanVariantCount, 256);
     for (int y = 0; y < picture.height; ++y)

@@ -47,7 +47,7 @@ Picture ParallaxStars(int frame);
 // The colour variants of multichannel human sprites: one column per variant, humanVariantCount
 // wide and 256 high. Row v holds the variant's colour at the page value v (0 black, 255 the
 // full colour), so a page's shading carries over into every variant.
-constexpr int humanVariantCount = 8;
+constexpr int humanVariantCount = 32;
 Picture HumanVariants();
 
 // The hive place's veins: a 2 × 2 atlas of 64 × 64 pictures, each a few branching white veins

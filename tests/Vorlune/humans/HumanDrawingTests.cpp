@@ -330,6 +330,8 @@ TEST(HumanFootsteps, AStepSoundsOnTheFloorUnderTheFeetLouderOnLanding)
     world.Step(90);
     world.Settle();
     ASSERT_TRUE(human.get_IsGrounded());
+    ASSERT_EQ(sounds.played.size(), 1u) << "its landing";
+    sounds.played.clear();
     human.wasGrounded = true;
     human.PlayFootstep();
     ASSERT_EQ(sounds.played.size(), 1u);

@@ -451,12 +451,16 @@ TEST_F(HumanSaves, TheManagerAndItsHumansComeBackInBothForms)
     world.Step(40);
     world.Settle();
     p.health = 640;
-    p.defaultAffiliation = AffiliationType::CRIMINALS;
+    world.Humans().JustBecomeCriminal(p);
+    // The guard holds its shield up through the step.
+    s.Controller().defensiveAction = true;
     s.get_Shield().set_Active(true);
     s.get_Shield().Teleport(s.get_Position() + Vector2(20, -13), Vector2(1, 0));
     s.GetUpTimer().Set();
     world.Step();
     world.Settle();
+    // A crime reported after the step's noticing is still a suspect when the game saves.
+    world.Humans().TryNoticeCrime(&s);
 
     for (const bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "text");
@@ -495,9 +499,19 @@ TEST_F(HumanSaves, TheManagerAndItsHumansComeBackInBothForms)
             EXPECT_NEAR(is.GetUpTimer().Progress(), was.GetUpTimer().Progress(), 1e-4f);
             EXPECT_EQ(is.Controller().controllee, &is);
         }
-        EXPECT_EQ((*back)[1]->get_Antenna().Positions()[0], (*back)[1]->get_AntennaPosition());
+        // Sorted by armour in the step: the scientist, the guard, the parka human.
+        const Human& parkaBack = *(*back)[2];
+        ASSERT_EQ(parkaBack.armorType, ArmorType::PARKA);
+        EXPECT_EQ(parkaBack.get_Antenna().Positions()[0], parkaBack.get_AntennaPosition());
+        ASSERT_EQ(back->criminals.size(), 1u);
+        EXPECT_EQ(back->criminals[0].Value(), &parkaBack);
+        ASSERT_EQ(back->suspects.size(), 1u);
+        EXPECT_EQ(back->suspects[0].Value(), (*back)[1]);
+        EXPECT_EQ(back->RegularShooters().SelectedShooter(), nullptr) << "no shooter is kept";
+        EXPECT_TRUE(back->RegularShooters().CanChangeShooter());
         // The armoured human's shield is up again, its body in the world.
-        const Human& armoured = *(*back)[2];
+        const Human& armoured = *(*back)[1];
+        ASSERT_EQ(armoured.armorType, ArmorType::SWAT);
         EXPECT_TRUE(armoured.get_Shield().get_Active());
         EXPECT_TRUE(armoured.get_Shield().Segment().IsActive());
         back->Dispose();

@@ -133,6 +133,14 @@ public:
     }
     bool IsVisible(const Engine::AABB& box) override { return !viewBox || box.Overlaps(*viewBox); }
     Zividuz::Engine::Materials::MaterialSystem* Materials() override { return materials; }
+    // The camera's visible part of the chamber (none: no camera), the shooters' outline setting
+    // and the vehicle a test seats its humans in.
+    std::optional<Engine::AABB> VisibleBounds() override { return visibleBounds; }
+    bool DebugActiveShooter() override { return debugActiveShooter; }
+    VehicleSeat SeatOf(Zividuz::Gameplay::Objects::Vehicle*) override { return seat; }
+    std::optional<Engine::AABB> visibleBounds;
+    bool debugActiveShooter = false;
+    VehicleSeat seat;
     // Without a view box every human shows.
     std::optional<Engine::AABB> viewBox;
     Zividuz::Engine::Materials::MaterialSystem* materials = nullptr;

@@ -1,5 +1,6 @@
 #include "gameplay/objects/hive/Cocoon.h"
 #include "gameplay/objects/creature/GameMonsterWorld.h"
+#include "gameplay/objects/humans/HumanManager.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/ui/UIManager.h"
@@ -355,6 +356,17 @@ Engine::GameObject* GameMonsterWorld::DisabledHumanFrom(const Scene::Level* leve
     if (auto* posed = dynamic_cast<Scene::LevelHuman*>(human))
         posed->SetEnabled(false);
     return human;
+}
+
+void GameMonsterWorld::GetCorpsesInAABB(const Engine::AABB& box, Framework::Vector2* positions,
+                                        EcholocationResponse* types, int32_t& count, int32_t capacity)
+{
+    const Scene::Level* level = game->Level();
+    auto* humans = level ? dynamic_cast<HumanManager*>(level->Humans()) : nullptr;
+    if (!humans || !positions || !types || capacity <= 0)
+        return;
+    const auto size = static_cast<size_t>(capacity);
+    humans->GetCorpsesInAABB(box, std::span(positions, size), std::span(types, size), count);
 }
 
 Engine::IGlyphedStringHost* GameMonsterWorld::GlyphHost() { return &game->Engine(); }

@@ -103,6 +103,8 @@ public:
     void DischargeParticle(Framework::Vector2 position, Framework::Vector2 velocity, float lifeMultiplier) override;
     // The level's hive places that hear a roar (those that implement HiveRoarListener).
     void RoarListeners(std::vector<HiveRoarListener*>& into) override;
+    void GetCorpsesInAABB(const Engine::AABB& box, Framework::Vector2* positions, EcholocationResponse* types,
+                          int32_t& count, int32_t capacity) override;
     bool IsHUDHidden() override;
     Scene::Layer* ForegroundLayer() override;
     Scene::Layer* BackgroundLayer() override;

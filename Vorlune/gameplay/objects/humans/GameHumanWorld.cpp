@@ -1,6 +1,10 @@
 #include "gameplay/objects/humans/GameHumanWorld.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
+#include "engine/content/HotReloadManager.h"
+#include "engine/content/HotReloadMonoAsset.h"
+#include "engine/services/ISettings.h"
 #include "engine/camera/ICameraLevel.h"
 #include "engine/errors/EngineException.h"
 #include "engine/input/GameInput.h"
@@ -14,6 +18,8 @@
 #include "scene/Level.h"
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
+
+#include "Texture2D.h"
 
 namespace Zividuz::Gameplay::Objects {
 
@@ -133,5 +139,31 @@ bool GameHumanWorld::IsVisible(const Engine::AABB& box)
 Engine::Materials::MaterialSystem* GameHumanWorld::Materials() { return game->Engine().Materials(); }
 
 Gameplay::VariantEnemy* GameHumanWorld::VariantEnemy() { return game->VariantEnemy(); }
+
+std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Texture2D>> GameHumanWorld::LoadHumanColors()
+{
+    Engine::IEngine& engine = game->Engine();
+    Engine::HotReloadManager* reload = engine.HotReload();
+    if (!engine.Device() || !reload)
+        return nullptr;
+    return reload->LoadWatched<Framework::Texture2D>("Textures/Humans/MultichannelVariants");
+}
+
+std::optional<Engine::AABB> GameHumanWorld::VisibleBounds()
+{
+    const Engine::Camera* camera = game->Camera();
+    if (!camera)
+        return std::nullopt;
+    const Framework::Rectangle& r = camera->BoundsWithinChamber();
+    return Engine::AABB(static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.X + r.Width),
+                        static_cast<float>(r.Y + r.Height));
+}
+
+bool GameHumanWorld::DebugActiveShooter()
+{
+    Engine::ISettings* settings = game->Engine().Settings();
+    const Engine::ConfigurationFile* file = settings ? settings->File() : nullptr;
+    return file && file->debugActiveShooter.Value();
+}
 
 } // namespace Zividuz::Gameplay::Objects

@@ -40,6 +40,9 @@ public:
     bool IsVisible(const Engine::AABB& box) override;
     Engine::Materials::MaterialSystem* Materials() override;
     Gameplay::VariantEnemy* VariantEnemy() override;
+    std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Texture2D>> LoadHumanColors() override;
+    std::optional<Engine::AABB> VisibleBounds() override;
+    bool DebugActiveShooter() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

@@ -224,8 +224,22 @@ void Human::SoftReset()
 
 void Human::OnRevive()
 {
+    StartNewLife();
     health = 1000;
     SoftReset();
+}
+
+void Human::StartNewLife()
+{
+    hasDiedSuccessfully = false;
+    isZombie = false;
+    wasCorpseEverSpawned = false;
+    defaultAffiliation = AffiliationType::HUMANS;
+    vehicle = nullptr;
+    lastAggressor = nullptr;
+    isEnabled = true;
+    drowning = 0;
+    burner->Reset();
 }
 
 void Human::OnReturnToPool(Human* other)
@@ -234,6 +248,9 @@ void Human::OnReturnToPool(Human* other)
         other->poolIndex = poolIndex;
     poolIndex = -1;
     health = 0;
+    // An item it still carries stays in the level where the human was.
+    if (itemDrop->Item())
+        itemDrop->Drop(isPlatformerPhysics ? get_Position() : CorpseMiddlePosition());
     IncrementGeneration();
     corpse->IncrementGeneration();
     corpse->Destroy();
@@ -279,39 +296,6 @@ void Human::Update()
     wasGrounded = get_IsGrounded();
 }
 
-void Human::PostPhysicsUpdate()
-{
-    aiWantsToShoot = false;
-    if (vehicle || !isEnabled) {
-        currentAnimationFlags = 0;
-        return;
-    }
-    isDamping = climbing || get_IsGrounded();
-    canClimbHere = aboveHuman = belowHuman = isOnRightEdge = isOnLeftEdge = false;
-    isNearWallOnLeft = isNearWallOnRight = isAlarmed = false;
-    if (!isPlatformerPhysics) {
-        isLying = true;
-        return;
-    }
-    if (hasAntenna && health > 0) {
-        const float d = static_cast<float>(direction);
-        const Vector2 rest = Engine::VorluneVector2Extensions::SafeNormalize(Vector2(-0.2f * d, -1.0f));
-        antenna->Update(get_AntennaPosition() + Vector2(-3.0f * d, 0.0f), rest);
-    }
-    const Engine::AABB box = body->aabb;
-    aabb = Engine::AABB(box.minX - 12.0f, box.minY, box.maxX + 12.0f, box.maxY);
-    const Vector2 c = center->Position();
-    const float halfWidth = (body->Width() + 8.0f) * 0.5f, halfHeight = body->Height() * 0.5f;
-    detectAABB = Engine::AABB(c.X - halfWidth, c.Y - halfHeight, c.X + halfWidth, c.Y + halfHeight);
-    isNearWallOnLeft = body->IsWallOnLeft();
-    isNearWallOnRight = body->IsWallOnRight();
-    if (direction == 0)
-        direction = game->Random().Sample() > 0.5 ? 1 : -1;
-    isLying = !isPlatformerPhysics;
-    // The tree's step comes with the body's; its flags already choose how the human is drawn.
-    currentAnimationFlags = animation->GetCombinedFlags();
-}
-
 void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)
 {
     if (value && value.get() == weapon.get()) {
@@ -354,12 +338,6 @@ void Human::set_PlatformerPosition(Vector2 value)
     body->UpdateAABB();
 }
 
-Framework::Vector2 Human::get_AntennaPosition() const
-{
-    return center->Position() + legsOffset +
-           Vector2(legsAnimationPivot.X * static_cast<float>(direction), legsAnimationPivot.Y);
-}
-
 uint32_t Human::get_Affiliation()
 {
     if (!IsImpersonated())
@@ -387,50 +365,40 @@ void Human::_Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector
         return;
 }
 
-void Human::set_IsPlatformerPhysics(bool value)
+void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
+
+// The per-step control and sensing; each traces its turn until it does its work.
+void Human::Control()
 {
-    if (isPlatformerPhysics == value)
-        return;
-    isPlatformerPhysics = value;
-    if (!value) {
-        body->RemoveReferences();
-        shield->set_Active(false);
-        wasCorpseEverSpawned = true;
-        return;
-    }
-    if (wasCorpseEverSpawned) {
-        body->SetIsDynamic(true);
-        body->Activate();
-        center->SetVelocity(Vector2());
-        body->UpdateAABB();
-    }
-    corpse->Destroy();
-    if (hasAntenna)
-        antenna->SetPosition(get_AntennaPosition());
+    if (traceBody)
+        traceBody(*this, "Control");
 }
 
-void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
+void Human::Confuse(float)
+{
+    if (traceBody)
+        traceBody(*this, "Confuse");
+}
+
+void Human::RecognizeObjectsDuringImpersonation()
+{
+    if (traceBody)
+        traceBody(*this, "RecognizeObjectsDuringImpersonation");
+}
+
+void Human::DetectTurning()
+{
+    if (traceBody)
+        traceBody(*this, "DetectTurning");
+}
+
+// The enemy detector's answer; nothing is detected before the human has one.
+bool Human::IsEnemyBeingDetected() const { return false; }
 
 void Human::DieQuietly()
 {
     health = 0;
     hasDiedSuccessfully = true;
-}
-
-void Human::SetEnabled(bool value)
-{
-    isEnabled = value;
-    if (!value) {
-        body->RemoveReferences();
-        return;
-    }
-    if (!isPlatformerPhysics) {
-        set_IsPlatformerPhysics(true);
-        return;
-    }
-    body->Reset();
-    body->SetIsDynamic(true);
-    body->Activate();
 }
 
 bool Human::get_CanDropWeapon() const { return aiController->canDropWeapon; }

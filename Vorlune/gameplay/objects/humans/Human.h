@@ -183,6 +183,27 @@ public:
     Vector2 get_PlatformerPosition() const;
     void set_PlatformerPosition(Vector2 value);
     Vector2 get_AntennaPosition() const;
+    Vector2 get_EyesPosition() const;
+    Vector2 get_DisplayEyesPosition() const;
+    // What attackers aim at: the vehicle's main body, the walking body, or the corpse's middle.
+    Physics::Body* GetTargetBody();
+    void AddForce(Vector2 force);
+    void set_IsClimbing(bool value);
+    void DetectLadders();
+    void DampBody();
+    // A human handed out again or revived starts afresh: nothing of its last life stays.
+    void StartNewLife();
+    // The per-step control and sensing the body's step calls.
+    void Control();
+    void Confuse(float seconds);
+    void RecognizeObjectsDuringImpersonation();
+    void DetectTurning();
+    bool IsEnemyBeingDetected() const;
+    // The corpse's middle part; until the corpse has bodies, the walking body where it fell.
+    Physics::Body& CorpseMiddleBody() const;
+    Vector2 CorpseMiddlePosition() const;
+    // The body's step as it takes its turns, for a test to follow them.
+    static inline std::function<void(const Human& human, const char* step)> traceBody;
 
     // GameObject
     uint32_t get_Affiliation() override;
@@ -191,6 +212,8 @@ public:
     bool get__Character_IsCorpseSpawned() override { return !isPlatformerPhysics; }
     bool get__Character_IsVariant() override { return true; }
     Framework::Color get__Character_Variant() override { return variant; }
+    void _Character_GetInVehicle(Vehicle* value) override;
+    void _Character_GetOutOfVehicle() override;
     Engine::AABB get__Followable_AABB() override { return aabb; }
     Body* get__HasBody_OwnBody() override;
     Engine::Controller* get__HasBrain_AI() override;
@@ -213,7 +236,7 @@ public:
     // Sequences::SequenceHuman
     void UpdateAISensors() override {}
     bool isClimbing() const override { return climbing; }
-    void IsClimbing(bool value) override { climbing = value; }
+    void IsClimbing(bool value) override { set_IsClimbing(value); }
     bool canClimb() const override { return canClimbHere; }
     bool isOnTopOfLadder() const override { return onTopOfLadder; }
     bool isAtBottomOfLadder() const override { return atBottomOfLadder; }
@@ -420,6 +443,10 @@ public:
 
 private:
     void CreateBody();
+    // The room check of standing up; false when the human stays lying.
+    bool HasRoomToStand();
+    void UpdateProp();
+    void UpdateShield();
 
     std::optional<Engine::TimeTracker> daze, shieldTurnCooldown, weaponTurnCooldown;
     std::optional<Engine::SweepFloat> turningBack;

@@ -3,17 +3,22 @@
 // a game system, tests with a headless world. Humans give their own world the burner's, the
 // shield's and the item drop's interfaces, as the creature's world does the burner's, and
 // their weapons the weapons' one.
+#include "engine/content/HotReloadMonoAsset.h"
 #include "engine/math/AABB.h"
 #include "gameplay/objects/components/Burner.h"
 #include "gameplay/objects/components/ItemDrop.h"
 #include "gameplay/objects/components/Shield.h"
 #include "gameplay/weapons/IWeaponWorld.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace Zividuz::Engine {
 class Controller;
+}
+namespace Framework {
+class Texture2D;
 }
 namespace Zividuz::Engine::Materials {
 class MaterialSystem;
@@ -29,6 +34,8 @@ class Body;
 }
 
 namespace Zividuz::Gameplay::Objects {
+
+class Vehicle;
 
 class IHumanWorld : public Components::IBurnerWorld,
                     public Components::IShieldWorld,
@@ -59,6 +66,23 @@ public:
     virtual Engine::Materials::MaterialSystem* Materials() { return nullptr; }
     // The variant enemies' shader; none before the world made it.
     virtual Gameplay::VariantEnemy* VariantEnemy() { return nullptr; }
+    // The variant columns' texture, watched for reloads; none without a graphics device.
+    virtual std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Texture2D>> LoadHumanColors() { return nullptr; }
+    // The part of the current chamber the camera shows; none without a camera.
+    virtual std::optional<Engine::AABB> VisibleBounds() { return std::nullopt; }
+    // The setting that outlines the selected shooters.
+    virtual bool DebugActiveShooter() { return false; }
+    // What a human needs of the vehicle it sits in; the vehicles answer once they exist.
+    struct VehicleSeat {
+        int32_t direction = 1;
+        Framework::Vector2 exitPosition;
+        Physics::Body* mainBody = nullptr;
+    };
+    virtual VehicleSeat SeatOf(Vehicle* vehicle)
+    {
+        (void)vehicle;
+        return {};
+    }
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ struct Seen {
     int32_t direction = 0;
     bool antenna = false;
     bool standing = false;
+    float x = 0;
 };
 
 // Pixels of the picture brighter than the dark room.
@@ -58,7 +60,8 @@ TEST(PlayHumansDrawing, EveryHumanStandsInItsSuitesLookAndIsDrawn)
                 if (sheet == &host.Sprites()->GetSpritesheet(name))
                     suite = name;
             seen.push_back({suite, h.direction,
-                            h.hasAntenna && h.get_Antenna().Sprite() != nullptr, h.get_IsPlatformerPhysics()});
+                            h.hasAntenna && h.get_Antenna().Sprite() != nullptr, h.get_IsPlatformerPhysics(),
+                            h.get_DisplayPosition().X});
             // The next frame shows the room without its humans.
             h.isEnabled = false;
         }
@@ -68,6 +71,8 @@ TEST(PlayHumansDrawing, EveryHumanStandsInItsSuitesLookAndIsDrawn)
     const std::vector<std::string> suites{"RegularMale", "RegularFemale", "SWATHuman", "ParkaHuman",
                                           "RegularMale", "RegularMale", "RegularMale"};
     ASSERT_EQ(seen.size(), suites.size());
+    // The manager steps them sorted by armour; the map lays them out west to east.
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.x < b.x; });
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE("human " + std::to_string(i));
         EXPECT_EQ(seen[i].suite, suites[i]);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -86,6 +87,10 @@ TEST(PlayHumansModel, TheFivePlacedHumansFallOntoTheFloorAndStandThere)
     EXPECT_EQ(allocated, 5);
     ASSERT_EQ(seen.size(), 5u);
     ASSERT_EQ(atStart.size(), 5u);
+    // The manager sorts its humans by armour in its first step: compare them west to east.
+    const auto westToEast = [](const Seen& a, const Seen& b) { return a.feet.X < b.feet.X; };
+    std::sort(atStart.begin(), atStart.end(), westToEast);
+    std::sort(seen.begin(), seen.end(), westToEast);
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE("human " + std::to_string(i));
         EXPECT_EQ(atStart[i].placed.Y, floorTop - 16) << "placed 16 px above the floor";
@@ -95,28 +100,34 @@ TEST(PlayHumansModel, TheFivePlacedHumansFallOntoTheFloorAndStandThere)
         EXPECT_TRUE(seen[i].walking);
         EXPECT_TRUE(seen[i].bodyActive);
     }
-    // Each as the map dresses it, in the map's order.
+    // Each as the map dresses it; the manager sorts them by armour, so each is found by its place.
     struct Dress {
+        float x;
         Objects::ArmorType armor;
         bool antenna;
         Objects::PropActionType prop;
         bool scientist;
+        int32_t direction;
     };
     const Dress dress[] = {
-        {Objects::ArmorType::NONE, false, Objects::PropActionType::SITTING_AT_COMPUTER, true},
-        {Objects::ArmorType::NONE, false, Objects::PropActionType::NONE, false},
-        {Objects::ArmorType::HAZMAT, false, Objects::PropActionType::NONE, false},
-        {Objects::ArmorType::PARKA, true, Objects::PropActionType::NONE, false},
-        {Objects::ArmorType::NONE, false, Objects::PropActionType::NONE, false},
+        {80, Objects::ArmorType::NONE, false, Objects::PropActionType::SITTING_AT_COMPUTER, true, 0},
+        {160, Objects::ArmorType::NONE, false, Objects::PropActionType::NONE, false, -1},
+        {240, Objects::ArmorType::HAZMAT, false, Objects::PropActionType::NONE, false, 0},
+        {320, Objects::ArmorType::PARKA, true, Objects::PropActionType::NONE, false, 0},
+        {400, Objects::ArmorType::NONE, false, Objects::PropActionType::NONE, false, 0},
     };
-    for (size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE("human " + std::to_string(i));
-        EXPECT_EQ(seen[i].armor, dress[i].armor);
-        EXPECT_EQ(seen[i].antenna, dress[i].antenna);
-        EXPECT_EQ(seen[i].prop, dress[i].prop);
-        EXPECT_EQ(seen[i].scientist, dress[i].scientist);
+    for (const Dress& d : dress) {
+        SCOPED_TRACE("human at " + std::to_string(d.x));
+        const auto found = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return std::fabs(s.feet.X - d.x) < 1.0f; });
+        ASSERT_NE(found, seen.end());
+        EXPECT_EQ(found->armor, d.armor);
+        EXPECT_EQ(found->antenna, d.antenna);
+        EXPECT_EQ(found->prop, d.prop);
+        EXPECT_EQ(found->scientist, d.scientist);
+        if (d.direction != 0) {
+            EXPECT_EQ(found->direction, d.direction) << "placed facing left";
+        }
     }
-    EXPECT_EQ(seen[1].direction, -1) << "the worker placed facing left";
 }
 
 TEST(PlayHumansModel, TwoRunsEndWithTheSameStateHash)
