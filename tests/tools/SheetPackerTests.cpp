@@ -147,6 +147,12 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // The instant-kill grid's cells.
             for (const char* more : {"grid_off", "grid_armed", "grid_action"})
                 expected.push_back(more);
+            // The jammer, its receiver and the C4 charge.
+            for (const char* more :
+                 {"jammer", "jammer_antenna", "jammer_antenna_glow", "jammer_light", "jammer_glow", "jammer_receiver",
+                  "jammer_link", "jammer_receiver_antenna", "jammer_receiver_control_light",
+                  "jammer_receiver_control_light_glow", "c4_charge"})
+                expected.push_back(more);
             // The light halo, the lamp cord, the large chain and the plant's stem and leaves.
             for (const char* more : {"light_halo", "lamp_cord", "large_chain", "plant_stem", "plant_leaves"})
                 expected.push_back(more);

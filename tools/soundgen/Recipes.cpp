@@ -590,6 +590,26 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(ChordLoop("diegetic_radio_2.wav",
                                 {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}, {57, 60, 64}, {52, 55, 59}},
                                 1.0f, Wave::Saw, 0.02f, 1200));
+    // The jammer: its case bouncing and striking hard, and its death crackle; the C4's arming
+    // beeps, the click of its wire, and the blast.
+    recipes.push_back({"sentry_drone_sentry_drone_bounce.wav", 0.2f,
+                       {Blip(Wave::Square, 520, 300, 0.12f, 0.2f, 2500), Blip(Wave::Noise, 1, 1, 0.08f, 0.1f, 3000)}});
+    recipes.push_back({"sentry_drone_sentry_drone_impact.wav", 0.35f,
+                       {Blip(Wave::Square, 300, 120, 0.25f, 0.3f, 1800), Blip(Wave::Noise, 1, 1, 0.2f, 0.25f, 2500)}});
+    recipes.push_back({"sentry_drone_death.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.7f, 0.35f, 6000), Blip(Wave::Saw, 900, 80, 0.6f, 0.2f, 2000)}});
+    Recipe arming{"environment_c4_arming.wav", 0.6f, {}};
+    for (int i = 0; i < 3; ++i) {
+        Voice beep = Blip(Wave::Square, 1800, 1800, 0.08f, 0.15f, 4000);
+        beep.start = 0.18f * static_cast<float>(i);
+        arming.voices.push_back(beep);
+    }
+    recipes.push_back(arming);
+    recipes.push_back({"environment_c4_mount.wav", 0.15f,
+                       {Blip(Wave::Noise, 1, 1, 0.05f, 0.3f, 5000), Blip(Wave::Square, 700, 500, 0.06f, 0.15f, 3000)}});
+    recipes.push_back({"demolition_explosion.wav", 2.0f,
+                       {Blip(Wave::Noise, 1, 1, 2.0f, 0.4f, 1500), Blip(Wave::Sine, 70, 25, 1.5f, 0.35f),
+                        Blip(Wave::Noise, 1, 1, 0.4f, 0.2f, 8000)}});
     return recipes;
 }
 

@@ -174,6 +174,15 @@ private:
     {
         return ModeOf<Objects::DoorMode>(object, "door", "CLOSE_TO_CEILING (0) or CLOSE_TO_FLOOR (1)");
     }
+    // A jammer's or receiver's channel: the colour table and the level's lists have four.
+    int32_t ChannelOf(const TiledObject& object, const char* what) const
+    {
+        const int32_t mode = Int(object, "Mode");
+        if (mode < 0 || mode > 3)
+            throw LevelException("The " + std::string(what) + " " + Describe(object) + " of " + level.FileName() +
+                                 " has \"Mode\" " + std::to_string(mode) + ": it must be a channel from 0 to 3.");
+        return mode;
+    }
     std::string Describe(const TiledObject& object) const
     {
         return "object " + std::to_string(object.id) + (object.name.empty() ? "" : " (" + object.name + ")") +
@@ -325,7 +334,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
                                           Bool(o, "InitState")});
         break;
     case T::JAMMER_RECEIVER:
-        GlobalAndName(o, JammerReceiverArguments{pos, Int(o, "Mode"), Bool(o, "InitEnabled")});
+        GlobalAndName(o, JammerReceiverArguments{pos, ChannelOf(o, "jammer receiver"), Bool(o, "InitEnabled")});
         break;
     case T::PORTAL: {
         Engine::GameObject& made =
@@ -437,7 +446,7 @@ void ObjectLayerReader::Create(const TiledObject& o, Chamber& chamber)
                                          Int(o, "Strength"), nullptr, false});
         break;
     case T::JAMMER:
-        GlobalAndName(o, JammerArguments{pos, Int(o, "Mode")});
+        GlobalAndName(o, JammerArguments{pos, ChannelOf(o, "jammer")});
         break;
     case T::GLASS_WALL:
         InChamber(Make(o, GlassWallArguments{pos, pos + size, Bool(o, "IsReinforced")}), chamber);

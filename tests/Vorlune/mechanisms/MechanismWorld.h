@@ -4,6 +4,7 @@
 #include "../creature/CreatureWorld.h"
 #include "../creature/ObstacleWorld.h"
 
+#include "engine/camera/CameraSweep.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/mechanisms/IMechanismWorld.h"
@@ -112,7 +113,14 @@ struct MechanismWorld : Objects::IMechanismWorld {
         return *added.back().second;
     }
 
+    Zividuz::Scene::Level* Level() override { return world->level.get(); }
+    // Recorded: the points of every sweep played, in order.
+    void PlaySweep(const Engine::CameraSweep& sweep) override { sweeps.push_back(sweep.Points()); }
+    Zividuz::Scene::Chamber* CameraChamber() override { return cameraChamber; }
+
     CreatureWorld* world;
+    std::vector<std::vector<Engine::SweepPoint>> sweeps;
+    Zividuz::Scene::Chamber* cameraChamber = nullptr;
     // Plain one-shots (path, position, volume) and single particles.
     std::vector<AIShot> plain;
     struct Particle {

@@ -346,6 +346,19 @@ TEST(ObjectFactory, AFloodGateModeThatIsNeitherAMemberNameNor0Or1StopsTheLoad)
     }
 }
 
+TEST(ObjectFactory, AJammerOrReceiverModeOutsideTheFourChannelsStopsTheLoad)
+{
+    for (const char* type : {"JAMMER", "JAMMER_RECEIVER"})
+        for (const std::string& bad : {I("Mode", 4), I("Mode", -1)}) {
+            FactoryLevel f({Obj(9, type, 10, 10, 8, 8, {bad})});
+            EXPECT_THAT(f.error, HasSubstr("object 9")) << type << bad;
+            EXPECT_THAT(f.error, HasSubstr("\"Mode\"")) << type << bad;
+            EXPECT_THAT(f.error, HasSubstr(f.level.FileName())) << type << bad;
+            EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::JAMMER).empty()) << type << bad;
+            EXPECT_TRUE(f.recorder.OfType(ObjectTypeOrder::JAMMER_RECEIVER).empty()) << type << bad;
+        }
+}
+
 TEST(ObjectFactory, PortalsConnectWhenTheLayerEndsInCreationOrder)
 {
     FactoryLevel f({Obj(1, "PORTAL", 10, 10, 8, 8, {T("Target", "o2")}), Obj(2, "PORTAL", 30, 10, 8, 8, {T("Target", "o1")}),

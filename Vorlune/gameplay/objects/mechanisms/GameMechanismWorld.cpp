@@ -2,6 +2,7 @@
 #include "gameplay/objects/mechanisms/IMechanismWorld.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraSweep.h"
 #include "engine/errors/EngineException.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
@@ -117,6 +118,17 @@ public:
             chamber->AddObject(kept, 0, 0);
         return kept;
     }
+    Scene::Level* Level() override { return game->Level(); }
+    void PlaySweep(const Engine::CameraSweep& sweep) override
+    {
+        if (Engine::Camera* camera = game->Camera())
+            camera->sweep.Sweep(*camera, sweep);
+    }
+    Scene::Chamber* CameraChamber() override
+    {
+        Engine::Camera* camera = game->Camera();
+        return camera ? dynamic_cast<Scene::Chamber*>(camera->CurrentChamber()) : nullptr;
+    }
 
 private:
     Logic::Circuit& Circuit()
@@ -153,6 +165,12 @@ Engine::GameObject& IMechanismWorld::AddToChamber(Scene::Chamber*, Engine::Owned
 {
     throw Engine::EngineException("This world has no chambers to add objects to.");
 }
+
+Scene::Level* IMechanismWorld::Level() { return nullptr; }
+
+void IMechanismWorld::PlaySweep(const Engine::CameraSweep&) {}
+
+Scene::Chamber* IMechanismWorld::CameraChamber() { return nullptr; }
 
 std::unique_ptr<IMechanismWorld> MakeGameMechanismWorld(Engine::GameSystem& game)
 {

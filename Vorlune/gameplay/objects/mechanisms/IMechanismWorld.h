@@ -18,6 +18,7 @@ class EngineRandom;
 class GameObject;
 class GameSystem;
 class IEngineTime;
+class CameraSweep;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
 class SpriteCollection;
@@ -42,6 +43,9 @@ class Lighting;
 }
 namespace Zividuz::Scene {
 class Chamber;
+}
+namespace Zividuz::Scene {
+class Level;
 }
 
 namespace Zividuz::Gameplay::Objects {
@@ -101,6 +105,13 @@ public:
     // The level keeps the object; it joins the chamber's systems (and the running passes while
     // the chamber is active).
     virtual Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object);
+
+    // Jammers, their receivers and charges: the running level (null: none), a sweep played on
+    // the camera's own player (nothing without a camera) and the camera's chamber (null before
+    // it has one).
+    virtual Scene::Level* Level();
+    virtual void PlaySweep(const Engine::CameraSweep& sweep);
+    virtual Scene::Chamber* CameraChamber();
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

@@ -1,12 +1,15 @@
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
 
 #include "gameplay/objects/mechanisms/BlockDoor.h"
+#include "gameplay/objects/mechanisms/C4.h"
 #include "gameplay/objects/mechanisms/Door.h"
 #include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/FloodGate.h"
 #include "gameplay/objects/mechanisms/GlassWall.h"
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/mechanisms/InstakillGrid.h"
+#include "gameplay/objects/mechanisms/Jammer.h"
+#include "gameplay/objects/mechanisms/JammerReceiver.h"
 #include "gameplay/objects/mechanisms/LevelSummary.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
@@ -43,6 +46,12 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("ElevatorSystem", Reflection::TypeOf<ElevatorSystem::Data>());
     Saves::SavedTypes::Add("InstakillGrid", Reflection::TypeOf<InstakillGrid::Data>());
     Saves::SavedTypes::Add("InstakillGridSystem", Reflection::TypeOf<InstakillGridSystem::Data>());
+    Saves::SavedTypes::Add("Jammer", Reflection::TypeOf<Jammer::Data>());
+    Saves::SavedTypes::Add("JammerSystem", Reflection::TypeOf<JammerSystem::Data>());
+    Saves::SavedTypes::Add("JammerReceiver", Reflection::TypeOf<JammerReceiver::Data>());
+    Saves::SavedTypes::Add("JammerReceiverSystem", Reflection::TypeOf<JammerReceiverSystem::Data>());
+    Saves::SavedTypes::Add("C4", Reflection::TypeOf<C4::Data>());
+    Saves::SavedTypes::Add("C4System", Reflection::TypeOf<C4System::Data>());
 }
 
 namespace {
