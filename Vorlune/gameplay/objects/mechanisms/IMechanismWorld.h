@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Engine {
 class EngineRandom;
@@ -24,7 +25,8 @@ class SpriteCollection;
 }
 namespace Zividuz::Physics {
 class PhysicsSystem;
-}
+struct RaycastResult;
+} // namespace Zividuz::Physics
 namespace Zividuz::Scene {
 class Lighting;
 }
@@ -99,6 +101,18 @@ public:
     // The level keeps the object; it joins the chamber's systems (and the running passes while
     // the chamber is active).
     virtual Engine::GameObject& AddToChamber(Scene::Chamber* chamber, Engine::Owned<Engine::GameObject> object);
+
+    // Portals, lasers and the palm lock: the object the level registered under a name (none
+    // without a level), the one ray-cast list the main thread shares, the impersonation level of
+    // the player's normal class, and what a hand laid on a reader belongs to.
+    struct Hand {
+        bool isHuman = false;
+        bool isPossessed = false;
+    };
+    virtual Engine::GameObject* FindObject(const std::string& name);
+    virtual std::vector<Physics::RaycastResult>& RaycastResults();
+    virtual int32_t ImpersonationLevel();
+    virtual Hand ReadHand(Engine::GameObject& object);
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

@@ -4,11 +4,16 @@
 #include "gameplay/objects/mechanisms/Door.h"
 #include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/FloodGate.h"
+#include "gameplay/objects/mechanisms/GenericInteraction.h"
 #include "gameplay/objects/mechanisms/GlassWall.h"
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/mechanisms/InstakillGrid.h"
+#include "gameplay/objects/mechanisms/LaserBeam.h"
 #include "gameplay/objects/mechanisms/LevelSummary.h"
+#include "gameplay/objects/mechanisms/PalmReader.h"
+#include "gameplay/objects/mechanisms/PalmScanner.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
+#include "gameplay/objects/mechanisms/Portal.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
 #include "gameplay/objects/mechanisms/Turbine.h"
@@ -43,6 +48,16 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("ElevatorSystem", Reflection::TypeOf<ElevatorSystem::Data>());
     Saves::SavedTypes::Add("InstakillGrid", Reflection::TypeOf<InstakillGrid::Data>());
     Saves::SavedTypes::Add("InstakillGridSystem", Reflection::TypeOf<InstakillGridSystem::Data>());
+    Saves::SavedTypes::Add("Portal", Reflection::TypeOf<Portal::Data>());
+    Saves::SavedTypes::Add("PortalSystem", Reflection::TypeOf<PortalSystem::Data>());
+    Saves::SavedTypes::Add("GenericInteraction", Reflection::TypeOf<GenericInteraction::Data>());
+    Saves::SavedTypes::Add("GenericInteractionSystem", Reflection::TypeOf<GenericInteractionSystem::Data>());
+    Saves::SavedTypes::Add("LaserBeam", Reflection::TypeOf<LaserBeam::Data>());
+    Saves::SavedTypes::Add("LaserBeamSystem", Reflection::TypeOf<LaserBeamSystem::Data>());
+    Saves::SavedTypes::Add("PalmReader", Reflection::TypeOf<PalmReader::Data>());
+    Saves::SavedTypes::Add("PalmReaderSystem", Reflection::TypeOf<PalmReaderSystem::Data>());
+    Saves::SavedTypes::Add("PalmScanner", Reflection::TypeOf<PalmScanner::Data>());
+    Saves::SavedTypes::Add("PalmScannerSystem", Reflection::TypeOf<PalmScannerSystem::Data>());
 }
 
 namespace {
