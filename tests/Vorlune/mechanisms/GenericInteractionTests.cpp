@@ -3,8 +3,13 @@
 // used spot switched back off by its circuit.
 #include "PortalLaserWorld.h"
 
+#include "../saves/SaveRoundTrip.h"
+
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/mechanisms/GenericInteraction.h"
+#include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
+#include "saves/DataModelCache.h"
+#include "saves/SavedTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +210,37 @@ TEST_F(Spots, AUsedSpotSwitchedBackOffByItsCircuitStaysOffAndCanBeUsedAgain)
     StepWith(190, spot);
     EXPECT_TRUE(spot.State()->IsOn()) << "used again";
     EXPECT_EQ(Sounds(), 3);
+}
+
+TEST_F(Spots, ASpotComesBackWithItsSettingsAndStatesAndKeepsItsUsedLook)
+{
+    namespace Saves = Zividuz::Saves;
+    Saves::DataModelCache cache;
+    Objects::RegisterMechanismSavedTypes();
+    Logic::RegisterSavedTypes();
+    cache.Initialize(Saves::SavedTypes::Types());
+    GenericInteractionSettings s = Pull("");
+    s.angle = 30;
+    GenericInteraction& spot = Make(s, Vector2(300, 60));
+    spot.State()->SetState(1);
+    spot.get_EnabledState()->SetState(0);
+    Objects::GenericInteractionSystem system;
+    system.Add(static_cast<Engine::GameObject&>(spot));
+    Saves::DataInstances table(&cache);
+    ASSERT_EQ(table.Save(&system), 1);
+    Saves::DataInstances read = TestSupport::SaveRoundTrip(table, true, cache);
+    read.Provide<Objects::IMechanismWorld>(&devices);
+    read.InitializeRead(nullptr);
+    auto* back = read.Load<Objects::GenericInteractionSystem>(1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->entities.size(), 1u);
+    GenericInteraction& b = *back->entities[0];
+    EXPECT_EQ(b.Settings(), spot.Settings());
+    EXPECT_EQ(b.get_Position(), Vector2(300, 60));
+    EXPECT_TRUE(b.State()->IsOn());
+    EXPECT_FALSE(b.get_EnabledState()->IsOn());
+    EXPECT_FALSE(b.Body()->IsActive()) << "used, without a description: still untouchable";
+    EXPECT_EQ(b.MaxFrames(), 6);
+    b.Update();
+    EXPECT_EQ(Sounds(), 0) << "a restored state is no change";
 }

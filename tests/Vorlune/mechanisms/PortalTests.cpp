@@ -2,11 +2,16 @@
 // and their refusals, manual and automatic entry, the drawing, and the grab's portal kind.
 #include "PortalLaserWorld.h"
 
+#include "../saves/SaveRoundTrip.h"
+
 #include "engine/output/IConsoleDisplay.h"
 #include "engine/output/Out.h"
+#include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
 #include "gameplay/objects/mechanisms/Portal.h"
 #include "gameplay/world/GameKinds.h"
 #include "physics/CollisionMask.h"
+#include "saves/DataModelCache.h"
+#include "saves/SavedTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -215,4 +220,36 @@ TEST_F(Portals, TheGameTellsTheGrabAnExactPortalAndItsDirection)
     EXPECT_EQ(direction, Vector2(0, 1));
     Engine::GameObject other(0);
     EXPECT_FALSE(kinds.IsPortal(other, automatic, direction));
+}
+
+TEST_F(Portals, PortalsComeBackWithTheirLinksAndSidesAndTheSpotWithItsStates)
+{
+    namespace Saves = Zividuz::Saves;
+    Saves::DataModelCache cache;
+    Objects::RegisterMechanismSavedTypes();
+    Logic::RegisterSavedTypes();
+    cache.Initialize(Saves::SavedTypes::Types());
+    Portal& a = Make(Vector2(100, 240), "a");
+    Portal& side = Make(Vector2(300, 240), "side", true, Vector2(-1, 0));
+    a.ConnectTo("side");
+    Objects::PortalSystem system;
+    system.Add(static_cast<Engine::GameObject&>(a));
+    system.Add(static_cast<Engine::GameObject&>(side));
+    Saves::DataInstances table(&cache);
+    ASSERT_EQ(table.Save(&system), 1);
+    Saves::DataInstances read = TestSupport::SaveRoundTrip(table, true, cache);
+    read.Provide<Objects::IMechanismWorld>(&devices);
+    read.InitializeRead(nullptr);
+    auto* back = read.Load<Objects::PortalSystem>(1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->entities.size(), 2u);
+    const Portal& ba = *back->entities[0];
+    const Portal& bs = *back->entities[1];
+    EXPECT_EQ(ba.Target(), &bs) << "the link points at the restored portal";
+    EXPECT_EQ(bs.Target(), nullptr);
+    EXPECT_TRUE(bs.IsAutomatic());
+    EXPECT_EQ(bs.AutomaticDirection(), Vector2(-1, 0));
+    EXPECT_EQ(bs.CenterPosition(), side.CenterPosition());
+    EXPECT_EQ(bs.LightColor(), side.LightColor());
+    EXPECT_EQ(ba.Position(), a.Position());
 }
