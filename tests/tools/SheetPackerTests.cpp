@@ -170,6 +170,15 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                   "lab_equipment_5", "lab_equipment_6", "empty_jar", "radio", "radio_off", "rivet_left", "rivet_top",
                   "rivet_right", "rivet_bottom"})
                 expected.push_back(more);
+            // The portals, the lasers, the palm lock and the demo spot's crate lid.
+            for (const char* more :
+                 {"portal", "portal_closed", "portal_side_bg", "portal_side", "portal_side_illumination", "laser_left",
+                  "laser_up", "laser_right", "laser_down", "laser_receiver_left", "laser_receiver_up",
+                  "laser_receiver_right", "laser_receiver_down", "laser_beam_progress_left", "laser_beam_progress_up",
+                  "laser_beam_progress_right", "laser_beam_progress_down", "laser_beam", "palm_scanner_reader",
+                  "palm_scanner_results", "palm_scanner_idle", "palm_scanner_processing", "palm_scanner",
+                  "crate_lid_shut", "crate_lid_open"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

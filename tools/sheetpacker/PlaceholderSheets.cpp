@@ -9,6 +9,7 @@
 #include "PlainDoorArt.h"
 #include "GoalArt.h"
 #include "JammerArt.h"
+#include "PortalLaserArt.h"
 #include "ObstacleArt.h"
 #include "PropArt.h"
 #include "HumanArt.h"
@@ -330,6 +331,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : VerletObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : PropObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : PortalLaserObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

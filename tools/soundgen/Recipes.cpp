@@ -610,6 +610,23 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back({"demolition_explosion.wav", 2.0f,
                        {Blip(Wave::Noise, 1, 1, 2.0f, 0.4f, 1500), Blip(Wave::Sine, 70, 25, 1.5f, 0.35f),
                         Blip(Wave::Noise, 1, 1, 0.4f, 0.2f, 8000)}});
+    // The palm lock: a falling buzz for a rejected hand, two rising chimes for an accepted one,
+    // a warbling scan, and the crate lid's scrape for the demo spot.
+    recipes.push_back({"palm_scanner_negative.wav", 0.5f,
+                       {Blip(Wave::Square, 220, 140, 0.45f, 0.12f, 1800), Blip(Wave::Square, 223, 142, 0.45f, 0.08f, 1800)}});
+    Recipe positive{"palm_scanner_positive.wav", 0.5f, {}};
+    for (int i = 0; i < 2; ++i) {
+        Voice chime = Blip(Wave::Sine, Note(76 + 7 * i), Note(76 + 7 * i), 0.22f, 0.2f);
+        chime.start = 0.18f * static_cast<float>(i);
+        positive.voices.push_back(chime);
+    }
+    recipes.push_back(positive);
+    Recipe processing{"palm_scanner_processing.wav", 3.0f, {Held(Wave::Sine, 660, 3.0f, 0.08f)}};
+    processing.voices[0].tremoloHz = 8.0f;
+    processing.voices[0].tremoloDepth = 0.7f;
+    recipes.push_back(processing);
+    recipes.push_back({"interaction_crate_lid.wav", 0.4f,
+                       {Blip(Wave::Noise, 1, 1, 0.35f, 0.15f, 900), Blip(Wave::Saw, 80, 60, 0.3f, 0.06f, 500)}});
     return recipes;
 }
 

@@ -1,6 +1,7 @@
 #include "gameplay/world/GameKinds.h"
 
 #include "gameplay/objects/mechanisms/PlainDoor.h"
+#include "gameplay/objects/mechanisms/Portal.h"
 #include "gameplay/objects/props/Obstacle.h"
 
 #include <typeinfo>
@@ -20,7 +21,15 @@ GameVictimKinds victims;
 
 } // namespace
 
-bool GameGrabbedKinds::IsPortal(const Engine::GameObject&, bool&, Framework::Vector2&) { return false; }
+bool GameGrabbedKinds::IsPortal(const Engine::GameObject& o, bool& isAutomatic, Framework::Vector2& automaticDirection)
+{
+    if (typeid(o) != typeid(Objects::Portal))
+        return false;
+    const auto& portal = static_cast<const Objects::Portal&>(o);
+    isAutomatic = portal.get_DisplayHint();
+    automaticDirection = portal.AutomaticDirection();
+    return true;
+}
 
 bool GameGrabbedKinds::PullObstacle(Engine::GameObject& o, Objects::Zividuz& creature, Physics::Body& body,
                                     Framework::Vector2 aimDelta)

@@ -9,6 +9,13 @@
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
+#include "gameplay/world/CreaturePlayers.h"
+#include "gameplay/world/GameWorld.h"
+#include "physics/RaycastResult.h"
+#include "gameplay/objects/creature/MonsterNode.h"
+#include "gameplay/objects/humans/Human.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/objects/skills/MonsterSkillState.h"
 #include "gameplay/objects/props/GameObstacleWorld.h"
 #include "gameplay/objects/props/IObstacleWorld.h"
 #include "gameplay/objects/scenery/LightHalo.h"
@@ -130,6 +137,35 @@ public:
         return camera ? dynamic_cast<Scene::Chamber*>(camera->CurrentChamber()) : nullptr;
     }
 
+    Engine::GameObject* FindObject(const std::string& name) override
+    {
+        Scene::Level* level = game->Level();
+        return level ? level->FindObject(name) : nullptr;
+    }
+    std::vector<Physics::RaycastResult>& RaycastResults() override
+    {
+        if (auto* world = dynamic_cast<GameWorld*>(game))
+            return world->MainThreadBuffers().raycastResults;
+        return IMechanismWorld::RaycastResults();
+    }
+    int32_t ImpersonationLevel() override
+    {
+        Scene::Level* level = game->Level();
+        PlayerManager* players = nullptr;
+        if (!level)
+            return 0;
+        if (auto* creatures = dynamic_cast<CreaturePlayers*>(level->Players()))
+            players = creatures->ManagerIfAny();
+        else if (auto* slot = dynamic_cast<PlayerManagerSlot*>(level->Players()))
+            players = &slot->Manager();
+        return players ? players->GetSkillLevels(MonsterClass::NONE).GetSkillLevel(SkillUpgradeType::IMPERSONATION) : 0;
+    }
+    Hand ReadHand(Engine::GameObject& object) override
+    {
+        auto* human = dynamic_cast<Human*>(&object);
+        return human ? Hand{true, human->Brain().IsBeingImpersonated()} : Hand{};
+    }
+
 private:
     Logic::Circuit& Circuit()
     {
@@ -171,6 +207,19 @@ Scene::Level* IMechanismWorld::Level() { return nullptr; }
 void IMechanismWorld::PlaySweep(const Engine::CameraSweep&) {}
 
 Scene::Chamber* IMechanismWorld::CameraChamber() { return nullptr; }
+
+Engine::GameObject* IMechanismWorld::FindObject(const std::string&) { return nullptr; }
+
+std::vector<Physics::RaycastResult>& IMechanismWorld::RaycastResults()
+{
+    // Main thread only, as the world's own list.
+    static std::vector<Physics::RaycastResult> shared;
+    return shared;
+}
+
+int32_t IMechanismWorld::ImpersonationLevel() { return 0; }
+
+IMechanismWorld::Hand IMechanismWorld::ReadHand(Engine::GameObject&) { return {}; }
 
 std::unique_ptr<IMechanismWorld> MakeGameMechanismWorld(Engine::GameSystem& game)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Zividuz::Engine {
 class EngineRandom;
@@ -25,7 +26,8 @@ class SpriteCollection;
 }
 namespace Zividuz::Physics {
 class PhysicsSystem;
-}
+struct RaycastResult;
+} // namespace Zividuz::Physics
 namespace Zividuz::Scene {
 class Lighting;
 }
@@ -112,6 +114,17 @@ public:
     virtual Scene::Level* Level();
     virtual void PlaySweep(const Engine::CameraSweep& sweep);
     virtual Scene::Chamber* CameraChamber();
+    // Portals, lasers and the palm lock: the object the level registered under a name (none
+    // without a level), the one ray-cast list the main thread shares, the impersonation level of
+    // the player's normal class, and what a hand laid on a reader belongs to.
+    struct Hand {
+        bool isHuman = false;
+        bool isPossessed = false;
+    };
+    virtual Engine::GameObject* FindObject(const std::string& name);
+    virtual std::vector<Physics::RaycastResult>& RaycastResults();
+    virtual int32_t ImpersonationLevel();
+    virtual Hand ReadHand(Engine::GameObject& object);
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

@@ -5,13 +5,18 @@
 #include "gameplay/objects/mechanisms/Door.h"
 #include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/FloodGate.h"
+#include "gameplay/objects/mechanisms/GenericInteraction.h"
 #include "gameplay/objects/mechanisms/GlassWall.h"
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/mechanisms/InstakillGrid.h"
 #include "gameplay/objects/mechanisms/Jammer.h"
 #include "gameplay/objects/mechanisms/JammerReceiver.h"
+#include "gameplay/objects/mechanisms/LaserBeam.h"
 #include "gameplay/objects/mechanisms/LevelSummary.h"
+#include "gameplay/objects/mechanisms/PalmReader.h"
+#include "gameplay/objects/mechanisms/PalmScanner.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
+#include "gameplay/objects/mechanisms/Portal.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
 #include "gameplay/objects/mechanisms/Turbine.h"
@@ -52,6 +57,16 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("JammerReceiverSystem", Reflection::TypeOf<JammerReceiverSystem::Data>());
     Saves::SavedTypes::Add("C4", Reflection::TypeOf<C4::Data>());
     Saves::SavedTypes::Add("C4System", Reflection::TypeOf<C4System::Data>());
+    Saves::SavedTypes::Add("Portal", Reflection::TypeOf<Portal::Data>());
+    Saves::SavedTypes::Add("PortalSystem", Reflection::TypeOf<PortalSystem::Data>());
+    Saves::SavedTypes::Add("GenericInteraction", Reflection::TypeOf<GenericInteraction::Data>());
+    Saves::SavedTypes::Add("GenericInteractionSystem", Reflection::TypeOf<GenericInteractionSystem::Data>());
+    Saves::SavedTypes::Add("LaserBeam", Reflection::TypeOf<LaserBeam::Data>());
+    Saves::SavedTypes::Add("LaserBeamSystem", Reflection::TypeOf<LaserBeamSystem::Data>());
+    Saves::SavedTypes::Add("PalmReader", Reflection::TypeOf<PalmReader::Data>());
+    Saves::SavedTypes::Add("PalmReaderSystem", Reflection::TypeOf<PalmReaderSystem::Data>());
+    Saves::SavedTypes::Add("PalmScanner", Reflection::TypeOf<PalmScanner::Data>());
+    Saves::SavedTypes::Add("PalmScannerSystem", Reflection::TypeOf<PalmScannerSystem::Data>());
 }
 
 namespace {
