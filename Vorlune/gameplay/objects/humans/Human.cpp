@@ -218,6 +218,8 @@ void Human::SoftReset()
     isAlarmed = false;
     animation->CleanUp();
     animation->Reset(0);
+    // A new life: the mind forgets the last one (its reset alone keeps it, as leaving a vehicle needs).
+    aiController->StartNewLife();
     if (Engine::Controller* controller = brain->Controller())
         controller->Reset();
 }
@@ -310,6 +312,7 @@ void Human::PostPhysicsUpdate()
     isLying = !isPlatformerPhysics;
     // The tree's step comes with the body's; its flags already choose how the human is drawn.
     currentAnimationFlags = animation->GetCombinedFlags();
+    Control();
 }
 
 void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)

@@ -65,6 +65,7 @@ namespace Zividuz::Gameplay::Objects {
 class HumanCorpse;
 class HumanManager;
 class IHumanWorld;
+class PlainDoor;
 class Vehicle;
 
 class Human : public Engine::GameObject, public Scene::LevelHuman, public Sequences::SequenceHuman {
@@ -115,6 +116,7 @@ public:
     // getting-up timer are written after them.
     struct Data : Saves::DataModel<Human> {
         Saves::Ref parent;
+        Saves::Ref aiController;
         ArmorType armorType = ArmorType::NONE;
         PropActionType propAction = PropActionType::NONE;
         Framework::Color variant;
@@ -199,8 +201,8 @@ public:
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
                         Body* affectedBody) override;
     bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
-    // Until the controller's senses take sounds in, a human hears nothing (a shot no longer throws).
-    void _Hearing_HearSound(Vector2, float, Sounds::AISoundType) override {}
+    // Heard only while its own mind drives it: a possessed human hears nothing.
+    void _Hearing_HearSound(Vector2 position, float attenuation, Sounds::AISoundType type) override;
     bool get__Hurtable_IsStunned() override { return false; }
     bool get__Hurtable_IsDead() override { return health <= 0; }
 
@@ -211,7 +213,7 @@ public:
     void SetEnabled(bool value) override;
 
     // Sequences::SequenceHuman
-    void UpdateAISensors() override {}
+    void UpdateAISensors() override;
     bool isClimbing() const override { return climbing; }
     void IsClimbing(bool value) override { climbing = value; }
     bool canClimb() const override { return canClimbHere; }
@@ -370,6 +372,27 @@ public:
     bool IsRunning() const;
     bool IsAlarmedController() const;
     void DropWeapon();
+
+    // The per-step control, turning, senses and interactions.
+    void Control();
+    void UseWeapon(Engine::Controller& controller);
+    void UseWeaponAsAI();
+    void TurnTo(int32_t value);
+    void DetectTurning();
+    void TriggerTurningAnimation();
+    bool InteractWithObjects(Physics::Body& other, const Engine::AABB& box);
+    bool InteractWithDoor(PlainDoor* door);
+    void PlayInteraction(int32_t index, float dx);
+    void RecognizeObjectsDuringImpersonation();
+    void MountNearbyVehicle();
+    void Confuse();
+    void BeScared();
+    void Scream();
+    void PanicBreathing();
+    void PlayScream(Sounds::SoundDescription* sound);
+    bool CanPerformSpecialActionNow() const;
+    // Whether the manager's shooter selection lets this AI human fire this step; none lets nobody.
+    std::function<bool(Human&)> canShootHook;
     // What Human+Data's load does for the tree: a lying human wakes on its getting-up node.
     void OnLoadAnimation();
 
