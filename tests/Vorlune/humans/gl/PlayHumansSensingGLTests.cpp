@@ -34,9 +34,9 @@ Objects::HumanManager* Humans(EngineSystem& host)
 }
 
 // The map's humans by where they were placed.
-const std::map<std::string, float> placedAt = {{"in view", 182},     {"guard", 292},      {"corridor", 360},
-                                               {"ledge", 456},       {"ladder foot", 488}, {"ladder top", 552},
-                                               {"behind the wall", 608}};
+const std::map<std::string, float> placedAt = {{"in view", 182},     {"guard", 292},       {"corridor", 344},
+                                               {"behind the wall", 436}, {"ledge", 496}, {"ladder foot", 552},
+                                               {"ladder top", 584}};
 
 struct Seen {
     int humans = 0;
@@ -47,6 +47,7 @@ struct Seen {
     int guardArmedStep = -1;
     bool guardWeaponDrawn = false;
     int hiddenPanicStep = -1;
+    int hiddenHeardStep = -1;
     bool hiddenSawTheCreature = false;
     bool corridorFinite = true;
     bool corridorZeroAim = true;
@@ -98,6 +99,8 @@ Seen PlaySensing(TestSupport::PlayResult& played)
                 seen.guardWeaponDrawn = h.get_Weapon() && !h.isWeaponHidden;
             }
             if (name == "behind the wall") {
+                if (seen.hiddenHeardStep < 0 && (mind.FearTimeout().IsActive() || mind.delayedFearPosition))
+                    seen.hiddenHeardStep = static_cast<int>(step);
                 if (detector.IsEnemyBeingDetected())
                     seen.hiddenSawTheCreature = true;
                 if (seen.hiddenPanicStep < 0 && mind.mode == Mind::BehaviorMode::PANIC)
@@ -136,6 +139,7 @@ TEST(PlayHumansSensing, AWorkerInViewPanicsTheGuardArmsAndTheRoarReachesTheWorke
 
     EXPECT_FALSE(seen.hiddenSawTheCreature);
     ASSERT_GE(seen.hiddenPanicStep, 0) << "the roar reached it";
+    EXPECT_LE(seen.hiddenHeardStep, static_cast<int>(roarStep) + 2) << "heard at once";
     const double after = static_cast<double>(seen.hiddenPanicStep - static_cast<int>(roarStep)) / 60.0;
     EXPECT_GE(after, 0.7 - 1.0 / 60);
     EXPECT_LE(after, 2.2 + 2.0 / 60);
