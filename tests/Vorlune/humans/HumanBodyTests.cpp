@@ -292,22 +292,22 @@ TEST_F(HumanBody, AnArmouredHumanLowOnHealthFlashes)
 TEST_F(HumanBody, TheShieldRisesOnDefenceAndDropsWhenNotWantedOrLying)
 {
     Human& guard = Standing(340, ArmorType::SWAT);
-    guard.Controller().defensiveAction = true;
+    guard.Controller().DefensiveTimeout().Set();
     guard.PostPhysicsUpdate();
     ASSERT_TRUE(guard.get_Shield().get_Active());
     EXPECT_EQ(guard.get_Shield().Segment().center->Position(), guard.get_PlatformerPosition() + Vector2(20, 0));
     EXPECT_EQ(guard.get_Shield().Normal(), Vector2(1, 0));
-    guard.Controller().defensiveAction = false;
+    guard.Controller().DefensiveTimeout().Finish();
     guard.PostPhysicsUpdate();
     EXPECT_FALSE(guard.get_Shield().get_Active());
-    guard.Controller().defensiveAction = true;
+    guard.Controller().DefensiveTimeout().Set();
     guard.PostPhysicsUpdate();
     ASSERT_TRUE(guard.get_Shield().get_Active());
     guard.set_IsPlatformerPhysics(false);
     EXPECT_FALSE(guard.get_Shield().get_Active()) << "down with the walking body";
 
     Human& worker = Standing(60);
-    worker.Controller().defensiveAction = true;
+    worker.Controller().DefensiveTimeout().Set();
     worker.PostPhysicsUpdate();
     EXPECT_FALSE(worker.get_Shield().get_Active()) << "only armoured humans raise one";
 }

@@ -52,6 +52,8 @@ public:
             clock.time += Engine::IEngineTime::fixedStepSeconds;
             structureCheck.Reset();
             spikeArmorDuty.Reset();
+            enemyDetectorDuty.Reset();
+            panicPropagatorDuty.Reset();
             physics.SynchronizeWithMainThread();
             level->PostPhysicsUpdateObjects();
             if (ownHumans)
@@ -97,6 +99,23 @@ public:
     }
     Engine::Controller* PlayerControls() override { return CreatureWorld::PlayerControls(); }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    // The sight's world: the level starts at clock 0, the camera shows `view`.
+    double SecondsSinceStart() override { return clock.time; }
+    bool IsEnemyDetectorOnDuty() override { return allDuties || enemyDetectorDuty.IsOnDuty(); }
+    bool IsPanicPropagatorOnDuty() override { return allDuties || panicPropagatorDuty.IsOnDuty(); }
+    std::optional<Engine::AABB> CameraBoundsWithinChamber() override
+    {
+        if (!hasCamera)
+            return std::nullopt;
+        return view;
+    }
+    bool IsAIDisabledBySweep() override { return aiDisabledSweep; }
+    Engine::DutyCounter enemyDetectorDuty{host.frame, 2};
+    Engine::DutyCounter panicPropagatorDuty{host.frame, 2};
+    // Every caller on duty every step, for tests that count steps.
+    bool allDuties = false;
+    bool hasCamera = true;
+    bool aiDisabledSweep = false;
     // The weapons' camera, lighting and rumble, recorded; the particle set is a test's to give.
     void ShakeCamera(float amplitude, float duration) override { CreatureWorld::ShakeCamera(amplitude, duration); }
     void DirectionalShakeCamera(Vector2 direction, float duration) override

@@ -11,6 +11,7 @@
 #include "engine/input/PlayerControls.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
+#include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
@@ -87,6 +88,28 @@ std::optional<Engine::AABB> GameHumanWorld::CurrentChamber()
     if (!chamber)
         return std::nullopt;
     return chamber->Bounds();
+}
+
+bool GameHumanWorld::IsPanicPropagatorOnDuty() { return game->Engine().Duties().panicPropagator.IsOnDuty(); }
+
+double GameHumanWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
+
+bool GameHumanWorld::IsEnemyDetectorOnDuty() { return game->Engine().Duties().enemyDetector.IsOnDuty(); }
+
+std::optional<Engine::AABB> GameHumanWorld::CameraBoundsWithinChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    if (!camera)
+        return std::nullopt;
+    Engine::AABB box;
+    box.Update(camera->BoundsWithinChamber());
+    return box;
+}
+
+bool GameHumanWorld::IsAIDisabledBySweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(Engine::CameraSweepFlag::AI_DISABLED);
 }
 
 Engine::Controller* GameHumanWorld::PlayerControls() { return game->Engine().Controls(); }

@@ -29,6 +29,11 @@ public:
     std::optional<Engine::AABB> CurrentChamber() override;
     Engine::Controller* PlayerControls() override;
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    bool IsPanicPropagatorOnDuty() override;
+    double SecondsSinceStart() override;
+    bool IsEnemyDetectorOnDuty() override;
+    std::optional<Engine::AABB> CameraBoundsWithinChamber() override;
+    bool IsAIDisabledBySweep() override;
     void ShakeCamera(float amplitude, float duration) override;
     void DirectionalShakeCamera(Framework::Vector2 direction, float duration) override;
     Framework::Vector2 CameraCenter() override;

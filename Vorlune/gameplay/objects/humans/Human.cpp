@@ -240,6 +240,8 @@ void Human::StartNewLife()
     isEnabled = true;
     drowning = 0;
     burner->Reset();
+    // The mind forgets the last life too; its reset alone keeps it, as leaving a vehicle needs.
+    aiController->StartNewLife();
 }
 
 void Human::OnReturnToPool(Human* other)
@@ -367,33 +369,7 @@ void Human::_Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector
 
 void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
 
-// The per-step control and sensing; each traces its turn until it does its work.
-void Human::Control()
-{
-    if (traceBody)
-        traceBody(*this, "Control");
-}
-
-void Human::Confuse(float)
-{
-    if (traceBody)
-        traceBody(*this, "Confuse");
-}
-
-void Human::RecognizeObjectsDuringImpersonation()
-{
-    if (traceBody)
-        traceBody(*this, "RecognizeObjectsDuringImpersonation");
-}
-
-void Human::DetectTurning()
-{
-    if (traceBody)
-        traceBody(*this, "DetectTurning");
-}
-
-// The enemy detector's answer; nothing is detected before the human has one.
-bool Human::IsEnemyBeingDetected() const { return false; }
+bool Human::IsEnemyBeingDetected() const { return aiController && aiController->IsBeingDetected(); }
 
 void Human::DieQuietly()
 {

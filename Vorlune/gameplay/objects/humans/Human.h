@@ -65,6 +65,7 @@ namespace Zividuz::Gameplay::Objects {
 class HumanCorpse;
 class HumanManager;
 class IHumanWorld;
+class PlainDoor;
 class Vehicle;
 
 class Human : public Engine::GameObject, public Scene::LevelHuman, public Sequences::SequenceHuman {
@@ -115,6 +116,7 @@ public:
     // getting-up timer are written after them.
     struct Data : Saves::DataModel<Human> {
         Saves::Ref parent;
+        Saves::Ref aiController;
         ArmorType armorType = ArmorType::NONE;
         PropActionType propAction = PropActionType::NONE;
         Framework::Color variant;
@@ -193,16 +195,12 @@ public:
     void DampBody();
     // A human handed out again or revived starts afresh: nothing of its last life stays.
     void StartNewLife();
-    // The per-step control and sensing the body's step calls.
-    void Control();
-    void Confuse(float seconds);
-    void RecognizeObjectsDuringImpersonation();
-    void DetectTurning();
+    // The mind's detector sees its enemy: the shooter selectors prefer such a guard.
     bool IsEnemyBeingDetected() const;
     // The corpse's middle part; until the corpse has bodies, the walking body where it fell.
     Physics::Body& CorpseMiddleBody() const;
     Vector2 CorpseMiddlePosition() const;
-    // The body's step as it takes its turns, for a test to follow them.
+    // The control step's turns (control, turning, confusion, recognition), for a test to follow.
     static inline std::function<void(const Human& human, const char* step)> traceBody;
 
     // GameObject
@@ -222,8 +220,8 @@ public:
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
                         Body* affectedBody) override;
     bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
-    // Until the controller's senses take sounds in, a human hears nothing (a shot no longer throws).
-    void _Hearing_HearSound(Vector2, float, Sounds::AISoundType) override {}
+    // Heard only while its own mind drives it: a possessed human hears nothing.
+    void _Hearing_HearSound(Vector2 position, float attenuation, Sounds::AISoundType type) override;
     bool get__Hurtable_IsStunned() override { return false; }
     bool get__Hurtable_IsDead() override { return health <= 0; }
 
@@ -234,7 +232,7 @@ public:
     void SetEnabled(bool value) override;
 
     // Sequences::SequenceHuman
-    void UpdateAISensors() override {}
+    void UpdateAISensors() override;
     bool isClimbing() const override { return climbing; }
     void IsClimbing(bool value) override { set_IsClimbing(value); }
     bool canClimb() const override { return canClimbHere; }
@@ -393,6 +391,27 @@ public:
     bool IsRunning() const;
     bool IsAlarmedController() const;
     void DropWeapon();
+
+    // The per-step control, turning, senses and interactions.
+    void Control();
+    void UseWeapon(Engine::Controller& controller);
+    void UseWeaponAsAI();
+    void TurnTo(int32_t value);
+    void DetectTurning();
+    void TriggerTurningAnimation();
+    bool InteractWithObjects(Physics::Body& other, const Engine::AABB& box);
+    bool InteractWithDoor(PlainDoor* door);
+    void PlayInteraction(int32_t index, float dx);
+    void RecognizeObjectsDuringImpersonation();
+    void MountNearbyVehicle();
+    void Confuse();
+    void BeScared();
+    void Scream();
+    void PanicBreathing();
+    void PlayScream(Sounds::SoundDescription* sound);
+    bool CanPerformSpecialActionNow() const;
+    // Stands in for the manager's shooter selection in tests: whether this AI human may fire.
+    std::function<bool(Human&)> canShootHook;
     // What Human+Data's load does for the tree: a lying human wakes on its getting-up node.
     void OnLoadAnimation();
 

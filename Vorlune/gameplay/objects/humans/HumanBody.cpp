@@ -133,7 +133,7 @@ void Human::set_IsPlatformerPhysics(bool value)
         center->SetVelocity(Vector2());
         center->TeleportTo(standAt);
         body->UpdateAABB();
-        Confuse(1.0f);
+        Confuse();
     }
     if (!HasRoomToStand())
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "gameplay/objects/creature/CreatureData.h"
+#include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanCorpse.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
@@ -52,6 +53,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
 {
     type.Name(record, vorluneModule).Base<Saves::DataModel<>>();
     type.Field("parent", &Data::parent);
+    type.Field("aiController", &Data::aiController);
     type.Field("armorType", &Data::armorType);
     type.Field("propAction", &Data::propAction);
     type.Field("variant", &Data::variant);
@@ -80,6 +82,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void Human::Data::OnSave(Saves::DataInstances& instances, Human& human)
 {
     parent = instances.SaveRef(human.parent);
+    aiController = instances.SaveRef(human.aiController.get());
     armorType = human.armorType;
     propAction = human.propAction;
     variant = human.variant;
@@ -153,6 +156,9 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
         instances.Provide<Components::IShieldWorld>(shields);
         instances.Provide<Components::IItemDropWorld>(drops);
     }
+    // A record without its mind gets a new one from InitializeForLoad.
+    if (aiController.i > 0)
+        human.aiController = TakeComponent<AI::HumanController>(instances, aiController, "aiController");
     human.InitializeForLoad(*world);
     human.set_PlatformerPosition(platformerPosition);
 
@@ -183,6 +189,7 @@ const Reflection::Registration<Human::Data> dataRegistration;
 void RegisterHumanSavedTypes()
 {
     Saves::SavedTypes::Add("Human", Reflection::TypeOf<Human::Data>());
+    Saves::SavedTypes::Add("HumanController", Reflection::TypeOf<AI::HumanController::Data>());
     Saves::SavedTypes::Add("HumanManager", Reflection::TypeOf<HumanManager::HumanManagerData>());
     Saves::SavedTypes::Add("Shield", Reflection::TypeOf<Shield::Data>());
     Saves::SavedTypes::Add("ItemDrop", Reflection::TypeOf<ItemDrop::Data>());
