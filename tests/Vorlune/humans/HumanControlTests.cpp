@@ -123,11 +123,12 @@ TEST_F(Control, MovementLockedByTheAnimationKeepsTheFacing)
 {
     Human& human = Make(Vector2(200, 240), 1);
     Drive(human, [](HumanController& m) { m.x = -1; });
-    auto* state = &human.get_Animation()->CurrentState();
-    state->flags |= HumanAnimationFlags::LOCK_MOVEMENT;
-    Step(3);
+    // The control reads the flags the last step left; each step the lock is put on them again.
+    for (int i = 0; i < 3; ++i) {
+        human.currentAnimationFlags |= HumanAnimationFlags::LOCK_MOVEMENT;
+        Step(1);
+    }
     EXPECT_EQ(human.direction, 1);
-    state->flags &= ~HumanAnimationFlags::LOCK_MOVEMENT;
     Step(2);
     EXPECT_EQ(human.direction, -1);
 }

@@ -295,6 +295,16 @@ void Human::Update()
 {
     if (!isEnabled)
         return;
+    // The shield follows the facing: it jumps on a turn and glides otherwise.
+    if (isPlatformerPhysics && shield->get_Active()) {
+        const Vector2 normal(static_cast<float>(direction), 0.0f);
+        const Vector2 at = center->Position() + normal * 20.0f;
+        if (oldDirection != direction)
+            shield->Teleport(at, normal);
+        else
+            shield->Move(at, normal);
+    }
+    oldDirection = direction;
     wasGrounded = get_IsGrounded();
 }
 
