@@ -1,5 +1,6 @@
 // The obstacles' level played as a player would: a blast tears the vent panel out of the
 // passage, its pieces fall, come to rest and freeze, and the picture changes only where it stood.
+#include "PictureRegion.h"
 #include "PlayRun.h"
 
 #include "gameplay/objects/props/Obstacle.h"
@@ -15,6 +16,9 @@
 
 namespace {
 
+using TestSupport::Changed;
+using TestSupport::Region;
+
 using Framework::Color;
 using Framework::Vector2;
 using Zividuz::Gameplay::GameWorld;
@@ -23,9 +27,6 @@ using Zividuz::Gameplay::Objects::Obstacle;
 constexpr uint64_t blastStep = 220, restStep = 300;
 
 // The passage's panels as the map places them (the room fills the 640 x 360 picture).
-struct Region {
-    int x, y, width, height;
-};
 constexpr Region vent{512, 224, 32, 64}, reinforced{608, 224, 32, 64};
 constexpr int passageFloor = 288;
 
@@ -33,16 +34,6 @@ Obstacle* Find(Zividuz::Engine::EngineSystem& host, const char* name)
 {
     auto* world = dynamic_cast<GameWorld*>(host.CurrentSystem());
     return world && world->Level() ? dynamic_cast<Obstacle*>(world->Level()->FindObject(name)) : nullptr;
-}
-
-// Pixels of the region that differ between two pictures.
-int Changed(const TestSupport::Image& a, const TestSupport::Image& b, Region r)
-{
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
 }
 
 struct Played {

@@ -1,6 +1,7 @@
 // The props' level played as a player would: the office's power goes off and on again (its
 // screens darken, the fan stops, the television resumes its channel), a blast at the desk
 // takes down the monitor and computer on it in the same step, and the log stays clean.
+#include "PictureRegion.h"
 #include "PlayRun.h"
 
 #include "gameplay/logic/Circuit.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+using TestSupport::Changed;
+using TestSupport::Region;
+
 namespace Engine = Zividuz::Engine;
 using Framework::Vector2;
 using Zividuz::Gameplay::GameWorld;
@@ -25,23 +29,11 @@ using Zividuz::Gameplay::Objects::DestructibleProp;
 constexpr uint64_t onStep = 225, offStep = 250, backStep = 252, blastStep = 270, endStep = 300;
 constexpr const char* office[] = {"office_monitor", "office_computer", "office_tv", "office_radio", "office_fan"};
 
-struct Region {
-    int x, y, width, height;
-};
 
 DestructibleProp* Find(Zividuz::Engine::EngineSystem& host, const char* name)
 {
     auto* world = dynamic_cast<GameWorld*>(host.CurrentSystem());
     return world && world->Level() ? dynamic_cast<DestructibleProp*>(world->Level()->FindObject(name)) : nullptr;
-}
-
-int Changed(const TestSupport::Image& a, const TestSupport::Image& b, Region r)
-{
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
 }
 
 struct Played {

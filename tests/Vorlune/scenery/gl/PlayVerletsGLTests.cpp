@@ -1,5 +1,6 @@
 // The verlets room through the real game: the pinned rope and the catenary keep their pins, the
 // plants sway in the room's wind with their leaves, and a plant set alight burns out.
+#include "PictureRegion.h"
 #include "PlayRun.h"
 
 #include "engine/services/GameSystem.h"
@@ -15,6 +16,9 @@
 #include <string>
 
 namespace {
+
+using TestSupport::Changed;
+using TestSupport::Region;
 
 using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
@@ -40,20 +44,8 @@ struct Seen {
 
 // The plant bed as the map places it (the room fills the 640 x 360 picture): stems at x 480 …
 // 592, 48 px up from the floor's top at y 320.
-struct Region {
-    int x, y, width, height;
-};
 constexpr Region bed{470, 262, 136, 58};
 constexpr Region burntPlant{526, 262, 6, 58};
-
-int Changed(const TestSupport::Image& a, const TestSupport::Image& b, Region r)
-{
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
-}
 
 // Pixels clearly greener than they are red or blue: the stems' and the leaves' colour.
 int Green(const TestSupport::Image& image, Region r)
