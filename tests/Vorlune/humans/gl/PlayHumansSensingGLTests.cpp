@@ -48,6 +48,8 @@ struct Seen {
     bool guardWeaponDrawn = false;
     int hiddenPanicStep = -1;
     int hiddenHeardStep = -1;
+    int hiddenLastHeardStep = -1;
+    bool hiddenWasHearing = false;
     bool hiddenSawTheCreature = false;
     bool corridorFinite = true;
     bool corridorZeroAim = true;
@@ -101,6 +103,11 @@ Seen PlaySensing(TestSupport::PlayResult& played)
             if (name == "behind the wall") {
                 if (seen.hiddenHeardStep < 0 && (mind.FearTimeout().IsActive() || mind.delayedFearPosition))
                     seen.hiddenHeardStep = static_cast<int>(step);
+                // Each fear heard again (the panicking worker's screams) restarts the delay.
+                const bool hearing = mind.FearTimeout().IsActive();
+                if (hearing && !seen.hiddenWasHearing && seen.hiddenPanicStep < 0)
+                    seen.hiddenLastHeardStep = static_cast<int>(step);
+                seen.hiddenWasHearing = hearing;
                 if (detector.IsEnemyBeingDetected())
                     seen.hiddenSawTheCreature = true;
                 if (seen.hiddenPanicStep < 0 && mind.mode == Mind::BehaviorMode::PANIC)
@@ -140,7 +147,8 @@ TEST(PlayHumansSensing, AWorkerInViewPanicsTheGuardArmsAndTheRoarReachesTheWorke
     EXPECT_FALSE(seen.hiddenSawTheCreature);
     ASSERT_GE(seen.hiddenPanicStep, 0) << "the roar reached it";
     EXPECT_LE(seen.hiddenHeardStep, static_cast<int>(roarStep) + 2) << "heard at once";
-    const double after = static_cast<double>(seen.hiddenPanicStep - static_cast<int>(roarStep)) / 60.0;
+    ASSERT_GE(seen.hiddenLastHeardStep, seen.hiddenHeardStep);
+    const double after = static_cast<double>(seen.hiddenPanicStep - seen.hiddenLastHeardStep) / 60.0;
     EXPECT_GE(after, 0.7 - 1.0 / 60);
     EXPECT_LE(after, 2.2 + 2.0 / 60);
 
