@@ -40,6 +40,10 @@ public:
     bool IsVisible(const Engine::AABB& box) override;
     Engine::Materials::MaterialSystem* Materials() override;
     Gameplay::VariantEnemy* VariantEnemy() override;
+    void NotifyHumanKill(Framework::Vector2 position) override;
+    bool SpeedHurt(bool canHurt, Framework::Vector2 positionDifference, Framework::Vector2 velocityDifference,
+                   Engine::GameObject* aggressor, Physics::Body& target, float factor) override;
+    bool IsLoadingFromSave() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

@@ -272,13 +272,6 @@ void Human::KillMe()
         parent->KillHuman(*this);
 }
 
-void Human::Update()
-{
-    if (!isEnabled)
-        return;
-    wasGrounded = get_IsGrounded();
-}
-
 void Human::PostPhysicsUpdate()
 {
     aiWantsToShoot = false;
@@ -381,12 +374,6 @@ Components::Brain* Human::get__HasBrain_Brain() { return brain.get(); }
 
 Scene::MaterialType Human::get__Material_GetMaterial() { return Scene::MaterialType::WET; }
 
-void Human::_Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Body*)
-{
-    if (!isEnabled)
-        return;
-}
-
 void Human::set_IsPlatformerPhysics(bool value)
 {
     if (isPlatformerPhysics == value)
@@ -396,6 +383,7 @@ void Human::set_IsPlatformerPhysics(bool value)
         body->RemoveReferences();
         shield->set_Active(false);
         wasCorpseEverSpawned = true;
+        corpse->Revive(center->Position() + feetOffset);
         return;
     }
     if (wasCorpseEverSpawned) {
@@ -407,14 +395,6 @@ void Human::set_IsPlatformerPhysics(bool value)
     corpse->Destroy();
     if (hasAntenna)
         antenna->SetPosition(get_AntennaPosition());
-}
-
-void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
-
-void Human::DieQuietly()
-{
-    health = 0;
-    hasDiedSuccessfully = true;
 }
 
 void Human::SetEnabled(bool value)

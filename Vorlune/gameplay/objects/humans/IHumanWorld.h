@@ -59,6 +59,16 @@ public:
     virtual Engine::Materials::MaterialSystem* Materials() { return nullptr; }
     // The variant enemies' shader; none before the world made it.
     virtual Gameplay::VariantEnemy* VariantEnemy() { return nullptr; }
+    // Deaths, corpses and their knocks: the music hears of a kill; a fast knock hurts what it
+    // hits (false when it did not); whether the level is being restored from a save.
+    virtual void NotifyHumanKill(Framework::Vector2 /*position*/) {}
+    virtual bool SpeedHurt(bool /*canHurt*/, Framework::Vector2 /*positionDifference*/,
+                           Framework::Vector2 /*velocityDifference*/, Engine::GameObject* /*aggressor*/,
+                           Physics::Body& /*target*/, float /*factor*/)
+    {
+        return false;
+    }
+    virtual bool IsLoadingFromSave() { return false; }
 };
 
 } // namespace Zividuz::Gameplay::Objects

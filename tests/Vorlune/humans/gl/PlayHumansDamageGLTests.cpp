@@ -1,0 +1,144 @@
+// The ward played through the real game: the corpses the map lays down lie where their
+// polylines put them, and the creature's grab fells and kills the worker beside it.
+#include "PlayRun.h"
+
+#include "engine/services/GameSystem.h"
+#include "gameplay/objects/creature/Zividuz.h"
+#include "gameplay/objects/humans/Human.h"
+#include "gameplay/objects/humans/HumanCorpse.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/skills/MonsterClassSkills.h"
+#include "gameplay/world/CreaturePlayers.h"
+#include "physics/PhysicalPoint.h"
+#include "scene/Level.h"
+#include "sound/music/MusicState.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using Framework::Vector2;
+using Zividuz::Engine::EngineSystem;
+namespace Objects = Zividuz::Gameplay::Objects;
+
+constexpr uint64_t grabStep = 120;
+
+struct Lying {
+    bool found = false;
+    Vector2 upper, mid, lower;
+    int32_t health = -1;
+    bool died = false, walking = true;
+};
+
+struct Seen {
+    Lying scientist, lyingWorker, worker;
+    bool killMusic = false;
+    bool holdsCorpsePart = false;
+};
+
+Objects::Human* Named(EngineSystem& host, const char* name)
+{
+    Zividuz::Engine::GameSystem* game = host.CurrentSystem();
+    Zividuz::Scene::Level* level = game ? game->Level() : nullptr;
+    return level ? dynamic_cast<Objects::Human*>(level->FindObject(name)) : nullptr;
+}
+
+Lying Look(Objects::Human* human)
+{
+    Lying l;
+    if (!human)
+        return l;
+    l.found = true;
+    Objects::HumanCorpse& corpse = human->get_Corpse();
+    l.upper = corpse.get_BodyUpper()->center->Position();
+    l.mid = corpse.get_BodyMiddle()->center->Position();
+    l.lower = corpse.get_BodyLower()->center->Position();
+    l.health = human->health;
+    l.died = human->hasDiedSuccessfully;
+    l.walking = human->isPlatformerPhysics;
+    return l;
+}
+
+Seen LookAll(EngineSystem& host)
+{
+    Seen s;
+    s.scientist = Look(Named(host, "dead_scientist"));
+    s.lyingWorker = Look(Named(host, "lying_worker"));
+    s.worker = Look(Named(host, "worker"));
+    Zividuz::Engine::GameSystem* game = host.CurrentSystem();
+    if (Zividuz::Gameplay::MusicState* music = game ? game->MusicState() : nullptr)
+        s.killMusic = music->IsKillRunning();
+    Zividuz::Scene::Level* level = game ? game->Level() : nullptr;
+    auto* players = level ? dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(level->Players()) : nullptr;
+    Objects::Zividuz* player = players ? players->Manager().Player() : nullptr;
+    const Objects::GrabSkill* grab = player ? player->ClassSkills().GetGrabSkill() : nullptr;
+    Zividuz::Engine::GameObject* held = grab ? grab->EatenObject() : nullptr;
+    s.holdsCorpsePart = held && typeid(*held) == typeid(Objects::Corpse::Part);
+    return s;
+}
+
+std::string Describe(const std::map<uint64_t, Seen>& seen)
+{
+    std::ostringstream out;
+    for (const auto& [step, s] : seen)
+        out << "step " << step << ": worker health " << s.worker.health << " walking " << s.worker.walking
+            << " died " << s.worker.died << " music " << s.killMusic << " part " << s.holdsCorpsePart << "\n";
+    return out.str();
+}
+
+} // namespace
+
+TEST(PlayHumansDamage, TheMapsCorpsesLieOnTheFloorAndTheGrabKillsTheWorker)
+{
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "humans_damage"};
+    run.worldModes = true;
+    run.script = "wait " + std::to_string(grabStep) + "\nmouse move 265 262\nmouse down Right\n";
+    for (uint64_t step = 60; step <= 420; step += 20)
+        run.capture.push_back(step);
+    std::map<uint64_t, Seen> seen;
+    run.inspect = [&seen](EngineSystem& host, uint64_t step) { seen[step] = LookAll(host); };
+    const TestSupport::PlayResult result = run.Play(600);
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+
+    // The dead scientist lies along its polyline, middle at its middle point.
+    const Lying& dead = seen[grabStep].scientist;
+    ASSERT_TRUE(dead.found) << result.log;
+    EXPECT_LE(Vector2::Distance(dead.mid, Vector2(300, 216)), 4.0f);
+    EXPECT_NEAR(Vector2::Distance(dead.upper, dead.mid), 13.0f, 4.0f);
+    EXPECT_NEAR(Vector2::Distance(dead.lower, dead.mid), 13.0f, 4.0f);
+    EXPECT_LT(dead.upper.X, dead.lower.X) << "the upper end at the polyline's first point";
+    EXPECT_EQ(dead.health, 0);
+    EXPECT_TRUE(dead.died);
+    EXPECT_FALSE(dead.walking);
+
+    // The living one lies where it was laid, alive.
+    const Lying& living = seen[60].lyingWorker;
+    ASSERT_TRUE(living.found);
+    EXPECT_GT(living.health, 0);
+    EXPECT_LE(Vector2::Distance(living.mid, Vector2(380, 216)), 4.0f);
+
+    // The grab fells the worker, kills it and holds a part of its corpse; the music hears of it.
+    const std::string all = Describe(seen);
+    ASSERT_TRUE(seen[grabStep].worker.found);
+    EXPECT_TRUE(seen[grabStep].worker.walking) << all;
+    bool fell = false, died = false, music = false, part = false;
+    for (const auto& [step, s] : seen) {
+        if (step <= grabStep)
+            continue;
+        fell = fell || !s.worker.walking;
+        died = died || s.worker.died;
+        music = music || s.killMusic;
+        part = part || s.holdsCorpsePart;
+    }
+    EXPECT_TRUE(fell) << all;
+    EXPECT_TRUE(died) << all;
+    EXPECT_TRUE(music) << all;
+    EXPECT_TRUE(part) << all;
+}
