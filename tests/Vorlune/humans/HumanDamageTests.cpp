@@ -342,6 +342,29 @@ TEST_F(HumanDamage, TheCapabilityMembersFollowTheBody)
     EXPECT_FALSE(Saw("CutInHalf")) << "armour is not cut";
 }
 
+TEST_F(HumanDamage, FastBiomassKnocksAClimberOffItsLadder)
+{
+    Human& human = Make();
+    Physics::PhysicalPoint point(Vector2(200, 80), Vector2(), 1.0f, 1.0f, 0.0f);
+    Zividuz::Physics::Bodies::SinglePointBody biomass(&world.PhysicsWorld(), &point, 4.0f, 1.0f, false, 1.0f);
+    biomass.collisionFlags = CollisionMask::LIGHT_BIOMASS;
+    const auto hit = [&](Vector2 velocity) {
+        human.OnBiomassCollision(Physics::BodyCollision(&human.get_Body(), &biomass, velocity, Vector2()));
+    };
+    hit(Vector2(3, 0));
+    EXPECT_TRUE(human.isPlatformerPhysics) << "walking, not climbing";
+    human.IsClimbing(true);
+    hit(Vector2(2, 0));
+    EXPECT_TRUE(human.isPlatformerPhysics) << "not faster than 2";
+    biomass.collisionFlags = CollisionMask::CHARACTER;
+    hit(Vector2(3, 0));
+    EXPECT_TRUE(human.isPlatformerPhysics) << "not biomass";
+    biomass.collisionFlags = CollisionMask::DARK_BIOMASS;
+    hit(Vector2(0, -3));
+    EXPECT_FALSE(human.isPlatformerPhysics);
+    EXPECT_EQ(human.get_Corpse().get_BodyLower()->center->Force(), Vector2(0, 0)) << "the push is sideways only";
+}
+
 TEST_F(HumanDamage, AZombieIsACriminalAtDoubleHealth)
 {
     Human& human = Make();

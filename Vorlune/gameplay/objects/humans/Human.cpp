@@ -171,6 +171,7 @@ void Human::CreateBody()
     body->grabImportance = Physics::GrabPriority::USEFUL_PLUS;
     body->canBeHeld = false;
     body->userData = this;
+    body->OnCollision.Subscribe([this](const Physics::BodyCollision& c) { OnBiomassCollision(c); });
 }
 
 void Human::InitializeForLoad(IHumanWorld& world)

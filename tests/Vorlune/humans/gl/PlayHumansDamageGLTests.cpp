@@ -56,9 +56,10 @@ Lying Look(Objects::Human* human)
         return l;
     l.found = true;
     Objects::HumanCorpse& corpse = human->get_Corpse();
-    l.upper = corpse.get_BodyUpper()->center->Position();
-    l.mid = corpse.get_BodyMiddle()->center->Position();
-    l.lower = corpse.get_BodyLower()->center->Position();
+    // Where the last frame drew them: the collision pass owns the points meanwhile.
+    l.upper = corpse.get_BodyUpper()->center->Interpolate(1.0f);
+    l.mid = corpse.get_BodyMiddle()->center->Interpolate(1.0f);
+    l.lower = corpse.get_BodyLower()->center->Interpolate(1.0f);
     l.health = human->health;
     l.died = human->hasDiedSuccessfully;
     l.walking = human->isPlatformerPhysics;
