@@ -6,6 +6,8 @@
 #include "gameplay/objects/creature/Zividuz.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/HumanCorpse.h"
+#include "gameplay/objects/humans/HumanManager.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/skills/GrabSkill.h"
 #include "gameplay/objects/skills/MonsterClassSkills.h"
@@ -149,4 +151,47 @@ TEST(PlayHumansDamage, TheMapsCorpsesLieOnTheFloorAndTheGrabKillsTheWorker)
     EXPECT_TRUE(killed.worker.died) << all;
     EXPECT_EQ(killed.worker.health, 0) << all;
     EXPECT_TRUE(killed.killMusic) << all;
+}
+
+// By place and state: a level restored from a save has no table of named objects.
+static Objects::Human* DeadNear(EngineSystem& host, Vector2 at)
+{
+    Zividuz::Engine::GameSystem* game = host.CurrentSystem();
+    Zividuz::Scene::Level* level = game ? game->Level() : nullptr;
+    auto* humans = level ? dynamic_cast<Objects::HumanManager*>(level->Humans()) : nullptr;
+    for (int32_t i = 0; humans && i < humans->Count(); ++i) {
+        Objects::Human* h = (*humans)[i];
+        if (h && h->health <= 0 && !h->isPlatformerPhysics &&
+            Vector2::Distance(h->get_Corpse().get_BodyMiddle()->center->Interpolate(1.0f), at) < 16.0f)
+            return h;
+    }
+    return nullptr;
+}
+
+TEST(PlayHumansDamage, AQuickSaveAndLoadBringTheDeadScientistBackWhereItLay)
+{
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "humans_damage"};
+    run.worldModes = true;
+    run.configure = [](Zividuz::Engine::ConfigurationFile& file) { file.debugHotkeysEnabled.SetValue(true); };
+    constexpr uint64_t saveStep = 120, loadStep = 180, after = 240;
+    run.script = "wait " + std::to_string(saveStep) + "\nkey down F5\nwait 2\nkey up F5\nwait " +
+                 std::to_string(loadStep - saveStep - 2) + "\nkey down F9\nwait 2\nkey up F9\n";
+    run.capture = {saveStep, after};
+    std::map<uint64_t, Lying> seen;
+    std::map<uint64_t, const void*> which;
+    run.inspect = [&](EngineSystem& host, uint64_t step) {
+        Objects::Human* h = DeadNear(host, Vector2(300, 216));
+        seen[step] = Look(h);
+        which[step] = h;
+    };
+    const TestSupport::PlayResult result = run.Play(after);
+    ASSERT_TRUE(seen[saveStep].found) << result.log;
+    const Lying& back = seen[after];
+    ASSERT_TRUE(back.found) << result.log;
+    EXPECT_NE(which[after], which[saveStep]) << "the level came from the save";
+    EXPECT_LE(Vector2::Distance(back.mid, seen[saveStep].mid), 4.0f);
+    EXPECT_LE(Vector2::Distance(back.upper, seen[saveStep].upper), 4.0f);
+    EXPECT_TRUE(back.died);
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
 }
