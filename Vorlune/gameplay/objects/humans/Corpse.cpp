@@ -94,6 +94,14 @@ Framework::Vector2 Corpse::_Impaleable_GetImpalementNormal(Body* b)
     return upper && upper->IsActive() ? NormalOf(get_UpperMiddle()) : NormalOf(get_MiddleLower());
 }
 
+Engine::GameObject::Body* Corpse::_Holdable_Hold(Body* body, GameObject*, Vector2 position, Vector2, Engine::HoldType,
+                                                 float smoothness)
+{
+    if (body)
+        body->Hold(position, smoothness < 0 ? 0.01f : smoothness);
+    return body;
+}
+
 // Corpse::Part
 
 Scene::MaterialType Corpse::Part::get__Material_GetMaterial() { return Scene::MaterialType::BLOOD; }

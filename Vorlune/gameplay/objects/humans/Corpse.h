@@ -136,6 +136,21 @@ public:
     }
     virtual Physics::Body* BodyMiddle() { return get_BodyMiddle(); }
 
+    // What the subclass answers; a corpse that only answers the grab is held where it is
+    // pulled, takes no damage and is no blast's target but itself.
+    Body* _Holdable_Hold(Body* body, GameObject* holder, Vector2 position, Vector2 angle, Engine::HoldType holdType,
+                         float smoothness) override;
+    void _Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Body*) override {}
+    void _Hurtable_ForceVulnerability() override {}
+    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
+    bool get__Hurtable_IsDead() override { return false; }
+    bool get__BombTarget_IsTeleporting() override { return false; }
+    Engine::BlastShieldConfig get__BombTarget_BlastShield() override { return {}; }
+    void _BombTarget_StickToBomb() override {}
+    GameObject* get__BombTarget_TargetObject() override { return this; }
+    GameObject* _BombTarget_GetNewPart(GameObject*, Vector2) override { return this; }
+    void _BombTarget_ReceiveFullBlast() override {}
+
     // The trait members every corpse answers from its points.
     Engine::AABB get__Followable_AABB() override;
     Vector2 _Followable_Position(float t) override;
