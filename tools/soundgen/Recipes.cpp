@@ -627,6 +627,13 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(processing);
     recipes.push_back({"interaction_crate_lid.wav", 0.4f,
                        {Blip(Wave::Noise, 1, 1, 0.35f, 0.15f, 900), Blip(Wave::Saw, 80, 60, 0.3f, 0.06f, 500)}});
+    // A spine snapping (a dry crack over a wet tear) and blood gushing from a wound in pulses.
+    recipes.push_back({"humans_spine.wav", 0.4f,
+                       {Blip(Wave::Noise, 1, 1, 0.05f, 0.35f, 6000), Blip(Wave::Saw, 140, 60, 0.3f, 0.2f, 900)}});
+    Recipe gushing{"humans_gushing_blood.wav", 0.9f, {Held(Wave::Noise, 0, 0.9f, 0.15f, 700)}};
+    gushing.voices[0].tremoloHz = 3.0f;
+    gushing.voices[0].tremoloDepth = 0.8f;
+    recipes.push_back(gushing);
     return recipes;
 }
 

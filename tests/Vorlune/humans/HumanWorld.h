@@ -192,6 +192,17 @@ public:
     std::vector<std::pair<Framework::Color, float>> ambientColors;
     std::vector<std::pair<float, float>> vibrationDistributions;
     Zividuz::Gameplay::ParticleSystemSet* particles = nullptr;
+
+    // Deaths reach the music as the game's do; the places are kept.
+    void NotifyHumanKill(Vector2 position) override
+    {
+        humanKills.push_back(position);
+        CreatureWorld::NotifyKill();
+    }
+    std::vector<Vector2> humanKills;
+    // Whether a load restores a saved game (the corpses' bodies come back into the world).
+    bool IsLoadingFromSave() override { return loadingFromSave; }
+    bool loadingFromSave = false;
 };
 
 } // namespace HumanTesting

@@ -13,6 +13,8 @@
 #include "engine/services/IEngine.h"
 #include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/world/GameWorld.h"
+#include "sound/music/MusicState.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
@@ -188,5 +190,21 @@ bool GameHumanWorld::DebugActiveShooter()
     const Engine::ConfigurationFile* file = settings ? settings->File() : nullptr;
     return file && file->debugActiveShooter.Value();
 }
+
+void GameHumanWorld::NotifyHumanKill(Framework::Vector2)
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyKill();
+}
+
+bool GameHumanWorld::SpeedHurt(bool canHurt, Framework::Vector2 positionDifference,
+                               Framework::Vector2 velocityDifference, Engine::GameObject* aggressor,
+                               Physics::Body& target, float factor)
+{
+    auto* world = dynamic_cast<GameWorld*>(game);
+    return world && world->SpeedHurt(canHurt, positionDifference, velocityDifference, aggressor, target, factor);
+}
+
+bool GameHumanWorld::IsLoadingFromSave() { return game->IsLoadingFromSave(); }
 
 } // namespace Zividuz::Gameplay::Objects

@@ -48,6 +48,10 @@ public:
     std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Texture2D>> LoadHumanColors() override;
     std::optional<Engine::AABB> VisibleBounds() override;
     bool DebugActiveShooter() override;
+    void NotifyHumanKill(Framework::Vector2 position) override;
+    bool SpeedHurt(bool canHurt, Framework::Vector2 positionDifference, Framework::Vector2 velocityDifference,
+                   Engine::GameObject* aggressor, Physics::Body& target, float factor) override;
+    bool IsLoadingFromSave() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

@@ -171,6 +171,7 @@ void Human::CreateBody()
     body->grabImportance = Physics::GrabPriority::USEFUL_PLUS;
     body->canBeHeld = false;
     body->userData = this;
+    body->OnCollision.Subscribe([this](const Physics::BodyCollision& c) { OnBiomassCollision(c); });
 }
 
 void Human::InitializeForLoad(IHumanWorld& world)
@@ -291,23 +292,6 @@ void Human::KillMe()
         parent->KillHuman(*this);
 }
 
-void Human::Update()
-{
-    if (!isEnabled)
-        return;
-    // The shield follows the facing: it jumps on a turn and glides otherwise.
-    if (isPlatformerPhysics && shield->get_Active()) {
-        const Vector2 normal(static_cast<float>(direction), 0.0f);
-        const Vector2 at = center->Position() + normal * 20.0f;
-        if (oldDirection != direction)
-            shield->Teleport(at, normal);
-        else
-            shield->Move(at, normal);
-    }
-    oldDirection = direction;
-    wasGrounded = get_IsGrounded();
-}
-
 void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)
 {
     if (value && value.get() == weapon.get()) {
@@ -371,21 +355,7 @@ Components::Brain* Human::get__HasBrain_Brain() { return brain.get(); }
 
 Scene::MaterialType Human::get__Material_GetMaterial() { return Scene::MaterialType::WET; }
 
-void Human::_Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Body*)
-{
-    if (!isEnabled)
-        return;
-}
-
-void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
-
 bool Human::IsEnemyBeingDetected() const { return aiController && aiController->IsBeingDetected(); }
-
-void Human::DieQuietly()
-{
-    health = 0;
-    hasDiedSuccessfully = true;
-}
 
 bool Human::get_CanDropWeapon() const { return aiController->canDropWeapon; }
 

@@ -45,6 +45,7 @@ struct AnimationBatches;
 } // namespace Zividuz::Animation
 namespace Zividuz::Physics {
 class PhysicalPoint;
+struct BodyCollision;
 namespace Bodies {
 class PlatformerBody;
 }
@@ -137,6 +138,7 @@ public:
         Saves::Ref itemDrop;
         Saves::Ref burner;
         Saves::Ref shield;
+        Saves::Ref corpse;
         Vector2 platformerPosition;
         std::string weapon;
         Saves::CopiedData::TimeTracker getUpTimer;
@@ -219,11 +221,37 @@ public:
     Scene::MaterialType get__Material_GetMaterial() override;
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
                         Body* affectedBody) override;
-    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
+    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return true; }
     // Heard only while its own mind drives it: a possessed human hears nothing.
     void _Hearing_HearSound(Vector2 position, float attenuation, Sounds::AISoundType type) override;
-    bool get__Hurtable_IsStunned() override { return false; }
-    bool get__Hurtable_IsDead() override { return health <= 0; }
+    bool get__Hurtable_IsStunned() override;
+    bool get__Hurtable_IsDead() override { return health < 1; }
+    // Damage, death and the capability members that follow the body (HumanDamage.cpp).
+    void _Hurtable_ForceVulnerability() override;
+    void _Character_FallDown(Engine::HurtType type, Vector2 force) override;
+    void OnBiomassCollision(const Physics::BodyCollision& collision);
+    void Die(bool quietly);
+    void BecomeZombie();
+    void DestroyTorso();
+    void DestroyLegs();
+    Vector2 _Followable_Position(float t) override;
+    Vector2 _Followable_JammerPosition(float t) override;
+    Vector2 get__Followable_ChamberPosition() override;
+    Vector2 get__Followable_Velocity() override;
+    bool get__Impaleable_UsesTheWholeArmor() override { return false; }
+    bool _Impaleable_IsBodyPartImpalable(Body* b, bool& removeExistingSpikes) override;
+    Body* _Impaleable_GetClosestPart(Vector2 position) override;
+    Vector2 _Impaleable_GetImpalementPosition(float t, Body* b) override;
+    Vector2 _Impaleable_GetImpalementNormal(Body* b) override;
+    Engine::BlastShieldConfig get__BombTarget_BlastShield() override { return {}; }
+    bool get__BombTarget_IsTeleporting() override { return false; }
+    GameObject* get__BombTarget_TargetObject() override { return this; }
+    void _BombTarget_StickToBomb() override {}
+    GameObject* _BombTarget_GetNewPart(GameObject* currentPart, Vector2 position) override;
+    void _BombTarget_ReceiveFullBlast() override;
+    // What the vehicle does for a hit and a death, reported by name with the human concerned
+    // until the vehicles exist.
+    static inline std::function<void(const char* seam, Human& human)> traceSeam;
 
     // Scene::LevelHuman
     void set_IsPlatformerPhysics(bool value) override;

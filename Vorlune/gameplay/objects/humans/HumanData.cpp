@@ -74,6 +74,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
     type.Field("itemDrop", &Data::itemDrop);
     type.Field("burner", &Data::burner);
     type.Field("shield", &Data::shield);
+    type.Field("corpse", &Data::corpse);
     type.Field("platformerPosition", &Data::platformerPosition);
     type.Field("weapon", &Data::weapon);
     type.Field("getUpTimer", &Data::getUpTimer);
@@ -103,6 +104,7 @@ void Human::Data::OnSave(Saves::DataInstances& instances, Human& human)
     itemDrop = instances.SaveRef(human.itemDrop.get());
     burner = instances.SaveRef(human.burner.get());
     shield = instances.SaveRef(human.shield.get());
+    corpse = instances.SaveRef(static_cast<Engine::GameObject*>(human.corpse.get()));
     platformerPosition = human.get_PlatformerPosition();
     weapon = human.weapon ? human.weapon->name : std::string();
     getUpTimer.CopyFrom(*human.getUpTimer);
@@ -159,6 +161,9 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
     // A record without its mind gets a new one from InitializeForLoad.
     if (aiController.i > 0)
         human.aiController = TakeComponent<AI::HumanController>(instances, aiController, "aiController");
+    // The corpse reads its owner's health when it is made again.
+    if (corpse.i != Saves::Ref::invalidIndex)
+        human.corpse = Engine::Owned<HumanCorpse>(TakeComponent<HumanCorpse>(instances, corpse, "corpse").release());
     human.InitializeForLoad(*world);
     human.set_PlatformerPosition(platformerPosition);
 
@@ -193,6 +198,7 @@ void RegisterHumanSavedTypes()
     Saves::SavedTypes::Add("HumanManager", Reflection::TypeOf<HumanManager::HumanManagerData>());
     Saves::SavedTypes::Add("Shield", Reflection::TypeOf<Shield::Data>());
     Saves::SavedTypes::Add("ItemDrop", Reflection::TypeOf<ItemDrop::Data>());
+    Saves::SavedTypes::Add("HumanCorpse", Reflection::TypeOf<HumanCorpse::Data>());
 }
 
 namespace {

@@ -87,6 +87,16 @@ public:
         (void)vehicle;
         return {};
     }
+    // Deaths, corpses and their knocks: the music hears of a kill; a fast knock hurts what it
+    // hits (false when it did not); whether the level is being restored from a save.
+    virtual void NotifyHumanKill(Framework::Vector2 /*position*/) {}
+    virtual bool SpeedHurt(bool /*canHurt*/, Framework::Vector2 /*positionDifference*/,
+                           Framework::Vector2 /*velocityDifference*/, Engine::GameObject* /*aggressor*/,
+                           Physics::Body& /*target*/, float /*factor*/)
+    {
+        return false;
+    }
+    virtual bool IsLoadingFromSave() { return false; }
 };
 
 } // namespace Zividuz::Gameplay::Objects
