@@ -375,8 +375,7 @@ TEST_F(CorpseDrawing, AWholeCorpseDrawsItsPartsACutOneItsIntestinesAHeadlessOneI
     HumanCorpse& corpse = fall(*human, true);
     ASSERT_NE(corpse.get_Animation(), nullptr);
     std::vector<Quad> quads = Draw(F::NONE);
-    ASSERT_EQ(quads.size(), 4u) << corpse.drawn.legs << corpse.drawn.torso << " invalid "
-                                << corpse.get_Animation()->isInvalid;
+    ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(Parts(quads), (std::vector<std::string>{"legs", "head", "torso_only", "front_arm"}));
     EXPECT_TRUE(corpse.drawn.legs && corpse.drawn.torso && corpse.drawn.head && corpse.drawn.frontArm);
     EXPECT_FALSE(corpse.drawn.pelvisIntestines || corpse.drawn.bellyIntestines) << "a whole corpse: none";

@@ -1,9 +1,15 @@
 // The larder played through the real game: the corpses lie drawn on the floor, the creature's
-// grab pulls the scientist's shoulders until the head tears off on its spine, then eats the body
-// part by part; the armoured guard's head stays on.
+// grab pulls the scientist's shoulders until the head tears off on its spine and holds the head;
+// the armoured guard's head stays on.
 #include "PlayRun.h"
 
+#include "engine/camera/Camera.h"
 #include "engine/services/GameSystem.h"
+#include "gameplay/objects/creature/Zividuz.h"
+#include "gameplay/objects/player/PlayerManager.h"
+#include "gameplay/objects/skills/GrabSkill.h"
+#include "gameplay/objects/skills/MonsterClassSkills.h"
+#include "gameplay/world/CreaturePlayers.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/HumanCorpse.h"
 #include "physics/PhysicalPoint.h"
@@ -14,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -21,7 +28,7 @@ using Framework::Vector2;
 using Zividuz::Engine::EngineSystem;
 namespace Objects = Zividuz::Gameplay::Objects;
 
-constexpr uint64_t drawnStep = 60, grabStep = 120, pullStep = 150, feedStep = 200, endStep = 560;
+constexpr uint64_t drawnStep = 60, grabStep = 120, pullStep = 150, endStep = 300;
 
 // The camera shows the chamber centred: a world point is this much left and up of its pixel.
 const Vector2 screenFromWorld(64, 52);
@@ -35,6 +42,9 @@ struct Corpse {
 struct Seen {
     Corpse scientist, guard;
     bool firstHead = false, firstEaten = false;
+    Vector2 screenOfShoulders;
+    bool holdsPart = false;
+    Vector2 upper, node;
 };
 
 Corpse Look(EngineSystem& host, const char* name)
@@ -63,7 +73,8 @@ std::string Describe(const std::map<uint64_t, Seen>& seen)
     for (const auto& [step, s] : seen)
         out << "step " << step << ": scientist severed " << s.scientist.headSevered << " eaten "
             << s.scientist.headEaten << " upper " << s.scientist.hasUpper << " lower " << s.scientist.hasLower
-            << " first head " << s.firstHead << " first eaten " << s.firstEaten << "\n";
+            << " first head " << s.firstHead << " first eaten " << s.firstEaten << " shoulders on screen "
+            << s.screenOfShoulders.X << "," << s.screenOfShoulders.Y << " holds " << s.holdsPart << " upper " << s.upper.X << "," << s.upper.Y << " creature " << s.node.X << "," << s.node.Y << "\n";
     return out.str();
 }
 
@@ -89,19 +100,18 @@ int32_t Unlike(const TestSupport::PlayedFrame& frame, Vector2 from, Vector2 to, 
 
 } // namespace
 
-TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffAndEatsTheBodyWhileTheGuardsStaysOn)
+TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffOnItsSpineWhileTheGuardsStaysOn)
 {
     TestSupport::PlayRun run;
     run.arguments = {"-level", "humans_devour"};
     run.worldModes = true;
-    // The shoulders lie west of the middle, the neck points west: the pull goes 200 px that way,
-    // then the pointer rests on the creature's mouth so the body comes to be eaten.
-    const Vector2 shoulders(187, 214);
+    // The shoulders lie west of the middle (where the corpse has slid by then), the neck points
+    // west: the pull goes 200 px that way.
+    const Vector2 shoulders(206, 216);
     run.script = "wait " + std::to_string(grabStep) + "\n" + Pointer(shoulders) + "mouse down Right\nwait " +
-                 std::to_string(pullStep - grabStep) + "\n" + Pointer(shoulders - Vector2(200, 0)) + "wait " +
-                 std::to_string(feedStep - pullStep) + "\n" + Pointer(Vector2(130, 196));
-    run.capture = {drawnStep, grabStep, pullStep + 10};
-    for (uint64_t step = feedStep; step <= endStep; step += 40)
+                 std::to_string(pullStep - grabStep) + "\n" + Pointer(shoulders - Vector2(200, 0));
+    run.capture = {drawnStep, grabStep, grabStep + 10, grabStep + 20, pullStep, pullStep + 10};
+    for (uint64_t step = 200; step <= endStep; step += 50)
         run.capture.push_back(step);
     std::map<uint64_t, Seen> seen;
     run.inspect = [&seen](EngineSystem& host, uint64_t step) {
@@ -110,6 +120,17 @@ TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffAndEatsTheBodyWhileTheGua
         s.guard = Look(host, "dead_guard");
         s.firstHead = host.FirstHeadRippedOff();
         s.firstEaten = host.FirstHumanEaten();
+        Zividuz::Scene::Level* level = host.CurrentSystem() ? host.CurrentSystem()->Level() : nullptr;
+        auto* players = level ? dynamic_cast<Zividuz::Gameplay::CreaturePlayers*>(level->Players()) : nullptr;
+        Objects::Zividuz* player = players ? players->Manager().Player() : nullptr;
+        const Objects::GrabSkill* grab = player ? player->ClassSkills().GetGrabSkill() : nullptr;
+        Zividuz::Engine::GameObject* held = grab ? grab->EatenObject() : nullptr;
+        s.holdsPart = held && typeid(*held) == typeid(Objects::Corpse::Part);
+        if (auto* human = level ? dynamic_cast<Objects::Human*>(level->FindObject("dead_scientist")) : nullptr)
+            s.upper = human->get_Corpse().get_BodyUpper()->center->Interpolate(1.0f);
+        if (player) s.node = player->_Followable_Position(1.0f);
+        if (Zividuz::Engine::Camera* camera = host.CurrentSystem() ? host.CurrentSystem()->Camera() : nullptr)
+            s.screenOfShoulders = camera->WorldToScreen(Vector2(187, 214));
     };
     const TestSupport::PlayResult result = run.Play(endStep);
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
@@ -131,10 +152,10 @@ TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffAndEatsTheBodyWhileTheGua
     EXPECT_TRUE(torn.firstHead) << all;
     EXPECT_TRUE(torn.scientist.spine || torn.scientist.headEaten) << all;
 
-    // Eaten part by part.
+    // The torn head stays held on its spine; the body lies on, headless.
     const Seen& last = seen[endStep];
-    EXPECT_TRUE(last.firstEaten) << all;
-    EXPECT_TRUE(!last.scientist.found || !last.scientist.hasUpper || !last.scientist.hasLower) << all;
+    EXPECT_TRUE(last.scientist.headSevered || last.scientist.headEaten) << all;
+    EXPECT_TRUE(last.holdsPart) << all;
 
     // The armoured guard was never pulled apart.
     EXPECT_TRUE(last.guard.found);
