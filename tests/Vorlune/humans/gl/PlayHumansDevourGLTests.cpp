@@ -1,6 +1,6 @@
 // The larder played through the real game: the corpses lie drawn on the floor, the creature's
-// grab pulls the scientist's shoulders until the head tears off on its spine and holds the head;
-// the armoured guard's head stays on.
+// grab pulls the scientist's shoulders until the head tears off on its spine, and the head is
+// eaten; the armoured guard's head stays on.
 #include "PlayRun.h"
 
 #include "engine/camera/Camera.h"
@@ -74,7 +74,9 @@ std::string Describe(const std::map<uint64_t, Seen>& seen)
         out << "step " << step << ": scientist severed " << s.scientist.headSevered << " eaten "
             << s.scientist.headEaten << " upper " << s.scientist.hasUpper << " lower " << s.scientist.hasLower
             << " first head " << s.firstHead << " first eaten " << s.firstEaten << " shoulders on screen "
-            << s.screenOfShoulders.X << "," << s.screenOfShoulders.Y << " holds " << s.holdsPart << " upper " << s.upper.X << "," << s.upper.Y << " creature " << s.node.X << "," << s.node.Y << "\n";
+            << s.screenOfShoulders.X << "," << s.screenOfShoulders.Y << " holds " << s.holdsPart << " upper "
+            << s.upper.X << "," << s.upper.Y << " creature " << s.node.X << "," << s.node.Y << " mid "
+            << s.scientist.mid.X << "," << s.scientist.mid.Y << "\n";
     return out.str();
 }
 
@@ -100,17 +102,18 @@ int32_t Unlike(const TestSupport::PlayedFrame& frame, Vector2 from, Vector2 to, 
 
 } // namespace
 
-TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffOnItsSpineWhileTheGuardsStaysOn)
+TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffOnItsSpineAndEatsItWhileTheGuardsStaysOn)
 {
     TestSupport::PlayRun run;
     run.arguments = {"-level", "humans_devour"};
     run.worldModes = true;
     // The shoulders lie west of the middle (where the corpse has slid by then), the neck points
-    // west: the pull goes 200 px that way.
+    // west: the pull goes 200 px that way. Then the grab lets go and takes what lies by the neck
+    // to the creature's mouth.
     const Vector2 shoulders(206, 216);
     run.script = "wait " + std::to_string(grabStep) + "\n" + Pointer(shoulders) + "mouse down Right\nwait " +
-                 std::to_string(pullStep - grabStep) + "\n" + Pointer(shoulders - Vector2(200, 0));
-    run.capture = {drawnStep, grabStep, grabStep + 10, grabStep + 20, pullStep, pullStep + 10};
+                 std::to_string(pullStep - grabStep) + "\n" + Pointer(shoulders - Vector2(200, 0)) + "wait 30\nmouse up Right\nwait 20\n" + Pointer(Vector2(170, 214)) + "mouse down Right\nwait 10\n" + Pointer(Vector2(150, 205));
+    run.capture = {drawnStep, grabStep, grabStep + 10, grabStep + 20, pullStep, pullStep + 10, 190, 210};
     for (uint64_t step = 200; step <= endStep; step += 50)
         run.capture.push_back(step);
     std::map<uint64_t, Seen> seen;
@@ -146,16 +149,21 @@ TEST(PlayHumansDevour, TheGrabTearsTheScientistsHeadOffOnItsSpineWhileTheGuardsS
     EXPECT_GT(Unlike(lying, Vector2(280, 200), Vector2(320, 222), 340), 40);
     EXPECT_FALSE(seen[grabStep].firstHead);
 
-    // The pull tears the head off: it hangs on its spine and is drawn so.
+    // The grab holds the shoulders, and the pull tears the head off: it hangs on its spine and is
+    // drawn so.
+    EXPECT_TRUE(seen[grabStep + 10].holdsPart) << all;
     const Seen& torn = seen[pullStep + 10];
     EXPECT_TRUE(torn.scientist.headSevered || torn.scientist.headEaten) << all;
     EXPECT_TRUE(torn.firstHead) << all;
     EXPECT_TRUE(torn.scientist.spine || torn.scientist.headEaten) << all;
 
-    // The torn head stays held on its spine; the body lies on, headless.
+    // Let go, grabbed again by the torn neck and brought to the mouth: the head is eaten, the
+    // creature's first human meal.
     const Seen& last = seen[endStep];
-    EXPECT_TRUE(last.scientist.headSevered || last.scientist.headEaten) << all;
-    EXPECT_TRUE(last.holdsPart) << all;
+    EXPECT_TRUE(last.scientist.headEaten) << all;
+    EXPECT_FALSE(last.scientist.headSevered) << all;
+    EXPECT_TRUE(last.firstEaten) << all;
+    EXPECT_FALSE(seen[pullStep + 10].firstEaten) << all;
 
     // The armoured guard was never pulled apart.
     EXPECT_TRUE(last.guard.found);
