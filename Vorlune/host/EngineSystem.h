@@ -358,6 +358,8 @@ public:
     // outlives game-mode switches.
     bool FirstHumanEaten() const override { return firstHumanEaten; }
     void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
+    bool FirstHeadRippedOff() const override { return firstHeadRippedOff; }
+    void SetFirstHeadRippedOff(bool value) override { firstHeadRippedOff = value; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
@@ -625,6 +627,7 @@ private:
     // The engine script's save-file switches, for a save manager made after them.
     bool saveFileBinary = true, saveFileCompressed = false;
     bool firstHumanEaten = false;
+    bool firstHeadRippedOff = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

@@ -21,6 +21,7 @@
 #include "vocabulary/MaterialType.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,8 @@ TEST_F(HumanDamage, TheCapabilityMembersFollowTheBody)
     human._BombTarget_ReceiveFullBlast();
     EXPECT_FALSE(human.isPlatformerPhysics);
     EXPECT_TRUE(Saw("CutInHalf"));
+    EXPECT_EQ(human.health, 0) << "a full blast cuts the human in two";
+    human.health = 1;
     EXPECT_TRUE(human.get__Hurtable_IsStunned()) << "lying and alive";
     EXPECT_EQ(human._BombTarget_GetNewPart(nullptr, corpse.get_BodyUpper()->center->Position()),
               &corpse.UpperBodyPart());
@@ -535,24 +538,31 @@ TEST_F(HumanCorpseBody, ASpineStretchedTooFarTearsTheCorpse)
     Human& human = Make();
     human._Character_FallDown(HurtType::MELEE, Vector2());
     HumanCorpse& corpse = human.get_Corpse();
-    auto stretch = [&] { corpse.get_UpperMiddle()->currentLength = corpse.get_UpperMiddle()->Distance() * 1.6f; };
+    std::function<void()> stretch = [&] {
+        corpse.get_UpperMiddle()->currentLength = corpse.get_UpperMiddle()->Distance() * 1.6f;
+    };
     stretch();
     corpse.Update();
     EXPECT_EQ(Count("CutInHalf"), 1);
-    corpse.get_UpperMiddle()->currentLength = corpse.get_UpperMiddle()->Distance();
+    EXPECT_TRUE(corpse.isCutInHalfWithBothParts);
 
+    // A whole corpse again, through a platform.
+    Human& again = Make(ArmorType::NONE, Vector2(250, 100));
+    again._Character_FallDown(HurtType::MELEE, Vector2());
+    HumanCorpse& whole = again.get_Corpse();
+    stretch = [&] { whole.get_UpperMiddle()->currentLength = whole.get_UpperMiddle()->Distance() * 1.6f; };
     seams.clear();
-    corpse.MakePlatformTransparent(corpse.get_BodyMiddle());
+    whole.MakePlatformTransparent(whole.get_BodyMiddle());
     for (int i = 0; i < 4; ++i)
-        corpse.Update();
-    EXPECT_FALSE(corpse.CutInHalfTracker().IsFinished()) << "clear of platforms, in open air";
+        whole.Update();
+    EXPECT_FALSE(whole.CutInHalfTracker().IsFinished()) << "clear of platforms, in open air";
     stretch();
-    corpse.Update();
+    whole.Update();
     EXPECT_EQ(Count("CutInHalf"), 0) << "not within 1 s after passing a platform";
     world.Step(61);
     world.Settle();
     stretch();
-    corpse.Update();
+    whole.Update();
     EXPECT_EQ(Count("CutInHalf"), 1) << "a second later";
     seams.clear();
 

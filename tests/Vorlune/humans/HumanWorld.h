@@ -203,6 +203,12 @@ public:
     // Whether a load restores a saved game (the corpses' bodies come back into the world).
     bool IsLoadingFromSave() override { return loadingFromSave; }
     bool loadingFromSave = false;
+    // The engine's first-head flag and the achievement requests, counted.
+    bool FirstHeadRippedOff() override { return firstHeadRippedOff; }
+    void SetFirstHeadRippedOff(bool value) override { firstHeadRippedOff = value; }
+    void UnlockFirstHeadRippedOff() override { ++firstHeadRippedOffUnlocks; }
+    bool firstHeadRippedOff = false;
+    int32_t firstHeadRippedOffUnlocks = 0;
 };
 
 } // namespace HumanTesting

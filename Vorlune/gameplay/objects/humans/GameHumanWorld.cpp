@@ -22,6 +22,8 @@
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
 
+#include "Platform.h"
+#include "PlatformEnums.h"
 #include "Texture2D.h"
 
 namespace Zividuz::Gameplay::Objects {
@@ -206,5 +208,14 @@ bool GameHumanWorld::SpeedHurt(bool canHurt, Framework::Vector2 positionDifferen
 }
 
 bool GameHumanWorld::IsLoadingFromSave() { return game->IsLoadingFromSave(); }
+
+bool GameHumanWorld::FirstHeadRippedOff() { return game->Engine().FirstHeadRippedOff(); }
+
+void GameHumanWorld::SetFirstHeadRippedOff(bool value) { game->Engine().SetFirstHeadRippedOff(value); }
+
+void GameHumanWorld::UnlockFirstHeadRippedOff()
+{
+    game->Engine().Platform().Achievements().UnlockAchievement(PlatformAPI::PlatformAchievement::FIRST_HEAD_RIPPED_OFF);
+}
 
 } // namespace Zividuz::Gameplay::Objects

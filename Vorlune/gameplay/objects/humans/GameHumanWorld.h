@@ -52,6 +52,9 @@ public:
     bool SpeedHurt(bool canHurt, Framework::Vector2 positionDifference, Framework::Vector2 velocityDifference,
                    Engine::GameObject* aggressor, Physics::Body& target, float factor) override;
     bool IsLoadingFromSave() override;
+    bool FirstHeadRippedOff() override;
+    void SetFirstHeadRippedOff(bool value) override;
+    void UnlockFirstHeadRippedOff() override;
 
     Engine::GameSystem& Game() const { return *game; }
 

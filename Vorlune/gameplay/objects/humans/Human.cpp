@@ -47,7 +47,6 @@ Human::HumanBrain::HumanBrain(Human& owner)
 {
 }
 
-Framework::Vector2 Human::HumanBrain::BowelPosition(float) { return human->get_Position(); }
 
 // Human
 

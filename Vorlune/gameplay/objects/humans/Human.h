@@ -106,9 +106,24 @@ public:
     class HumanBrain : public Components::Brain {
     public:
         explicit HumanBrain(Human& owner);
-        bool IsImpersonableByTadpole() override { return false; }
-        bool CanTransformInto() override { return true; }
-        Vector2 BowelPosition(float) override;
+        bool IsImpersonableByTadpole() override { return true; }
+        bool CanTransformInto() override;
+        float RangeMultiplier() override { return 2.0f; }
+        bool ShowCursor() override;
+        void CompleteUltimateImpersonation() override;
+        int32_t HostilityLevel() override;
+        Components::ThreatLevel ThreatLevel() override;
+        Vector2 BowelPosition(float t) override;
+        int32_t NodesWorth() override { return 2; }
+        Engine::AABB get__Followable_AABB() override;
+        Vector2 _Followable_Position(float t) override;
+        Vector2 get__Followable_ChamberPosition() override;
+        Vector2 get__Followable_Velocity() override;
+        void StartImpersonation(Engine::Controller* controller, PlayerImpersonation* impersonation) override;
+        void EndImpersonation() override;
+        void Panic(Vector2 position) override;
+        void HearSound(const Sounds::AISoundPropagation& sound) override;
+        void DrawTransformation(Graphics::BatchManager& batches) override;
 
         Human* human;
     };

@@ -11,6 +11,10 @@
 #include "physics/CollisionMask.h"
 #include "physics/PhysicsSystem.h"
 #include "saves/DataInstances.h"
+#include "animation/AnimationStates.h"
+#include "animation/AnimationSystem.h"
+#include "sound/SoundSource.h"
+#include "sound/SoundSystem.h"
 
 #include "VorluneModule.h"
 
@@ -77,6 +81,7 @@ void HumanCorpse::InitializeCore(IHumanWorld& w)
         throw Engine::EngineException("A human corpse has no armour " + std::to_string(index) + ".");
     sprites = &configurations[index];
 
+    RemoveSeveredHead();
     Physics::PhysicsSystem* physics = &w.PhysicsWorld();
     const auto point = [](float mass) { return std::make_unique<Point>(Vector2(), Vector2(), mass, 0.995f, 1.0f); };
     const auto body = [physics](Point& p, float radius) {
@@ -130,6 +135,17 @@ void HumanCorpse::InitializeCore(IHumanWorld& w)
     lowerAABB.Clear();
     upperAABB.Clear();
     headAABB.Clear();
+
+    spineSound = cutInHalfSound = w.FindSoundDescription("sounds/humans/spine");
+    if (owner) {
+        screamSound = owner->screamSound;
+        deathSound = owner->deathSound;
+    }
+    if (screams)
+        screams->ReleaseNow();
+    screams.reset();
+    if (Sounds::SoundSystem* sounds = w.SoundSystem())
+        screams = std::make_unique<Sounds::SoundSource>(*sounds, w.AISound());
 }
 
 void HumanCorpse::SetUserData()
@@ -173,8 +189,12 @@ void HumanCorpse::SetFeetPosition(Vector2 feet)
 void HumanCorpse::Revive(Vector2 feet)
 {
     Trace("StopScream");
-    ActivatePhysics();
+    StopScream();
+    // A reused human falls whole: nothing of its last body's dismemberment is kept.
+    RemoveSeveredHead();
+    isHeadSevered = isHeadEaten = isCutInHalfWithBothParts = didScreamInAgony = false;
     hasLower = hasUpper = true;
+    ActivatePhysics();
     holdCounter = 0;
     direction = 1;
     SetFeetPosition(feet);
@@ -218,8 +238,10 @@ void HumanCorpse::Destroy()
     if (!upper)
         return;
     Trace("StopScream");
+    StopScream();
     for (PointBody* b : {upper.get(), mid.get(), severedLegsMid.get(), lower.get(), arm.get()})
         b->RemoveReferences();
+    RemoveSeveredHead();
     lowerMiddleSpine->Deactivate();
     middleUpperSpine->Deactivate();
     armBone->Deactivate();
@@ -261,8 +283,15 @@ void HumanCorpse::CheckPlatformPassThrough(int32_t& counter, std::initializer_li
 void HumanCorpse::Update()
 {
     collisionCounter = 0;
-    if (isHeadSevered)
+    if (isHeadSevered && headWithSpine) {
         Trace("BleedFromNeck");
+        headWithSpine->Update();
+    }
+    UpdateIntestines();
+    if (owner && !animationRagdollAirborne && !owner->SpriteSkin().mutableAnimations.empty())
+        SetSpriteSkin(owner->SpriteSkin());
+    if (animationRagdollAirborne)
+        animationRagdollAirborne->Update();
     const bool alive = OwnerIsAlive();
     if (alive && holdCounter > 0 && hasUpper && screamTimer->IsFinished() && world->Random().Sample() > 0.4) {
         PlayScream(owner->screamSound);
@@ -441,26 +470,6 @@ void HumanCorpse::_Hurtable_ForceVulnerability()
         owner->_Hurtable_ForceVulnerability();
 }
 
-Engine::GameObject::Body* HumanCorpse::_Holdable_Hold(Body* body, GameObject*, Vector2 position, Vector2 angle,
-                                                      Engine::HoldType, float smoothness)
-{
-    if (!body)
-        return body;
-    if (smoothness < 0)
-        smoothness = 0.01f + 0.015f * collisionTracker->Progress();
-    body->Hold(position, smoothness);
-    if (body == severedHead.get())
-        return body;
-    if (body == lower.get() && hasLower) {
-        PointBody* other = isCutInHalfWithBothParts ? severedLegsMid.get() : mid.get();
-        other->Hold(lower->center->Position() + angle * partSpacing, smoothness);
-    }
-    MakePlatformTransparent(body);
-    holdCounter = maxHold;
-    layingTracker->Set();
-    return body;
-}
-
 Engine::GameObject* HumanCorpse::get__BombTarget_TargetObject() { return owner; }
 
 Engine::GameObject* HumanCorpse::_BombTarget_GetNewPart(GameObject*, Vector2 position)
@@ -479,27 +488,6 @@ void HumanCorpse::_BombTarget_ReceiveFullBlast()
     if (owner && owner->Parent())
         owner->Parent()->KillHuman(*owner);
 }
-
-// What the dismemberment and the voice bring; traced until then.
-
-bool HumanCorpse::DevourPart(Physics::Body*, bool& attachBowel, bool& countsForGrowth)
-{
-    Trace("DevourPart");
-    attachBowel = countsForGrowth = false;
-    return false;
-}
-
-void HumanCorpse::SevereAndDestroyHead(Vector2) { Trace("SevereAndDestroyHead"); }
-void HumanCorpse::DestroyLower() { Trace("DestroyLower"); }
-void HumanCorpse::DestroyUpper() { Trace("DestroyUpper"); }
-void HumanCorpse::DestroyHead() { Trace("DestroyHead"); }
-void HumanCorpse::CutInHalf() { Trace("CutInHalf"); }
-void HumanCorpse::StealthKill(int32_t, bool) { Trace("StealthKill"); }
-void HumanCorpse::PlayScream(Sounds::SoundDescription*) { Trace("PlayScream"); }
-void HumanCorpse::TryPlayingDeathSound() { Trace("TryPlayingDeathSound"); }
-void HumanCorpse::TurnOffUpper() { Trace("TurnOffUpper"); }
-void HumanCorpse::TurnOffLower() { Trace("TurnOffLower"); }
-void HumanCorpse::CreateSeveredHead() { Trace("CreateSeveredHead"); }
 
 // The record
 
@@ -528,6 +516,8 @@ void HumanCorpse::Data::Describe(Reflection::TypeBuilder<Data>& type)
     type.Field("upper", &Data::upper);
     type.Field("lower", &Data::lower);
     type.Field("arm", &Data::arm);
+    type.Field("severedHead", &Data::severedHead);
+    type.Field("spine", &Data::spine);
 }
 
 void HumanCorpse::Data::OnSave(Saves::DataInstances& instances, HumanCorpse& corpse)
@@ -545,6 +535,15 @@ void HumanCorpse::Data::OnSave(Saves::DataInstances& instances, HumanCorpse& cor
     upper.CopyFrom(*corpse.upper);
     lower.CopyFrom(*corpse.lower);
     arm.CopyFrom(*corpse.arm);
+    severedHead.reset();
+    spine.clear();
+    if (corpse.isHeadSevered && corpse.severedHead && corpse.headWithSpine) {
+        severedHead.emplace();
+        severedHead->CopyFrom(*corpse.severedHead);
+        spine.resize(corpse.headWithSpine->points.size());
+        for (size_t i = 0; i < spine.size(); ++i)
+            spine[i].CopyFrom(*corpse.headWithSpine->points[i]);
+    }
 }
 
 void HumanCorpse::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, HumanCorpse& corpse)
@@ -572,6 +571,12 @@ void HumanCorpse::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, H
     upper.CopyTo(*corpse.upper);
     lower.CopyTo(*corpse.lower);
     arm.CopyTo(*corpse.arm);
+    if (severedHead && corpse.isHeadSevered && !corpse.isHeadEaten && corpse.severedHead && corpse.headWithSpine) {
+        severedHead->CopyTo(*corpse.severedHead);
+        const size_t n = std::min(spine.size(), corpse.headWithSpine->points.size());
+        for (size_t i = 0; i < n; ++i)
+            spine[i].CopyTo(*corpse.headWithSpine->points[i]);
+    }
     corpse.UpdateAABB();
 }
 

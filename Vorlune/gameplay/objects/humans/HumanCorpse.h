@@ -7,6 +7,7 @@
 #include "engine/math/AABB.h"
 #include "engine/time/TimeTracker.h"
 #include "gameplay/objects/humans/Corpse.h"
+#include "gameplay/objects/verlets/VerletObject.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
 #include "physics/joints/DistanceJoint.h"
@@ -19,9 +20,24 @@
 #include <memory>
 #include <optional>
 #include <initializer_list>
+#include <vector>
 
 namespace Zividuz::Sounds {
 class SoundDescription;
+class SoundSource;
+}
+namespace Zividuz::Graphics {
+class BatchManager;
+class Sprite;
+}
+namespace Zividuz::Physics {
+class IPhysicsDebugDraw;
+}
+namespace Zividuz::Animation {
+class AnimationSystem;
+class AnimationNode;
+class AnimationStates;
+struct AnimationBatches;
 }
 
 namespace Zividuz::Gameplay::Objects {
@@ -29,6 +45,7 @@ namespace Zividuz::Gameplay::Objects {
 class Human;
 class IHumanWorld;
 struct HumanSpritesheets;
+class HumanAnimationClass;
 
 class HumanCorpse : public Corpse, public ISplittableCorpse {
 public:
@@ -61,6 +78,9 @@ public:
         bool isCutInHalfWithBothParts = false;
         int32_t direction = 1;
         Saves::CopiedData::SinglePointBodySmall mid, severedLegsMid, upper, lower, arm;
+        // Only with a torn-off head: the head's body and its spine's points.
+        std::optional<Saves::CopiedData::SinglePointBodySmall> severedHead;
+        std::vector<Saves::CopiedData::PhysicalPointMedium> spine;
 
         void OnSave(Saves::DataInstances& instances, HumanCorpse& corpse) override;
         void OnLoad(Saves::DataInstances& instances, Saves::World* world, HumanCorpse& corpse) override;
@@ -149,6 +169,45 @@ public:
     void TurnOffUpper();
     void TurnOffLower();
     void CreateSeveredHead();
+    void TurnOffHead();
+    void PlayCorpseScream() { PlayScream(screamSound); }
+    void PlayDrownScream();
+    Engine::GameObject* PrepareImpersonation(bool& becameZombie) override;
+    VerletObject* get_HeadWithSpine() const { return headWithSpine.get(); }
+    Physics::DistanceJoint* get_SeveredHeadJoint() const { return severedHeadJoint.get(); }
+    // The hanging spine of a torn-off head: 24 px of chain, laid straight.
+    static VerletObjectSettings SpineSettings();
+
+    // A free point trailing behind an anchor on a torn body.
+    struct Intestines {
+        Framework::Vector2 velocity, oldPosition, position;
+        void Initialize(Framework::Vector2 anchor, Framework::Vector2 direction, float offset);
+        void Update(Framework::Vector2 anchor, Framework::Vector2 direction, float offset);
+        // False when nothing was drawn (the point sits on its anchor).
+        bool Draw(float lerp, const Graphics::Sprite* sprite, Framework::Vector2 anchor, int32_t facing) const;
+    };
+    Intestines bellyIntestines, pelvisIntestines;
+    // Their anchors and directions for this step: the belly hangs out of the torso, the pelvis out of the legs.
+    void UpdateIntestines();
+
+    // The ragdoll's animation (lying still, or wiggling while a living human is held) and its
+    // drawing from the owner's skin; a ragdoll human draws nothing of its own.
+    void CreateAnimation();
+    void SetSpriteSkin(HumanAnimationClass& skin);
+    void UpdateSeveredHeadAndSpineSpritesheet();
+    void Draw(Graphics::BatchManager& batches);
+    void Draw(const Animation::AnimationBatches& frame);
+    void DrawDebug(float lerp, Physics::IPhysicsDebugDraw& batch);
+    Animation::AnimationSystem* get_Animation() const { return animationRagdollAirborne; }
+    bool IsWiggling() const;
+    // What the last Draw drew, for the checks of the drawing.
+    struct DrawnParts {
+        bool legs = false, torso = false, head = false, frontArm = false, wavingArm = false, severedHead = false,
+             spine = false, pelvisIntestines = false, bellyIntestines = false;
+    } drawn;
+
+    Sounds::SoundDescription *screamSound = nullptr, *deathSound = nullptr, *drownSound = nullptr,
+                             *spineSound = nullptr, *cutInHalfSound = nullptr;
 
     // The trait members the corpse answers as its owner's body.
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
@@ -205,6 +264,19 @@ private:
     std::unique_ptr<Point> upperPoint, midPoint, severedLegsMidPoint, lowerPoint, armPoint, severedHeadPoint;
     std::unique_ptr<PointBody> upper, mid, severedLegsMid, lower, arm, severedHead;
     std::unique_ptr<Physics::DistanceJoint> lowerMiddleSpine, middleUpperSpine, armBone;
+    // The torn-off head's spine and the joint from its end to the head; the chain sees the world
+    // through spineWorld.
+    std::unique_ptr<IVerletWorld> spineWorld;
+    std::unique_ptr<VerletObject> headWithSpine;
+    std::unique_ptr<Physics::DistanceJoint> severedHeadJoint;
+    std::unique_ptr<Sounds::SoundSource> screams;
+    HumanAnimationClass* spriteSkin = nullptr;
+    std::unique_ptr<Animation::AnimationStates> animationStates;
+    Animation::AnimationSystem* animationRagdollAirborne = nullptr;
+    Animation::AnimationNode *wigglingState = nullptr, *deadState = nullptr;
+    void RemoveSeveredHead();
+    void StopScream();
+    Framework::Vector2 NeckNormal() const;
     std::optional<Engine::TimeTracker> hurtTracker, cutInHalfTracker, collisionTracker, layingTracker, headOffTimer,
         bloodGushingTimer, screamTimer, aliveMidAirImpactTimer;
     float legsPositionOffset = 0;

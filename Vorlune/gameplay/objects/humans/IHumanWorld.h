@@ -97,6 +97,10 @@ public:
         return false;
     }
     virtual bool IsLoadingFromSave() { return false; }
+    // The engine's flag of the first head torn off in this run, and its achievement.
+    virtual bool FirstHeadRippedOff() { return false; }
+    virtual void SetFirstHeadRippedOff(bool /*value*/) {}
+    virtual void UnlockFirstHeadRippedOff() {}
 };
 
 } // namespace Zividuz::Gameplay::Objects

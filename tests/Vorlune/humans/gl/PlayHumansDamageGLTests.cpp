@@ -146,7 +146,9 @@ TEST(PlayHumansDamage, TheMapsCorpsesLieOnTheFloorAndTheGrabKillsTheWorker)
     EXPECT_EQ(grabbed.worker.health, 800) << all;
     EXPECT_TRUE(grabbed.holdsCorpsePart) << all;
     EXPECT_FALSE(grabbed.worker.died) << all;
-    EXPECT_FALSE(seen[killStep].killMusic) << all;
+    // The grab keeps pulling the shoulders away from the body: the worker is torn apart and dies
+    // before the test would empty its health.
+    EXPECT_FALSE(grabbed.killMusic) << all;
     const Seen& killed = seen[killStep + 20];
     EXPECT_TRUE(killed.worker.died) << all;
     EXPECT_EQ(killed.worker.health, 0) << all;
