@@ -3,6 +3,10 @@
 #include "menu/MenuStates.h"
 #include "menu/panels/LevelMenu.h"
 #include "menu/panels/MainMenu.h"
+#include "menu/IMenuServices.h"
+#include "menu/panels/LoadGame.h"
+#include "menu/panels/Options.h"
+#include "menu/panels/OptionsPages.h"
 #include "menu/panels/StandInPanel.h"
 
 namespace Zividuz::Menu {
@@ -11,10 +15,23 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
     : mainMenu(AddState(MenuStates::mainMenu, std::make_unique<Panels::MainMenu>(*this, manager, services)))
 {
     AddState(MenuStates::levelMenu, std::make_unique<Panels::LevelMenu>(*this, manager));
-    // The options, controls and load screens come with their own issues; until then each name
-    // leads to an empty screen that Back leaves.
+    // The options and controls screens come with their own issues; until then each name leads
+    // to an empty screen that Back leaves.
+    AddState(MenuStates::loadGame, std::make_unique<Panels::LoadGame>(*this, manager, services));
+    AddState(MenuStates::options, std::make_unique<Panels::Options>(*this, manager));
+    // The pages need the settings file and the value lists; a host without them shows empty screens.
+    Engine::ConfigurationFile* settings = services.Settings();
+    if (const Engine::AllConfigFieldValues* values = services.ConfigValues(); settings && values) {
+        AddState(MenuStates::optionsAudio,
+                 std::make_unique<Panels::OptionsAudio>(*values, *settings, *this, manager, services));
+        AddState(MenuStates::optionsVideo,
+                 std::make_unique<Panels::OptionsVideo>(*values, *settings, *this, manager, services));
+        AddState(MenuStates::optionsGameplay,
+                 std::make_unique<Panels::OptionsGameplay>(*values, *settings, *this, manager, services));
+    }
     for (std::string_view name : MenuStates::optionsPages)
-        AddState(name, std::make_unique<Panels::StandInPanel>(*this, manager));
+        if (!FindState(name))
+            AddState(name, std::make_unique<Panels::StandInPanel>(*this, manager));
 }
 
 bool MenuUI::IsMainMenu() const
