@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <cstdint>
 #include <utility>
 
 namespace Zividuz::Engine {
@@ -32,13 +33,14 @@ AllConfigFieldValues::AllConfigFieldValues(std::span<const Framework::DisplayMod
     checkboxValues.AddToken(false, Token("menu_options_disabled"));
     checkboxValues.Done();
 
-    // Adapters list one size once per refresh rate; the list may hold each size once.
-    std::set<std::pair<int32_t, int32_t>> seen;
+    // Adapters list one size once per refresh rate, and the list may hold each size once. Sizes
+    // are told apart by their sort key, so one whose key is the desktop's is left out too.
+    std::set<uint32_t> seen{DisplayResolution::desktop.SortKey()};
     for (const Framework::DisplayMode& mode : modes) {
         if (mode.Format != Framework::SurfaceFormat::Color)
             continue;
         const DisplayResolution size{mode.Width, mode.Height};
-        if (size == DisplayResolution::desktop || !seen.emplace(size.width, size.height).second)
+        if (!seen.insert(size.SortKey()).second)
             continue;
         displayModeValues.AddToken(size, std::to_string(size.width) + "x" + std::to_string(size.height));
     }

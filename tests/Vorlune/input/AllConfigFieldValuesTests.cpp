@@ -64,10 +64,11 @@ TEST_F(OptionValueSets, RangesCheckboxesAndBrands)
 TEST_F(OptionValueSets, SizesSortByWidthOnceEachWithTheDesktopLast)
 {
     const auto values =
-        Make({Mode(1920, 1080, 60), Mode(1366, 768), Mode(1280, 1024), Mode(1920, 1080, 144), Mode(65535, 65535),
-              Mode(800, 600, 60, Framework::SurfaceFormat::Single)});
+        Make({Mode(1920, 1080, 60), Mode(1366, 768), Mode(1280, 1024), Mode(1920, 1080, 144), Mode(16384, 16384),
+              Mode(800, 600, 60, Framework::SurfaceFormat::Single), Mode(65535, 65535), Mode(0, 0)});
+    // 65535x65535 sorts as the desktop does and is left out rather than stop the start.
     EXPECT_EQ(Tokens(values->displayModeValues),
-              (std::vector<std::string>{"1280x1024", "1366x768", "1920x1080", "65535x65535",
+              (std::vector<std::string>{"1280x1024", "1366x768", "1920x1080", "16384x16384",
                                         "menu_options_video_desktop_resolution"}));
     EXPECT_EQ(values->displayModeValues.Last().value, DisplayResolution::desktop);
     EXPECT_GE(values->displayModeValues.Last().token.index, 0);
