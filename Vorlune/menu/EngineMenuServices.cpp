@@ -2,6 +2,8 @@
 
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/display/DisplayModes.h"
+#include "engine/input/GameInput.h"
+#include "engine/input/VibrationCurves.h"
 #include "engine/localization/Localization.h"
 #include "engine/output/Out.h"
 #include "engine/text/GarbageFreeString.h"
@@ -200,6 +202,12 @@ void EngineMenuServices::SetResolutionFromSettings()
 {
     if (Engine::DisplayModes* display = engine.Display())
         display->SetResolutionFromSettings();
+}
+
+void EngineMenuServices::PlayTestVibration()
+{
+    if (Engine::GameInput* input = engine.Input())
+        input->PlayVibration(Engine::VibrationCurves::test, 0.0f, 0.0f, 1.0f);
 }
 
 bool EngineMenuServices::CheckpointExists()

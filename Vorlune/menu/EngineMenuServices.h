@@ -63,6 +63,7 @@ public:
     Engine::ConfigurationFile* Settings() override;
     const Engine::AllConfigFieldValues* ConfigValues() const override;
     void SetResolutionFromSettings() override;
+    void PlayTestVibration() override;
 
     void LoadLevel(const std::string& name) override;
     void LoadMenu() override;

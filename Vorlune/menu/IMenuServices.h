@@ -93,6 +93,8 @@ public:
     virtual const Engine::AllConfigFieldValues* ConfigValues() const = 0;
     // One display-mode change from the video settings.
     virtual void SetResolutionFromSettings() = 0;
+    // The "test" rumble at strength 1 with no variation; the input scales it by the vibration level.
+    virtual void PlayTestVibration() = 0;
 
     // ---- game modes and the program ----
     virtual void LoadLevel(const std::string& name) = 0;

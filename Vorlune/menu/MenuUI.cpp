@@ -6,6 +6,7 @@
 #include "menu/IMenuServices.h"
 #include "menu/panels/LoadGame.h"
 #include "menu/panels/Options.h"
+#include "menu/panels/OptionsControls.h"
 #include "menu/panels/OptionsPages.h"
 #include "menu/panels/StandInPanel.h"
 
@@ -19,6 +20,7 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
     // to an empty screen that Back leaves.
     AddState(MenuStates::loadGame, std::make_unique<Panels::LoadGame>(*this, manager, services));
     AddState(MenuStates::options, std::make_unique<Panels::Options>(*this, manager));
+    AddState(MenuStates::optionsControls, std::make_unique<Panels::OptionsControls>(*this, manager));
     // The pages need the settings file and the value lists; a host without them shows empty screens.
     Engine::ConfigurationFile* settings = services.Settings();
     if (const Engine::AllConfigFieldValues* values = services.ConfigValues(); settings && values) {
@@ -28,6 +30,8 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
                  std::make_unique<Panels::OptionsVideo>(*values, *settings, *this, manager, services));
         AddState(MenuStates::optionsGameplay,
                  std::make_unique<Panels::OptionsGameplay>(*values, *settings, *this, manager, services));
+        AddState(MenuStates::optionsControlsGeneral,
+                 std::make_unique<Panels::OptionsControlsGeneral>(*values, *settings, *this, manager, services));
     }
     for (std::string_view name : MenuStates::optionsPages)
         if (!FindState(name))

@@ -194,6 +194,7 @@ public:
     ConfigurationFile* Settings() override { return settings; }
     const AllConfigFieldValues* ConfigValues() const override { return configValues; }
     void SetResolutionFromSettings() override { log.Note("SetResolutionFromSettings"); }
+    void PlayTestVibration() override { log.Note("PlayTestVibration"); }
     bool IsInGame() const override { return inGame; }
     void AskQuestion(std::string_view text, Popups::ButtonsType buttons, QuestionClosed closed) override
     {

@@ -10,6 +10,7 @@
 #include "engine/ui/Centered.h"
 #include "engine/ui/Label.h"
 #include "menu/panels/Options.h"
+#include "menu/panels/OptionsControls.h"
 #include "menu/panels/OptionsPages.h"
 #include "menu/panels/OptionsSubmenu.h"
 #include "menu/panels/StandInPanel.h"
@@ -474,4 +475,77 @@ TEST_F(OptionsPagesFixture, VolumesAreHeardAtEachStepAndStopAtTheirEnds)
     music.UpdateValue();
     EXPECT_FALSE(music.Decrement());
     EXPECT_EQ(settings->audioMusicVolume.Value(), 0);
+}
+
+TEST_F(OptionsPagesFixture, TheControlsHubListsItsTwelveLinesInOrder)
+{
+    states.AddState("options_controls", std::make_unique<Panels::OptionsControls>(states, ui.host));
+    EXPECT_EQ(Captions(*states.FindState("options_controls")),
+              (std::vector<std::string>{"label menu_options_controls_label", "menu_options_controls_general", "label ",
+                                        "label menu_options_keyboard_mouse_controls", "menu_options_monster_controls",
+                                        "menu_options_human_controls", "label ", "label menu_options_gamepad_controls",
+                                        "menu_options_monster_controls", "menu_options_human_controls", "label ",
+                                        "menu_options_back"}));
+    auto* layout = dynamic_cast<Centered*>(states.FindState("options_controls")->Layout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->margin, 2);
+}
+
+TEST_F(OptionsPagesFixture, TheGeneralPageRumblesAtEachVibrationStepOnlyWhileShown)
+{
+    auto& general = states.AddState("options_controls_general", std::make_unique<Panels::OptionsControlsGeneral>(
+                                                                    *values, *settings, states, ui.host, services));
+    states.SetStylesheet(*ui.style);
+    EXPECT_EQ(Captions(general),
+              (std::vector<std::string>{"label menu_options_controls_general_label", "menu_options_vibration_xbox",
+                                        "menu_options_gamepad_smoothing", "menu_options_controls_compatibility",
+                                        "menu_options_apply", "menu_options_restore_defaults", "menu_options_back"}));
+    auto& vibration = static_cast<SettingsItem<int32_t>&>(*general.Children()[1]);
+    auto& brand = static_cast<SettingsItem<int32_t>&>(*general.Children()[3]);
+    vibration.Decrement(); // not shown yet
+    settings->Apply();
+    EXPECT_FALSE(log.Has("PlayTestVibration"));
+    states.Navigate("options_controls_general");
+    ASSERT_EQ(states.State(), &general);
+    Wait(1);
+    vibration.Decrement();
+    Wait(1);
+    vibration.Decrement();
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "PlayTestVibration"), 2);
+
+    // The brand row wraps from the last family to the automatic one.
+    settings->controllerVendor.SetValue(4);
+    brand.UpdateValue();
+    EXPECT_TRUE(brand.Increment());
+    EXPECT_EQ(settings->controllerVendor.Value(), -1);
+    EXPECT_EQ(brand.CurrentText(), "menu_options_controls_brand_auto");
+
+    page->QuestionResultBack(ModalPopupResult::APPLY);
+    EXPECT_FALSE(static_cast<Panels::OptionsControlsGeneral&>(general).IsListeningForVibration());
+    log.calls.clear();
+    Wait(1);
+    vibration.Decrement();
+    EXPECT_FALSE(log.Has("PlayTestVibration"));
+}
+
+TEST_F(OptionsPagesFixture, TheVibrationRumbleEndsWithThePageEvenWhenItsScreensAreDropped)
+{
+    {
+        TestStates dropped;
+        dropped.AddState("options_controls_general", std::make_unique<Panels::OptionsControlsGeneral>(
+                                                         *values, *settings, dropped, ui.host, services));
+        dropped.Navigate("options_controls_general");
+        // A game-mode switch: the screens go without the page's leave checks.
+    }
+    settings->controllerVibration.SetValue(1);
+    settings->controllerVibration.RaiseEvent();
+    EXPECT_FALSE(log.Has("PlayTestVibration"));
+    settings->Apply();
+
+    auto& general = states.AddState("options_controls_general", std::make_unique<Panels::OptionsControlsGeneral>(
+                                                                    *values, *settings, states, ui.host, services));
+    states.Navigate("options_controls_general");
+    EXPECT_TRUE(general.IsListeningForVibration());
+    general.Events().Raise("navigate_away", nullptr, false);
+    EXPECT_FALSE(general.IsListeningForVibration());
 }
