@@ -80,12 +80,30 @@ public:
         UpdateValue();
     }
 
+    // A stored value the list lacks (a size the adapter no longer offers) is matched again at
+    // every draw; the shown entry is kept then, so drawing allocates nothing.
     void UpdateValue() override
     {
-        current = values.Match(field.Value());
-        currentText = ResolveCaption(manager, current.token);
+        const Value& matched = values.Match(field.Value());
+        if (!(matched.index == current.index && matched.value == current.value && matched.token == current.token)) {
+            current = matched;
+            SetLayoutDirty();
+        }
+        if (!(current.token == textToken) || !hasText) {
+            textToken = current.token;
+            currentText = ResolveCaption(manager, textToken);
+            hasText = true;
+            SetLayoutDirty();
+        }
         UpdateArrowStyles();
-        SetLayoutDirty();
+    }
+
+    void ReloadLocale(bool refresh) override
+    {
+        currentText = ResolveCaption(manager, current.token);
+        textToken = current.token;
+        hasText = true;
+        SettingsItem<>::ReloadLocale(refresh);
     }
 
     void Update(Engine::UI::InputState& input) override
@@ -327,7 +345,10 @@ private:
     Engine::TimeTracker lastChange;
     Engine::TimeTracker arrowStyleUpdate;
     Value current;
+    // The token whose text currentText holds.
+    Engine::LocToken textToken;
     std::string currentText;
+    bool hasText = false;
 };
 
 } // namespace Zividuz::Menu::Controls

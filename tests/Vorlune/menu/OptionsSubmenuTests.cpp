@@ -549,3 +549,25 @@ TEST_F(OptionsPagesFixture, TheVibrationRumbleEndsWithThePageEvenWhenItsScreensA
     general.Events().Raise("navigate_away", nullptr, false);
     EXPECT_FALSE(general.IsListeningForVibration());
 }
+
+TEST_F(OptionsFixture, AStoredSizeTheAdapterLacksShowsTheNextLargerAndChangesOnlyWhenStepped)
+{
+    const std::vector<std::string> codes{"EN"};
+    const std::vector<Framework::DisplayMode> modes{{800, 600, Framework::SurfaceFormat::Color, 60},
+                                                    {1280, 720, Framework::SurfaceFormat::Color, 60}};
+    AllConfigFieldValues sizes(modes, codes, *input);
+    settings->videoResolution.SetValue({1024, 768});
+    settings->Apply();
+    auto& row = page->AddChild(std::make_unique<SettingsItem<DisplayResolution>>(
+        ui.host, services, LocToken::Create("menu_options_video_resolution"), settings->videoResolution,
+        sizes.displayModeValues, false, false));
+    row.SetStylesheet(*ui.style);
+    EXPECT_EQ(row.CurrentText(), "1280x720");
+    row.ComputeStyle();
+    row.ComputeStyle();
+    EXPECT_EQ(settings->videoResolution.Value(), (DisplayResolution{1024, 768}));
+    EXPECT_FALSE(settings->IsUnsaved());
+    EXPECT_TRUE(row.Decrement());
+    EXPECT_EQ(settings->videoResolution.Value(), (DisplayResolution{800, 600}));
+    EXPECT_EQ(row.CurrentText(), "800x600");
+}
