@@ -210,6 +210,25 @@ void EngineMenuServices::PlayTestVibration()
         input->PlayVibration(Engine::VibrationCurves::test, 0.0f, 0.0f, 1.0f);
 }
 
+void EngineMenuServices::ShowKeyPrompt(const Engine::LocToken& action, Engine::InputType listened,
+                                       KeyPromptClosed closed)
+{
+    if (Engine::UI::UIManager* manager = engine.Interface())
+        manager->ShowKeyPrompt(action, listened, static_cast<Engine::ControllerVendorCode>(GamepadVendor()),
+                               std::move(closed));
+}
+
+int32_t EngineMenuServices::GamepadVendor() const
+{
+    const Engine::GameInput* input = engine.Input();
+    return input ? static_cast<int32_t>(input->GamepadVendor()) : -1;
+}
+
+Engine::IGlyphedStringHost* EngineMenuServices::GlyphHost()
+{
+    return &engine;
+}
+
 bool EngineMenuServices::CheckpointExists()
 {
     if (Saves::SaveManager* saves = engine.SaveGames())

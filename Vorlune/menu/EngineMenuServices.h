@@ -64,6 +64,9 @@ public:
     const Engine::AllConfigFieldValues* ConfigValues() const override;
     void SetResolutionFromSettings() override;
     void PlayTestVibration() override;
+    void ShowKeyPrompt(const Engine::LocToken& action, Engine::InputType listened, KeyPromptClosed closed) override;
+    int32_t GamepadVendor() const override;
+    Engine::IGlyphedStringHost* GlyphHost() override;
 
     void LoadLevel(const std::string& name) override;
     void LoadMenu() override;

@@ -3,6 +3,8 @@
 // interface manager, the saves, the mod and the game-mode requests. The host fills it over
 // itself; tests use a recording fake.
 #include "engine/time/IEngineTime.h"
+#include "engine/input/InputType.h"
+#include "engine/input/combinations/KeyCombinationValue.h"
 #include "engine/ui/popups/PopupTypes.h"
 #include "engine/ui/style/StylesheetContext.h"
 
@@ -18,6 +20,7 @@ class SpriteFont;
 namespace Zividuz::Engine {
 class AllConfigFieldValues;
 class ConfigurationFile;
+class IGlyphedStringHost;
 class IBatches;
 struct LocToken;
 struct ModConfig;
@@ -95,6 +98,13 @@ public:
     virtual void SetResolutionFromSettings() = 0;
     // The "test" rumble at strength 1 with no variation; the input scales it by the vibration level.
     virtual void PlayTestVibration() = 0;
+    // The key prompt for the action's caption over the given devices, with the pad family in use.
+    using KeyPromptClosed = std::function<void(Engine::UI::Popups::KeyPromptState, Engine::KeyCombinationValue)>;
+    virtual void ShowKeyPrompt(const Engine::LocToken& action, Engine::InputType listened, KeyPromptClosed closed) = 0;
+    // The pad family the input uses now (the setting's, or the detected one while automatic).
+    virtual int32_t GamepadVendor() const = 0;
+    // What the key and button pictures are drawn with; null: bindings are not drawn.
+    virtual Engine::IGlyphedStringHost* GlyphHost() = 0;
 
     // ---- game modes and the program ----
     virtual void LoadLevel(const std::string& name) = 0;

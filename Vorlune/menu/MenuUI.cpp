@@ -32,6 +32,19 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
                  std::make_unique<Panels::OptionsGameplay>(*values, *settings, *this, manager, services));
         AddState(MenuStates::optionsControlsGeneral,
                  std::make_unique<Panels::OptionsControlsGeneral>(*values, *settings, *this, manager, services));
+        using Engine::InputType;
+        AddState(MenuStates::optionsControlsMonsterKb, std::make_unique<Panels::OptionsControlsMonster>(
+                                                           *values, *settings, *this, manager, services,
+                                                           InputType::KEYBOARD_AND_MOUSE));
+        AddState(MenuStates::optionsControlsHumanKb, std::make_unique<Panels::OptionsControlsHuman>(
+                                                         *values, *settings, *this, manager, services,
+                                                         InputType::KEYBOARD_AND_MOUSE));
+        AddState(MenuStates::optionsControlsMonsterPad,
+                 std::make_unique<Panels::OptionsControlsMonster>(*values, *settings, *this, manager, services,
+                                                                  InputType::GAMEPAD));
+        AddState(MenuStates::optionsControlsHumanPad,
+                 std::make_unique<Panels::OptionsControlsHuman>(*values, *settings, *this, manager, services,
+                                                                InputType::GAMEPAD));
     }
     for (std::string_view name : MenuStates::optionsPages)
         if (!FindState(name))

@@ -195,6 +195,14 @@ public:
     const AllConfigFieldValues* ConfigValues() const override { return configValues; }
     void SetResolutionFromSettings() override { log.Note("SetResolutionFromSettings"); }
     void PlayTestVibration() override { log.Note("PlayTestVibration"); }
+    void ShowKeyPrompt(const LocToken& action, InputType listened, KeyPromptClosed closed) override
+    {
+        log.Note("ShowKeyPrompt " + action.token + " " + std::to_string(static_cast<int>(listened)) + " " +
+                 std::to_string(vendor));
+        keyPrompt = std::move(closed);
+    }
+    int32_t GamepadVendor() const override { return vendor; }
+    IGlyphedStringHost* GlyphHost() override { return glyphHost; }
     bool IsInGame() const override { return inGame; }
     void AskQuestion(std::string_view text, Popups::ButtonsType buttons, QuestionClosed closed) override
     {
@@ -243,6 +251,9 @@ public:
     PlatformAPI::Event<> finishSaving;
     ConfigurationFile* settings = nullptr;
     const AllConfigFieldValues* configValues = nullptr;
+    KeyPromptClosed keyPrompt;
+    int32_t vendor = 0;
+    IGlyphedStringHost* glyphHost = nullptr;
 };
 
 // Answers every sound path with a description naming it, and notes the sounds played.

@@ -5,6 +5,8 @@
 #include "engine/input/GameInput.h"
 #include "engine/input/IGameInputHost.h"
 #include "engine/input/IVibrationSweep.h"
+#include "engine/errors/EngineException.h"
+#include "menu/controls/KeyBindingItem.h"
 #include "menu/controls/MenuItem.h"
 #include "menu/controls/SettingsItem.h"
 #include "engine/ui/Centered.h"
@@ -570,4 +572,122 @@ TEST_F(OptionsFixture, AStoredSizeTheAdapterLacksShowsTheNextLargerAndChangesOnl
     EXPECT_TRUE(row.Decrement());
     EXPECT_EQ(settings->videoResolution.Value(), (DisplayResolution{800, 600}));
     EXPECT_EQ(row.CurrentText(), "800x600");
+}
+
+namespace {
+
+struct BindingsFixture : OptionsPagesFixture {
+    Panels::OptionsControlsHuman* humanKb = nullptr;
+    Panels::OptionsControlsHuman* humanPad = nullptr;
+    Panels::OptionsControlsMonster* monsterKb = nullptr;
+    BindingsFixture()
+    {
+        humanKb = &states.AddState("options_controls_human_kb",
+                                   std::make_unique<Panels::OptionsControlsHuman>(
+                                       *values, *settings, states, ui.host, services, InputType::KEYBOARD_AND_MOUSE));
+        humanPad = &states.AddState("options_controls_human_pad",
+                                    std::make_unique<Panels::OptionsControlsHuman>(*values, *settings, states, ui.host,
+                                                                                   services, InputType::GAMEPAD));
+        monsterKb = &states.AddState("options_controls_monster_kb",
+                                     std::make_unique<Panels::OptionsControlsMonster>(
+                                         *values, *settings, states, ui.host, services, InputType::KEYBOARD_AND_MOUSE));
+        states.SetStylesheet(*ui.style);
+    }
+    Controls::KeyBindingItem& Row(UIContainer& page, size_t index)
+    {
+        return static_cast<Controls::KeyBindingItem&>(*page.Children()[index]);
+    }
+    void Bind(Controls::KeyBindingItem& row, KeyCombinationValue combination,
+              Popups::KeyPromptState state = Popups::KeyPromptState::FINISHED)
+    {
+        services.keyPrompt = nullptr;
+        row.PerformAction();
+        ASSERT_TRUE(services.keyPrompt);
+        services.keyPrompt(state, combination);
+    }
+};
+
+} // namespace
+
+TEST_F(BindingsFixture, BindingPagesListTheirRowsInOneGroupAndThePadPageItsSticks)
+{
+    EXPECT_EQ(Captions(*humanKb),
+              (std::vector<std::string>{"label menu_options_human_kb_label", "controls_human_walk_left",
+                                        "controls_human_walk_right", "controls_human_climb_up",
+                                        "controls_human_climb_down", "controls_human_run", "controls_human_interact",
+                                        "controls_human_offensive", "controls_human_defensive",
+                                        "controls_human_end_impersonation", "menu_options_apply",
+                                        "menu_options_restore_defaults", "menu_options_back"}));
+    EXPECT_EQ(humanKb->Validator().Count(), 9);
+    EXPECT_EQ(monsterKb->Validator().Count(), 7);
+    EXPECT_EQ(humanPad->Validator().Count(), 5);
+    auto* stick = dynamic_cast<SettingsItem<KeyCombinationValue>*>(humanPad->Children()[1].get());
+    ASSERT_NE(stick, nullptr);
+    EXPECT_TRUE(stick->IsLooping());
+    // The pad's list wraps from the directional pad back to the left stick.
+    settings->controlsGamepadHumanMoveClimb.SetValue(KeyCombinationValue(GameKeyCode::DPadMove));
+    stick->UpdateValue();
+    EXPECT_TRUE(stick->Increment());
+    EXPECT_EQ(settings->controlsGamepadHumanMoveClimb.Value(), KeyCombinationValue(GameKeyCode::LeftStickMove));
+}
+
+TEST_F(BindingsFixture, ABindingTakenFromAnotherRowSwapsWithinThePageOnly)
+{
+    states.Navigate("options_controls_human_kb");
+    auto& run = Row(*humanKb, 5);
+    const KeyCombinationValue shift(GameKeyCode::LeftShift), space(GameKeyCode::Space);
+    ASSERT_EQ(settings->controlsKbHumanRun.Value(), shift);
+    ASSERT_EQ(settings->controlsKbHumanInteract.Value(), space);
+
+    run.PerformAction();
+    EXPECT_TRUE(log.Has("ShowKeyPrompt controls_human_run 3 0"));
+    services.keyPrompt(Popups::KeyPromptState::INTERRUPTED, space);
+    EXPECT_EQ(settings->controlsKbHumanRun.Value(), shift);
+    EXPECT_TRUE(humanKb->ApplyItem()->IsDisabled());
+
+    Bind(run, shift); // its own binding: nothing moves
+    EXPECT_EQ(settings->controlsKbHumanInteract.Value(), space);
+
+    Bind(run, space);
+    EXPECT_EQ(settings->controlsKbHumanRun.Value(), space);
+    EXPECT_EQ(settings->controlsKbHumanInteract.Value(), shift);
+    EXPECT_EQ(run.CurrentValue(), space);
+    EXPECT_FALSE(humanKb->ApplyItem()->IsDisabled());
+    // The monster's keyboard page shares keys freely.
+    EXPECT_EQ(settings->controlsKbMonsterInteract.Value(), space);
+
+    // Two keys: an equal pair swaps, a pair sharing one key does not.
+    const KeyCombinationValue pair(GameKeyCode::LeftShift, GameKeyCode::Space);
+    settings->controlsKbHumanOffensive.SetValue(pair);
+    const KeyCombinationValue offensiveBefore = pair;
+    Bind(Row(*humanKb, 8), pair); // defensive takes the offensive's pair
+    EXPECT_EQ(settings->controlsKbHumanDefensive.Value(), pair);
+    EXPECT_NE(settings->controlsKbHumanOffensive.Value(), offensiveBefore);
+    const KeyCombinationValue interactBefore = settings->controlsKbHumanInteract.Value();
+    Bind(Row(*humanKb, 1), KeyCombinationValue(GameKeyCode::Space, GameKeyCode::LeftShift));
+    EXPECT_EQ(settings->controlsKbHumanInteract.Value(), interactBefore);
+    EXPECT_EQ(settings->controlsKbHumanDefensive.Value(), pair);
+}
+
+TEST_F(BindingsFixture, RestoreDefaultsSwapsNothingAndLeavesFieldsWithoutARow)
+{
+    const KeyCombinationValue space(GameKeyCode::Space);
+    settings->controlsKbHumanLook.SetValue(space);
+    settings->controlsKbHumanUtility.SetValue(space);
+    settings->controlsKbHumanRun.SetValue(space);
+    settings->Apply();
+    humanKb->OnRestoreDefaults();
+    EXPECT_EQ(settings->controlsKbHumanRun.Value(), KeyCombinationValue(GameKeyCode::LeftShift));
+    EXPECT_EQ(settings->controlsKbHumanInteract.Value(), space);
+    EXPECT_EQ(settings->controlsKbHumanLook.Value(), space);
+    EXPECT_EQ(settings->controlsKbHumanUtility.Value(), space);
+}
+
+TEST_F(BindingsFixture, AGroupRefusesAnEleventhField)
+{
+    Controls::KeyBindingConfigValidator group;
+    for (int i = 0; i < Controls::KeyBindingConfigValidator::maxFieldsPerContext; ++i)
+        group.AddField(settings->controlsKbHumanRun);
+    EXPECT_THROW(group.AddField(settings->controlsKbHumanRun), EngineException);
+    EXPECT_EQ(group.Count(), 10);
 }
