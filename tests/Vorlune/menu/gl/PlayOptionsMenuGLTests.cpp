@@ -8,6 +8,8 @@
 #include "host/EngineSystem.h"
 #include "menu/MenuUI.h"
 #include "menu/MenuWorld.h"
+#include "menu/controls/KeyBindingItem.h"
+#include "menu/panels/OptionsControls.h"
 #include "menu/panels/OptionsPages.h"
 
 #include <gtest/gtest.h>
@@ -100,5 +102,39 @@ TEST(PlayOptionsMenuGL, TheSoundVolumeSteppedDownFiveTimesIsAppliedAs95)
     EXPECT_FALSE(unsaved);
     EXPECT_NE(ReadSettings(data.Path()).find("\"audio_sound_volume\": \"95\""), std::string::npos)
         << ReadSettings(data.Path());
+    EXPECT_EQ(played.log.find("rror"), std::string::npos) << played.log;
+}
+
+TEST(PlayOptionsMenuGL, RunBoundToTheInteractKeyThroughThePromptSwapsTheTwo)
+{
+    PlayRun run;
+    run.menuMode = true;
+    // Options, Controls, down to the human's keyboard page; from Back down to the first row and
+    // on to Run; Enter asks for a key, Space answers.
+    std::string script = "wait 150\n" + Press("Down") + Press("Down") + Press("Enter") + Press("Enter") +
+                         Press("Down") + Press("Down") + Press("Enter") + Press("Down");
+    for (int i = 0; i < 4; ++i)
+        script += Press("Down");
+    run.script = script + Press("Enter") + "wait 4\n" + Press("Space") + "wait 10\n";
+    run.capture = {290};
+    Zividuz::Engine::KeyCombinationValue runKey, interactKey, interactShown;
+    bool unsaved = false;
+    run.inspect = [&](EngineSystem& host, uint64_t) {
+        Zividuz::Engine::ConfigurationFile& file = *host.Settings()->File();
+        runKey = file.controlsKbHumanRun.Value();
+        interactKey = file.controlsKbHumanInteract.Value();
+        unsaved = file.IsUnsaved();
+        auto* world = dynamic_cast<Zividuz::Menu::MenuWorld*>(host.CurrentSystem());
+        ASSERT_NE(world, nullptr);
+        auto* page = dynamic_cast<Zividuz::Menu::Panels::OptionsControlsHuman*>(world->MenuState()->State());
+        ASSERT_NE(page, nullptr) << "the human's keyboard page is shown";
+        interactShown = static_cast<Zividuz::Menu::Controls::KeyBindingItem&>(*page->Children()[6]).CurrentValue();
+    };
+    const auto played = run.Play(291);
+    using Zividuz::Engine::GameKeyCode;
+    EXPECT_EQ(runKey, Zividuz::Engine::KeyCombinationValue(GameKeyCode::Space));
+    EXPECT_EQ(interactKey, Zividuz::Engine::KeyCombinationValue(GameKeyCode::LeftShift));
+    EXPECT_EQ(interactShown, interactKey);
+    EXPECT_TRUE(unsaved);
     EXPECT_EQ(played.log.find("rror"), std::string::npos) << played.log;
 }
