@@ -16,8 +16,6 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
     : mainMenu(AddState(MenuStates::mainMenu, std::make_unique<Panels::MainMenu>(*this, manager, services)))
 {
     AddState(MenuStates::levelMenu, std::make_unique<Panels::LevelMenu>(*this, manager));
-    // The options and controls screens come with their own issues; until then each name leads
-    // to an empty screen that Back leaves.
     AddState(MenuStates::loadGame, std::make_unique<Panels::LoadGame>(*this, manager, services));
     AddState(MenuStates::options, std::make_unique<Panels::Options>(*this, manager));
     AddState(MenuStates::optionsControls, std::make_unique<Panels::OptionsControls>(*this, manager));
@@ -46,6 +44,7 @@ MenuUI::MenuUI(Engine::UI::IUIHost& manager, IMenuServices& services)
                  std::make_unique<Panels::OptionsControlsHuman>(*values, *settings, *this, manager, services,
                                                                 InputType::GAMEPAD));
     }
+    // Any name still without a screen leads to an empty one that Back leaves.
     for (std::string_view name : MenuStates::optionsPages)
         if (!FindState(name))
             AddState(name, std::make_unique<Panels::StandInPanel>(*this, manager));
