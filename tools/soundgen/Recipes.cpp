@@ -627,6 +627,22 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(processing);
     recipes.push_back({"interaction_crate_lid.wav", 0.4f,
                        {Blip(Wave::Noise, 1, 1, 0.35f, 0.15f, 900), Blip(Wave::Saw, 80, 60, 0.3f, 0.06f, 500)}});
+    // The wall turret: its hard machine-gun crack, the servo's hum while the head turns (its
+    // "angular_speed" bends it), the clunk where a sweep turns back and the lock-on chirp.
+    recipes.push_back(shot("weapons_turret.wav", 0.22f, 120, 4500, 0.45f));
+    Recipe servo{"weapons_sentry_rotate.wav", 1.0f, {Held(Wave::Saw, 110, 1.0f, 0.05f, 700)}};
+    servo.voices[0].tremoloHz = 20.0f;
+    servo.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(servo);
+    recipes.push_back({"weapons_sentry_rotate_revolution.wav", 0.15f,
+                       {Blip(Wave::Square, 260, 180, 0.1f, 0.15f, 2000), Blip(Wave::Noise, 1, 1, 0.05f, 0.1f, 3000)}});
+    Recipe acquired{"weapons_sentry_target_acquired.wav", 0.4f, {}};
+    for (int i = 0; i < 2; ++i) {
+        Voice chirp = Blip(Wave::Square, 1400 + 500 * i, 1500 + 500 * i, 0.12f, 0.12f, 5000);
+        chirp.start = 0.15f * static_cast<float>(i);
+        acquired.voices.push_back(chirp);
+    }
+    recipes.push_back(acquired);
     return recipes;
 }
 
