@@ -643,6 +643,19 @@ std::vector<Recipe> GameRecipes()
         acquired.voices.push_back(chirp);
     }
     recipes.push_back(acquired);
+    // The taser: its snap, the cord's whirring wind-up, the click as it is cocked again, the
+    // electrode's spark and the cord burning up.
+    recipes.push_back({"weapons_taser.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.12f, 0.3f, 7000), Blip(Wave::Square, 2200, 900, 0.25f, 0.1f, 5000)}});
+    Recipe windUp{"weapons_taser_wind_up_cord.wav", 0.3f, {Held(Wave::Saw, 300, 0.3f, 0.06f, 1500)}};
+    windUp.voices[0].tremoloHz = 30.0f;
+    windUp.voices[0].tremoloDepth = 0.5f;
+    recipes.push_back(windUp);
+    recipes.push_back(cock("weapons_taser_cock.wav", 2000));
+    recipes.push_back({"weapons_taser_spark.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.35f, 8000), Blip(Wave::Square, 3000, 1200, 0.15f, 0.08f, 6000)}});
+    recipes.push_back({"weapons_taser_burn.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.75f, 0.3f, 3000), Blip(Wave::Saw, 120, 60, 0.7f, 0.12f, 1200)}});
     return recipes;
 }
 

@@ -3,6 +3,7 @@
 // sounds and sheets, a 1/60-s clock), the real particle set, a circuit, a recorded AI hearing,
 // the camera's chamber and view a test sets, and a creature double: a hurtable body of the
 // creature's kind that a test places and moves.
+#include "../creature/ChainWorld.h"
 #include "../creature/CreatureWorld.h"
 #include "../gameplay/ParticleSetTestSupport.h"
 
@@ -67,6 +68,7 @@ public:
         vibrations.push_back({&curve, strength});
     }
     Zividuz::Gameplay::ParticleSystemSet* Particles() override { return particles; }
+    Objects::IVerletWorld* VerletWorld() override { return &chains; }
     uint64_t FrameCounter() override { return host.frame; }
     double SecondsSinceStart() override { return clock.time - startTime; }
     bool IsDetectorOnDuty() override { return true; }
@@ -108,6 +110,7 @@ public:
     }
 
     RecordedAISounds heard;
+    ChainWorld chains{*this};
     Zividuz::Gameplay::Logic::Circuit circuit;
     std::vector<Physics::Body*> tmpBodies;
     std::vector<std::pair<Vector2, float>> directionalShakes;

@@ -12,6 +12,7 @@
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/objects/verlets/GameVerletWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
@@ -124,6 +125,13 @@ void GameHumanWorld::PlayControllerVibration(const Engine::VibrationSetting& cur
 }
 
 ParticleSystemSet* GameHumanWorld::Particles() { return game->AllParticles(); }
+
+IVerletWorld* GameHumanWorld::VerletWorld()
+{
+    if (!verlets)
+        verlets = std::make_unique<GameVerletWorld>(*game);
+    return verlets.get();
+}
 
 Graphics::Spritesheet& GameHumanWorld::HumanSpritesheet(const std::string& name)
 {

@@ -11,6 +11,7 @@
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
+#include "gameplay/objects/verlets/GameVerletWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "scene/Chamber.h"
 #include "sound/AISoundSystem.h"
@@ -89,6 +90,12 @@ public:
             input->PlayVibration(curve, timeScaleDistribution, intensityDistribution, strength);
     }
     ParticleSystemSet* Particles() override { return game->AllParticles(); }
+    IVerletWorld* VerletWorld() override
+    {
+        if (!verlets)
+            verlets = std::make_unique<GameVerletWorld>(*game);
+        return verlets.get();
+    }
 
     uint64_t FrameCounter() override { return game->Engine().CurrentFrame(); }
     double SecondsSinceStart() override { return game->SecondsSinceStart(); }
@@ -116,6 +123,7 @@ public:
 private:
     Engine::GameSystem* game;
     std::vector<Physics::Body*> tmpBodies;
+    std::unique_ptr<IVerletWorld> verlets;
 };
 
 } // namespace

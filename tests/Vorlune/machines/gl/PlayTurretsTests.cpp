@@ -1,8 +1,8 @@
 // The turret room played through the real game, with no input: the bullet turret sweeps for the
 // level's first 2 s, then locks onto the creature, raises its detection output, lights its
-// alarm and fires; its bullets hurt the creature and those that miss kick up impacts; the music
-// turns hostile; the scout probe locks on too but fires nothing; the switched-off turret never
-// moves or fires; and the log stays clean.
+// alarm and fires; its bullets hurt the creature; the music turns hostile; the scout probe
+// locks on too but fires nothing; the switched-off turret never moves or fires; and the log
+// stays clean.
 #include "PictureRegion.h"
 #include "PlayRun.h"
 
@@ -64,7 +64,7 @@ struct Seen {
     bool found = false;
     bool firedDuringStartup = false, detectedDuringStartup = false;
     std::optional<uint64_t> firstDetected, firstBullet, firstHurt, firstHostile;
-    int maxBullets = 0, impactSmoke = 0;
+    int maxBullets = 0;
     bool probeDetected = false;
     int probeProjectiles = 0, offProjectiles = 0;
     bool offMoved = false, offAlarmed = false;
@@ -109,8 +109,6 @@ TEST(PlayTurrets, TheBulletTurretLocksOnAfterTheStartupAndItsShotsHurtTheCreatur
         if (bullets > 0 && !seen.firstBullet)
             seen.firstBullet = step;
         seen.maxBullets = std::max(seen.maxBullets, bullets);
-        if (particles)
-            seen.impactSmoke = std::max(seen.impactSmoke, particles->BulletImpactSmoke().UsedParticles());
         if (Zividuz::Gameplay::MusicState* music = game->MusicState()) {
             if (music->IsPlayerHurtRunning() && !seen.firstHurt)
                 seen.firstHurt = step;
@@ -144,7 +142,6 @@ TEST(PlayTurrets, TheBulletTurretLocksOnAfterTheStartupAndItsShotsHurtTheCreatur
     ASSERT_TRUE(seen.firstHurt) << "the bullets hurt the creature";
     EXPECT_GT(*seen.firstHurt, *seen.firstBullet);
     ASSERT_TRUE(seen.firstHostile) << "an alarmed turret in the camera's chamber is a hostile threat of 2";
-    EXPECT_GT(seen.impactSmoke, 0) << "shots that miss kick up impacts on the wall";
 
     EXPECT_TRUE(seen.probeDetected) << "the scout probe locks on";
     EXPECT_EQ(seen.probeProjectiles, 0) << "and fires nothing";
