@@ -19,6 +19,7 @@
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "VerletArt.h"
+#include "TurretArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -333,6 +334,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : PropObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : PortalLaserObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : TurretObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -15,6 +15,7 @@
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/world/GameWorld.h"
 #include "sound/music/MusicState.h"
+#include "gameplay/objects/verlets/GameVerletWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
@@ -151,6 +152,13 @@ void GameHumanWorld::PlayControllerVibration(const Engine::VibrationSetting& cur
 }
 
 ParticleSystemSet* GameHumanWorld::Particles() { return game->AllParticles(); }
+
+IVerletWorld* GameHumanWorld::VerletWorld()
+{
+    if (!verlets)
+        verlets = std::make_unique<GameVerletWorld>(*game);
+    return verlets.get();
+}
 
 Graphics::Spritesheet& GameHumanWorld::HumanSpritesheet(const std::string& name)
 {

@@ -1,6 +1,9 @@
 #pragma once
 // The humans' world over a running game system and its engine host.
 #include "gameplay/objects/humans/IHumanWorld.h"
+#include "gameplay/objects/verlets/VerletObject.h"
+
+#include <memory>
 
 namespace Zividuz::Engine {
 class GameSystem;
@@ -41,6 +44,7 @@ public:
     void PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
                                  float intensityDistribution, float strength) override;
     ParticleSystemSet* Particles() override;
+    IVerletWorld* VerletWorld() override;
     Graphics::Spritesheet& HumanSpritesheet(const std::string& name) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::Materials::MaterialSystem* Materials() override;
@@ -60,6 +64,7 @@ public:
 
 private:
     Engine::GameSystem* game;
+    std::unique_ptr<IVerletWorld> verlets;
     std::vector<Physics::Body*> tmpBodies;
 };
 
