@@ -404,3 +404,28 @@ TEST_F(Armed, FiringStartsHalfASecondAfterSightingAndConfusionRestartsTheDelay)
     EXPECT_GE(world.clock.time - clear, 0.5 - 2.0 / 60);
     EXPECT_LE(world.clock.time - clear, 0.6 + 2.0 / 60);
 }
+
+TEST_F(Armed, AGuardThatMayDropItsWeaponThrowsItAwayOnlyWhenTheEnemyChargesFast)
+{
+    HumanController& mind = Mind();
+    mind.canDropWeapon = true;
+    int steps = 0;
+    while (!mind.Detector().IsEnemyDetected() && steps++ < 10)
+        Step(1);
+    Walk();
+    for (int i = 0; i < 60 && !mind.offensiveAction; ++i)
+        Step(1);
+    ASSERT_TRUE(mind.offensiveAction);
+    Step(20);
+    // Coming at 8 px per step is not a charge.
+    for (int i = 0; i < 5; ++i) {
+        piece->point.SetVelocity(Vector2(-8, 0));
+        Step(1);
+    }
+    EXPECT_EQ(mind.mode, Mode::ARMED);
+    ASSERT_NE(guard->get_Weapon(), nullptr);
+    piece->point.SetVelocity(Vector2(-12, 0));
+    Step(1);
+    EXPECT_EQ(mind.mode, Mode::PANIC);
+    EXPECT_EQ(guard->get_Weapon(), nullptr);
+}
