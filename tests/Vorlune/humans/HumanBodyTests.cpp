@@ -45,7 +45,8 @@ struct HumanBody : ::testing::Test {
         config.armor = armour;
         config.hasAntenna = antenna;
         config.color = -1.0f;
-        Human& human = world.Humans().NewHuman(Vector2(x, 230), config);
+        // The body alone: no behaviour walks or turns it.
+        Human& human = Quiet(world.Humans().NewHuman(Vector2(x, 230), config));
         world.Step(40);
         world.Settle();
         steps.clear();

@@ -206,6 +206,7 @@ TEST_F(Mind, AnUnarmedHumanPanicsInTheStepItsAlarmReachesSixty)
 TEST_F(Mind, NothingIsSeenInTheFirstTwoSecondsAndASightingPersists)
 {
     Human& human = Make(Vector2(200, 240), 1);
+    RecordAll(human);
     Target& enemy = Enemy(Vector2(280, 215));
     HumanController& mind = human.Controller();
     Step(119);
@@ -239,6 +240,7 @@ TEST_F(Mind, AVisibleWeaponArmsTheMindLoudly)
 TEST_F(Mind, TheConeLooksAlongTheAimTurnedTowardTheFloor)
 {
     Human& human = Make(Vector2(200, 240), 1);
+    RecordAll(human);
     HumanController& mind = human.Controller();
     mind.aimX = 1;
     mind.aimY = 0;
@@ -259,6 +261,7 @@ TEST_F(Mind, TheConeLooksAlongTheAimTurnedTowardTheFloor)
 TEST_F(Mind, AnUnarmedHumanWithNoAimStillSeesAhead)
 {
     Human& human = Make(Vector2(200, 240), -1);
+    RecordAll(human);
     HumanController& mind = human.Controller();
     PastTheStart();
     ASSERT_EQ(mind.aimX, 0.0f);
@@ -514,6 +517,7 @@ struct MindSaves : Mind {
 TEST_F(MindSaves, ALevelSavedDuringAPanicComesBackPanickingInTheSameActionMode)
 {
     Human& human = Make(Vector2(200, 240), 1);
+    RecordAll(human);
     HumanController& mind = human.Controller();
     PastTheStart();
     mind.Panic(Vector2(300, 200));

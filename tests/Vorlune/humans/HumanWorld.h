@@ -6,6 +6,7 @@
 
 #include "gameplay/objects/creature/GameMonsterWorld.h"
 #include "gameplay/objects/humans/Human.h"
+#include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
 #include "engine/errors/KeyNotFoundException.h"
@@ -16,6 +17,7 @@
 #include "ContentReader.h"
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -29,6 +31,25 @@ using Zividuz::Gameplay::Objects::HumanManager;
 using Zividuz::Gameplay::Objects::IHumanWorld;
 using Zividuz::Gameplay::Objects::ArmorType;
 using Zividuz::Gameplay::Objects::PropActionType;
+
+// A mind that writes no intention in any mode, for tests of the senses and the body alone: the
+// behaviours would walk, turn and aim the human.
+struct QuietBehavior final : Zividuz::Gameplay::AI::HumanController::BehaviorController {
+    using BehaviorController::BehaviorController;
+    void Reset(Zividuz::Gameplay::AI::HumanController::BehaviorMode, Zividuz::Gameplay::AI::HumanController::ActionMode,
+               bool, bool) override
+    {
+    }
+    void SetActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
+    void PlayActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
+};
+inline Human& Quiet(Human& human)
+{
+    using Mode = Zividuz::Gameplay::AI::HumanController::BehaviorMode;
+    for (Mode m : {Mode::NORMAL, Mode::PANIC, Mode::ARMED})
+        human.Controller().SetBehavior(m, std::make_unique<QuietBehavior>(human.Controller()));
+    return human;
+}
 
 class HumanWorld : public CreatureWorld, public IHumanWorld {
 public:

@@ -5,9 +5,12 @@
 #include "engine/math/RandomExtensions.h"
 #include "engine/math/VorluneVector2Extensions.h"
 #include "engine/output/Out.h"
+#include "gameplay/objects/humans/ArmedBehavior.h"
 #include "gameplay/objects/humans/Corpse.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
+#include "gameplay/objects/humans/NormalBehavior.h"
+#include "gameplay/objects/humans/PanicBehavior.h"
 #include "gameplay/objects/mechanisms/PlainDoor.h"
 #include "physics/AABBUtils.h"
 #include "physics/Body.h"
@@ -56,8 +59,9 @@ const char* HumanController::ActionModeName(ActionMode mode)
 HumanController::HumanController(const HumanPersonality& personality) : personality(personality)
 {
     aimMode = static_cast<Engine::ControllerAimMode>(3);
-    for (auto& behavior : behaviors)
-        behavior = std::make_unique<QuietBehavior>(*this);
+    behaviors[static_cast<std::size_t>(BehaviorMode::NORMAL)] = std::make_unique<NormalBehavior>(*this);
+    behaviors[static_cast<std::size_t>(BehaviorMode::PANIC)] = std::make_unique<PanicBehavior>(*this);
+    behaviors[static_cast<std::size_t>(BehaviorMode::ARMED)] = std::make_unique<ArmedBehavior>(*this);
 }
 
 HumanController::~HumanController() = default;

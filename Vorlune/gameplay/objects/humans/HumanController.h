@@ -85,14 +85,9 @@ public:
         HumanController* parent;
         Objects::IHumanWorld* game = nullptr;
     };
-    // Until the behaviours' own rules exist: a behaviour that writes no intention.
-    class QuietBehavior final : public BehaviorController {
-    public:
-        using BehaviorController::BehaviorController;
-        void Reset(BehaviorMode, ActionMode, bool, bool) override {}
-        void SetActionMode(ActionMode) override {}
-        void PlayActionMode(ActionMode) override {}
-    };
+    class NormalBehavior;
+    class PanicBehavior;
+    class ArmedBehavior;
 
     // The bound values in the order the record keeps them.
     struct Data : Saves::DataModel<HumanController> {

@@ -1,7 +1,7 @@
 // The humans' sensing level played as a player would: "-level humans_sensing" in the real host.
 // The creature stands at the west end; a worker sees it and panics once its alarm is full, the
-// pistol guard arms, and the creature's roar at step 200 reaches a worker behind a wall. Until
-// the behaviours come nobody walks.
+// pistol guard arms, and the creature's roar at step 200 reaches a worker behind a wall. The
+// behaviours ask to walk; until the human's status step moves the walk nobody goes anywhere.
 #include "PlayRun.h"
 
 #include "engine/services/GameSystem.h"
@@ -52,7 +52,7 @@ struct Seen {
     bool hiddenWasHearing = false;
     bool hiddenSawTheCreature = false;
     bool corridorFinite = true;
-    bool corridorZeroAim = true;
+    bool corridorAimIsAWalk = true;
     float mostWalked = 0;
     std::map<std::string, Vector2> start;
 };
@@ -114,7 +114,7 @@ Seen PlaySensing(TestSupport::PlayResult& played)
                     seen.hiddenPanicStep = static_cast<int>(step);
             }
             if (name == "corridor") {
-                seen.corridorZeroAim = seen.corridorZeroAim && mind.aimX == 0 && mind.aimY == 0;
+                seen.corridorAimIsAWalk = seen.corridorAimIsAWalk && std::fabs(mind.aimX) <= 1 && mind.aimY == 0;
                 for (float v : {detector.LiveFovA().X, detector.LiveFovA().Y, detector.LiveFovB().X,
                                 detector.LiveFovB().Y, detector.Sight().minX, detector.Sight().maxX,
                                 detector.Sight().minY, detector.Sight().maxY, h.aabb.minX, h.aabb.maxY})
@@ -152,7 +152,8 @@ TEST(PlayHumansSensing, AWorkerInViewPanicsTheGuardArmsAndTheRoarReachesTheWorke
     EXPECT_GE(after, 0.7 - 1.0 / 60);
     EXPECT_LE(after, 2.2 + 2.0 / 60);
 
-    EXPECT_TRUE(seen.corridorZeroAim) << "unarmed, with no behaviour: no aim";
+    // The corridor's walls leave the worker no side to walk to: its aim is its walk, 0 or a side.
+    EXPECT_TRUE(seen.corridorAimIsAWalk);
     EXPECT_TRUE(seen.corridorFinite);
     EXPECT_LT(seen.mostWalked, 2.0f) << "nobody walks until the behaviours come";
 }
