@@ -3,6 +3,7 @@
 // manager, and each step runs the humans' post-physics pass right after the physics results
 // are collected, as the game world does.
 #include "../creature/CreatureWorld.h"
+#include "QuietMind.h"
 
 #include "gameplay/objects/creature/GameMonsterWorld.h"
 #include "gameplay/objects/humans/Human.h"
@@ -31,25 +32,6 @@ using Zividuz::Gameplay::Objects::HumanManager;
 using Zividuz::Gameplay::Objects::IHumanWorld;
 using Zividuz::Gameplay::Objects::ArmorType;
 using Zividuz::Gameplay::Objects::PropActionType;
-
-// A mind that writes no intention in any mode, for tests of the senses and the body alone: the
-// behaviours would walk, turn and aim the human.
-struct QuietBehavior final : Zividuz::Gameplay::AI::HumanController::BehaviorController {
-    using BehaviorController::BehaviorController;
-    void Reset(Zividuz::Gameplay::AI::HumanController::BehaviorMode, Zividuz::Gameplay::AI::HumanController::ActionMode,
-               bool, bool) override
-    {
-    }
-    void SetActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
-    void PlayActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
-};
-inline Human& Quiet(Human& human)
-{
-    using Mode = Zividuz::Gameplay::AI::HumanController::BehaviorMode;
-    for (Mode m : {Mode::NORMAL, Mode::PANIC, Mode::ARMED})
-        human.Controller().SetBehavior(m, std::make_unique<QuietBehavior>(human.Controller()));
-    return human;
-}
 
 class HumanWorld : public CreatureWorld, public IHumanWorld {
 public:

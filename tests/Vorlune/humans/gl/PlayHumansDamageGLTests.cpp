@@ -1,6 +1,7 @@
 // The ward played through the real game: the corpses the map lays down lie where their
 // polylines put them, and the creature's grab fells and kills the worker beside it.
 #include "PlayRun.h"
+#include "QuietPlay.h"
 
 #include "engine/services/GameSystem.h"
 #include "gameplay/objects/creature/Zividuz.h"
@@ -110,6 +111,7 @@ TEST(PlayHumansDamage, TheMapsCorpsesLieOnTheFloorAndTheGrabKillsTheWorker)
     std::map<uint64_t, Seen> seen;
     run.inspect = [&seen](EngineSystem& host, uint64_t step) { seen[step] = LookAll(host); };
     run.eachStep = [](EngineSystem& host, uint64_t step) {
+        HumanTesting::QuietLevelHumans(host);
         if (step == killStep)
             if (Objects::Human* worker = Named(host, "worker"))
                 worker->health = 0;

@@ -2,6 +2,7 @@
 // in the real host. The placed humans stand on their floor, sorted by armour and coloured by
 // their variant columns; the prop users animate and sound while the camera shows their chamber.
 #include "PlayRun.h"
+#include "QuietPlay.h"
 
 #include "animation/AnimationSystem.h"
 #include "engine/services/GameSystem.h"
@@ -109,6 +110,7 @@ TEST(PlayHumans, TheHumansLevelStandsSortedColouredAndItsPropUsersAnimateAndSoun
     std::vector<ArmorType> order;
     int32_t variantColumns = 0, textureWidth = 0;
     bool variantEffect = false;
+    run.eachStep = HumanTesting::QuietLevelHumans;
     run.inspect = [&](EngineSystem& host, uint64_t step) {
         Objects::HumanManager* humans = Humans(host);
         ASSERT_NE(humans, nullptr);

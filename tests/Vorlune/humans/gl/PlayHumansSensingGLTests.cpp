@@ -3,6 +3,7 @@
 // pistol guard arms, and the creature's roar at step 200 reaches a worker behind a wall. The
 // behaviours ask to walk; until the human's status step moves the walk nobody goes anywhere.
 #include "PlayRun.h"
+#include "QuietPlay.h"
 
 #include "engine/services/GameSystem.h"
 #include "gameplay/objects/humans/Human.h"
@@ -65,6 +66,7 @@ Seen PlaySensing(TestSupport::PlayResult& played)
     run.script = "wait " + std::to_string(roarStep - 1) + "\nkey down LeftShift\nwait 3\nkey up LeftShift\n";
     Seen seen;
     run.eachStep = [&](EngineSystem& host, uint64_t step) {
+        HumanTesting::QuietLevelHumans(host);
         Objects::HumanManager* humans = Humans(host);
         if (!humans || humans->Count() == 0)
             return;
@@ -105,7 +107,7 @@ Seen PlaySensing(TestSupport::PlayResult& played)
                     seen.hiddenHeardStep = static_cast<int>(step);
                 // Each fear heard again (the panicking worker's screams) restarts the delay.
                 const bool hearing = mind.FearTimeout().IsActive();
-                if (hearing && !seen.hiddenWasHearing && seen.hiddenPanicStep < 0)
+                if (hearing && !seen.hiddenWasHearing && mind.mode != Mind::BehaviorMode::PANIC)
                     seen.hiddenLastHeardStep = static_cast<int>(step);
                 seen.hiddenWasHearing = hearing;
                 if (detector.IsEnemyBeingDetected())
@@ -152,10 +154,10 @@ TEST(PlayHumansSensing, AWorkerInViewPanicsTheGuardArmsAndTheRoarReachesTheWorke
     EXPECT_GE(after, 0.7 - 1.0 / 60);
     EXPECT_LE(after, 2.2 + 2.0 / 60);
 
-    // The corridor's walls leave the worker no side to walk to: its aim is its walk, 0 or a side.
+    // A quiet, unarmed mind aims nowhere, and its sight stays finite.
     EXPECT_TRUE(seen.corridorAimIsAWalk);
     EXPECT_TRUE(seen.corridorFinite);
-    EXPECT_LT(seen.mostWalked, 2.0f) << "nobody walks until the behaviours come";
+    EXPECT_LT(seen.mostWalked, 2.0f) << "quiet minds walk nowhere";
 }
 
 TEST(PlayHumansSensing, TwoRunsEndInTheSameState)

@@ -1,8 +1,9 @@
 // The weapons' own level played through the real game: five guards on a firing range, each
-// armed by the name the map gives it. Until the guards pull their own triggers the test pulls
+// armed by the name the map gives it, its mind quieted so it stands on its mark; the test pulls
 // them at step 60, from the eyes towards the east block; each guard's control step steps its
 // weapon, from the next step on.
 #include "PlayRun.h"
+#include "QuietPlay.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/services/GameSystem.h"
@@ -72,6 +73,7 @@ TEST(PlayWeapons, EachGuardsShotShowsAlongItsLineOfFireAndThePhaserChargesToItsV
     run.worldModes = true;
     Played seen;
     run.eachStep = [&](EngineSystem& host, uint64_t step) {
+        HumanTesting::QuietLevelHumans(host);
         Objects::HumanManager* humans = Humans(host);
         ParticleSystemSet* particles = host.CurrentSystem() ? host.CurrentSystem()->AllParticles() : nullptr;
         if (!humans || !particles || humans->Count() != 5 || step < shotStep)
