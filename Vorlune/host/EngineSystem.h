@@ -407,7 +407,7 @@ public:
     const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
     double Time() const override { return clock.time; }
     int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
-    void ForceGCCollect() { scheduledGCCollect = true; }
+    void ForceGCCollect() override { scheduledGCCollect = true; }
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
     void ExpectFPSHiccup() override { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) override { isDebugInfo = value; }

@@ -149,6 +149,8 @@ public:
     virtual bool IsDebugInfo() const = 0;
     virtual bool IsMusicDebugInfo() const = 0;
     virtual void ExpectFPSHiccup() = 0;
+    // Asks for the deferred clean-up at the end of the frame.
+    virtual void ForceGCCollect() = 0;
     // Outlives game-mode switches.
     virtual bool FirstHumanEaten() const = 0;
     virtual void SetFirstHumanEaten(bool value) = 0;
