@@ -64,7 +64,8 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
     options.headless = headless;
     auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
     Gameplay::InstallWorldModes(*host);
-    Menu::InstallMenuMode(*host, Program::Version());
+    Engine::EngineSystem* engine = host.get();
+    Menu::InstallMenuMode(*host, Program::Version(), [engine] { return engine->ConfigValues(); });
     return host;
 }
 

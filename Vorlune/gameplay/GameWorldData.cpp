@@ -15,6 +15,7 @@
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
+#include "gameplay/objects/machines/MachineSavedTypes.h"
 #include "gameplay/objects/props/DestructibleProp.h"
 #include "gameplay/objects/props/Obstacle.h"
 #include "gameplay/sequences/SequenceData.h"
@@ -151,7 +152,7 @@ void AddSaveRegistrations()
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
           &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots,
-          &Objects::RegisterPropSavedTypes})
+          &Objects::RegisterPropSavedTypes, &Objects::RegisterMachineSavedTypes})
         Saves::SaveRegistrations::Add(registration);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/configuration/AllConfigFieldValues.h"
 #include "Color.h"
 #include "engine/output/ConsoleOutput.h"
 #include "ContentManager.h"
@@ -314,6 +315,8 @@ public:
     UI::UIManager* Interface() const override { return interfaceManager; }
     // The game's interface style, null until loading step 11 (or without a real manager).
     UI::Stylesheet* InterfaceStyle() const { return gameUIStyle.get(); }
+    // Made at loading step 11 from the adapter's modes and the locales (with the host's own input).
+    const AllConfigFieldValues* ConfigValues() const { return configValues.get(); }
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const override { return saveManager.get(); }
@@ -358,6 +361,8 @@ public:
     // outlives game-mode switches.
     bool FirstHumanEaten() const override { return firstHumanEaten; }
     void SetFirstHumanEaten(bool value) override { firstHumanEaten = value; }
+    bool FirstHeadRippedOff() const override { return firstHeadRippedOff; }
+    void SetFirstHeadRippedOff(bool value) override { firstHeadRippedOff = value; }
     // ICameraHost: the host's clock; the fade needs the device's screen effects.
     const IEngineTime& CameraClock() const override { return *this; }
     std::unique_ptr<IFadeOutEffect> CreateCameraFade() override;
@@ -593,6 +598,7 @@ private:
     std::unique_ptr<Materials::MaterialSystem> materialSystem;
     // Made at step 11 over the "Menu" sheet; outlives the manager that refers to it.
     std::unique_ptr<UI::Stylesheet> gameUIStyle;
+    std::unique_ptr<AllConfigFieldValues> configValues;
     std::unique_ptr<IUIManager> uiManager;
     UI::UIManager* interfaceManager = nullptr;
     std::unique_ptr<IPlayerControls> playerControls;
@@ -625,6 +631,7 @@ private:
     // The engine script's save-file switches, for a save manager made after them.
     bool saveFileBinary = true, saveFileCompressed = false;
     bool firstHumanEaten = false;
+    bool firstHeadRippedOff = false;
     bool isDebugInfo = false;
     bool isGraphVisible = false;
     bool isMusicDebugInfo = false;

@@ -37,6 +37,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/content/HotReloadManager.h"
 #include "engine/configuration/ConfigurationFile.h"
+#include "GraphicsAdapter.h"
 #include "sound/music/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "postprocessing/BloomFog.h"
@@ -587,6 +588,12 @@ void EngineSystem::LoadStep11()
         }
         gameUIStyle = std::make_unique<UI::GameUIStyle>(*interfaceManager, *sprites, colours);
         interfaceManager->SetStylesheet(gameUIStyle.get());
+    }
+    if (gameInput && !configValues) {
+        const std::vector<Framework::DisplayMode> modes = Framework::GraphicsAdapter::DefaultAdapter().SupportedDisplayModes();
+        const std::vector<std::string> codes =
+            contentLocalization ? contentLocalization->LanguageCodes() : std::vector<std::string>{};
+        configValues = std::make_unique<AllConfigFieldValues>(modes, codes, *gameInput);
     }
     MakeScreenEffects();
     WriteConsoleBanner();

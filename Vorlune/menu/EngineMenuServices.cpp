@@ -1,7 +1,12 @@
 #include "menu/EngineMenuServices.h"
 
 #include "engine/configuration/ConfigurationFile.h"
+#include "engine/display/DisplayModes.h"
+#include "engine/input/GameInput.h"
+#include "engine/input/VibrationCurves.h"
 #include "engine/localization/Localization.h"
+#include "engine/output/Out.h"
+#include "engine/text/GarbageFreeString.h"
 #include "engine/mods/ModConfig.h"
 #include "engine/services/IEngine.h"
 #include "engine/services/IFadeOutEffect.h"
@@ -111,6 +116,117 @@ void EngineMenuServices::AskYesNo(const Engine::LocToken& text, QuestionClosed c
     if (Engine::UI::UIManager* manager = engine.Interface())
         manager->ShowModalPopup(Engine::UI::Popups::PopupType::QUESTION, engine.Text(text),
                                 Engine::UI::Popups::ButtonsType::YES_NO, std::move(closed));
+}
+
+void EngineMenuServices::AskQuestion(std::string_view text, Engine::UI::Popups::ButtonsType buttons,
+                                     QuestionClosed closed)
+{
+    if (Engine::UI::UIManager* manager = engine.Interface())
+        manager->ShowModalPopup(Engine::UI::Popups::PopupType::QUESTION, text, buttons, std::move(closed));
+}
+
+std::string EngineMenuServices::FormatText(const Engine::LocToken& token, std::string_view parameter)
+{
+    Engine::GarbageFreeString text;
+    if (Engine::Localization* locale = engine.Localization())
+        locale->TranslateFormat(text, token, parameter);
+    else
+        text.Append(std::string_view(token.token));
+    return text.ToString();
+}
+
+void EngineMenuServices::ConsoleError(std::string_view message)
+{
+    Engine::Out::Error(message);
+}
+
+bool EngineMenuServices::CanLoadGame() const
+{
+    const Saves::SaveManager* saves = engine.SaveGames();
+    return saves && saves->CanLoadGame();
+}
+
+bool EngineMenuServices::CanSaveGame() const
+{
+    const Saves::SaveManager* saves = engine.SaveGames();
+    return saves && saves->CanSaveGame();
+}
+
+void EngineMenuServices::GetSaveFileList(Saves::SaveStateType type, std::span<Saves::SaveFileInfo> infos,
+                                         int32_t count)
+{
+    if (Saves::SaveManager* saves = engine.SaveGames()) {
+        saves->GetSaveFileList(type, infos, count);
+        return;
+    }
+    for (Saves::SaveFileInfo& info : infos)
+        info = Saves::SaveFileInfo{};
+}
+
+void EngineMenuServices::LoadFromFileAsync(Saves::SaveStateType type, int32_t number)
+{
+    if (Saves::SaveManager* saves = engine.SaveGames())
+        saves->LoadFromFileAsync(type, number);
+}
+
+bool EngineMenuServices::SaveLastCheckpointAsync(Saves::SaveStateType type, int32_t number)
+{
+    Saves::SaveManager* saves = engine.SaveGames();
+    return saves && saves->SaveLastCheckpointAsync(type, number);
+}
+
+uint64_t EngineMenuServices::SubscribeFinishSaving(std::function<void()> handler)
+{
+    Saves::SaveManager* saves = engine.SaveGames();
+    return saves ? saves->OnFinishSaving.Subscribe(std::move(handler)) : 0;
+}
+
+void EngineMenuServices::UnsubscribeFinishSaving(uint64_t token)
+{
+    if (Saves::SaveManager* saves = engine.SaveGames(); saves && token != 0)
+        saves->OnFinishSaving.Unsubscribe(token);
+}
+
+Engine::ConfigurationFile* EngineMenuServices::Settings()
+{
+    Engine::ISettings* settings = engine.Settings();
+    return settings ? settings->File() : nullptr;
+}
+
+const Engine::AllConfigFieldValues* EngineMenuServices::ConfigValues() const
+{
+    return configValues ? configValues() : nullptr;
+}
+
+void EngineMenuServices::SetResolutionFromSettings()
+{
+    if (Engine::DisplayModes* display = engine.Display())
+        display->SetResolutionFromSettings();
+}
+
+void EngineMenuServices::PlayTestVibration()
+{
+    if (Engine::GameInput* input = engine.Input())
+        input->PlayVibration(Engine::VibrationCurves::test, 0.0f, 0.0f, 1.0f);
+}
+
+void EngineMenuServices::ShowKeyPrompt(const Engine::LocToken& action, Engine::InputType listened,
+                                       KeyPromptClosed closed)
+{
+    if (Engine::UI::UIManager* manager = engine.Interface())
+        manager->ShowKeyPrompt(action, listened, static_cast<Engine::ControllerVendorCode>(GamepadVendor()),
+                               std::move(closed));
+}
+
+int32_t EngineMenuServices::GamepadVendor() const
+{
+    const Engine::GameInput* input = engine.Input();
+    return input ? static_cast<int32_t>(input->GamepadVendor()) : -1;
+}
+
+Engine::IGlyphedStringHost* EngineMenuServices::GlyphHost()
+{
+    return &engine;
 }
 
 bool EngineMenuServices::CheckpointExists()

@@ -7,11 +7,13 @@
 
 namespace Zividuz::Menu {
 
-void InstallMenuMode(Engine::IEngine& engine, std::string version)
+void InstallMenuMode(Engine::IEngine& engine, std::string version,
+                     std::function<const Engine::AllConfigFieldValues*()> configValues)
 {
-    Engine::GameModes::createMenu = [&engine, version = std::move(version)](
+    Engine::GameModes::createMenu = [&engine, version = std::move(version), configValues = std::move(configValues)](
                                         Engine::GameModeParams&) -> Engine::Owned<Engine::GameSystem> {
-        return Engine::MakeOwned<MenuWorld>(engine, std::make_unique<EngineMenuServices>(engine, version));
+        return Engine::MakeOwned<MenuWorld>(engine,
+                                            std::make_unique<EngineMenuServices>(engine, version, false, configValues));
     };
 }
 

@@ -1,14 +1,17 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace Zividuz::Engine {
+class AllConfigFieldValues;
 class IEngine;
-}
+} // namespace Zividuz::Engine
 
 namespace Zividuz::Menu {
 
 // Sets the engine's menu maker to the menu world, beside the world makers. `version` is the
-// text the menu shows in its corner.
-void InstallMenuMode(Engine::IEngine& engine, std::string version);
+// text the menu shows in its corner; `configValues` reads the options rows' value lists.
+void InstallMenuMode(Engine::IEngine& engine, std::string version,
+                     std::function<const Engine::AllConfigFieldValues*()> configValues = {});
 
 } // namespace Zividuz::Menu

@@ -180,6 +180,10 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
                   "palm_scanner_results", "palm_scanner_idle", "palm_scanner_processing", "palm_scanner",
                   "crate_lid_shut", "crate_lid_open"})
                 expected.push_back(more);
+            // The wall turrets.
+            for (const char* more : {"turret", "turret_shooting", "turret_seating", "missile_tank_probe_turret",
+                                     "missile_tank_probe_turret_shooting"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

@@ -131,7 +131,9 @@ TEST(SuiteWriter, PlaceholderSuitesMatchTheCheckedInContentAndHoldEveryHumanSpri
         EXPECT_EQ(materials, (std::set<int>{253, 254, 255}));
         // The carried weapons' frames beside the body's.
         for (const auto& [weapon, count] : {std::pair{"weapon_pistol", 4}, std::pair{"weapon_assault_rifle", 4},
-                                            std::pair{"weapon_shotgun", 4}, std::pair{"weapon_flamethrower", 1}}) {
+                                            std::pair{"weapon_shotgun", 4}, std::pair{"weapon_flamethrower", 1},
+                                            std::pair{"weapon_taser", 1}, std::pair{"taser_cord", 1},
+                                            std::pair{"taser_electrode", 1}}) {
             const auto found = payload.spritesheet->spriteByNames.find(weapon);
             ASSERT_NE(found, payload.spritesheet->spriteByNames.end()) << weapon;
             int frames = 0;

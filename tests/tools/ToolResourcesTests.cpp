@@ -60,6 +60,10 @@ TEST(ToolResources, ObjectTemplatesAreTiledTemplatesOfTheirName)
         const std::string name = std::filesystem::path(file.path).stem().string();
         EXPECT_NE(text.find("\"name\": \"" + name + "\""), std::string::npos) << file.path;
         EXPECT_NE(text.find("\"type\": \"template\""), std::string::npos) << file.path;
+        // The flame turret is the turret type with its projectile set; the plain one keeps the defaults.
+        const bool flame = text.find("\"name\": \"ProjectileType\",\n    \"type\": \"string\",\n    \"value\": \"FLAME\"") !=
+                           std::string::npos;
+        EXPECT_EQ(flame, name == "turret_flame") << file.path;
     }
     EXPECT_EQ(templates, 97u);
 }

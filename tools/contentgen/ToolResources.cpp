@@ -106,7 +106,19 @@ struct ObjectTemplate {
     const char* type;
     int width;
     int height;
+    // Tiled properties the template sets, as (name, type, value) rows; none: the type's defaults.
+    struct Property {
+        const char* name;
+        const char* type;
+        const char* value;
+    };
+    const Property* properties = nullptr;
+    int propertyCount = 0;
 };
+
+// The flame turret: a turret of the FLAME projectile type (its angles in the map's big degrees
+// keep the type's defaults).
+constexpr ObjectTemplate::Property flameTurret[] = {{"ProjectileType", "string", "\"FLAME\""}};
 
 constexpr ObjectTemplate objectTemplates[] = {
     {"decoration/general", "default_light", "Light", 32, 32},
@@ -155,7 +167,7 @@ constexpr ObjectTemplate objectTemplates[] = {
     {"enemies/robots", "missile_tank", "Missile_Tank", 96, 48},
     {"enemies/robots", "scout_drone", "Scout_Drone", 16, 16},
     {"enemies/robots", "turret", "Turret", 32, 32},
-    {"enemies/robots", "turret_flame", "Turret", 32, 32},
+    {"enemies/robots", "turret_flame", "Turret", 32, 32, flameTurret, 1},
     {"flow", "cocoon", "Cocoon", 32, 32},
     {"flow", "door", "Door", 16, 64},
     {"flow", "elevator", "Elevator", 64, 96},
@@ -220,6 +232,15 @@ std::string TemplateJson(const ObjectTemplate& t)
             ",\n  \"visible\": true";
     if (point)
         text += ",\n  \"point\": true";
+    if (t.propertyCount > 0) {
+        text += ",\n  \"properties\": [";
+        for (int i = 0; i < t.propertyCount; ++i) {
+            const ObjectTemplate::Property& p = t.properties[i];
+            text += std::string(i == 0 ? "" : ",") + "\n   {\n    \"name\": \"" + p.name + "\",\n    \"type\": \"" + p.type +
+                    "\",\n    \"value\": " + p.value + "\n   }";
+        }
+        text += "\n  ]";
+    }
     text += "\n },\n \"type\": \"template\"\n}\n";
     return text;
 }

@@ -20,6 +20,7 @@
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "VerletArt.h"
+#include "TurretArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -339,6 +340,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Sequences"; })->second;
     for (Animation& animation : SequenceEntranceAnimations())
         sequences.push_back(std::move(animation));
+    for (Animation& animation : TurretObjectAnimations())
+        objects.push_back(std::move(animation));
     return all;
 }
 

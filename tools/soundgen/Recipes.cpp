@@ -640,6 +640,42 @@ std::vector<Recipe> GameRecipes()
                        {Held(Wave::Saw, 55, 7.2f, 0.18f, 500), Held(Wave::Noise, 0, 7.2f, 0.08f, 1200)}});
     recipes.push_back({"sequence_entrance_destruction.wav", 1.4f,
                        {Blip(Wave::Noise, 1, 1, 1.2f, 0.45f, 2500), Blip(Wave::Saw, 90, 30, 1.4f, 0.3f, 800)}});
+    // A spine snapping (a dry crack over a wet tear) and blood gushing from a wound in pulses.
+    recipes.push_back({"humans_spine.wav", 0.4f,
+                       {Blip(Wave::Noise, 1, 1, 0.05f, 0.35f, 6000), Blip(Wave::Saw, 140, 60, 0.3f, 0.2f, 900)}});
+    Recipe gushing{"humans_gushing_blood.wav", 0.9f, {Held(Wave::Noise, 0, 0.9f, 0.15f, 700)}};
+    gushing.voices[0].tremoloHz = 3.0f;
+    gushing.voices[0].tremoloDepth = 0.8f;
+    recipes.push_back(gushing);
+    // The wall turret: its hard machine-gun crack, the servo's hum while the head turns (its
+    // "angular_speed" bends it), the clunk where a sweep turns back and the lock-on chirp.
+    recipes.push_back(shot("weapons_turret.wav", 0.22f, 120, 4500, 0.45f));
+    Recipe servo{"weapons_sentry_rotate.wav", 1.0f, {Held(Wave::Saw, 110, 1.0f, 0.05f, 700)}};
+    servo.voices[0].tremoloHz = 20.0f;
+    servo.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(servo);
+    recipes.push_back({"weapons_sentry_rotate_revolution.wav", 0.15f,
+                       {Blip(Wave::Square, 260, 180, 0.1f, 0.15f, 2000), Blip(Wave::Noise, 1, 1, 0.05f, 0.1f, 3000)}});
+    Recipe acquired{"weapons_sentry_target_acquired.wav", 0.4f, {}};
+    for (int i = 0; i < 2; ++i) {
+        Voice chirp = Blip(Wave::Square, 1400 + 500 * i, 1500 + 500 * i, 0.12f, 0.12f, 5000);
+        chirp.start = 0.15f * static_cast<float>(i);
+        acquired.voices.push_back(chirp);
+    }
+    recipes.push_back(acquired);
+    // The taser: its snap, the cord's whirring wind-up, the click as it is cocked again, the
+    // electrode's spark and the cord burning up.
+    recipes.push_back({"weapons_taser.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.12f, 0.3f, 7000), Blip(Wave::Square, 2200, 900, 0.25f, 0.1f, 5000)}});
+    Recipe windUp{"weapons_taser_wind_up_cord.wav", 0.3f, {Held(Wave::Saw, 300, 0.3f, 0.06f, 1500)}};
+    windUp.voices[0].tremoloHz = 30.0f;
+    windUp.voices[0].tremoloDepth = 0.5f;
+    recipes.push_back(windUp);
+    recipes.push_back(cock("weapons_taser_cock.wav", 2000));
+    recipes.push_back({"weapons_taser_spark.wav", 0.25f,
+                       {Blip(Wave::Noise, 1, 1, 0.2f, 0.35f, 8000), Blip(Wave::Square, 3000, 1200, 0.15f, 0.08f, 6000)}});
+    recipes.push_back({"weapons_taser_burn.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.75f, 0.3f, 3000), Blip(Wave::Saw, 120, 60, 0.7f, 0.12f, 1200)}});
     return recipes;
 }
 

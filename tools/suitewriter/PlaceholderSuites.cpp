@@ -97,6 +97,10 @@ std::vector<PlaceholderSuite> PlaceholderSuites()
         suite.animations.push_back(WeaponFrames("weapon_assault_rifle", 14, 4, channelMaterials[1], look.light));
         suite.animations.push_back(WeaponFrames("weapon_shotgun", 12, 4, channelMaterials[2], look.light));
         suite.animations.push_back(WeaponFrames("weapon_flamethrower", 14, 1, channelMaterials[0], look.light));
+        // The taser, its cord (a strip the cord's drawing stretches) and its electrode.
+        suite.animations.push_back(WeaponFrames("weapon_taser", 8, 1, channelMaterials[0], look.light));
+        suite.animations.push_back(WeaponFrames("taser_cord", 2, 1, channelMaterials[1], look.light));
+        suite.animations.push_back(WeaponFrames("taser_electrode", 2, 1, channelMaterials[2], look.light));
         suites.push_back(std::move(suite));
     }
     return suites;

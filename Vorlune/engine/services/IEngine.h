@@ -154,6 +154,8 @@ public:
     // Outlives game-mode switches.
     virtual bool FirstHumanEaten() const = 0;
     virtual void SetFirstHumanEaten(bool value) = 0;
+    virtual bool FirstHeadRippedOff() const { return false; }
+    virtual void SetFirstHeadRippedOff(bool) {}
 
     // ---- game modes and the program ----
     // The start-up loading sequence still runs.

@@ -30,6 +30,9 @@ class SoundSystem;
 namespace Zividuz::Gameplay {
 class ParticleSystemSet;
 }
+namespace Zividuz::Gameplay::Objects {
+class IVerletWorld;
+}
 
 namespace Zividuz::Gameplay::Weapons {
 
@@ -63,6 +66,8 @@ public:
                                          float intensityDistribution, float strength) = 0;
     // Null without the particle effects.
     virtual ParticleSystemSet* Particles() = 0;
+    // The verlet chains' world (the taser's cord); null: no cord.
+    virtual Objects::IVerletWorld* VerletWorld() { return nullptr; }
 };
 
 } // namespace Zividuz::Gameplay::Weapons

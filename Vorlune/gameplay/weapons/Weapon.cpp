@@ -5,6 +5,7 @@
 #include "gameplay/weapons/Flamethrower.h"
 #include "gameplay/weapons/IWeaponWorld.h"
 #include "gameplay/weapons/Phaser.h"
+#include "gameplay/weapons/Taser.h"
 #include "graphics/sprites/SpriteCollection.h"
 #include "graphics/sprites/Spritesheet.h"
 
@@ -40,7 +41,9 @@ std::unique_ptr<Weapon> Weapon::CreateWeapon(IWeaponWorld& game, std::string_vie
         return std::make_unique<Flamethrower>(game);
     if (lower == "phaser")
         return std::make_unique<Phaser>(game);
-    // "taser" and "mech_minigun" come with their carriers' weapons.
+    if (lower == "taser")
+        return std::make_unique<Taser>(game);
+    // "mech_minigun" comes with its carrier's weapon.
     return nullptr;
 }
 

@@ -26,7 +26,7 @@ public:
     void CutInHalf(Engine::GameObject& o) override;
 };
 
-// Sets GrabSkill::kinds and TentacleVortexSkill::kinds to the game's answers.
+// Sets GrabSkill::kinds, TentacleVortexSkill::kinds and CobwebShootingSkill::kinds to the game's answers.
 void InstallGameKinds();
 
 } // namespace Zividuz::Gameplay

@@ -45,17 +45,22 @@ struct HumanBody : ::testing::Test {
         config.armor = armour;
         config.hasAntenna = antenna;
         config.color = -1.0f;
-        Human& human = world.Humans().NewHuman(Vector2(x, 230), config);
+        // The body alone: no behaviour walks or turns it.
+        Human& human = Quiet(world.Humans().NewHuman(Vector2(x, 230), config));
         world.Step(40);
         world.Settle();
         steps.clear();
         return human;
     }
-    // A ragdoll whose walking body lies with its feet at (x, 240).
+    // A ragdoll lying flat on the floor (top 240) with its belly at x, as a map lays a corpse.
     void LyingAt(Human& human, float x)
     {
+        using Part = Zividuz::Scene::LevelHuman::CorpsePart;
         human.set_IsPlatformerPhysics(false);
-        human.set_PlatformerPosition(Vector2(x, 240) - Human::feetOffset);
+        const float y = 240.0f - 7.0f, spacing = Zividuz::Gameplay::Objects::HumanCorpse::partSpacing;
+        human.TeleportCorpsePart(Part::UPPER, Vector2(x - spacing, y));
+        human.TeleportCorpsePart(Part::MIDDLE, Vector2(x, y));
+        human.TeleportCorpsePart(Part::LOWER, Vector2(x + spacing, y));
     }
     int Count(const char* step) const { return static_cast<int>(std::count(steps.begin(), steps.end(), step)); }
     bool GettingUp(const Human& human) const
@@ -83,7 +88,8 @@ TEST_F(HumanBody, ThePositionsFollowTheWalkingBodyTheRagdollAndTheVehicle)
     EXPECT_EQ(human.get_EyesPosition(), c + Vector2(0, -19.5f) + Vector2(0, -4) + Vector2(0, 22));
     EXPECT_EQ(human.GetTargetBody(), &human.CorpseMiddleBody());
     EXPECT_EQ(human.get_AntennaPosition(), human.CorpseMiddlePosition());
-    EXPECT_EQ(human.CorpseMiddlePosition(), c + Vector2(0, 13.5f)) << "where standing up puts it back";
+    EXPECT_EQ(human.CorpseMiddlePosition(), human.get_Corpse().get_BodyMiddle()->center->Position())
+        << "the ragdoll's belly";
 
     Human& driver = Standing(360);
     int token = 0;
@@ -130,7 +136,7 @@ TEST_F(HumanBody, AKnockedDownHumanLiesForItsPeriodThenGetsUpWhereItFell)
     };
     for (const Case& c : {Case{ArmorType::NONE, 2.0f, 5, 7}, Case{ArmorType::SWAT, 0.5f, 0, 0}}) {
         SCOPED_TRACE(static_cast<int>(c.armour));
-        Human& human = Standing(c.armour == ArmorType::NONE ? 40 : 340, c.armour);
+        Human& human = Standing(c.armour == ArmorType::NONE ? 310 : 420, c.armour);
         const Vector2 feet = human.get_Position();
         human.get_Shield().set_Active(true);
         human.set_IsPlatformerPhysics(false);
@@ -140,7 +146,10 @@ TEST_F(HumanBody, AKnockedDownHumanLiesForItsPeriodThenGetsUpWhereItFell)
         EXPECT_FLOAT_EQ(human.GetUpTimer().Period(), c.period);
         const int lying = static_cast<int>(c.period * 60.0f) - 2;
         world.Step(lying);
+        world.Settle();
         EXPECT_FALSE(human.get_IsPlatformerPhysics()) << "not before its period";
+        const Vector2 lies = human.CorpseMiddlePosition();
+        EXPECT_NE(lies.X, feet.X) << "the ragdoll toppled";
         world.Step(4);
         world.Settle();
         ASSERT_TRUE(human.get_IsPlatformerPhysics());
@@ -148,10 +157,12 @@ TEST_F(HumanBody, AKnockedDownHumanLiesForItsPeriodThenGetsUpWhereItFell)
         EXPECT_TRUE(human.get_Body().IsActive());
         EXPECT_GE(human.gettingUpCycles, c.lowCycles);
         EXPECT_LE(human.gettingUpCycles, c.highCycles);
-        EXPECT_NEAR(human.get_Position().X, feet.X, 0.5f);
-        EXPECT_NEAR(human.get_Position().Y, feet.Y, 1.5f);
+        EXPECT_NEAR(human.get_Position().X, lies.X, 1.0f) << "where its ragdoll lay";
         EXPECT_EQ(human.tunnelOffset, Vector2());
         EXPECT_TRUE(human.canGetUp);
+        world.Step(30);
+        world.Settle();
+        EXPECT_NEAR(human.get_Position().Y, feet.Y, 1.5f) << "on the floor";
         steps.clear();
     }
 }
@@ -234,9 +245,9 @@ TEST_F(HumanBody, DeepWaterTopplesAWalkerAndDrownsARagdoll)
     human.PostPhysicsUpdate();
     EXPECT_FALSE(human.get_IsPlatformerPhysics()) << "16 px deep falls at once";
 
-    // Until the corpse has bodies, the ragdoll lies in the water where the walker fell.
+    // The ragdoll's belly in the water is what drowns it.
     water.depth = 0.5f;
-    human.get_Body().SetFluidSubmergence(water);
+    human.get_Corpse().get_BodyMiddle()->SetFluidSubmergence(water);
     human.GetUpTimer().Finish();
     for (int i = 0; i < 119; ++i)
         human.PostPhysicsUpdate();
@@ -245,7 +256,7 @@ TEST_F(HumanBody, DeepWaterTopplesAWalkerAndDrownsARagdoll)
     EXPECT_FALSE(human.get_IsPlatformerPhysics()) << "a submerged ragdoll never stands";
     human.PostPhysicsUpdate();
     EXPECT_EQ(human.health, 0) << "drowned at 120";
-    human.get_Body().SetFluidSubmergence(Physics::FluidSubmergence());
+    human.get_Corpse().get_BodyMiddle()->SetFluidSubmergence(Physics::FluidSubmergence());
     human.PostPhysicsUpdate();
     EXPECT_FALSE(human.get_IsPlatformerPhysics()) << "a dead ragdoll never stands";
 }
@@ -292,22 +303,22 @@ TEST_F(HumanBody, AnArmouredHumanLowOnHealthFlashes)
 TEST_F(HumanBody, TheShieldRisesOnDefenceAndDropsWhenNotWantedOrLying)
 {
     Human& guard = Standing(340, ArmorType::SWAT);
-    guard.Controller().defensiveAction = true;
+    guard.Controller().DefensiveTimeout().Set();
     guard.PostPhysicsUpdate();
     ASSERT_TRUE(guard.get_Shield().get_Active());
     EXPECT_EQ(guard.get_Shield().Segment().center->Position(), guard.get_PlatformerPosition() + Vector2(20, 0));
     EXPECT_EQ(guard.get_Shield().Normal(), Vector2(1, 0));
-    guard.Controller().defensiveAction = false;
+    guard.Controller().DefensiveTimeout().Finish();
     guard.PostPhysicsUpdate();
     EXPECT_FALSE(guard.get_Shield().get_Active());
-    guard.Controller().defensiveAction = true;
+    guard.Controller().DefensiveTimeout().Set();
     guard.PostPhysicsUpdate();
     ASSERT_TRUE(guard.get_Shield().get_Active());
     guard.set_IsPlatformerPhysics(false);
     EXPECT_FALSE(guard.get_Shield().get_Active()) << "down with the walking body";
 
     Human& worker = Standing(60);
-    worker.Controller().defensiveAction = true;
+    worker.Controller().DefensiveTimeout().Set();
     worker.PostPhysicsUpdate();
     EXPECT_FALSE(worker.get_Shield().get_Active()) << "only armoured humans raise one";
 }

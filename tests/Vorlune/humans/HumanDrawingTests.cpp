@@ -9,6 +9,7 @@
 #include "animation/AnimationNode.h"
 #include "animation/AnimationSystem.h"
 #include "gameplay/objects/humans/HumanAnimationFlags.h"
+#include "gameplay/objects/humans/HumanCorpse.h"
 #include "gameplay/weapons/Weapon.h"
 #include "graphics/BatchLayerManager.h"
 #include "graphics/FastSpriteBatch.h"
@@ -17,6 +18,7 @@
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/PlatformerBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -347,4 +349,87 @@ TEST(HumanFootsteps, AStepSoundsOnTheFloorUnderTheFeetLouderOnLanding)
     human.set_PlatformerPosition(Vector2(200, 40));
     human.PlayFootstep();
     EXPECT_EQ(sounds.played.size(), 2u);
+}
+
+// The corpse's drawing through the same sheet: a ragdoll human hands its drawing to its corpse.
+
+namespace {
+
+using CorpseDrawing = HumanDrawing;
+
+} // namespace
+
+TEST_F(CorpseDrawing, AWholeCorpseDrawsItsPartsACutOneItsIntestinesAHeadlessOneItsHeadOnItsSpine)
+{
+    using Zividuz::Gameplay::Objects::HumanCorpse;
+    const auto fall = [&](Human& h, bool dead) -> HumanCorpse& {
+        h._Character_FallDown(Zividuz::Engine::HurtType::MELEE, Vector2());
+        if (dead)
+            h.health = 0;
+        world.Step(2);
+        world.Settle();
+        h.get_Corpse().Update();
+        return h.get_Corpse();
+    };
+    const auto count = [](const std::vector<Quad>& quads, const std::string& part) {
+        return std::count_if(quads.begin(), quads.end(), [&](const Quad& q) { return q.part == part; });
+    };
+    HumanCorpse& corpse = fall(*human, true);
+    ASSERT_NE(corpse.get_Animation(), nullptr);
+    std::vector<Quad> quads = Draw(F::NONE);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(Parts(quads), (std::vector<std::string>{"legs", "head", "torso_only", "front_arm"}));
+    EXPECT_TRUE(corpse.drawn.legs && corpse.drawn.torso && corpse.drawn.head && corpse.drawn.frontArm);
+    EXPECT_FALSE(corpse.drawn.pelvisIntestines || corpse.drawn.bellyIntestines) << "a whole corpse: none";
+    for (const Quad& q : quads)
+        EXPECT_EQ(q.color.A, 77) << "in the owner's variant";
+
+    corpse.CutInHalf();
+    world.Step(3);
+    world.Settle();
+    corpse.Update();
+    quads = Draw(F::NONE);
+    EXPECT_TRUE(corpse.drawn.pelvisIntestines && corpse.drawn.bellyIntestines) << "a cut corpse: both";
+    EXPECT_EQ(count(quads, "?"), 2) << "the two intestines";
+
+    HumanConfig config;
+    Human& other = world.Humans().NewHuman(Vector2(100, 100), config);
+    world.Settle();
+    HumanCorpse& headless = fall(other, true);
+    const Vector2 target = headless.get_BodyUpper()->center->Position() + headless.get_UpperMiddle()->Normal() * 200;
+    headless._Holdable_Hold(headless.get_BodyUpper(), nullptr, target, Vector2(), Zividuz::Engine::HoldType::GRAB,
+                            0.02f);
+    ASSERT_TRUE(headless.isHeadSevered);
+    world.Step(2);
+    world.Settle();
+    headless.Update();
+    Human* was = human;
+    human = &other;
+    quads = Draw(F::NONE);
+    human = was;
+    EXPECT_FALSE(headless.drawn.head) << "the torso without its head";
+    EXPECT_TRUE(headless.drawn.severedHead && headless.drawn.spine);
+    EXPECT_EQ(count(quads, "head"), 0);
+
+    world.viewBox = Engine::AABB(-1000, -1000, -900, -900);
+    quads = Draw(F::NONE);
+    EXPECT_TRUE(quads.empty()) << "off screen";
+    EXPECT_FALSE(corpse.drawn.legs || corpse.drawn.torso || corpse.drawn.frontArm);
+}
+
+TEST_F(CorpseDrawing, AHeldLivingHumanWavesItsArm)
+{
+    human->_Character_FallDown(Zividuz::Engine::HurtType::MELEE, Vector2());
+    world.Step(2);
+    world.Settle();
+    auto& corpse = human->get_Corpse();
+    corpse.Update();
+    corpse._Holdable_Hold(corpse.get_BodyLower(), nullptr, corpse.get_BodyLower()->center->Position(), Vector2(),
+                          Zividuz::Engine::HoldType::GRAB, 0.02f);
+    Draw(F::NONE);
+    EXPECT_TRUE(corpse.drawn.wavingArm);
+    human->health = 0;
+    Draw(F::NONE);
+    EXPECT_TRUE(corpse.drawn.frontArm);
+    EXPECT_FALSE(corpse.drawn.wavingArm) << "the dead do not wave";
 }

@@ -369,7 +369,8 @@ struct HumanCrimes : HumanPool {
     // Standing humans, settled on the floor (feet at 240) or on the ledge (feet at 128).
     Human& Standing(float x, int32_t facing, float feetY = 240)
     {
-        Human& human = Get(Facing(facing), Vector2(x, feetY - 10));
+        // Watching only: no behaviour turns it.
+        Human& human = Quiet(Get(Facing(facing), Vector2(x, feetY - 10)));
         return human;
     }
     void Settle()
@@ -441,7 +442,8 @@ TEST_F(HumanCrimes, ACrimeNobodyOnScreenSeesIsDropped)
         HumanManager& humans = fresh.Humans();
         HumanConfig toSuspect = Facing(1), toObserver = Facing(c.facing);
         auto& suspect = *static_cast<Human*>(humans.GetNewHuman(Vector2(c.observerFeet == 128 ? 340 : 200, 230), toSuspect));
-        humans.GetNewHuman(Vector2(c.observerX, c.observerFeet - 10), toObserver);
+        Quiet(suspect);
+        Quiet(*static_cast<Human*>(humans.GetNewHuman(Vector2(c.observerX, c.observerFeet - 10), toObserver)));
         fresh.Step(45);
         fresh.Settle();
         humans.TryNoticeCrime(&suspect);

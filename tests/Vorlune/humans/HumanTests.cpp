@@ -453,7 +453,7 @@ TEST_F(HumanSaves, TheManagerAndItsHumansComeBackInBothForms)
     p.health = 640;
     world.Humans().JustBecomeCriminal(p);
     // The guard holds its shield up through the step.
-    s.Controller().defensiveAction = true;
+    s.Controller().DefensiveTimeout().Set();
     s.get_Shield().set_Active(true);
     s.get_Shield().Teleport(s.get_Position() + Vector2(20, -13), Vector2(1, 0));
     s.GetUpTimer().Set();

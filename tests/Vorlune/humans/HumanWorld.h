@@ -6,6 +6,7 @@
 
 #include "gameplay/objects/creature/GameMonsterWorld.h"
 #include "gameplay/objects/humans/Human.h"
+#include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
 #include "engine/errors/KeyNotFoundException.h"
@@ -16,6 +17,7 @@
 #include "ContentReader.h"
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -29,6 +31,25 @@ using Zividuz::Gameplay::Objects::HumanManager;
 using Zividuz::Gameplay::Objects::IHumanWorld;
 using Zividuz::Gameplay::Objects::ArmorType;
 using Zividuz::Gameplay::Objects::PropActionType;
+
+// A mind that writes no intention in any mode, for tests of the senses and the body alone: the
+// behaviours would walk, turn and aim the human.
+struct QuietBehavior final : Zividuz::Gameplay::AI::HumanController::BehaviorController {
+    using BehaviorController::BehaviorController;
+    void Reset(Zividuz::Gameplay::AI::HumanController::BehaviorMode, Zividuz::Gameplay::AI::HumanController::ActionMode,
+               bool, bool) override
+    {
+    }
+    void SetActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
+    void PlayActionMode(Zividuz::Gameplay::AI::HumanController::ActionMode) override {}
+};
+inline Human& Quiet(Human& human)
+{
+    using Mode = Zividuz::Gameplay::AI::HumanController::BehaviorMode;
+    for (Mode m : {Mode::NORMAL, Mode::PANIC, Mode::ARMED})
+        human.Controller().SetBehavior(m, std::make_unique<QuietBehavior>(human.Controller()));
+    return human;
+}
 
 class HumanWorld : public CreatureWorld, public IHumanWorld {
 public:
@@ -52,6 +73,8 @@ public:
             clock.time += Engine::IEngineTime::fixedStepSeconds;
             structureCheck.Reset();
             spikeArmorDuty.Reset();
+            enemyDetectorDuty.Reset();
+            panicPropagatorDuty.Reset();
             physics.SynchronizeWithMainThread();
             level->PostPhysicsUpdateObjects();
             if (ownHumans)
@@ -97,6 +120,23 @@ public:
     }
     Engine::Controller* PlayerControls() override { return CreatureWorld::PlayerControls(); }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    // The sight's world: the level starts at clock 0, the camera shows `view`.
+    double SecondsSinceStart() override { return clock.time; }
+    bool IsEnemyDetectorOnDuty() override { return allDuties || enemyDetectorDuty.IsOnDuty(); }
+    bool IsPanicPropagatorOnDuty() override { return allDuties || panicPropagatorDuty.IsOnDuty(); }
+    std::optional<Engine::AABB> CameraBoundsWithinChamber() override
+    {
+        if (!hasCamera)
+            return std::nullopt;
+        return view;
+    }
+    bool IsAIDisabledBySweep() override { return aiDisabledSweep; }
+    Engine::DutyCounter enemyDetectorDuty{host.frame, 2};
+    Engine::DutyCounter panicPropagatorDuty{host.frame, 2};
+    // Every caller on duty every step, for tests that count steps.
+    bool allDuties = false;
+    bool hasCamera = true;
+    bool aiDisabledSweep = false;
     // The weapons' camera, lighting and rumble, recorded; the particle set is a test's to give.
     void ShakeCamera(float amplitude, float duration) override { CreatureWorld::ShakeCamera(amplitude, duration); }
     void DirectionalShakeCamera(Vector2 direction, float duration) override
@@ -173,6 +213,23 @@ public:
     std::vector<std::pair<Framework::Color, float>> ambientColors;
     std::vector<std::pair<float, float>> vibrationDistributions;
     Zividuz::Gameplay::ParticleSystemSet* particles = nullptr;
+
+    // Deaths reach the music as the game's do; the places are kept.
+    void NotifyHumanKill(Vector2 position) override
+    {
+        humanKills.push_back(position);
+        CreatureWorld::NotifyKill();
+    }
+    std::vector<Vector2> humanKills;
+    // Whether a load restores a saved game (the corpses' bodies come back into the world).
+    bool IsLoadingFromSave() override { return loadingFromSave; }
+    bool loadingFromSave = false;
+    // The engine's first-head flag and the achievement requests, counted.
+    bool FirstHeadRippedOff() override { return firstHeadRippedOff; }
+    void SetFirstHeadRippedOff(bool value) override { firstHeadRippedOff = value; }
+    void UnlockFirstHeadRippedOff() override { ++firstHeadRippedOffUnlocks; }
+    bool firstHeadRippedOff = false;
+    int32_t firstHeadRippedOffUnlocks = 0;
 };
 
 } // namespace HumanTesting

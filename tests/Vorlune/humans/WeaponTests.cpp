@@ -30,11 +30,11 @@ TEST_F(WeaponFactory, NamesAreLowerCasedAndMatchedExactly)
                 {"assault_rifle", "assault_rifle", 2},
                 {"FlameThrower", "flamethrower", 3},
                 {"phaser", "phaser", 3},
+                {"TASER", "taser", 1},
                 {"", nullptr, 0},
                 {"Pistol ", nullptr, 0},
                 {"rifle", nullptr, 0},
-                // Their carriers' weapons come later.
-                {"taser", nullptr, 0},
+                // Its carrier's weapon comes later.
                 {"mech_minigun", nullptr, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

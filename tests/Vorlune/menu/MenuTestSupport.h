@@ -13,6 +13,7 @@
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "host/EngineSystem.h"
 #include "menu/IMenuServices.h"
+#include "saves/SaveManager.h"
 
 #include "SpriteFont.h"
 
@@ -157,6 +158,62 @@ public:
         return checkpoint;
     }
     bool ShowCredits() const override { return showCredits; }
+    bool CanLoadGame() const override { return !busy; }
+    bool CanSaveGame() const override { return !busy && savingEnabled; }
+    // Each slot from `saves` (by type and slot), empty where none is set.
+    void GetSaveFileList(Zividuz::Saves::SaveStateType type, std::span<Zividuz::Saves::SaveFileInfo> infos,
+                         int32_t count) override
+    {
+        log.Note("GetSaveFileList " + std::to_string(static_cast<int>(type)));
+        const size_t n = count < 0 ? infos.size() : std::min(infos.size(), static_cast<size_t>(count));
+        for (size_t i = 0; i < n; ++i) {
+            infos[i] = Zividuz::Saves::SaveFileInfo{};
+            infos[i].type = type;
+            infos[i].number = static_cast<int32_t>(i);
+            for (const auto& save : saves)
+                if (save.type == type && save.number == static_cast<int32_t>(i))
+                    infos[i] = save;
+        }
+    }
+    void LoadFromFileAsync(Zividuz::Saves::SaveStateType type, int32_t number) override
+    {
+        log.Note("LoadFromFileAsync " + std::to_string(static_cast<int>(type)) + " " + std::to_string(number));
+    }
+    bool SaveLastCheckpointAsync(Zividuz::Saves::SaveStateType type, int32_t number) override
+    {
+        log.Note("SaveLastCheckpointAsync " + std::to_string(static_cast<int>(type)) + " " + std::to_string(number));
+        // An accepted save keeps the manager busy until it ends.
+        busy = busy || acceptSave;
+        return acceptSave;
+    }
+    uint64_t SubscribeFinishSaving(std::function<void()> handler) override
+    {
+        return finishSaving.Subscribe(std::move(handler));
+    }
+    void UnsubscribeFinishSaving(uint64_t token) override { finishSaving.Unsubscribe(token); }
+    ConfigurationFile* Settings() override { return settings; }
+    const AllConfigFieldValues* ConfigValues() const override { return configValues; }
+    void SetResolutionFromSettings() override { log.Note("SetResolutionFromSettings"); }
+    void PlayTestVibration() override { log.Note("PlayTestVibration"); }
+    void ShowKeyPrompt(const LocToken& action, InputType listened, KeyPromptClosed closed) override
+    {
+        log.Note("ShowKeyPrompt " + action.token + " " + std::to_string(static_cast<int>(listened)) + " " +
+                 std::to_string(vendor));
+        keyPrompt = std::move(closed);
+    }
+    int32_t GamepadVendor() const override { return vendor; }
+    IGlyphedStringHost* GlyphHost() override { return glyphHost; }
+    bool IsInGame() const override { return inGame; }
+    void AskQuestion(std::string_view text, Popups::ButtonsType buttons, QuestionClosed closed) override
+    {
+        log.Note("AskQuestion " + std::string(text) + " " + std::to_string(static_cast<int>(buttons)));
+        question = std::move(closed);
+    }
+    std::string FormatText(const LocToken& token, std::string_view parameter) override
+    {
+        return token.token + "(" + std::string(parameter) + ")";
+    }
+    void ConsoleError(std::string_view message) override { log.Note("ERROR: " + std::string(message)); }
 
     void LoadLevel(const std::string& name) override { log.Note("LoadLevel " + name); }
     void LoadMenu() override { log.Note("LoadMenu"); }
@@ -186,6 +243,17 @@ public:
     bool showCredits = false;
     bool canRestart = true;
     bool modsInstalled = false;
+    bool busy = false;
+    bool savingEnabled = true;
+    bool acceptSave = true;
+    bool inGame = false;
+    std::vector<Zividuz::Saves::SaveFileInfo> saves;
+    PlatformAPI::Event<> finishSaving;
+    ConfigurationFile* settings = nullptr;
+    const AllConfigFieldValues* configValues = nullptr;
+    KeyPromptClosed keyPrompt;
+    int32_t vendor = 0;
+    IGlyphedStringHost* glyphHost = nullptr;
 };
 
 // Answers every sound path with a description naming it, and notes the sounds played.

@@ -98,6 +98,7 @@ PlayResult PlayRun::Play(uint64_t steps)
         parsed = InputScript::Parse(script, "script");
     Zividuz::CLIParser::Parse(arguments);
     TempDir data;
+    const std::filesystem::path root = dataFolder.empty() ? data.Path() : dataFolder;
     PlayResult result;
     // Input starts clean: nothing held from an earlier run or test.
     Framework::InputEvents::Shutdown();
@@ -124,10 +125,10 @@ PlayResult PlayRun::Play(uint64_t steps)
             GameModes::createMenu = [this, &host](GameModeParams&) { return firstMode(*host); };
 
         EngineOptions options;
-        options.dataRoot = data.Path();
-        options.createPlatform = [&data] {
+        options.dataRoot = root;
+        options.createPlatform = [&root] {
             return std::make_unique<PlatformAPI::PlatformDesktop>(
-                PlatformAPI::DesktopOptions{nullptr, data.Path(), std::vector<PlatformAPI::StorefrontCandidate>{}, {}});
+                PlatformAPI::DesktopOptions{nullptr, root, std::vector<PlatformAPI::StorefrontCandidate>{}, {}});
         };
         options.createSettings = [](PlatformAPI::Platform& platform) -> std::unique_ptr<ISettings> {
             return HostSettings::ForPlatform(platform);
@@ -137,7 +138,8 @@ PlayResult PlayRun::Play(uint64_t steps)
         if (worldModes)
             Zividuz::Gameplay::InstallWorldModes(*host);
         if (menuMode && !firstMode)
-            Zividuz::Menu::InstallMenuMode(*host, Zividuz::Program::Version());
+            Zividuz::Menu::InstallMenuMode(*host, Zividuz::Program::Version(),
+                                           [engine = host.get()] { return engine->ConfigValues(); });
         ConfigurationFile* file = host->Settings()->File();
         file->videoFullscreen.SetValue(false);
         file->videoResolution.SetValue({windowWidth, windowHeight});
@@ -153,7 +155,7 @@ PlayResult PlayRun::Play(uint64_t steps)
         host->Dispose();
         host.reset();
         {
-            std::ifstream in(data.Path() / "gamelog.txt", std::ios::binary);
+            std::ifstream in(root / "gamelog.txt", std::ios::binary);
             result.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         result.steps = run.StepsRun();

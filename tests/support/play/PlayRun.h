@@ -68,6 +68,8 @@ public:
     // act on the running game step by step.
     std::function<void(Zividuz::Engine::EngineSystem&, uint64_t step)> eachStep;
     // The window (windowed; smaller than the offscreen driver's 1024 x 768 desktop).
+    // The data folder (settings, saves, log); empty: a fresh temporary one for this run.
+    std::filesystem::path dataFolder;
     int windowWidth = 640;
     int windowHeight = 360;
 

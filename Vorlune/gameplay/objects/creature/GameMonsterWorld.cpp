@@ -427,4 +427,24 @@ CocoonManager* GameMonsterWorld::Cocoons()
     return level ? dynamic_cast<CocoonManager*>(level->Cocoons()) : nullptr;
 }
 
+double GameMonsterWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
+
+bool GameMonsterWorld::IsEnemyDetectorOnDuty() { return game->Engine().Duties().enemyDetector.IsOnDuty(); }
+
+std::optional<Engine::AABB> GameMonsterWorld::CameraBoundsWithinChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    if (!camera)
+        return std::nullopt;
+    Engine::AABB box;
+    box.Update(camera->BoundsWithinChamber());
+    return box;
+}
+
+bool GameMonsterWorld::IsAIDisabledBySweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(Engine::CameraSweepFlag::AI_DISABLED);
+}
+
 } // namespace Zividuz::Gameplay::Objects

@@ -1,12 +1,15 @@
 #pragma once
 // The creature's world over a running game system and its engine host: clock, duty counters,
 // sprites, sounds, input, particles and the level come from them. It owns the level's joint
-// pool, and, until the overworld state exists, the two skill states and the stored worms.
+// pool, and, until the overworld state exists, the two skill states and the stored worms. It is
+// also the sight's world of the creature's own AI.
+#include "gameplay/ai/IDetectorWorld.h"
 #include "gameplay/objects/creature/IMonsterWorld.h"
 #include "gameplay/objects/creature/MonsterJointPool.h"
 #include "gameplay/objects/skills/MonsterSkillState.h"
 #include "physics/RaycastResult.h"
 
+#include <optional>
 #include <vector>
 
 namespace Zividuz::Engine {
@@ -15,7 +18,7 @@ class GameSystem;
 
 namespace Zividuz::Gameplay::Objects {
 
-class GameMonsterWorld final : public IMonsterWorld {
+class GameMonsterWorld final : public IMonsterWorld, public AI::IDetectorWorld {
 public:
     // Without an overworld the world's own normal flavour starts as the overworld's set-up
     // leaves it: grab, roar and one energy unit unlocked.
@@ -109,6 +112,12 @@ public:
     Scene::Layer* ForegroundLayer() override;
     Scene::Layer* BackgroundLayer() override;
     CocoonManager* Cocoons() override;
+    // AI::IDetectorWorld
+    double SecondsSinceStart() override;
+    bool IsEnemyDetectorOnDuty() override;
+    std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    std::optional<Engine::AABB> CameraBoundsWithinChamber() override;
+    bool IsAIDisabledBySweep() override;
 
 private:
     Engine::GameSystem* game;
@@ -116,6 +125,7 @@ private:
     MonsterSkillState light, dark;
     int32_t worms = 0;
     std::vector<Physics::RaycastResult> raycastResults;
+    std::vector<Physics::Body*> tmpBodies;
 };
 
 } // namespace Zividuz::Gameplay::Objects

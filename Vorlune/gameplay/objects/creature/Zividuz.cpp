@@ -25,7 +25,7 @@ using Physics::CollisionMask;
 
 namespace {
 
-// The biomass AI's controller until the AI lands: no intention at all.
+// A computer-driven creature's mind where no AI is installed: no intention at all.
 class IdleBiomassController final : public Engine::Controller {
 public:
     void Update() override {}
@@ -149,6 +149,8 @@ void Zividuz::InitializeBasics()
 
 void Zividuz::SetAI()
 {
+    if (!aiController && aiMaker)
+        aiController = aiMaker(*world, *this);
     if (!aiController)
         aiController = std::make_unique<IdleBiomassController>();
     controller = aiController.get();

@@ -124,6 +124,11 @@ public:
     void Reset();
     void InitializeBasics();
     void SetAI();
+    // Makes the biomass AI's mind for a computer-driven creature; the AI installs it at start-up.
+    // Without it (or when it makes none) the creature gets a mind with no intention.
+    // A plain pointer, so it is set before any installer runs.
+    using AIMaker = std::unique_ptr<Engine::Controller> (*)(IMonsterWorld& world, Zividuz& creature);
+    static inline AIMaker aiMaker = nullptr;
 
     void CreateClassBiomass(MonsterClass monsterClass, Vector2 seed, bool startsInJar);
     void CreateBiomassOfCertainSize(int biomassCount, Vector2 seed, bool startsInJar);
@@ -314,7 +319,7 @@ public:
     std::optional<Engine::TimeTracker> fireCooldown, hurtCooldown, hurtFeedbackCooldown, classChangeCooldown;
     int32_t classChangeDirection = 1;
     std::optional<Engine::SweepVector2> cameraOffset;
-    // The biomass AI's controller once SetAI made it; it reports no intention until the AI lands.
+    // The biomass AI's controller once SetAI made it.
     std::unique_ptr<Engine::Controller> aiController;
     Engine::Controller* controller = nullptr;
     bool isPlayable = true;

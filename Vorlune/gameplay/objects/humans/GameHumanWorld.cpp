@@ -11,7 +11,11 @@
 #include "engine/input/PlayerControls.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
+#include "engine/time/DutySlots.h"
 #include "gameplay/ParticleSystemSet.h"
+#include "gameplay/world/GameWorld.h"
+#include "sound/music/MusicState.h"
+#include "gameplay/objects/verlets/GameVerletWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/Chamber.h"
@@ -19,6 +23,8 @@
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
 
+#include "Platform.h"
+#include "PlatformEnums.h"
 #include "Texture2D.h"
 
 namespace Zividuz::Gameplay::Objects {
@@ -89,6 +95,28 @@ std::optional<Engine::AABB> GameHumanWorld::CurrentChamber()
     return chamber->Bounds();
 }
 
+bool GameHumanWorld::IsPanicPropagatorOnDuty() { return game->Engine().Duties().panicPropagator.IsOnDuty(); }
+
+double GameHumanWorld::SecondsSinceStart() { return game->SecondsSinceStart(); }
+
+bool GameHumanWorld::IsEnemyDetectorOnDuty() { return game->Engine().Duties().enemyDetector.IsOnDuty(); }
+
+std::optional<Engine::AABB> GameHumanWorld::CameraBoundsWithinChamber()
+{
+    const Engine::Camera* camera = game->Camera();
+    if (!camera)
+        return std::nullopt;
+    Engine::AABB box;
+    box.Update(camera->BoundsWithinChamber());
+    return box;
+}
+
+bool GameHumanWorld::IsAIDisabledBySweep()
+{
+    const Engine::Camera* camera = game->Camera();
+    return camera && camera->sweep.IsFlagSetAndSweeping(Engine::CameraSweepFlag::AI_DISABLED);
+}
+
 Engine::Controller* GameHumanWorld::PlayerControls() { return game->Engine().Controls(); }
 
 void GameHumanWorld::ShakeCamera(float amplitude, float duration)
@@ -124,6 +152,13 @@ void GameHumanWorld::PlayControllerVibration(const Engine::VibrationSetting& cur
 }
 
 ParticleSystemSet* GameHumanWorld::Particles() { return game->AllParticles(); }
+
+IVerletWorld* GameHumanWorld::VerletWorld()
+{
+    if (!verlets)
+        verlets = std::make_unique<GameVerletWorld>(*game);
+    return verlets.get();
+}
 
 Graphics::Spritesheet& GameHumanWorld::HumanSpritesheet(const std::string& name)
 {
@@ -164,6 +199,31 @@ bool GameHumanWorld::DebugActiveShooter()
     Engine::ISettings* settings = game->Engine().Settings();
     const Engine::ConfigurationFile* file = settings ? settings->File() : nullptr;
     return file && file->debugActiveShooter.Value();
+}
+
+void GameHumanWorld::NotifyHumanKill(Framework::Vector2)
+{
+    if (Gameplay::MusicState* music = game->MusicState())
+        music->NotifyKill();
+}
+
+bool GameHumanWorld::SpeedHurt(bool canHurt, Framework::Vector2 positionDifference,
+                               Framework::Vector2 velocityDifference, Engine::GameObject* aggressor,
+                               Physics::Body& target, float factor)
+{
+    auto* world = dynamic_cast<GameWorld*>(game);
+    return world && world->SpeedHurt(canHurt, positionDifference, velocityDifference, aggressor, target, factor);
+}
+
+bool GameHumanWorld::IsLoadingFromSave() { return game->IsLoadingFromSave(); }
+
+bool GameHumanWorld::FirstHeadRippedOff() { return game->Engine().FirstHeadRippedOff(); }
+
+void GameHumanWorld::SetFirstHeadRippedOff(bool value) { game->Engine().SetFirstHeadRippedOff(value); }
+
+void GameHumanWorld::UnlockFirstHeadRippedOff()
+{
+    game->Engine().Platform().Achievements().UnlockAchievement(PlatformAPI::PlatformAchievement::FIRST_HEAD_RIPPED_OFF);
 }
 
 } // namespace Zividuz::Gameplay::Objects

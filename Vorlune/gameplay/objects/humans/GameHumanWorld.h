@@ -1,6 +1,9 @@
 #pragma once
 // The humans' world over a running game system and its engine host.
 #include "gameplay/objects/humans/IHumanWorld.h"
+#include "gameplay/objects/verlets/VerletObject.h"
+
+#include <memory>
 
 namespace Zividuz::Engine {
 class GameSystem;
@@ -29,6 +32,11 @@ public:
     std::optional<Engine::AABB> CurrentChamber() override;
     Engine::Controller* PlayerControls() override;
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    bool IsPanicPropagatorOnDuty() override;
+    double SecondsSinceStart() override;
+    bool IsEnemyDetectorOnDuty() override;
+    std::optional<Engine::AABB> CameraBoundsWithinChamber() override;
+    bool IsAIDisabledBySweep() override;
     void ShakeCamera(float amplitude, float duration) override;
     void DirectionalShakeCamera(Framework::Vector2 direction, float duration) override;
     Framework::Vector2 CameraCenter() override;
@@ -36,6 +44,7 @@ public:
     void PlayControllerVibration(const Engine::VibrationSetting& curve, float timeScaleDistribution,
                                  float intensityDistribution, float strength) override;
     ParticleSystemSet* Particles() override;
+    IVerletWorld* VerletWorld() override;
     Graphics::Spritesheet& HumanSpritesheet(const std::string& name) override;
     bool IsVisible(const Engine::AABB& box) override;
     Engine::Materials::MaterialSystem* Materials() override;
@@ -43,11 +52,19 @@ public:
     std::unique_ptr<Engine::HotReloadMonoAsset<Framework::Texture2D>> LoadHumanColors() override;
     std::optional<Engine::AABB> VisibleBounds() override;
     bool DebugActiveShooter() override;
+    void NotifyHumanKill(Framework::Vector2 position) override;
+    bool SpeedHurt(bool canHurt, Framework::Vector2 positionDifference, Framework::Vector2 velocityDifference,
+                   Engine::GameObject* aggressor, Physics::Body& target, float factor) override;
+    bool IsLoadingFromSave() override;
+    bool FirstHeadRippedOff() override;
+    void SetFirstHeadRippedOff(bool value) override;
+    void UnlockFirstHeadRippedOff() override;
 
     Engine::GameSystem& Game() const { return *game; }
 
 private:
     Engine::GameSystem* game;
+    std::unique_ptr<IVerletWorld> verlets;
     std::vector<Physics::Body*> tmpBodies;
 };
 

@@ -47,7 +47,6 @@ Human::HumanBrain::HumanBrain(Human& owner)
 {
 }
 
-Framework::Vector2 Human::HumanBrain::BowelPosition(float) { return human->get_Position(); }
 
 // Human
 
@@ -171,6 +170,7 @@ void Human::CreateBody()
     body->grabImportance = Physics::GrabPriority::USEFUL_PLUS;
     body->canBeHeld = false;
     body->userData = this;
+    body->OnCollision.Subscribe([this](const Physics::BodyCollision& c) { OnBiomassCollision(c); });
 }
 
 void Human::InitializeForLoad(IHumanWorld& world)
@@ -240,6 +240,8 @@ void Human::StartNewLife()
     isEnabled = true;
     drowning = 0;
     burner->Reset();
+    // The mind forgets the last life too; its reset alone keeps it, as leaving a vehicle needs.
+    aiController->StartNewLife();
 }
 
 void Human::OnReturnToPool(Human* other)
@@ -287,13 +289,6 @@ void Human::KillMe()
 {
     if (parent)
         parent->KillHuman(*this);
-}
-
-void Human::Update()
-{
-    if (!isEnabled)
-        return;
-    wasGrounded = get_IsGrounded();
 }
 
 void Human::set_Weapon(std::unique_ptr<Weapons::Weapon> value)
@@ -359,47 +354,7 @@ Components::Brain* Human::get__HasBrain_Brain() { return brain.get(); }
 
 Scene::MaterialType Human::get__Material_GetMaterial() { return Scene::MaterialType::WET; }
 
-void Human::_Hurtable_Hurt(Engine::HurtType, GameObject*, float, Vector2, Vector2, Body*)
-{
-    if (!isEnabled)
-        return;
-}
-
-void Human::TeleportCorpsePart(CorpsePart, Vector2) {}
-
-// The per-step control and sensing; each traces its turn until it does its work.
-void Human::Control()
-{
-    if (traceBody)
-        traceBody(*this, "Control");
-}
-
-void Human::Confuse(float)
-{
-    if (traceBody)
-        traceBody(*this, "Confuse");
-}
-
-void Human::RecognizeObjectsDuringImpersonation()
-{
-    if (traceBody)
-        traceBody(*this, "RecognizeObjectsDuringImpersonation");
-}
-
-void Human::DetectTurning()
-{
-    if (traceBody)
-        traceBody(*this, "DetectTurning");
-}
-
-// The enemy detector's answer; nothing is detected before the human has one.
-bool Human::IsEnemyBeingDetected() const { return false; }
-
-void Human::DieQuietly()
-{
-    health = 0;
-    hasDiedSuccessfully = true;
-}
+bool Human::IsEnemyBeingDetected() const { return aiController && aiController->IsBeingDetected(); }
 
 bool Human::get_CanDropWeapon() const { return aiController->canDropWeapon; }
 

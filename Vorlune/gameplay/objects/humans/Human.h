@@ -45,6 +45,7 @@ struct AnimationBatches;
 } // namespace Zividuz::Animation
 namespace Zividuz::Physics {
 class PhysicalPoint;
+struct BodyCollision;
 namespace Bodies {
 class PlatformerBody;
 }
@@ -65,6 +66,7 @@ namespace Zividuz::Gameplay::Objects {
 class HumanCorpse;
 class HumanManager;
 class IHumanWorld;
+class PlainDoor;
 class Vehicle;
 
 class Human : public Engine::GameObject, public Scene::LevelHuman, public Sequences::SequenceHuman {
@@ -104,9 +106,24 @@ public:
     class HumanBrain : public Components::Brain {
     public:
         explicit HumanBrain(Human& owner);
-        bool IsImpersonableByTadpole() override { return false; }
-        bool CanTransformInto() override { return true; }
-        Vector2 BowelPosition(float) override;
+        bool IsImpersonableByTadpole() override { return true; }
+        bool CanTransformInto() override;
+        float RangeMultiplier() override { return 2.0f; }
+        bool ShowCursor() override;
+        void CompleteUltimateImpersonation() override;
+        int32_t HostilityLevel() override;
+        Components::ThreatLevel ThreatLevel() override;
+        Vector2 BowelPosition(float t) override;
+        int32_t NodesWorth() override { return 2; }
+        Engine::AABB get__Followable_AABB() override;
+        Vector2 _Followable_Position(float t) override;
+        Vector2 get__Followable_ChamberPosition() override;
+        Vector2 get__Followable_Velocity() override;
+        void StartImpersonation(Engine::Controller* controller, PlayerImpersonation* impersonation) override;
+        void EndImpersonation() override;
+        void Panic(Vector2 position) override;
+        void HearSound(const Sounds::AISoundPropagation& sound) override;
+        void DrawTransformation(Graphics::BatchManager& batches) override;
 
         Human* human;
     };
@@ -115,6 +132,7 @@ public:
     // getting-up timer are written after them.
     struct Data : Saves::DataModel<Human> {
         Saves::Ref parent;
+        Saves::Ref aiController;
         ArmorType armorType = ArmorType::NONE;
         PropActionType propAction = PropActionType::NONE;
         Framework::Color variant;
@@ -135,6 +153,7 @@ public:
         Saves::Ref itemDrop;
         Saves::Ref burner;
         Saves::Ref shield;
+        Saves::Ref corpse;
         Vector2 platformerPosition;
         std::string weapon;
         Saves::CopiedData::TimeTracker getUpTimer;
@@ -193,16 +212,12 @@ public:
     void DampBody();
     // A human handed out again or revived starts afresh: nothing of its last life stays.
     void StartNewLife();
-    // The per-step control and sensing the body's step calls.
-    void Control();
-    void Confuse(float seconds);
-    void RecognizeObjectsDuringImpersonation();
-    void DetectTurning();
+    // The mind's detector sees its enemy: the shooter selectors prefer such a guard.
     bool IsEnemyBeingDetected() const;
     // The corpse's middle part; until the corpse has bodies, the walking body where it fell.
     Physics::Body& CorpseMiddleBody() const;
     Vector2 CorpseMiddlePosition() const;
-    // The body's step as it takes its turns, for a test to follow them.
+    // The control step's turns (control, turning, confusion, recognition), for a test to follow.
     static inline std::function<void(const Human& human, const char* step)> traceBody;
 
     // GameObject
@@ -221,11 +236,37 @@ public:
     Scene::MaterialType get__Material_GetMaterial() override;
     void _Hurtable_Hurt(Engine::HurtType type, GameObject* aggressor, float amount, Vector2 force, Vector2 position,
                         Body* affectedBody) override;
-    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return false; }
-    // Until the controller's senses take sounds in, a human hears nothing (a shot no longer throws).
-    void _Hearing_HearSound(Vector2, float, Sounds::AISoundType) override {}
-    bool get__Hurtable_IsStunned() override { return false; }
-    bool get__Hurtable_IsDead() override { return health <= 0; }
+    bool _Hurtable_AbsorbsDamage(Engine::HurtType, Body*) override { return true; }
+    // Heard only while its own mind drives it: a possessed human hears nothing.
+    void _Hearing_HearSound(Vector2 position, float attenuation, Sounds::AISoundType type) override;
+    bool get__Hurtable_IsStunned() override;
+    bool get__Hurtable_IsDead() override { return health < 1; }
+    // Damage, death and the capability members that follow the body (HumanDamage.cpp).
+    void _Hurtable_ForceVulnerability() override;
+    void _Character_FallDown(Engine::HurtType type, Vector2 force) override;
+    void OnBiomassCollision(const Physics::BodyCollision& collision);
+    void Die(bool quietly);
+    void BecomeZombie();
+    void DestroyTorso();
+    void DestroyLegs();
+    Vector2 _Followable_Position(float t) override;
+    Vector2 _Followable_JammerPosition(float t) override;
+    Vector2 get__Followable_ChamberPosition() override;
+    Vector2 get__Followable_Velocity() override;
+    bool get__Impaleable_UsesTheWholeArmor() override { return false; }
+    bool _Impaleable_IsBodyPartImpalable(Body* b, bool& removeExistingSpikes) override;
+    Body* _Impaleable_GetClosestPart(Vector2 position) override;
+    Vector2 _Impaleable_GetImpalementPosition(float t, Body* b) override;
+    Vector2 _Impaleable_GetImpalementNormal(Body* b) override;
+    Engine::BlastShieldConfig get__BombTarget_BlastShield() override { return {}; }
+    bool get__BombTarget_IsTeleporting() override { return false; }
+    GameObject* get__BombTarget_TargetObject() override { return this; }
+    void _BombTarget_StickToBomb() override {}
+    GameObject* _BombTarget_GetNewPart(GameObject* currentPart, Vector2 position) override;
+    void _BombTarget_ReceiveFullBlast() override;
+    // What the vehicle does for a hit and a death, reported by name with the human concerned
+    // until the vehicles exist.
+    static inline std::function<void(const char* seam, Human& human)> traceSeam;
 
     // Scene::LevelHuman
     void set_IsPlatformerPhysics(bool value) override;
@@ -234,7 +275,7 @@ public:
     void SetEnabled(bool value) override;
 
     // Sequences::SequenceHuman
-    void UpdateAISensors() override {}
+    void UpdateAISensors() override;
     bool isClimbing() const override { return climbing; }
     void IsClimbing(bool value) override { set_IsClimbing(value); }
     bool canClimb() const override { return canClimbHere; }
@@ -393,6 +434,27 @@ public:
     bool IsRunning() const;
     bool IsAlarmedController() const;
     void DropWeapon();
+
+    // The per-step control, turning, senses and interactions.
+    void Control();
+    void UseWeapon(Engine::Controller& controller);
+    void UseWeaponAsAI();
+    void TurnTo(int32_t value);
+    void DetectTurning();
+    void TriggerTurningAnimation();
+    bool InteractWithObjects(Physics::Body& other, const Engine::AABB& box);
+    bool InteractWithDoor(PlainDoor* door);
+    void PlayInteraction(int32_t index, float dx);
+    void RecognizeObjectsDuringImpersonation();
+    void MountNearbyVehicle();
+    void Confuse();
+    void BeScared();
+    void Scream();
+    void PanicBreathing();
+    void PlayScream(Sounds::SoundDescription* sound);
+    bool CanPerformSpecialActionNow() const;
+    // Stands in for the manager's shooter selection in tests: whether this AI human may fire.
+    std::function<bool(Human&)> canShootHook;
     // What Human+Data's load does for the tree: a lying human wakes on its getting-up node.
     void OnLoadAnimation();
 

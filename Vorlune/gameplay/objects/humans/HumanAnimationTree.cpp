@@ -307,13 +307,6 @@ void Human::CreateAnimation()
     propAnimations = std::make_unique<PropAnimations>(*this, c);
 }
 
-void Human::DropWeapon()
-{
-    // The weapon itself leaves with the armed behaviours; the tree already shows empty hands.
-    if (animation && animationUnarmed)
-        SwitchRootTo(*animationUnarmed);
-}
-
 void Human::OnLoadAnimation()
 {
     if (!animation)

@@ -119,7 +119,7 @@ void Human::set_IsPlatformerPhysics(bool value)
         if (shield->get_Active())
             shield->set_Active(false);
         wasCorpseEverSpawned = true;
-        // The corpse's revival at centre + feetOffset comes with its bodies.
+        corpse->Revive(center->Position() + feetOffset);
         getUpTimer->Set(GetUpPeriod(*this));
         return;
     }
@@ -133,7 +133,7 @@ void Human::set_IsPlatformerPhysics(bool value)
         center->SetVelocity(Vector2());
         center->TeleportTo(standAt);
         body->UpdateAABB();
-        Confuse(1.0f);
+        Confuse();
     }
     if (!HasRoomToStand())
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/errors/EngineException.h"
 #include "gameplay/objects/creature/CreatureData.h"
+#include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanCorpse.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
@@ -52,6 +53,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
 {
     type.Name(record, vorluneModule).Base<Saves::DataModel<>>();
     type.Field("parent", &Data::parent);
+    type.Field("aiController", &Data::aiController);
     type.Field("armorType", &Data::armorType);
     type.Field("propAction", &Data::propAction);
     type.Field("variant", &Data::variant);
@@ -72,6 +74,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
     type.Field("itemDrop", &Data::itemDrop);
     type.Field("burner", &Data::burner);
     type.Field("shield", &Data::shield);
+    type.Field("corpse", &Data::corpse);
     type.Field("platformerPosition", &Data::platformerPosition);
     type.Field("weapon", &Data::weapon);
     type.Field("getUpTimer", &Data::getUpTimer);
@@ -80,6 +83,7 @@ void Human::Data::Describe(Reflection::TypeBuilder<Data>& type)
 void Human::Data::OnSave(Saves::DataInstances& instances, Human& human)
 {
     parent = instances.SaveRef(human.parent);
+    aiController = instances.SaveRef(human.aiController.get());
     armorType = human.armorType;
     propAction = human.propAction;
     variant = human.variant;
@@ -100,6 +104,7 @@ void Human::Data::OnSave(Saves::DataInstances& instances, Human& human)
     itemDrop = instances.SaveRef(human.itemDrop.get());
     burner = instances.SaveRef(human.burner.get());
     shield = instances.SaveRef(human.shield.get());
+    corpse = instances.SaveRef(static_cast<Engine::GameObject*>(human.corpse.get()));
     platformerPosition = human.get_PlatformerPosition();
     weapon = human.weapon ? human.weapon->name : std::string();
     getUpTimer.CopyFrom(*human.getUpTimer);
@@ -153,6 +158,12 @@ void Human::Data::OnLoad(Saves::DataInstances& instances, Saves::World*, Human& 
         instances.Provide<Components::IShieldWorld>(shields);
         instances.Provide<Components::IItemDropWorld>(drops);
     }
+    // A record without its mind gets a new one from InitializeForLoad.
+    if (aiController.i > 0)
+        human.aiController = TakeComponent<AI::HumanController>(instances, aiController, "aiController");
+    // The corpse reads its owner's health when it is made again.
+    if (corpse.i != Saves::Ref::invalidIndex)
+        human.corpse = Engine::Owned<HumanCorpse>(TakeComponent<HumanCorpse>(instances, corpse, "corpse").release());
     human.InitializeForLoad(*world);
     human.set_PlatformerPosition(platformerPosition);
 
@@ -183,9 +194,11 @@ const Reflection::Registration<Human::Data> dataRegistration;
 void RegisterHumanSavedTypes()
 {
     Saves::SavedTypes::Add("Human", Reflection::TypeOf<Human::Data>());
+    Saves::SavedTypes::Add("HumanController", Reflection::TypeOf<AI::HumanController::Data>());
     Saves::SavedTypes::Add("HumanManager", Reflection::TypeOf<HumanManager::HumanManagerData>());
     Saves::SavedTypes::Add("Shield", Reflection::TypeOf<Shield::Data>());
     Saves::SavedTypes::Add("ItemDrop", Reflection::TypeOf<ItemDrop::Data>());
+    Saves::SavedTypes::Add("HumanCorpse", Reflection::TypeOf<HumanCorpse::Data>());
 }
 
 namespace {

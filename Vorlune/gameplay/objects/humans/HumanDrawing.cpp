@@ -62,8 +62,10 @@ void Human::DrawBody(const AnimationBatches& frame, Graphics::BatchManager* batc
     if (antennaShown && !(flags & F::ANTENNA_FRONT))
         antenna->Draw(*batches, true);
     // A ragdoll is its corpse's to draw.
-    if (!isPlatformerPhysics)
+    if (!isPlatformerPhysics) {
+        corpse->Draw(frame);
         return;
+    }
     if (!game->IsVisible(aabb))
         return;
     const bool weaponVisible = (flags & F::WEAPON_VISIBLE) != 0;

@@ -5,6 +5,7 @@
 // their weapons the weapons' one.
 #include "engine/content/HotReloadMonoAsset.h"
 #include "engine/math/AABB.h"
+#include "gameplay/ai/IDetectorWorld.h"
 #include "gameplay/objects/components/Burner.h"
 #include "gameplay/objects/components/ItemDrop.h"
 #include "gameplay/objects/components/Shield.h"
@@ -40,7 +41,8 @@ class Vehicle;
 class IHumanWorld : public Components::IBurnerWorld,
                     public Components::IShieldWorld,
                     public Components::IItemDropWorld,
-                    public Weapons::IWeaponWorld {
+                    public Weapons::IWeaponWorld,
+                    public AI::IDetectorWorld {
 public:
     ~IHumanWorld() override = default;
     const Engine::IEngineTime& Clock() override = 0;
@@ -57,7 +59,9 @@ public:
     // The engine's player controls; null without them.
     virtual Engine::Controller* PlayerControls() = 0;
     // The scratch list of bodies shared by body queries.
-    virtual std::vector<Physics::Body*>& TmpBodies() = 0;
+    std::vector<Physics::Body*>& TmpBodies() override = 0;
+    // Asks the engine's panic-propagator duty counter once: whether this caller works this step.
+    virtual bool IsPanicPropagatorOnDuty() = 0;
     // The loaded sheet or suite of a human model; KeyNotFoundException naming it when none is.
     virtual Graphics::Spritesheet& HumanSpritesheet(const std::string& name) = 0;
     // Whether a box shows in the camera's view; everything shows without a camera.
@@ -83,6 +87,20 @@ public:
         (void)vehicle;
         return {};
     }
+    // Deaths, corpses and their knocks: the music hears of a kill; a fast knock hurts what it
+    // hits (false when it did not); whether the level is being restored from a save.
+    virtual void NotifyHumanKill(Framework::Vector2 /*position*/) {}
+    virtual bool SpeedHurt(bool /*canHurt*/, Framework::Vector2 /*positionDifference*/,
+                           Framework::Vector2 /*velocityDifference*/, Engine::GameObject* /*aggressor*/,
+                           Physics::Body& /*target*/, float /*factor*/)
+    {
+        return false;
+    }
+    virtual bool IsLoadingFromSave() { return false; }
+    // The engine's flag of the first head torn off in this run, and its achievement.
+    virtual bool FirstHeadRippedOff() { return false; }
+    virtual void SetFirstHeadRippedOff(bool /*value*/) {}
+    virtual void UnlockFirstHeadRippedOff() {}
 };
 
 } // namespace Zividuz::Gameplay::Objects

@@ -151,7 +151,8 @@ TEST(PlayHumans, TheHumansLevelStandsSortedColouredAndItsPropUsersAnimateAndSoun
     ASSERT_EQ(at.count("swat"), 1u);
     EXPECT_TRUE(at.at("swat").armed);
     EXPECT_TRUE(at.at("swat").weaponVisible) << "drawn armed";
-    EXPECT_EQ(at.at("swat").direction, -1);
+    // An armed mind's aim starts east and the weapon's holder faces its aim.
+    EXPECT_EQ(at.at("swat").direction, 1);
     EXPECT_EQ(at.at("scientist").direction, -1);
     EXPECT_EQ(at.at("worker").direction, -1);
 

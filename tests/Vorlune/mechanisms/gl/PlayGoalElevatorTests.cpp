@@ -1,9 +1,11 @@
 // The goal's hall played through the real game: its five nests activated, the six-wing goal
 // bursts open and a bulb breaks, the lift rides up to its second floor, and the creature that
-// squeezes into the open goal beats the level and climbs out of the next level's entry.
+// squeezes into the open goal beats the level and climbs out of the next level's entry; a quick
+// save keeps all of it.
 #include "PlayRun.h"
 
 #include "engine/camera/Camera.h"
+#include "engine/configuration/ConfigurationFile.h"
 #include "engine/services/GameSystem.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/creature/MonsterNode.h"
@@ -13,7 +15,9 @@
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/world/CreaturePlayers.h"
+#include "scene/Chamber.h"
 #include "scene/Level.h"
+#include "scene/objects/ObjectSystemContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,28 @@ T* Named(EngineSystem& host, const char* name)
 {
     Zividuz::Scene::Level* level = RunningLevel(host);
     return level ? dynamic_cast<T*>(level->FindObject(name)) : nullptr;
+}
+
+// The hall's one object of a kind; found by its system, as a level restored from a save names
+// none of its objects.
+template <class System, class T>
+T* First(EngineSystem& host)
+{
+    Zividuz::Scene::Level* level = RunningLevel(host);
+    Zividuz::Scene::Chamber* chamber = level ? level->GetChamber(Vector2(200, 180)) : nullptr;
+    if (!chamber)
+        return nullptr;
+    for (const Zividuz::Scene::ObjectSystemContainer* container :
+         {static_cast<const Zividuz::Scene::ObjectSystemContainer*>(chamber),
+          static_cast<const Zividuz::Scene::ObjectSystemContainer*>(level->GlobalSystems())}) {
+        if (!container)
+            continue;
+        for (const auto& system : container->AllSystems())
+            if (auto* typed = dynamic_cast<System*>(system.get()))
+                for (T* object : typed->entities)
+                    return object;
+    }
+    return nullptr;
 }
 
 Objects::PlayerManager* Players(EngineSystem& host)
@@ -92,13 +118,13 @@ Seen Look(EngineSystem& host)
     s.screen = host.CurrentSystem()->Camera() ? host.CurrentSystem()->Camera()->DisplayPositionFloat() : Vector2();
     if (Objects::PlayerManager* players = Players(host); players && players->Player())
         s.player = players->Player()->CurrentPosition();
-    if (Goal* goal = Named<Goal>(host, "goal")) {
+    if (Goal* goal = First<Objects::GoalSystem, Goal>(host)) {
         s.found = true;
         s.target = goal->openProgress->target;
         s.current = goal->openProgress->current;
         s.output = goal->output->Value();
     }
-    if (Elevator* lift = Named<Elevator>(host, "lift"))
+    if (Elevator* lift = First<Objects::ElevatorSystem, Elevator>(host))
         s.car = lift->position;
     return s;
 }
@@ -195,5 +221,46 @@ TEST(PlayGoalElevator, TheCreatureSqueezedIntoTheOpenGoalBeatsTheLevelAndClimbsO
     const Seen& next = seen[380];
     EXPECT_EQ(next.level, "goal_elevator_b") << result.log;
     EXPECT_LT(Vector2::Distance(next.player, Vector2(96, 200)), 80.0f) << "out of the overworld entry";
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+}
+
+TEST(PlayGoalElevator, AQuickSaveBringsBackTheOpenGoalItsBrokenBulbAndTheLiftUpstairs)
+{
+    TestSupport::PlayRun run;
+    run.arguments = {"-level", "goal_elevator"};
+    run.worldModes = true;
+    run.configure = [](Zividuz::Engine::ConfigurationFile& file) { file.debugHotkeysEnabled.SetValue(true); };
+    constexpr uint64_t activation = 1, saveStep = 140, sendDown = 150, loadStep = 200, end = 280;
+    run.script = "wait " + std::to_string(saveStep) + "\nkey down F5\nwait 2\nkey up F5\nwait " +
+                 std::to_string(loadStep - saveStep - 2) + "\nkey down F9\nwait 2\nkey up F9\n";
+    std::map<uint64_t, Seen> seen;
+    std::map<uint64_t, const void*> goals;
+    run.eachStep = [&](EngineSystem& host, uint64_t step) {
+        seen[step] = Look(host);
+        goals[step] = First<Objects::GoalSystem, Goal>(host);
+        if (step == activation) {
+            ActivateNestsOf(host, 5);
+            if (Elevator* lift = Named<Elevator>(host, "lift"))
+                lift->StateNode()->SetState(1.0f);
+        }
+        if (step == sendDown)
+            if (Elevator* lift = Named<Elevator>(host, "lift"))
+                lift->StateNode()->SetState(0.0f);
+    };
+    const TestSupport::PlayResult result = run.Play(end);
+    const Seen& saved = seen[saveStep];
+    ASSERT_TRUE(saved.found) << result.log;
+    EXPECT_EQ(saved.current, 1.0f);
+    EXPECT_EQ(saved.opened, 1u);
+    EXPECT_EQ(saved.car, 124.0f);
+    EXPECT_GT(seen[loadStep - 2].car, 124.0f) << "the lift was on its way down when the save was loaded";
+    const Seen& back = seen[end];
+    ASSERT_TRUE(back.found) << result.log;
+    EXPECT_NE(goals[end], goals[saveStep]) << "the level came from the save";
+    EXPECT_EQ(back.level, "goal_elevator");
+    EXPECT_EQ(back.current, 1.0f) << "still open";
+    EXPECT_EQ(back.output, 0.0f);
+    EXPECT_EQ(back.opened, 1u) << "the bulb stays broken";
+    EXPECT_EQ(back.car, 124.0f) << "upstairs, where it was saved";
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
 }
