@@ -316,7 +316,7 @@ public:
     // The game's interface style, null until loading step 11 (or without a real manager).
     UI::Stylesheet* InterfaceStyle() const { return gameUIStyle.get(); }
     // Made at loading step 11 from the adapter's modes and the locales (with the host's own input).
-    const AllConfigFieldValues* ConfigValues() const { return configValues.get(); }
+    const AllConfigFieldValues* ConfigValues() const override { return configValues.get(); }
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const override { return saveManager.get(); }

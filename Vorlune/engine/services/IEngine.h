@@ -57,6 +57,7 @@ class UIManager;
 
 namespace Zividuz::Engine {
 
+class AllConfigFieldValues;
 class DisplayModes;
 class DutySlots;
 class EngineThreadPool;
@@ -156,6 +157,8 @@ public:
     virtual void SetFirstHumanEaten(bool value) = 0;
     virtual bool FirstHeadRippedOff() const { return false; }
     virtual void SetFirstHeadRippedOff(bool) {}
+    // The options pages' value lists, made at loading; none before that or without real input.
+    virtual const AllConfigFieldValues* ConfigValues() const { return nullptr; }
 
     // ---- game modes and the program ----
     // The start-up loading sequence still runs.

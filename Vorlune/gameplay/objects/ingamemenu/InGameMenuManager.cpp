@@ -13,7 +13,8 @@ namespace Zividuz::Gameplay::Objects::InGameMenu {
 
 InGameMenuManager::InGameMenuManager(Engine::GameSystem& system, std::function<void()> closeUpgradeMessage)
     : system(system), engine(system.Engine()), closeUpgradeMessage(std::move(closeUpgradeMessage)),
-      services(std::make_unique<Menu::EngineMenuServices>(engine, std::string()))
+      services(std::make_unique<Menu::EngineMenuServices>(engine, std::string(), true,
+                                                        [this] { return engine.ConfigValues(); }))
 {
     if (Engine::UI::UIManager* manager = engine.Interface()) {
         InGameMenuStates::Actions actions;

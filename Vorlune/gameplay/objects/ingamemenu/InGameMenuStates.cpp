@@ -1,10 +1,10 @@
 #include "gameplay/objects/ingamemenu/InGameMenuStates.h"
 
 #include "menu/MenuStates.h"
+#include "menu/OptionsStates.h"
 #include "menu/panels/InGameMenu.h"
-#include "menu/panels/StandInPanel.h"
-
-#include <array>
+#include "menu/panels/LoadGame.h"
+#include "menu/panels/SaveGame.h"
 
 namespace Zividuz::Gameplay::Objects::InGameMenu {
 
@@ -14,16 +14,9 @@ InGameMenuStates::InGameMenuStates(Engine::UI::IUIHost& manager, Menu::IMenuServ
     : manager(manager), actions(std::move(actions)),
       mainMenu(AddState(MenuStates::inGameMenu, std::make_unique<Menu::Panels::InGameMenu>(*this, manager, services)))
 {
-    // The save, load, options and controls screens come with the menus that build them.
-    static constexpr std::array<std::string_view, 12> others{
-        MenuStates::loadGame,           MenuStates::saveGame,
-        MenuStates::options,            MenuStates::optionsControls,
-        MenuStates::optionsControlsGeneral, MenuStates::optionsControlsMonsterKb,
-        MenuStates::optionsControlsHumanKb, MenuStates::optionsControlsMonsterPad,
-        MenuStates::optionsControlsHumanPad, MenuStates::optionsAudio,
-        MenuStates::optionsVideo,       MenuStates::optionsGameplay};
-    for (std::string_view name : others)
-        AddState(name, std::make_unique<Menu::Panels::StandInPanel>(*this, manager));
+    AddState(MenuStates::loadGame, std::make_unique<Menu::Panels::LoadGame>(*this, manager, services));
+    AddState(MenuStates::saveGame, std::make_unique<Menu::Panels::SaveGame>(*this, manager, services));
+    Menu::AddOptionsStates(*this, manager, services);
     mainMenu.Events().AddListener(Menu::Panels::InGameMenu::returnEvent,
                                   [this](Engine::UI::UIControl&, Engine::UI::UIEventArgs&) { OnReturnToGame(); });
 }
