@@ -316,7 +316,7 @@ public:
     // The game's interface style, null until loading step 11 (or without a real manager).
     UI::Stylesheet* InterfaceStyle() const { return gameUIStyle.get(); }
     // Made at loading step 11 from the adapter's modes and the locales (with the host's own input).
-    const AllConfigFieldValues* ConfigValues() const { return configValues.get(); }
+    const AllConfigFieldValues* ConfigValues() const override { return configValues.get(); }
     // The real console, null while a stand-in fills the console slot.
     ConsoleDisplay* Console() const { return console; }
     ISaveManager* Save() const override { return saveManager.get(); }
@@ -412,7 +412,7 @@ public:
     const std::vector<std::pair<std::string, Framework::Color>>& ScriptErrorsToDisplay() const { return scriptErrorsToDisplay; }
     double Time() const override { return clock.time; }
     int64_t ScaledDeltaTimeTicks() const override { return clock.scaledDeltaTimeTicks; }
-    void ForceGCCollect() { scheduledGCCollect = true; }
+    void ForceGCCollect() override { scheduledGCCollect = true; }
     bool IsGCCollectScheduled() const { return scheduledGCCollect; }
     void ExpectFPSHiccup() override { clock.lowFPSFrames = 2; }
     void SetDebugInfo(bool value) override { isDebugInfo = value; }

@@ -6,6 +6,7 @@
 #include "GrabArt.h"
 #include "CocoonArt.h"
 #include "PlaceholderSheets.h"
+#include "SequenceArt.h"
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "SheetPacker.h"
@@ -202,6 +203,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const Animation& a : CocoonMonsterAnimations())
                 expected.push_back(a.name);
             for (const Animation& a : HiveMonsterAnimations())
+                expected.push_back(a.name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+        } else if (name == "Sequences") {
+            // "Sequences" also holds the sequence entrance.
+            std::vector<std::string> expected{"Sequences_placeholder"};
+            for (const Animation& a : SequenceEntranceAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

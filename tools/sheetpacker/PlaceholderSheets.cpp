@@ -10,6 +10,7 @@
 #include "GoalArt.h"
 #include "JammerArt.h"
 #include "PortalLaserArt.h"
+#include "SequenceArt.h"
 #include "ObstacleArt.h"
 #include "PropArt.h"
 #include "HumanArt.h"
@@ -335,6 +336,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
         objects.push_back(std::move(animation));
     for (Animation& animation : PortalLaserObjectAnimations())
         objects.push_back(std::move(animation));
+    auto& sequences =
+        std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Sequences"; })->second;
+    for (Animation& animation : SequenceEntranceAnimations())
+        sequences.push_back(std::move(animation));
     for (Animation& animation : TurretObjectAnimations())
         objects.push_back(std::move(animation));
     return all;

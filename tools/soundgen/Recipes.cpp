@@ -112,6 +112,11 @@ std::vector<Recipe> GameRecipes()
     // Game over: a falling low tone under a short noise thud.
     recipes.push_back({"interface_you_are_killed.wav", 1.2f,
                        {Blip(Wave::Saw, 220, 55, 1.1f, 0.3f, 900), Blip(Wave::Noise, 1, 1, 0.25f, 0.2f, 600)}});
+    // The pause menu: a soft rising pair when it opens, the same falling when it closes.
+    recipes.push_back({"interface_menu_show.wav", 0.18f,
+                       {Blip(Wave::Sine, 440, 660, 0.12f, 0.25f), Blip(Wave::Sine, 880, 990, 0.08f, 0.12f)}});
+    recipes.push_back({"interface_menu_hide.wav", 0.18f,
+                       {Blip(Wave::Sine, 660, 440, 0.12f, 0.25f), Blip(Wave::Sine, 990, 880, 0.08f, 0.12f)}});
 
     // The area title's stinger: a rising arpeggio over a held low chord.
     Recipe stinger{"level_stinger.wav", 2.2f, {}};
@@ -627,6 +632,14 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(processing);
     recipes.push_back({"interaction_crate_lid.wav", 0.4f,
                        {Blip(Wave::Noise, 1, 1, 0.35f, 0.15f, 900), Blip(Wave::Saw, 80, 60, 0.3f, 0.06f, 500)}});
+    // The sequence entrance: a short terminal hum (its repeats are heard), the shell's grinding
+    // close and the crack of its destruction.
+    recipes.push_back({"sequence_entrance_idle.wav", 0.6f,
+                       {Held(Wave::Square, 110, 0.6f, 0.08f, 700), Held(Wave::Sine, 220, 0.6f, 0.06f)}});
+    recipes.push_back({"sequence_entrance_closing.wav", 7.2f,
+                       {Held(Wave::Saw, 55, 7.2f, 0.18f, 500), Held(Wave::Noise, 0, 7.2f, 0.08f, 1200)}});
+    recipes.push_back({"sequence_entrance_destruction.wav", 1.4f,
+                       {Blip(Wave::Noise, 1, 1, 1.2f, 0.45f, 2500), Blip(Wave::Saw, 90, 30, 1.4f, 0.3f, 800)}});
     // A spine snapping (a dry crack over a wet tear) and blood gushing from a wound in pulses.
     recipes.push_back({"humans_spine.wav", 0.4f,
                        {Blip(Wave::Noise, 1, 1, 0.05f, 0.35f, 6000), Blip(Wave::Saw, 140, 60, 0.3f, 0.2f, 900)}});

@@ -57,6 +57,7 @@ class UIManager;
 
 namespace Zividuz::Engine {
 
+class AllConfigFieldValues;
 class DisplayModes;
 class DutySlots;
 class EngineThreadPool;
@@ -149,11 +150,15 @@ public:
     virtual bool IsDebugInfo() const = 0;
     virtual bool IsMusicDebugInfo() const = 0;
     virtual void ExpectFPSHiccup() = 0;
+    // Asks for the deferred clean-up at the end of the frame.
+    virtual void ForceGCCollect() = 0;
     // Outlives game-mode switches.
     virtual bool FirstHumanEaten() const = 0;
     virtual void SetFirstHumanEaten(bool value) = 0;
     virtual bool FirstHeadRippedOff() const { return false; }
     virtual void SetFirstHeadRippedOff(bool) {}
+    // The options pages' value lists, made at loading; none before that or without real input.
+    virtual const AllConfigFieldValues* ConfigValues() const { return nullptr; }
 
     // ---- game modes and the program ----
     // The start-up loading sequence still runs.

@@ -5,6 +5,8 @@
 
 #include "gameplay/GameWorldData.h"
 #include "gameplay/objects/hive/Cocoon.h"
+#include "gameplay/objects/ingamemenu/InGameMenuManager.h"
+#include "gameplay/objects/player/PlayerManager.h"
 #include "gameplay/objects/humans/GameHumanWorld.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/skills/MonsterClassSkills.h"
@@ -228,7 +230,11 @@ void GameWorld::Construct(Engine::GameModeParams& parameters)
         canReload = false;
     // 13
     Probe("in-game menu");
-    inGameMenu = std::make_unique<StandInInGameMenu>(engineSystem);
+    inGameMenu = std::make_unique<Objects::InGameMenu::InGameMenuManager>(*this, [this] {
+        if (auto* creatures = dynamic_cast<CreaturePlayers*>(level ? level->Players() : nullptr))
+            if (Objects::PlayerManager* manager = creatures->ManagerIfAny())
+                manager->CloseUpgradeMessage();
+    });
     // 14
     if (!isLoadingFromSave) {
         Probe("level script");

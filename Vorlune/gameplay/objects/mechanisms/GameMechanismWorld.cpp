@@ -6,6 +6,11 @@
 #include "engine/errors/EngineException.h"
 #include "engine/services/GameSystem.h"
 #include "engine/services/IEngine.h"
+#include "engine/input/GameInput.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/localization/Localization.h"
+#include "gameplay/objects/player/HUD.h"
+#include "gameplay/objects/baseobjects/Checkpoint.h"
 #include "gameplay/ParticleSystemSet.h"
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
@@ -166,7 +171,79 @@ public:
         return human ? Hand{true, human->Brain().IsBeingImpersonated()} : Hand{};
     }
 
+    const Engine::ControlsLayout* Layout(bool impersonation) override
+    {
+        Engine::PlayerControls* controls = game->Engine().Controls();
+        if (!controls)
+            return nullptr;
+        return impersonation ? static_cast<const Engine::ControlsLayout*>(&controls->human) : &controls->monster;
+    }
+    bool IsGamepadInput() override
+    {
+        Engine::GameInput* input = game->Engine().Input();
+        return input && input->IsInputType(Engine::InputType::GAMEPAD);
+    }
+    int32_t GamepadVendor() override
+    {
+        Engine::GameInput* input = game->Engine().Input();
+        return input ? static_cast<int32_t>(input->GamepadVendor()) : -1;
+    }
+    Engine::IGlyphedStringHost* GlyphHost() override { return &game->Engine(); }
+    const Framework::SpriteFont* DefaultFont() override
+    {
+        const Engine::Localization* localization = game->Engine().Localization();
+        return localization ? localization->DefaultFont() : nullptr;
+    }
+    std::string TokenText(const Engine::LocToken& token) override
+    {
+        return token.index < 0 ? token.token : std::string(game->Engine().Text(token));
+    }
+    bool IsPlayer(const Engine::GameObject* object) override
+    {
+        PlayerManager* players = Players();
+        return players && object && players->IsPlayer(object);
+    }
+    bool AreCreatureControls() override
+    {
+        Engine::PlayerControls* controls = game->Engine().Controls();
+        return !controls || controls->CurrentVariant() == Engine::ControlsVariant::MONSTER;
+    }
+    void ShowTooltip(const Engine::GlyphedString& text, float seconds) override
+    {
+        if (PlayerManager* players = Players(); players && players->hud)
+            players->hud->DisplayTooltip(text, seconds);
+    }
+
+    void SmokeBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Color color, float life) override
+    {
+        if (ParticleSystemSet* particles = game->AllParticles())
+            particles->Smoke().Explode(position, count, speed, Framework::Vector2(), color, life, 1.0f);
+    }
+    void PressurizedSmoke(Framework::Vector2 position, Framework::Vector2 velocity, float rotation) override
+    {
+        if (ParticleSystemSet* particles = game->AllParticles())
+            particles->PressurizedSmoke().AddParticleCore(position, velocity, Framework::Vector2(1.0f, 1.0f),
+                                                          Framework::Color::White(), rotation, nullptr, 1.0f);
+    }
+    Postprocessing::CellsEffect* Cells() override { return game->Engine().CellsEffect(); }
+    void CompleteWithoutBeating(const std::string& nextLevel, uint32_t gate, bool keepSize) override
+    {
+        Required(game->Level(), "level").CompleteWithoutBeating(nextLevel, gate, keepSize);
+    }
+    bool SaveAdhocCheckpoint() override { return BaseObjects::Checkpoint::Save(game, true); }
+
 private:
+    PlayerManager* Players()
+    {
+        Scene::Level* level = game->Level();
+        if (!level)
+            return nullptr;
+        if (auto* creatures = dynamic_cast<CreaturePlayers*>(level->Players()))
+            return creatures->ManagerIfAny();
+        if (auto* slot = dynamic_cast<PlayerManagerSlot*>(level->Players()))
+            return &slot->Manager();
+        return nullptr;
+    }
     Logic::Circuit& Circuit()
     {
         if (Logic::Circuit* circuit = game->Circuit())
@@ -220,6 +297,37 @@ std::vector<Physics::RaycastResult>& IMechanismWorld::RaycastResults()
 int32_t IMechanismWorld::ImpersonationLevel() { return 0; }
 
 IMechanismWorld::Hand IMechanismWorld::ReadHand(Engine::GameObject&) { return {}; }
+
+const Engine::ControlsLayout* IMechanismWorld::Layout(bool) { return nullptr; }
+
+bool IMechanismWorld::IsGamepadInput() { return false; }
+
+int32_t IMechanismWorld::GamepadVendor() { return -1; }
+
+Engine::IGlyphedStringHost* IMechanismWorld::GlyphHost() { return nullptr; }
+
+const Framework::SpriteFont* IMechanismWorld::DefaultFont() { return nullptr; }
+
+std::string IMechanismWorld::TokenText(const Engine::LocToken& token) { return token.token; }
+
+bool IMechanismWorld::IsPlayer(const Engine::GameObject*) { return false; }
+
+bool IMechanismWorld::AreCreatureControls() { return true; }
+
+void IMechanismWorld::ShowTooltip(const Engine::GlyphedString&, float) {}
+
+void IMechanismWorld::SmokeBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Color color, float)
+{
+    Burst(Particles::SMOKE, position, count, speed, color);
+}
+
+void IMechanismWorld::PressurizedSmoke(Framework::Vector2, Framework::Vector2, float) {}
+
+Postprocessing::CellsEffect* IMechanismWorld::Cells() { return nullptr; }
+
+void IMechanismWorld::CompleteWithoutBeating(const std::string&, uint32_t, bool) {}
+
+bool IMechanismWorld::SaveAdhocCheckpoint() { return false; }
 
 std::unique_ptr<IMechanismWorld> MakeGameMechanismWorld(Engine::GameSystem& game)
 {

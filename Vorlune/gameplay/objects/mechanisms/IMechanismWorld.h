@@ -15,14 +15,24 @@
 #include <vector>
 
 namespace Zividuz::Engine {
+class ControlsLayout;
 class EngineRandom;
 class GameObject;
+class GlyphedString;
+class IGlyphedStringHost;
+struct LocToken;
 class GameSystem;
 class IEngineTime;
 class CameraSweep;
 } // namespace Zividuz::Engine
 namespace Zividuz::Graphics {
 class SpriteCollection;
+}
+namespace Framework {
+class SpriteFont;
+}
+namespace Zividuz::Postprocessing {
+class CellsEffect;
 }
 namespace Zividuz::Physics {
 class PhysicsSystem;
@@ -125,6 +135,29 @@ public:
     virtual std::vector<Physics::RaycastResult>& RaycastResults();
     virtual int32_t ImpersonationLevel();
     virtual Hand ReadHand(Engine::GameObject& object);
+    // Tooltip triggers: the creature's or the possessed human's controls (null: none), whether
+    // the player last used a gamepad and its vendor, the glyphs' host and the default font
+    // (null: none), a token's text in the running language, whether an object is the player's
+    // (a node of its creature or the human it possesses), whether the controls now drive the
+    // creature, and the HUD's tooltip, which the caller keeps alive while it may be shown.
+    virtual const Engine::ControlsLayout* Layout(bool impersonation);
+    virtual bool IsGamepadInput();
+    virtual int32_t GamepadVendor();
+    virtual Engine::IGlyphedStringHost* GlyphHost();
+    virtual const Framework::SpriteFont* DefaultFont();
+    virtual std::string TokenText(const Engine::LocToken& token);
+    virtual bool IsPlayer(const Engine::GameObject* object);
+    virtual bool AreCreatureControls();
+    virtual void ShowTooltip(const Engine::GlyphedString& text, float seconds);
+    // Sequence entrances: smoke with a life factor (speed, base velocity zero, rotation
+    // randomness 1), one pressurised-smoke particle with its rotation, the screen's cells
+    // transition (null: none), leaving the level for another without beating it, and the
+    // ad-hoc checkpoint save with the backup flag (false when it is refused or impossible).
+    virtual void SmokeBurst(Framework::Vector2 position, int32_t count, float speed, Framework::Color color, float life);
+    virtual void PressurizedSmoke(Framework::Vector2 position, Framework::Vector2 velocity, float rotation);
+    virtual Postprocessing::CellsEffect* Cells();
+    virtual void CompleteWithoutBeating(const std::string& nextLevel, uint32_t gate, bool keepSize);
+    virtual bool SaveAdhocCheckpoint();
 };
 
 // The world over a running game system (GameMechanismWorld.cpp).

@@ -19,6 +19,8 @@
 #include "gameplay/objects/mechanisms/Portal.h"
 #include "gameplay/objects/mechanisms/PowerNode.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
+#include "gameplay/objects/mechanisms/SequenceEntrance.h"
+#include "gameplay/objects/mechanisms/TooltipTrigger.h"
 #include "gameplay/objects/mechanisms/Turbine.h"
 #include "saves/SaveRegistrations.h"
 #include "saves/SavedTypes.h"
@@ -67,6 +69,10 @@ void RegisterMechanismSavedTypes()
     Saves::SavedTypes::Add("PalmReaderSystem", Reflection::TypeOf<PalmReaderSystem::Data>());
     Saves::SavedTypes::Add("PalmScanner", Reflection::TypeOf<PalmScanner::Data>());
     Saves::SavedTypes::Add("PalmScannerSystem", Reflection::TypeOf<PalmScannerSystem::Data>());
+    Saves::SavedTypes::Add("TooltipTrigger", Reflection::TypeOf<TooltipTrigger::Data>());
+    Saves::SavedTypes::Add("TooltipTriggerSystem", Reflection::TypeOf<TooltipTriggerSystem::Data>());
+    Saves::SavedTypes::Add("SequenceEntrance", Reflection::TypeOf<SequenceEntrance::Data>());
+    Saves::SavedTypes::Add("SequenceEntranceSystem", Reflection::TypeOf<SequenceEntranceSystem::Data>());
 }
 
 namespace {

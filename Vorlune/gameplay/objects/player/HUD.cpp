@@ -126,6 +126,15 @@ void HUD::NotifyDefensiveSkillUpgrade() { classChangeAnimation.current = defensi
 void HUD::DisplayTooltip(std::string text, float seconds)
 {
     tooltip = std::move(text);
+    glyphedTooltip = nullptr;
+    hasTooltip = true;
+    tooltipTimeout.Set(seconds);
+}
+
+void HUD::DisplayTooltip(const Engine::GlyphedString& text, float seconds)
+{
+    tooltip.clear();
+    glyphedTooltip = &text;
     hasTooltip = true;
     tooltipTimeout.Set(seconds);
 }
@@ -569,6 +578,13 @@ void HUD::DrawInteract(BatchManager& batch)
 
 void HUD::DrawTooltip(BatchManager& batch)
 {
+    if (glyphedTooltip) {
+        Graphics::BatchManagerDrawing drawing(batch);
+        const float r = RoundEven(glyphedTooltip->Measurement().X / 2);
+        glyphedTooltip->Draw(drawing, Vector2(static_cast<float>(Width()) / 2 - r, static_cast<float>(Height()) - 48),
+                             Color::White());
+        return;
+    }
     const Framework::SpriteFont* font = world->RegularFont();
     if (!font)
         return;

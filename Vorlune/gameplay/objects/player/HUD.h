@@ -79,6 +79,10 @@ public:
     void NotifyOptionalUpgrade() { classChangeAnimation.current = 1; }
     void NotifyKill() {}
     void DisplayTooltip(std::string text, float seconds);
+    // A tooltip with key glyphs; its owner keeps it alive while it may be shown.
+    void DisplayTooltip(const Engine::GlyphedString& text, float seconds);
+    const Engine::GlyphedString* GlyphedTooltip() const { return glyphedTooltip; }
+    bool IsTooltipShown() const { return hasTooltip && !tooltipTimeout.IsFinished(); }
 
     void Update(Zividuz& creature);
     // While a human is possessed only the animation runs on.
@@ -110,6 +114,7 @@ public:
     PlayerManager* manager;
     Engine::TimeTracker tooltipTimeout;
     std::string tooltip;
+    const Engine::GlyphedString* glyphedTooltip = nullptr;
     bool hasTooltip = false;
     Sounds::SoundDescription* youAreKilled = nullptr;
     Graphics::Sprite* aimCursor;

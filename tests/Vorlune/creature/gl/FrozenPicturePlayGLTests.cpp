@@ -9,6 +9,8 @@
 #include "scene/Layer.h"
 #include "scene/Level.h"
 
+#include "engine/ui/UIManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +64,9 @@ std::string Describe(const std::vector<Seen>& seen)
 }
 
 // The demo with the creature steered east from a given step, each step from `from` on looked at.
-std::vector<Seen> Play(const std::string& script, uint64_t from, uint64_t steps)
+// With `bareFrame`, the pause menu's screens are taken off the interface once it is open, so the
+// picture shows the frozen frame alone while the world keeps its menu open.
+std::vector<Seen> Play(const std::string& script, uint64_t from, uint64_t steps, bool bareFrame = false)
 {
     TestSupport::PlayRun run;
     run.arguments = {"-level", "demo"};
@@ -72,6 +76,12 @@ std::vector<Seen> Play(const std::string& script, uint64_t from, uint64_t steps)
         run.capture.push_back(step);
     std::vector<Seen> seen;
     run.inspect = [&seen](Zividuz::Engine::EngineSystem& host, uint64_t step) { seen.push_back(Look(host, step)); };
+    if (bareFrame)
+        run.eachStep = [](Zividuz::Engine::EngineSystem& host, uint64_t) {
+            auto* world = dynamic_cast<Zividuz::Gameplay::GameWorld*>(host.CurrentSystem());
+            if (world && world->InGameMenu()->IsActive() && host.Interface())
+                host.Interface()->SetStates(nullptr);
+        };
     const TestSupport::PlayResult played = run.Play(steps);
     for (Seen& s : seen)
         Measure(s, played.Frame(s.step).lowRes);
@@ -105,7 +115,7 @@ TEST(FrozenPicturePlayGL, AChamberChangeFadesTheFrozenPictureOverTwelveSteps)
 // second: the frozen frame times (0.2, 0, 0) at the end, the same frame whatever was shown since.
 TEST(FrozenPicturePlayGL, ThePauseMenuTintsTheFrozenFrameDarkRed)
 {
-    const std::vector<Seen> seen = Play("wait 225\nkey down Escape\nwait 1\nkey up Escape\n", 215, 275);
+    const std::vector<Seen> seen = Play("wait 225\nkey down Escape\nwait 1\nkey up Escape\n", 215, 275, true);
     const auto first = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.menu; });
     ASSERT_NE(first, seen.end()) << Describe(seen);
     ASSERT_NE(first, seen.begin()) << Describe(seen);
