@@ -2,6 +2,7 @@
 
 #include "engine/math/EngineRandom.h"
 #include "engine/math/VorluneVector2Extensions.h"
+#include "gameplay/objects/humans/BehaviorTerms.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
 
@@ -12,17 +13,7 @@ namespace Zividuz::Gameplay::AI {
 
 using Objects::Human;
 
-namespace {
-
-int32_t Sign(float v) { return v > 0.0f ? 1 : v < 0.0f ? -1 : 0; }
-bool BlockedLeft(const Human& h) { return h.isNearWallOnLeft || h.isOnLeftEdge; }
-bool BlockedRight(const Human& h) { return h.isNearWallOnRight || h.isOnRightEdge; }
-bool Blocked(const Human& h, int32_t direction)
-{
-    return (direction > 0 && BlockedRight(h)) || (direction < 0 && BlockedLeft(h));
-}
-
-} // namespace
+using namespace BehaviorTerms;
 
 double HumanController::ArmedBehavior::Random() const { return game->Random().Sample(); }
 

@@ -1,6 +1,7 @@
 #include "gameplay/objects/humans/NormalBehavior.h"
 
 #include "engine/math/EngineRandom.h"
+#include "gameplay/objects/humans/BehaviorTerms.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
 
@@ -8,12 +9,7 @@ namespace Zividuz::Gameplay::AI {
 
 using Objects::Human;
 
-namespace {
-
-bool BlockedLeft(const Human& h) { return h.isNearWallOnLeft || h.isOnLeftEdge; }
-bool BlockedRight(const Human& h) { return h.isNearWallOnRight || h.isOnRightEdge; }
-
-} // namespace
+using namespace BehaviorTerms;
 
 double HumanController::NormalBehavior::Random() const { return game->Random().Sample(); }
 

@@ -1,6 +1,7 @@
 #include "gameplay/objects/humans/PanicBehavior.h"
 
 #include "engine/math/EngineRandom.h"
+#include "gameplay/objects/humans/BehaviorTerms.h"
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/humans/IHumanWorld.h"
 #include "gameplay/weapons/Weapon.h"
@@ -11,13 +12,7 @@ namespace Zividuz::Gameplay::AI {
 
 using Objects::Human;
 
-namespace {
-
-int32_t Sign(float v) { return v > 0.0f ? 1 : v < 0.0f ? -1 : 0; }
-bool BlockedLeft(const Human& h) { return h.isNearWallOnLeft || h.isOnLeftEdge; }
-bool BlockedRight(const Human& h) { return h.isNearWallOnRight || h.isOnRightEdge; }
-
-} // namespace
+using namespace BehaviorTerms;
 
 double HumanController::PanicBehavior::Random() const { return game->Random().Sample(); }
 bool HumanController::PanicBehavior::EnemyKnown() const { return parent->Detector().HasEnemyEverBeenSeen(); }
