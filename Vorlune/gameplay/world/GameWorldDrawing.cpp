@@ -121,6 +121,8 @@ void GameWorld::Draw(float elapsed, float lerp)
     if (screen && screen->CurrentBuffer()) {
         Framework::RenderTarget2D* foreground = screen->CurrentBuffer();
         screen->SwitchBuffer();
+        if (chamber)
+            chamber->DrawPendingHivesCorruption();
         level->DrawBackground(*camera);
         if (batches)
             level->DrawLevelBackgroundObjectLayer(*batches, chamber);

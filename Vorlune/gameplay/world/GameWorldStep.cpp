@@ -20,6 +20,7 @@
 #include "postprocessing/HealthFeedback.h"
 #include "postprocessing/ScreenFreezeEffect.h"
 #include "saves/SaveManager.h"
+#include "scene/Chamber.h"
 #include "scene/Level.h"
 
 #include <algorithm>
@@ -59,6 +60,9 @@ void GameWorld::Update()
         if (!camera->IsTransition()) {
             Probe("level objects");
             level->UpdateObjects();
+            // The hive places step only while their chamber is the one shown.
+            if (auto* current = dynamic_cast<Scene::Chamber*>(camera->CurrentChamber()))
+                current->UpdateObjects();
             Probe("particles");
             if (allParticles)
                 allParticles->Update();

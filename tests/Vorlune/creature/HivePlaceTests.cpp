@@ -898,17 +898,13 @@ TEST_F(Hive, EnteringTheChamberOfACorruptedNestRepaintsItAtOnceThroughTheVeinPas
     Room()->hiveCheckpoints.clear();
     HivePlace& p = Make({.isEntry = true});
     ASSERT_TRUE(p.spreadAllAtOnce);
-    // The frame's vein pass consumes the game's generator and settles the corruption.
-    Engine::EngineRandom before = world.random;
+    // The frame's vein pass settles the corruption. It picks its atlas quarter from a generator
+    // of its own: a frame drawn or not never changes the game's next random number.
+    const Engine::EngineRandom before = world.random;
     p.DrawPendingCorruption();
     EXPECT_FALSE(p.spreadAllAtOnce);
     EXPECT_FALSE(p.isBeingAssimilated);
-    before.Next(2);
-    before.Next(2);
-    EXPECT_EQ(world.random.Next(), before.Next()) << "two picks of the atlas quarter";
-    const Engine::EngineRandom untouched = world.random;
-    p.DrawPendingCorruption();
-    EXPECT_EQ(Engine::EngineRandom(untouched).Next(), Engine::EngineRandom(world.random).Next());
+    EXPECT_EQ(Engine::EngineRandom(before).Next(), Engine::EngineRandom(world.random).Next());
 
     // Headless, the chamber has no graphics: entering it paints at once again.
     world.clock.time += 3;

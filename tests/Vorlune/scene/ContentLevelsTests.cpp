@@ -137,8 +137,9 @@ TEST(ContentLevels, TiledDrawsEveryMapAndItsResavedDemoReadsTheSame)
 
     for (const auto& root : {content, fixtures})
         for (const auto& entry : std::filesystem::directory_iterator(root / "Levels")) {
-            if (!entry.is_regular_file())
-                continue; // designer/: maps the game must refuse, not all of them Tiled's
+            // designer/: maps the game must refuse, not all of them Tiled's; README.md: no map.
+            if (!entry.is_regular_file() || entry.path().extension() != ".json")
+                continue;
             const auto png = scratch.Path() / (entry.path().stem().string() + ".png");
             EXPECT_EQ(RunTool("/usr/bin/tmxrasterizer", {entry.path().string(), png.string()}), 0) << entry.path();
             EXPECT_TRUE(std::filesystem::exists(png) && std::filesystem::file_size(png) > 0) << entry.path();

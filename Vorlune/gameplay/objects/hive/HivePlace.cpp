@@ -212,6 +212,7 @@ void HivePlace::InitializeCore()
     squishySquishyBody->userData = this;
 
     random = Engine::EngineRandom(seed);
+    drawRandom = Engine::EngineRandom(seed + 1);
     CreateVerlets();
     mouthDirection = Engine::RandomExtensions::OnUnitCircle(random);
 

@@ -230,6 +230,8 @@ public:
     Vector2 mouthDirection;
     int32_t seed = 0;
     Engine::EngineRandom random{0};
+    // The veins' flicker only: drawing never draws from a generator the game's steps use.
+    Engine::EngineRandom drawRandom{0};
     Engine::CameraSweep activationSweep;
     Engine::CameraSweepEvent activationSweepEvent;
     std::string levelCompletion;

@@ -45,7 +45,7 @@ void HivePlace::DrawPendingCorruption()
     if (!spreadAllAtOnce)
         return;
     if (isBeingAssimilated) {
-        Engine::EngineRandom& generator = world->Random();
+        Engine::EngineRandom& generator = drawRandom;
         const int32_t k = generator.Next(2);
         const int32_t l = generator.Next(2);
         Scene::Level& level = world->Level();
