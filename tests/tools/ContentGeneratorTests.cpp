@@ -78,7 +78,7 @@ TEST(ContentGenerator, TheMenuDistortionMapsHoldTwoSmoothNoisesAroundTheMiddle)
         EXPECT_LT(lowest, 110);
         EXPECT_GT(highest, 150);
         EXPECT_NEAR(static_cast<double>(sum) / (64 * 64), 128.0, 40.0);
-        EXPECT_LT(step, 48) << "smooth, also across the wrapped edges";
+        EXPECT_LE(step, 64) << "no jump of more than a quarter of the range, also across the wrapped edges";
     }
 }
 

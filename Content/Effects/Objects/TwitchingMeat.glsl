@@ -2,7 +2,20 @@
 // the red and green channels of the twitch map around 0.5, the map read along a coordinate that
 // drifts with Time (0 to 2). The shift swells and fades with a pulse of Time, so a twitch pass
 // wobbles the meat and settles again.
-#include "Effects/Common/SpriteVertex.glsl"
+#common
+uniform mat4 WorldViewProjection;
+#vertex
+in vec4 inPosition;
+in vec4 inColor;
+in vec2 inTexCoord;
+out vec4 color;
+out vec2 uv;
+void VertexMain()
+{
+    gl_Position = WorldViewProjection * inPosition;
+    color = inColor;
+    uv = inTexCoord;
+}
 #fragment
 uniform sampler2D Texture;
 uniform sampler2D TwitchMap;

@@ -112,6 +112,10 @@ TEST(PlayMenuThemes, TheJawsCloseInThenKeepMovingBehindTheMenuWithTheMenuMusic)
     ASSERT_FALSE(at200.Empty());
     EXPECT_GT(LitPixels(at200), at200.width * at200.height * 6 / 10) << "the pieces fill most of the picture";
     EXPECT_GT(DifferentPixels(at200, at230), 50) << "the tongue wobbles and the meat twitches";
+    // The right front muscle, in place once the jaws have closed in: red meat.
+    const Color muscle = at200.At(513, 207);
+    EXPECT_GT(muscle.R, 100) << int(muscle.R) << " " << int(muscle.G) << " " << int(muscle.B);
+    EXPECT_GT(muscle.R, muscle.G + 50);
     EXPECT_EQ(played.log.find("rror"), std::string::npos) << played.log;
 }
 
