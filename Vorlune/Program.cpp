@@ -9,6 +9,7 @@
 #include "engine/math/EngineMath.h"
 #include "host/headless/HeadlessRun.h"
 #include "host/EngineSystem.h"
+#include "host/HostMenuAudio.h"
 #include "engine/configuration/HostSettings.h"
 #include "engine/services/IEngineHost.h"
 #include "engine/output/Logger.h"
@@ -65,7 +66,8 @@ std::unique_ptr<Engine::IEngineHost> CreateGameHost(Engine::HeadlessRun* headles
     auto host = std::make_unique<Engine::EngineSystem>(std::move(options));
     Gameplay::InstallWorldModes(*host);
     Engine::EngineSystem* engine = host.get();
-    Menu::InstallMenuMode(*host, Program::Version(), [engine] { return engine->ConfigValues(); });
+    Menu::InstallMenuMode(*host, Program::Version(), [engine] { return engine->ConfigValues(); },
+                          [engine] { return std::make_unique<Engine::HostMenuAudio>(*engine); });
     return host;
 }
 

@@ -52,6 +52,7 @@ public:
     void CleanUp() override { layers.CleanUp(); }
     void UpdateRenderData(Framework::Point position, float lerp, double time, Framework::TimeSpan frameTime) override;
     void SetViewport(const Framework::Rectangle& rectangle) override { viewport = rectangle; }
+    const Framework::Rectangle& Viewport() const { return viewport; }
     void Clip();
     void UpdateRenderTargetMatrix() override;
     void BeginLayer(int layer) override { layers.BeginLayer(static_cast<BatchLayer>(layer)); }

@@ -254,6 +254,7 @@ public:
     // A host for the script; one whose chunk fails stays, in its error state.
     void InitLua(const std::string& script, const std::string& chunkName) override;
     ILuaHost* Lua() const { return lua.get(); }
+    ILuaState* LuaState() const override { return lua.get(); }
     void DisplayScriptErrors(const std::vector<ScriptErrorInfo>& errors);
     void DisplayExternalScriptError(const std::string& message) override;
     using LevelScriptLoader = std::function<std::unique_ptr<ILevelScript>(

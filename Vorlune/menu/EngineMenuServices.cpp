@@ -83,6 +83,17 @@ const std::string& EngineMenuServices::Version() const
     return version;
 }
 
+Engine::ILuaState* EngineMenuServices::Lua()
+{
+    return engine.LuaState();
+}
+
+Framework::Vector2 EngineMenuServices::PointerPosition() const
+{
+    const Engine::GameInput* input = engine.Input();
+    return input ? input->ScreenMousePosition() : Framework::Vector2();
+}
+
 const Engine::ModConfig& EngineMenuServices::CurrentMod() const
 {
     return engine.CurrentMod();

@@ -2,6 +2,9 @@
 // The menus' view of the running engine: its clock, picture, interface manager, saves,
 // settings and game-mode requests. The pause menu makes one over the same engine.
 #include "menu/IMenuServices.h"
+#include "menu/themes/IMenuAudio.h"
+
+#include <memory>
 
 #include <string>
 
@@ -19,8 +22,9 @@ public:
     // `inGame`: made by the pause menu of a running level. `configValues` reads the host's
     // value lists (none: there are none).
     EngineMenuServices(Engine::IEngine& engine, std::string version, bool inGame = false,
-                       ConfigValuesSource configValues = {})
-        : engine(engine), version(std::move(version)), inGame(inGame), configValues(std::move(configValues))
+                       ConfigValuesSource configValues = {}, std::unique_ptr<IMenuAudio> audio = {})
+        : engine(engine), version(std::move(version)), inGame(inGame), configValues(std::move(configValues)),
+          audio(std::move(audio))
     {
     }
 
@@ -38,6 +42,10 @@ public:
     const Framework::SpriteFont* Font(const Engine::LocToken& token) override;
     const std::string& Version() const override;
     const Engine::ModConfig& CurrentMod() const override;
+
+    IMenuAudio* Audio() override { return audio.get(); }
+    Engine::ILuaState* Lua() override;
+    Framework::Vector2 PointerPosition() const override;
 
     Engine::UI::IUIHost* UIHost() override;
     void SetStyleContext(Engine::UI::StylesheetContext context) override;
@@ -81,6 +89,7 @@ private:
     std::string version;
     bool inGame;
     ConfigValuesSource configValues;
+    std::unique_ptr<IMenuAudio> audio;
 };
 
 } // namespace Zividuz::Menu

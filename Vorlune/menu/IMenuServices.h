@@ -8,6 +8,8 @@
 #include "engine/ui/popups/PopupTypes.h"
 #include "engine/ui/style/StylesheetContext.h"
 
+#include "Vector2.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -19,6 +21,7 @@ class SpriteFont;
 }
 namespace Zividuz::Engine {
 class AllConfigFieldValues;
+class ILuaState;
 class ConfigurationFile;
 class IGlyphedStringHost;
 class IBatches;
@@ -35,6 +38,8 @@ class UIStates;
 } // namespace Zividuz::Engine::UI
 
 namespace Zividuz::Menu {
+
+class IMenuAudio;
 
 class IMenuServices : public Engine::IEngineTime {
 public:
@@ -57,6 +62,14 @@ public:
     virtual const std::string& Version() const = 0;
     // The running mod (the base game: not loaded).
     virtual const Engine::ModConfig& CurrentMod() const = 0;
+
+    // ---- what the backgrounds use ----
+    // Null: the themes are silent.
+    virtual IMenuAudio* Audio() { return nullptr; }
+    // The engine's Lua state now (a script may replace it); null while there is none.
+    virtual Engine::ILuaState* Lua() { return nullptr; }
+    // The pointer in low-resolution screen pixels.
+    virtual Framework::Vector2 PointerPosition() const { return {}; }
 
     // ---- the interface manager ----
     // Null while no real manager runs: the menu then shows its theme only.

@@ -43,12 +43,42 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 16u);
+    ASSERT_EQ(first.size(), 18u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);
         EXPECT_EQ(ReadFile(TestSupport::SourceDir() / "Content" / first[i].path), first[i].bytes)
             << "run scripts/make-textures";
+    }
+}
+
+TEST(ContentGenerator, TheMenuDistortionMapsHoldTwoSmoothNoisesAroundTheMiddle)
+{
+    const Decoded twitch = Decode(EncodePng(MenuDistortionMap(11)));
+    const Decoded wind = Decode(EncodePng(MenuDistortionMap(21)));
+    ASSERT_EQ(twitch.w, 64);
+    ASSERT_EQ(twitch.h, 64);
+    EXPECT_NE(twitch.rgba, wind.rgba);
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        int lowest = 255, highest = 0, step = 0;
+        long sum = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const auto at = [&](int px, int py) {
+                    return static_cast<int>(twitch.rgba[static_cast<std::size_t>(((py % 64) * 64 + px % 64) * 4 + channel)]);
+                };
+                lowest = std::min(lowest, at(x, y));
+                highest = std::max(highest, at(x, y));
+                step = std::max({step, std::abs(at(x + 1, y) - at(x, y)), std::abs(at(x, y + 1) - at(x, y))});
+                sum += at(x, y);
+                ASSERT_EQ(twitch.rgba[static_cast<std::size_t>((y * 64 + x) * 4 + 2)], 0);
+                ASSERT_EQ(twitch.rgba[static_cast<std::size_t>((y * 64 + x) * 4 + 3)], 255);
+            }
+        EXPECT_LT(lowest, 110);
+        EXPECT_GT(highest, 150);
+        EXPECT_NEAR(static_cast<double>(sum) / (64 * 64), 128.0, 40.0);
+        EXPECT_LE(step, 64) << "no jump of more than a quarter of the range, also across the wrapped edges";
     }
 }
 

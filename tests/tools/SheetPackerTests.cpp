@@ -3,6 +3,7 @@
 #include "FontBaker.h"
 #include "CreatureArt.h"
 #include "HiveArt.h"
+#include "MenuArt.h"
 #include "GrabArt.h"
 #include "CocoonArt.h"
 #include "PlaceholderSheets.h"
@@ -81,7 +82,7 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
     ASSERT_EQ(sheets.size(), 7u);
     for (const auto& [name, animations] : sheets) {
         SCOPED_TRACE(name);
-        const PackedSheet packed = Pack(animations);
+        const PackedSheet packed = Pack(animations, PlaceholderPageWidth(name));
         EXPECT_EQ(packed.png, FontBaker::ReadFile(content / (name + ".png"))) << "re-run scripts/make-sheets";
         EXPECT_EQ(packed.sheet->SaveToMemory(), FontBaker::ReadFile(content / (name + ".sprites")))
             << "re-run scripts/make-sheets";
@@ -210,6 +211,13 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // "Sequences" also holds the sequence entrance.
             std::vector<std::string> expected{"Sequences_placeholder"};
             for (const Animation& a : SequenceEntranceAnimations())
+                expected.push_back(a.name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+        } else if (name == "MenuJaw" || name == "MenuXmas") {
+            // The menu backgrounds' sheets hold only their own art.
+            std::vector<std::string> expected;
+            for (const Animation& a : name == "MenuJaw" ? MenuJawAnimations() : MenuXmasAnimations())
                 expected.push_back(a.name);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);

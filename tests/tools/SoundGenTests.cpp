@@ -74,7 +74,8 @@ TEST(SoundGen, TheGamesBanksLoadAndNameEveryEvent)
           "event:/interface_sounds/level_stinger", "event:/sounds/sequence_entrance/fading",
           "event:/sounds/water/underwater", "snapshot:/Underwater", "event:/ambient_sounds/machine_hum",
           "event:/sounds/weapons/single_flame", "event:/sounds/water/fire_water_contact",
-          "event:/sounds/particles/brass_case", "event:/sounds/particles/12gauge"}) {
+          "event:/sounds/particles/brass_case", "event:/sounds/particles/12gauge",
+          "event:/interface_sounds/menu_jaws", "event:/interface_sounds/menu_tongue", "event:/music/levels/xmas_menu"}) {
         Audio::EventDescription d;
         EXPECT_EQ(system->GetEvent(path, &d), Audio::Result::OK) << path;
     }

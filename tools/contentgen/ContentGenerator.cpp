@@ -236,6 +236,21 @@ Picture HiveVeins()
     return veins;
 }
 
+// Two smooth noises in red and green (blue 0), wrapping on both axes: the menu backgrounds'
+// distortion maps. `seed` tells the jaws' twitch from the winter trees' wind.
+Picture MenuDistortionMap(int seed)
+{
+    constexpr int side = 64;
+    Picture map(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int r = (WrappedValueNoise(x, y, side, 8, static_cast<uint32_t>(seed)) + WrappedValueNoise(x, y, side, 16, static_cast<uint32_t>(seed + 1))) / 2;
+            const int g = (WrappedValueNoise(x, y, side, 8, static_cast<uint32_t>(seed + 2)) + WrappedValueNoise(x, y, side, 16, static_cast<uint32_t>(seed + 3))) / 2;
+            map.Set(x, y, static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)), 0);
+        }
+    return map;
+}
+
 std::vector<GeneratedFile> AllFiles()
 {
     return {
@@ -255,6 +270,8 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Humans/MultichannelVariants.png", EncodePng(HumanVariants())},
         {"Textures/Effects/Morph.png", EncodePng(MorphNoise())},
         {"Textures/Objects/HiveVeins.png", EncodePng(HiveVeins())},
+        {"Textures/MenuJawTwitchMap.png", EncodePng(MenuDistortionMap(11))},
+        {"Textures/MenuXmasWindMap.png", EncodePng(MenuDistortionMap(21))},
     };
 }
 

@@ -54,6 +54,10 @@ Picture HumanVariants();
 // (premultiplied soft edges) that spread from its centre over a transparent ground.
 Picture HiveVeins();
 
+// The menu backgrounds' distortion maps: 64 × 64, smooth wrapping noise in red and green
+// around 0.5, blue 0, opaque.
+Picture MenuDistortionMap(int seed);
+
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // One generated file: its path under the content root and its bytes.

@@ -5,6 +5,7 @@
 #include "GrabArt.h"
 #include "HiveArt.h"
 #include "MechanismArt.h"
+#include "MenuArt.h"
 #include "PowerArt.h"
 #include "PlainDoorArt.h"
 #include "GoalArt.h"
@@ -256,6 +257,11 @@ Animation SkillImpersonationIcon()
 
 } // namespace
 
+int PlaceholderPageWidth(const std::string& sheet)
+{
+    return sheet == "MenuJaw" || sheet == "MenuXmas" ? 1024 : 256;
+}
+
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot)
 {
     struct Sheet {
@@ -270,8 +276,15 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
                                                   {"MenuJaw", 120, 200, 120},
                                                   {"MenuXmas", 220, 60, 60}}};
     std::vector<std::pair<std::string, std::vector<Animation>>> all;
-    for (const Sheet& sheet : sheets)
-        all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    for (const Sheet& sheet : sheets) {
+        // The menu backgrounds' sheets hold their own art instead.
+        if (std::string_view(sheet.name) == "MenuJaw")
+            all.emplace_back(sheet.name, MenuJawAnimations());
+        else if (std::string_view(sheet.name) == "MenuXmas")
+            all.emplace_back(sheet.name, MenuXmasAnimations());
+        else
+            all.emplace_back(sheet.name, std::vector<Animation>{Placeholder(sheet.name, sheet.r, sheet.g, sheet.b)});
+    }
     auto& menu = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.first == "Menu"; })->second;
     menu.push_back(NewAreaBand());
     for (ContentGenerator::TitleSprite& sprite :

@@ -16,4 +16,7 @@ namespace SheetPacker {
 // baked under `contentRoot`.
 std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(const std::filesystem::path& contentRoot);
 
+// The page width a sheet is packed on: the menu backgrounds' pieces are wider than the others'.
+int PlaceholderPageWidth(const std::string& sheet);
+
 } // namespace SheetPacker

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         } else if (command == "placeholders" && argc == 3) {
             const std::filesystem::path root = argv[2];
             for (const auto& [name, animations] : SheetPacker::PlaceholderSheets(root))
-                WriteSheet(root / "Textures" / name, SheetPacker::Pack(animations));
+                WriteSheet(root / "Textures" / name,
+                           SheetPacker::Pack(animations, SheetPacker::PlaceholderPageWidth(name)));
         } else if (command == "pack" && argc >= 4) {
             std::vector<SheetPacker::Animation> animations;
             for (int i = 3; i < argc; ++i)

@@ -676,6 +676,22 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.35f, 8000), Blip(Wave::Square, 3000, 1200, 0.15f, 0.08f, 6000)}});
     recipes.push_back({"weapons_taser_burn.wav", 0.8f,
                        {Blip(Wave::Noise, 1, 1, 0.75f, 0.3f, 3000), Blip(Wave::Saw, 120, 60, 0.7f, 0.12f, 1200)}});
+    // The menu's jaws: a low wet rumble that breathes slowly (a 2-second loop); the tongue: a
+    // softer squelch that wobbles quickly (a 1-second loop); the winter menu's music.
+    Recipe jaws{"menu_jaws.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.1f, 300), Held(Wave::Sine, 55, 2.0f, 0.12f)}};
+    for (Voice& v : jaws.voices) {
+        v.tremoloHz = 0.5f;
+        v.tremoloDepth = 0.6f;
+    }
+    recipes.push_back(jaws);
+    Recipe tongue{"menu_tongue.wav", 1.0f, {Held(Wave::Noise, 0, 1.0f, 0.06f, 900), Held(Wave::Sine, 150, 1.0f, 0.05f)}};
+    for (Voice& v : tongue.voices) {
+        v.tremoloHz = 6.0f;
+        v.tremoloDepth = 0.7f;
+    }
+    recipes.push_back(tongue);
+    recipes.push_back(ChordLoop("music_xmas_menu.wav", {{60, 64, 67}, {57, 60, 64}, {62, 65, 69}, {55, 59, 62}}, 2.0f,
+                                Wave::Sine, 0.09f, 0.0f));
     return recipes;
 }
 

@@ -86,14 +86,21 @@ void ModSelector::GetModPaths(PlatformAPI::Platform& platform, std::vector<ModPa
 std::unique_ptr<Framework::Texture2D> ModSelector::ReadLogo(Framework::GraphicsDevice* device,
                                                             const std::filesystem::path& directory, std::string* problem)
 {
-    const std::filesystem::path file = directory / "logo.png";
+    return ReadPicture(device, directory, "logo.png", problem);
+}
+
+std::unique_ptr<Framework::Texture2D> ModSelector::ReadPicture(Framework::GraphicsDevice* device,
+                                                               const std::filesystem::path& directory,
+                                                               std::string_view fileName, std::string* problem)
+{
+    const std::filesystem::path file = directory / fileName;
     auto fail = [&](const std::string& why) -> std::unique_ptr<Framework::Texture2D> {
         if (problem)
             *problem = file.generic_string() + ": " + why;
         return nullptr;
     };
     std::string outside;
-    if (!ModConfig::FileInMod(directory, "logo.png", &outside)) {
+    if (!ModConfig::FileInMod(directory, fileName, &outside)) {
         if (problem)
             *problem = outside;
         return nullptr;

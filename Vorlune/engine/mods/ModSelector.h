@@ -56,6 +56,10 @@ public:
     static std::unique_ptr<Framework::Texture2D> ReadLogo(Framework::GraphicsDevice* device,
                                                           const std::filesystem::path& directory,
                                                           std::string* problem = nullptr);
+    // The same header check for another picture of the mod's folder ("menu.png").
+    static std::unique_ptr<Framework::Texture2D> ReadPicture(Framework::GraphicsDevice* device,
+                                                             const std::filesystem::path& directory,
+                                                             std::string_view fileName, std::string* problem = nullptr);
 
     struct Host {
         GameInput* input = nullptr;

@@ -66,6 +66,7 @@ class GameSystem;
 class HotReloadManager;
 class IBatches;
 class IEngineScriptHost;
+class ILuaState;
 class ILevelScript;
 class ILocalization;
 class IPerformanceMeter;
@@ -185,6 +186,8 @@ public:
     virtual void InstallLevelScriptLoader() = 0;
     // The switches and requests of the engine script's functions.
     virtual IEngineScriptHost& ScriptHost() = 0;
+    // The engine's Lua state now; a script loading another replaces it. Null while there is none.
+    virtual ILuaState* LuaState() const { return nullptr; }
 };
 
 } // namespace Zividuz::Engine

@@ -3,7 +3,9 @@
 #include "engine/mods/ModConfig.h"
 #include "menu/IMenuServices.h"
 #include "menu/MenuWorld.h"
-#include "menu/themes/StandInTheme.h"
+#include "menu/themes/MenuJaws.h"
+#include "menu/themes/MenuXmas.h"
+#include "menu/themes/ModMenu.h"
 
 namespace Zividuz::Menu {
 
@@ -22,7 +24,12 @@ Engine::Owned<MenuTheme> MenuThemes::Make(MenuThemeKind kind, MenuWorld& world)
     if (maker)
         if (Engine::Owned<MenuTheme> made = maker(world))
             return made;
-    return Engine::MakeOwned<StandInTheme>(world.Services());
+    ThemeContent content = ThemeContent::Of(world.Engine());
+    if (kind == MenuThemeKind::XMAS)
+        return Engine::MakeOwned<MenuXmas>(world, std::move(content));
+    if (kind == MenuThemeKind::MOD)
+        return Engine::MakeOwned<ModMenu>(world, std::move(content));
+    return Engine::MakeOwned<MenuJaws>(world, std::move(content));
 }
 
 } // namespace Zividuz::Menu

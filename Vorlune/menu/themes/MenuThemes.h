@@ -1,6 +1,6 @@
 #pragma once
-// Which background the menu shows, and the makers of the three kinds. A kind whose maker is
-// empty gets the stand-in theme.
+// Which background the menu shows, and how it is made: a kind's maker when one is set (tests
+// put their own there), else the game's theme over the engine's content.
 #include "menu/themes/MenuTheme.h"
 #include "engine/objects/Owned.h"
 

@@ -13,11 +13,16 @@
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "host/EngineSystem.h"
 #include "menu/IMenuServices.h"
+#include "menu/themes/IMenuAudio.h"
+#include "menu/themes/MenuTheme.h"
+#include "menu/themes/ThemeCanvas.h"
+#include "engine/services/ILuaState.h"
 #include "saves/SaveManager.h"
 
 #include "SpriteFont.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -116,6 +121,9 @@ public:
     }
     const std::string& Version() const override { return version; }
     const ModConfig& CurrentMod() const override { return mod; }
+    Zividuz::Menu::IMenuAudio* Audio() override { return audio; }
+    ILuaState* Lua() override { return lua; }
+    Framework::Vector2 PointerPosition() const override { return pointer; }
 
     IUIHost* UIHost() override { return host; }
     void SetStyleContext(StylesheetContext context) override
@@ -254,6 +262,114 @@ public:
     KeyPromptClosed keyPrompt;
     int32_t vendor = 0;
     IGlyphedStringHost* glyphHost = nullptr;
+    Zividuz::Menu::IMenuAudio* audio = nullptr;
+    ILuaState* lua = nullptr;
+    Framework::Vector2 pointer;
+};
+
+// A background that is complete one second after Start and draws and plays nothing.
+class OneSecondTheme final : public Zividuz::Menu::MenuTheme {
+public:
+    explicit OneSecondTheme(const IEngineTime& clock) : clock(clock) {}
+    bool IsAnimationCompleted() const override { return hasStarted && clock.Time() - startTime >= 1.0; }
+    void Start() override
+    {
+        hasStarted = true;
+        startTime = clock.Time();
+    }
+    void Update() override {}
+    void Draw(IBatches&) override {}
+
+private:
+    const IEngineTime& clock;
+    double startTime = 0;
+};
+
+// Notes each loop and music request; loops are numbered from 0 in the order played.
+struct RecordingAudio final : Zividuz::Menu::IMenuAudio {
+    explicit RecordingAudio(Log& log) : log(log) {}
+    Loop PlayLoop(std::string_view event) override
+    {
+        log.Note("PlayLoop " + std::string(event));
+        return next++;
+    }
+    void MoveLoop(Loop loop, Framework::Vector2 position) override
+    {
+        log.Note("MoveLoop " + std::to_string(loop));
+        moved = position;
+    }
+    void UpdateLoop(Loop loop) override { log.Note("UpdateLoop " + std::to_string(loop)); }
+    void ReleaseLoop(Loop loop) override { log.Note("ReleaseLoop " + std::to_string(loop)); }
+    void PlayMusic(int layer, std::string_view event) override
+    {
+        log.Note("PlayMusic " + std::to_string(layer) + " " + std::string(event));
+    }
+    Framework::Vector2 ListenerPosition() const override { return listener; }
+
+    Log& log;
+    Loop next = 0;
+    Framework::Vector2 moved{-1, -1};
+    Framework::Vector2 listener;
+};
+
+// Notes every drawing call; sprites are named by the test's own table.
+struct RecordingCanvas final : Zividuz::Menu::IThemeCanvas {
+    struct Drawn {
+        std::string call;
+        const Zividuz::Graphics::Sprite* sprite = nullptr;
+        std::array<Framework::Vector2, 4> at{};
+        Framework::Vector2 direction;
+        Framework::Color colour;
+        float scaleX = 0, scaleY = 0;
+        bool effect = false;
+    };
+    double Time() const override { return time; }
+    float DeltaSeconds() const override { return delta; }
+    float Lerp() const override { return lerp; }
+    Framework::Rectangle Viewport() const override { return viewport; }
+    void SetSampler(int slot, Zividuz::Menu::ThemeSampling sampling) override
+    {
+        calls.push_back("Sampler " + std::to_string(slot) +
+                        (sampling == Zividuz::Menu::ThemeSampling::POINT_CLAMP ? " point" : " linear"));
+    }
+    void SetBlending(Zividuz::Menu::ThemeBlending blending) override
+    {
+        calls.push_back(blending == Zividuz::Menu::ThemeBlending::ADDITIVE ? "Additive" : "Alpha");
+        additive = blending == Zividuz::Menu::ThemeBlending::ADDITIVE;
+    }
+    void BeginPass(Framework::Effect* effect, Framework::EffectParameter*, Framework::EffectParameter*) override
+    {
+        calls.push_back(effect ? "BeginEffect" : "Begin");
+        inEffect = effect != nullptr;
+    }
+    void EndPass() override { calls.push_back("End"); }
+    void DrawRotated(const Zividuz::Graphics::Sprite& sprite, Framework::Vector2 position, Framework::Vector2 direction,
+                     Framework::Color colour, float scaleX, float scaleY) override
+    {
+        drawn.push_back({"Rotated", &sprite, {position}, direction, colour, scaleX, scaleY, inEffect});
+    }
+    void DrawSized(const Zividuz::Graphics::Sprite& sprite, Framework::Vector2 position, Framework::Color colour,
+                   Framework::Vector2 size) override
+    {
+        drawn.push_back({additive ? "SizedAdditive" : "Sized", &sprite, {position}, {}, colour, size.X, size.Y, inEffect});
+    }
+    void DrawQuad(const Zividuz::Graphics::Sprite& sprite, Framework::Vector2 p0, Framework::Vector2 p1,
+                  Framework::Vector2 p2, Framework::Vector2 p3, Framework::Color colour) override
+    {
+        drawn.push_back({"Quad", &sprite, {p0, p1, p2, p3}, {}, colour, 0, 0, inEffect});
+    }
+    void DrawPicture(const Framework::Texture2D&, Framework::Vector2 topLeft, Framework::Color colour) override
+    {
+        drawn.push_back({"Picture", nullptr, {topLeft}, {}, colour, 0, 0, false});
+    }
+
+    double time = 0;
+    float delta = 0;
+    float lerp = 1;
+    Framework::Rectangle viewport{-100, 0, 840, 360};
+    bool inEffect = false, additive = false;
+    std::vector<std::string> calls;
+    std::vector<Drawn> drawn;
 };
 
 // Answers every sound path with a description naming it, and notes the sounds played.

@@ -3,7 +3,6 @@
 #include "menu/MenuUI.h"
 #include "menu/MenuWorld.h"
 #include "menu/themes/MenuThemes.h"
-#include "menu/themes/StandInTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,18 @@ struct MenuWorldFixture : testing::Test {
         bare = nullptr;
     }
 
+    // The world's own rules are told with a plain one-second theme; the themes have their tests.
+    void SetUp() override
+    {
+        saved = {MenuThemes::createJaws, MenuThemes::createXmas, MenuThemes::createMod};
+        const auto plain = [](MenuWorld& world) -> Owned<Zividuz::Menu::MenuTheme> {
+            return MakeOwned<OneSecondTheme>(world.Services());
+        };
+        MenuThemes::createJaws = MenuThemes::createXmas = MenuThemes::createMod = plain;
+    }
+    void TearDown() override { std::tie(MenuThemes::createJaws, MenuThemes::createXmas, MenuThemes::createMod) = saved; }
+
+    std::tuple<MenuThemes::Maker, MenuThemes::Maker, MenuThemes::Maker> saved;
     Log log;
     MenuStyle ui;
     RecordingBatches batches{log};
@@ -86,7 +97,7 @@ TEST_F(MenuWorldFixture, TheThemeFollowsOnlyALoadedModsMenuMode)
     const auto maker = [&made](MenuThemeKind kind) {
         return [&made, kind](MenuWorld& world) -> Owned<Zividuz::Menu::MenuTheme> {
             made.push_back(kind);
-            return MakeOwned<Zividuz::Menu::StandInTheme>(world.Services());
+            return MakeOwned<OneSecondTheme>(world.Services());
         };
     };
     MenuThemes::createJaws = maker(MenuThemeKind::JAWS);

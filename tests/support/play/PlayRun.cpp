@@ -7,6 +7,7 @@
 #include "desktop/PlatformDesktop.h"
 #include "engine/configuration/ConfigurationFile.h"
 #include "engine/configuration/HostSettings.h"
+#include "host/HostMenuAudio.h"
 #include "host/headless/HeadlessRun.h"
 #include "gameplay/world/WorldModes.h"
 #include "Program.h"
@@ -138,8 +139,9 @@ PlayResult PlayRun::Play(uint64_t steps)
         if (worldModes)
             Zividuz::Gameplay::InstallWorldModes(*host);
         if (menuMode && !firstMode)
-            Zividuz::Menu::InstallMenuMode(*host, Zividuz::Program::Version(),
-                                           [engine = host.get()] { return engine->ConfigValues(); });
+            Zividuz::Menu::InstallMenuMode(
+                *host, Zividuz::Program::Version(), [engine = host.get()] { return engine->ConfigValues(); },
+                [engine = host.get()] { return std::make_unique<Zividuz::Engine::HostMenuAudio>(*engine); });
         ConfigurationFile* file = host->Settings()->File();
         file->videoFullscreen.SetValue(false);
         file->videoResolution.SetValue({windowWidth, windowHeight});
