@@ -676,6 +676,9 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.2f, 0.35f, 8000), Blip(Wave::Square, 3000, 1200, 0.15f, 0.08f, 6000)}});
     recipes.push_back({"weapons_taser_burn.wav", 0.8f,
                        {Blip(Wave::Noise, 1, 1, 0.75f, 0.3f, 3000), Blip(Wave::Saw, 120, 60, 0.7f, 0.12f, 1200)}});
+    // A lamp's cable torn from its hook: a rising creak, then a snap.
+    recipes.push_back({"demolition_cable_pull.wav", 0.35f,
+                       {Blip(Wave::Saw, 140, 260, 0.3f, 0.2f, 1400), Blip(Wave::Noise, 1, 1, 0.12f, 0.35f, 5000)}});
     return recipes;
 }
 
