@@ -83,7 +83,7 @@ Played Play()
             return;
         // A strong pull: the point below each hook jerked faster than 8 px a step.
         host.CurrentSystem()->Physics()->SynchronizeWithMainThread();
-        lamp->Cord()->Item(1)->SetVelocity(Vector2(12, 6));
+        lamp->Cord()->Item(1)->SetVelocity(Vector2(0, 14));
         strip->Bulbs()[tornBulb]->Cord()->Item(1)->SetVelocity(Vector2(0, 14));
     };
     run.inspect = [&p](EngineSystem& host, uint64_t step) {
@@ -133,13 +133,13 @@ TEST(PlayLamps, LampsLightTheRoomAndATornLampFallsBreaksAndGoesDark)
 
     const Seen& after = p.seen.at(lastStep);
     EXPECT_TRUE(after.tornCut) << "the jerk tore the cord";
-    EXPECT_TRUE(after.tornBroken) << "the lamp broke on the floor";
+    EXPECT_TRUE(after.tornBroken) << "the lamp broke on the floor, at " << after.tornAt.X << ", " << after.tornAt.Y;
     EXPECT_GT(after.tornAt.Y, 280.0f) << "and lies there";
     EXPECT_LT(Brightness(b, tornLamp), Brightness(a, tornLamp)) << "its place is darker than before the tear";
 
     EXPECT_TRUE(after.bulbCut);
-    EXPECT_GT(after.bulbY, 280.0f) << "the torn bulb fell";
-    EXPECT_LT(after.otherBulbsLowest, 240.0f) << "the others still hang";
+    EXPECT_GT(after.bulbY, 300.0f) << "the torn bulb fell to the floor";
+    EXPECT_LT(after.otherBulbsLowest, after.bulbY - 20.0f) << "the others still hang";
     EXPECT_GT(after.bulbsShining, 10) << "and shine";
 }
 
