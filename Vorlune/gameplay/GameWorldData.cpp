@@ -18,6 +18,7 @@
 #include "gameplay/objects/machines/MachineSavedTypes.h"
 #include "gameplay/objects/props/DestructibleProp.h"
 #include "gameplay/objects/props/Obstacle.h"
+#include "gameplay/objects/scenery/ExitSign.h"
 #include "gameplay/objects/scenery/Lamp.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/look/LookGenerator.h"
@@ -154,7 +155,7 @@ void AddSaveRegistrations()
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
           &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots,
           &Objects::RegisterPropSavedTypes, &Objects::RegisterMachineSavedTypes,
-          &Objects::RegisterLampSavedTypes})
+          &Objects::RegisterLampSavedTypes, &Objects::RegisterExitSignSavedTypes})
         Saves::SaveRegistrations::Add(registration);
 }
 

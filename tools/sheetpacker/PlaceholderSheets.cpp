@@ -21,6 +21,7 @@
 #include "UtilitySkillArt.h"
 #include "VerletArt.h"
 #include "LampArt.h"
+#include "ExitSignArt.h"
 #include "TurretArt.h"
 #include "TitleContent.h"
 
@@ -334,6 +335,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : VerletObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : LampObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : ExitSignObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : PropObjectAnimations())
         objects.push_back(std::move(animation));
