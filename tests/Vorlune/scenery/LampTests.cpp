@@ -153,6 +153,38 @@ TEST_F(Lamps, AFastPullBelowTheHookTearsTheCord)
     EXPECT_LT(lamp->BrokenSprite(), 4);
 }
 
+TEST_F(Lamps, OnlyATornLampHurtsWhatItFallsOn)
+{
+    // A person standing under each lamp: a static body of the CHARACTER category.
+    struct Person {
+        Physics::PhysicalPoint point;
+        Physics::Bodies::SinglePointBody body;
+        Person(Physics::PhysicsSystem& physics, Vector2 at)
+            : point(at, 1.0f, 1.0f, 0.0f), body(&physics, &point, 8.0f, 1.0f, false, 1.0f)
+        {
+            body.collisionFlags = CollisionMask::CHARACTER;
+            body.collideWith = CollisionMask::DYNAMIC_OBSTACLE;
+            body.Activate();
+        }
+        ~Person() { body.RemoveReferences(); }
+    };
+    auto torn = Hanging(1, 0, Vector2(100, 80));
+    auto intact = Hanging(1, 0, Vector2(300, 80));
+    Person under(world.physics, Vector2(100, 180));
+    Person beside(world.physics, Vector2(312, 80));
+    torn->Cord()->Item(1)->SetVelocity(Vector2(0, 12));
+    intact->LampPoint().SetVelocity(Vector2(3, 0));
+    for (int i = 0; i < 90; ++i)
+        Step({torn.get(), intact.get()});
+    ASSERT_TRUE(torn->get_IsCordCutOff());
+    ASSERT_FALSE(lamps.hurts.empty()) << "the falling lamp struck the person under it";
+    for (const auto& hurt : lamps.hurts) {
+        EXPECT_EQ(hurt.aggressor, torn.get()) << "a lamp on its cord hurts nobody";
+        EXPECT_EQ(hurt.target, &under.body);
+        EXPECT_EQ(hurt.modifier, 1.0f);
+    }
+}
+
 TEST_F(Lamps, BreakingNeedsMoreThanFourAndHappensOnce)
 {
     auto lamp = Hanging();
