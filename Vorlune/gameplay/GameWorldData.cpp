@@ -18,6 +18,8 @@
 #include "gameplay/objects/machines/MachineSavedTypes.h"
 #include "gameplay/objects/props/DestructibleProp.h"
 #include "gameplay/objects/props/Obstacle.h"
+#include "gameplay/objects/scenery/ExitSign.h"
+#include "gameplay/objects/scenery/Lamp.h"
 #include "gameplay/sequences/SequenceData.h"
 #include "scene/look/LookGenerator.h"
 #include "sound/music/MusicState.h"
@@ -152,7 +154,8 @@ void AddSaveRegistrations()
           &Objects::RegisterCocoonSavedTypes, &Objects::RegisterGrowingTentacleSavedTypes,
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
           &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots,
-          &Objects::RegisterPropSavedTypes, &Objects::RegisterMachineSavedTypes})
+          &Objects::RegisterPropSavedTypes, &Objects::RegisterMachineSavedTypes,
+          &Objects::RegisterLampSavedTypes, &Objects::RegisterExitSignSavedTypes})
         Saves::SaveRegistrations::Add(registration);
 }
 

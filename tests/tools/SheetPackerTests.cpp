@@ -158,6 +158,12 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             // The light halo, the lamp cord, the large chain and the plant's stem and leaves.
             for (const char* more : {"light_halo", "lamp_cord", "large_chain", "plant_stem", "plant_leaves"})
                 expected.push_back(more);
+            // The lamps: a hanging shade and the strips' small bulb.
+            for (const char* more : {"lamp_1", "smaller_lightbulb"})
+                expected.push_back(more);
+            // The exit signs, dark and lit.
+            for (const char* more : {"exit_signs", "exit_signs_lit"})
+                expected.push_back(more);
             // The destructible props, their screens and ruins, and the four rivet panels.
             for (const char* more :
                  {"toilet", "toilet_destroyed", "sink", "sink_destroyed", "urinal", "urinal_destroyed", "tv", "tv_off",

@@ -21,6 +21,8 @@
 #include "SkillArt.h"
 #include "UtilitySkillArt.h"
 #include "VerletArt.h"
+#include "LampArt.h"
+#include "ExitSignArt.h"
 #include "TurretArt.h"
 #include "TitleContent.h"
 
@@ -344,6 +346,10 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : JammerObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : VerletObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : LampObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : ExitSignObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : PropObjectAnimations())
         objects.push_back(std::move(animation));

@@ -692,6 +692,9 @@ std::vector<Recipe> GameRecipes()
     recipes.push_back(tongue);
     recipes.push_back(ChordLoop("music_xmas_menu.wav", {{60, 64, 67}, {57, 60, 64}, {62, 65, 69}, {55, 59, 62}}, 2.0f,
                                 Wave::Sine, 0.09f, 0.0f));
+    // A lamp's cable torn from its hook: a rising creak, then a snap.
+    recipes.push_back({"demolition_cable_pull.wav", 0.35f,
+                       {Blip(Wave::Saw, 140, 260, 0.3f, 0.2f, 1400), Blip(Wave::Noise, 1, 1, 0.12f, 0.35f, 5000)}});
     return recipes;
 }
 

@@ -493,8 +493,8 @@ TEST(ObjectFactory, UnsupportedTypesAndMissingCreatorsStopTheLoad)
 
     Options bare;
     bare.registerCreators = false;
-    EXPECT_EQ(FactoryLevel({Obj(3, "EXIT_SIGN", 10, 10, 8, 8)}, bare).error,
-              "No creator is registered for object type EXIT_SIGN (object 3 \"o3\" in layer Objects).");
+    EXPECT_EQ(FactoryLevel({Obj(3, "DOT_MATRIX_DISPLAY", 10, 10, 8, 8)}, bare).error,
+              "No creator is registered for object type DOT_MATRIX_DISPLAY (object 3 \"o3\" in layer Objects).");
     EXPECT_EQ(FactoryLevel({Obj(4, "FOG", 10, 10, 8, 8)}, bare).error,
               "No creator is registered for object type FOG (object 4 \"o4\" in layer Objects).");
 }
@@ -581,7 +581,7 @@ TEST(ObjectCreators, EachLevelStartsFromTheRegisteredCreators)
     });
     Level level;
     EXPECT_TRUE(level.objectCreators.Has(ObjectTypeOrder::INSTAKILL_GRID));
-    EXPECT_FALSE(level.objectCreators.Has(ObjectTypeOrder::EXIT_SIGN));
+    EXPECT_FALSE(level.objectCreators.Has(ObjectTypeOrder::DOT_MATRIX_DISPLAY));
     Owned<GameObject> made = level.objectCreators.Create(nullptr, InstakillGridArguments{{1, 2}, {3, 4}, true}, {9, "Objects", ""});
     ASSERT_NE(dynamic_cast<Grid*>(made.get()), nullptr);
     EXPECT_EQ(static_cast<Grid&>(*made).size, Vector2(3, 4));
