@@ -679,10 +679,10 @@ std::vector<Recipe> GameRecipes()
     // The scout drone: its engine loop (a low hum, a rotor whine and an alarm beep as three
     // tracks the event mixes), the saw's grind, its small blast, the camera's shutter and the
     // knock of its hull on a wall.
-    Recipe hum{"scout_drone_scout_drone_hum.wav", 1.0f, {Held(Wave::Saw, 140, 1.0f, 0.08f, 900)}};
-    hum.voices[0].tremoloHz = 12.0f;
-    hum.voices[0].tremoloDepth = 0.3f;
-    recipes.push_back(hum);
+    Recipe droneHum{"scout_drone_scout_drone_hum.wav", 1.0f, {Held(Wave::Saw, 140, 1.0f, 0.08f, 900)}};
+    droneHum.voices[0].tremoloHz = 12.0f;
+    droneHum.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(droneHum);
     Recipe whine{"scout_drone_scout_drone_whine.wav", 1.0f, {Held(Wave::Square, 420, 1.0f, 0.04f, 2500)}};
     whine.voices[0].tremoloHz = 30.0f;
     whine.voices[0].tremoloDepth = 0.4f;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,22 @@ TEST_F(ScoutDroneMind, ItClimbsForHalfASecondAfterAResetEvenWithItsTargetBelow)
     EXPECT_EQ(c.PathfinderEnemyPosition(), Vector2(120, 220)) << "the climb already takes the goal";
 }
 
+TEST_F(ScoutDroneMind, ANewDroneHoversWhereItWasPlaced)
+{
+    ScoutDrone& drone = world.MakeDrone({120, 120});
+    EXPECT_EQ(drone.Controller()->LastPosition(), Vector2(120, 120)) << "not the level's origin";
+    // Deployed with no thrust, it sags until its hover controller has learnt its weight.
+    Vector2 drift;
+    for (int i = 0; i < 240; ++i) {
+        world.StepDrones();
+        drift.X = std::max(drift.X, std::abs(drone.Position().X - 120));
+        drift.Y = std::max(drift.Y, std::abs(drone.Position().Y - 120));
+    }
+    EXPECT_LT(drift.X, 4.0f);
+    EXPECT_LT(drift.Y, 40.0f);
+    EXPECT_LT(std::abs(drone.Position().Y - 120), 12.0f) << "and climbs back home";
+}
+
 TEST_F(ScoutDroneMind, ItFollowsOnlyFollowableFoesAndDropsOtherDrones)
 {
     ScoutDrone& drone = world.MakeDrone({120, 120});
@@ -72,16 +89,17 @@ TEST_F(ScoutDroneMind, ItFollowsOnlyFollowableFoesAndDropsOtherDrones)
 
 TEST_F(ScoutDroneMind, ItChargesATargetInSightAndStopsWhenAWallComesBetween)
 {
-    ScoutDrone& drone = Hunting({200, 120}, {100, 120});
+    ScoutDrone& drone = Hunting({200, 120}, {70, 120});
     ScoutDroneController& c = *drone.Controller();
     world.StepDrones();
     EXPECT_TRUE(c.offensiveAction && c.isAlarmed) << "within 256 px with a clear ray";
+    EXPECT_EQ(c.PathfinderEnemyPosition(), Vector2(70, 120)) << "130 px from the drone's own spot";
     world.StepDrones();
     EXPECT_TRUE(drone.IsBombFuseActive());
     EXPECT_NEAR(c.AttackDirection().X, -1.0f, 0.05f);
     quarry.at = {150, 122};
     world.StepDrones();
-    EXPECT_EQ(c.PathfinderEnemyPosition(), Vector2(100, 120)) << "the goal moves only in jumps over 128 px";
+    EXPECT_EQ(c.PathfinderEnemyPosition(), Vector2(70, 120)) << "the goal moves only in jumps over 128 px";
     EXPECT_GT(c.AttackDirection().X, -1.0f) << "the charge aims at where the target is now";
     quarry.at = {330, 20};
     world.StepDrones();
@@ -149,7 +167,7 @@ TEST_F(ScoutDroneMind, WithoutATargetItHoversHomeGentlyAndAnInactiveMindStops)
     drone.Destroy();
     world.hasChamber = true;
     c.offensiveAction = c.isAlarmed = true;
-    world.StepDrones();
+    c.Update();
     EXPECT_FALSE(c.offensiveAction || c.isAlarmed) << "an undeployed drone's mind is quiet";
 }
 

@@ -29,6 +29,14 @@ using Zividuz::Physics::GrabPriority;
 
 bool InWorld(const Zividuz::Physics::Constraint& joint) { return joint.DynamicIndex() >= 0; }
 
+// The loop was told to stop (it fades out) or has stopped.
+bool Fading(ScoutDrone& drone)
+{
+    Audio::PlaybackState state = Audio::PlaybackState::STOPPED;
+    drone.DroneSound()->GetPtr().GetPlaybackState(&state);
+    return state == Audio::PlaybackState::STOPPING || state == Audio::PlaybackState::STOPPED;
+}
+
 struct ScoutDroneTest : ScoutRig {
     HandController hand;
     // A free drone in the left room whose wishes the test writes.
@@ -160,7 +168,7 @@ TEST_F(ScoutDroneTest, HitsStunAFreeDroneAndBlowUpAStunnedOne)
     EXPECT_FALSE(drone._Impaleable_IsBodyPartImpalable(nullptr, remove));
     world.StepDrones();
     EXPECT_EQ(drone.CenterBody()->grabImportance, GrabPriority::VERY_DANGEROUS);
-    EXPECT_FALSE(drone.DroneSound()->IsPlaying()) << "a stunned drone makes no engine sound";
+    EXPECT_TRUE(Fading(drone)) << "a stunned drone makes no engine sound";
     drone._Hurtable_Hurt(HurtType::SPIKE_ARMOR, nullptr, 1, {}, {}, nullptr);
     drone._Hurtable_Hurt(HurtType::HARPOON_PULL, nullptr, 1, {}, {}, nullptr);
     EXPECT_TRUE(drone.get_IsDeployed()) << "spikes and harpoons only restart the stun";
@@ -227,6 +235,7 @@ TEST_F(ScoutDroneTest, AHeldDroneIsItsCentreAloneAndReassemblesAfterACollision)
     webbed._Holdable_Hold(webbed.CenterBody(), nullptr, {200, 60}, {}, HoldType::COBWEB, 1);
     EXPECT_EQ(webbed.get_Affiliation(), 2u);
     world.speedHurtHits = true;
+    world.speedHurts.clear();
     Zividuz::Physics::BodyCollision knock;
     knock.a = webbed.CenterBody();
     knock.b = other.CenterBody();

@@ -146,6 +146,8 @@ ScoutDrone& ScoutDrone::Initialize(IMachineWorld& w, Vector2 at, bool deployed, 
         ownedController = std::make_unique<AI::ScoutDroneController>();
     aiController = ownedController.get();
     aiController->Initialize(w, heuristicMultiplier);
+    // Without this a placed drone's mind would take the level's origin for its hover point.
+    aiController->SetHome(at);
     InitializeForLoad(w);
     return *this;
 }
@@ -533,8 +535,10 @@ Physics::Body* ScoutDrone::_Holdable_Hold(Body* body, GameObject* holder, Vector
     holdAffiliation = holder && holdType == Engine::HoldType::GRAB ? holder->get_Affiliation()
                                                                    : static_cast<uint32_t>(AffiliationType::HUMAN_DEVICES);
     if (left->IsActive() || right->IsActive()) {
-        left->Deactivate();
-        right->Deactivate();
+        for (auto* wing : {left.get(), right.get()}) {
+            wing->SetIsDynamic(false);
+            wing->Deactivate();
+        }
         for (auto* j : {joint.get(), leftCenterJoint.get(), rightCenterJoint.get()})
             j->Deactivate();
     }
@@ -582,8 +586,11 @@ void ScoutDrone::Destroy()
     if (droneSoundSource)
         droneSoundSource->Stop();
     isDeployed = false;
-    for (auto* b : {left.get(), center.get(), right.get()})
+    // Out of the collision buckets and the step alike.
+    for (auto* b : {left.get(), center.get(), right.get()}) {
+        b->SetIsDynamic(false);
         b->Deactivate();
+    }
     for (auto* j : {joint.get(), leftCenterJoint.get(), rightCenterJoint.get()})
         j->Deactivate();
     IncrementGeneration();
@@ -625,7 +632,9 @@ void ScoutDrone::Draw(Graphics::BatchManager& batches)
     const std::optional<Engine::AABB> visible = world->VisibleBounds();
     if (visible && !aabb.Overlaps(*visible))
         return;
-    const Vector2 r = holdCounter != 0 ? Vector2(1, 0) : Normal();
+    // The collision pass may be running: the drawing reads the points' display copies.
+    const Vector2 r =
+        holdCounter != 0 ? Vector2(1, 0) : SafeUnit(rightPoint->displayPosition - leftPoint->displayPosition);
     const Vector2 at = centerPoint->Interpolate(batches.lerp);
     const Pose pose = PoseFor(centerPoint->displayVelocity, droneUp->Count(), facing);
     facing = pose.facing;

@@ -61,6 +61,8 @@ public:
     // Needs the level's pathfinder; refuses to run without one.
     void InitializeForLoad(Objects::IMachineWorld& world);
     void Follow(Engine::Handle<> handle);
+    // Where a new drone hovers until it is told to follow something.
+    void SetHome(Vector2 position) { lastPosition = pathfinderEnemyPosition = position; }
     void Chase();
 
     void Update() override;
