@@ -288,6 +288,30 @@ TEST_F(ScoutDroneTest, MoreThanASecondUnderWaterBlowsItUpWithADischargeAndBubble
     EXPECT_FALSE(InWorld(*released.Joint()));
 }
 
+TEST_F(ScoutDroneTest, OnlyAStunnedDroneThrownHardAgainstAWallBlowsUp)
+{
+    struct Case {
+        bool stunned, webbed;
+        float speed;
+        bool explodes;
+    };
+    for (const Case& k : {Case{false, false, 15, false}, Case{true, false, 10, false}, Case{true, false, 15, true},
+                          Case{true, true, 15, false}}) {
+        ScoutDrone& drone = Steered();
+        if (k.webbed)
+            drone._Holdable_Hold(drone.CenterBody(), nullptr, {120, 120}, {}, HoldType::COBWEB, 1);
+        else if (k.stunned)
+            Stun(drone);
+        Zividuz::Physics::WallCollision wall;
+        wall.velocity = {k.speed, 0};
+        wall.point = {131, 120};
+        drone.Center_OnWallCollision(*drone.CenterBody(), wall);
+        EXPECT_EQ(!drone.get_IsDeployed(), k.explodes) << k.stunned << k.webbed << " at " << k.speed;
+        EXPECT_EQ(drone.HoldCounter(), k.webbed ? 1 : 0) << "a wall cuts a hold short";
+    }
+    EXPECT_EQ(Heard("scout_drone_bounce"), 4) << "every knock is heard";
+}
+
 TEST_F(ScoutDroneTest, AnAttackingDroneSawsWhatItTouchesAndRecoilsOncePerStep)
 {
     ScoutDrone& drone = Steered();
