@@ -3,6 +3,11 @@
 // explosion and a new deployment after it, and the saw.
 #include "ScoutDroneWorld.h"
 
+#include "../graphics/BatchTestDoubles.h"
+#include "graphics/BatchLayerManager.h"
+#include "graphics/FastSpriteBatch.h"
+#include "graphics/sprites/SpriteCollection.h"
+
 #include "engine/objects/HurtType.h"
 #include "gameplay/ai/Brain.h"
 #include "particles/CPUParticleSystem.h"
@@ -359,6 +364,65 @@ TEST_F(ScoutDroneTest, APhotoFlashesOnlyWhenTheLastFlashHasFinished)
     EXPECT_TRUE(drone.IsFlashing());
     world.StepDrones(10);
     EXPECT_EQ(Played("scout_photoshot"), 2) << "0.2 s later the next one";
+}
+
+// Drones drawn into a recording sprite batch.
+struct ScoutDroneDrawing : ScoutDroneTest {
+    Zividuz::Graphics::Testing::RecordingRenderer renderer;
+    Zividuz::Graphics::BatchLayerManager layers;
+    Zividuz::Graphics::FastSpriteBatch fastSprites{renderer, layers};
+    Zividuz::Graphics::Testing::FakeTextureAsset page{512, 512};
+    Zividuz::Graphics::FastSpriteBatch::SpriteSheet& sheet =
+        fastSprites.GetSpriteSheet(page, Zividuz::Graphics::BatchSpriteUse::DISPLAYED);
+
+    void SetUp() override
+    {
+        ScoutDroneTest::SetUp();
+        for (const char* name : {"Objects/scout_drone_0", "Objects/scout_drone_1", "Objects/scout_drone_2",
+                                 "Objects/scout_drone_propeller_0", "Objects/scout_drone_propeller_1",
+                                 "Objects/scout_drone_propeller_2"})
+            world.Sprites(name).SetSpriteSheet(&sheet);
+        layers.BeginLayer(Zividuz::Graphics::BatchLayer::FOREGROUND_0);
+        fastSprites.Begin(Framework::Matrix::Identity());
+        world.view.reset();
+    }
+    void TearDown() override { fastSprites.End(); }
+    size_t Quads() const { return sheet.QueuedVertices().size() / 4; }
+    Vector2 Centre(size_t q) const
+    {
+        const auto& v = sheet.QueuedVertices();
+        Vector2 sum;
+        for (size_t k = 0; k < 4; ++k)
+            sum += Vector2(v[4 * q + k].Position.X, v[4 * q + k].Position.Y);
+        return sum * 0.25f;
+    }
+};
+
+TEST_F(ScoutDroneDrawing, TheBodyAndPropellersSitAtTheBlendedCentreAndAStunnedDroneShowsNoPropellers)
+{
+    ScoutDrone& idle = world.MakeDrone({60, 60}, false);
+    idle.DrawFrame(1.0f);
+    EXPECT_EQ(Quads(), 0u) << "an undeployed drone draws nothing";
+
+    ScoutDrone& drone = Steered({120, 120});
+    world.StepDrones();
+    Zividuz::Physics::PhysicalPoint& c = *drone.CenterPoint();
+    c.displayVelocity = {0.5f, -0.5f}; // rising, banked by 2 of 4 frames, facing right
+    drone.DrawFrame(0.5f);
+    ASSERT_EQ(Quads(), 3u) << "body and two propellers";
+    const Vector2 p = c.Interpolate(0.5f);
+    Vector2 r = drone.RightPoint()->displayPosition - drone.LeftPoint()->displayPosition;
+    r.Normalize();
+    const auto rotate = [&](Vector2 v) { return Vector2(v.X * r.X - v.Y * r.Y, v.X * r.Y + v.Y * r.X); };
+    EXPECT_NEAR((Centre(0) - p).Length(), 0.0f, 1e-3f);
+    EXPECT_NEAR((Centre(1) - (p + rotate(Vector2(-2, -6) + Vector2(-8, 0)))).Length(), 0.0f, 1e-3f);
+    EXPECT_NEAR((Centre(2) - (p + rotate(Vector2(2, -6) + Vector2(9, 0)))).Length(), 0.0f, 1e-3f);
+
+    Stun(drone);
+    fastSprites.End();
+    fastSprites.Begin(Framework::Matrix::Identity());
+    drone.DrawFrame(1.0f);
+    EXPECT_EQ(Quads(), 1u) << "a stunned drone shows its body only";
 }
 
 TEST(ScoutDronePose, BankPoseAndPropellerOffsetsFollowTheDisplayVelocity)

@@ -625,7 +625,9 @@ ScoutDrone::Pose ScoutDrone::PoseFor(Vector2 velocity, int32_t n, float facing)
     return pose;
 }
 
-void ScoutDrone::Draw(Graphics::BatchManager& batches)
+void ScoutDrone::Draw(Graphics::BatchManager& batches) { DrawFrame(batches.lerp); }
+
+void ScoutDrone::DrawFrame(float lerp)
 {
     if (!isDeployed)
         return;
@@ -635,13 +637,13 @@ void ScoutDrone::Draw(Graphics::BatchManager& batches)
     // The collision pass may be running: the drawing reads the points' display copies.
     const Vector2 r =
         holdCounter != 0 ? Vector2(1, 0) : SafeUnit(rightPoint->displayPosition - leftPoint->displayPosition);
-    const Vector2 at = centerPoint->Interpolate(batches.lerp);
+    const Vector2 at = centerPoint->Interpolate(lerp);
     const Pose pose = PoseFor(centerPoint->displayVelocity, droneUp->Count(), facing);
     facing = pose.facing;
     const Graphics::SpriteCollection* bodies[] = {droneUp, droneMid, droneDown};
     const Graphics::SpriteCollection* props[] = {propUp, propMid, propDown};
     (*bodies[pose.pose])[pose.frame].DrawRotated(at, r, Color::White(), pose.facing, 1.0f);
-    DrawPropeller(batches, *props[pose.pose], r, at, pose.offsetB, pose.offsetF);
+    DrawPropeller(*props[pose.pose], r, at, pose.offsetB, pose.offsetF);
     Scene::Lighting* lighting = world->Lighting();
     if (!lighting)
         return;
@@ -658,8 +660,8 @@ void ScoutDrone::Draw(Graphics::BatchManager& batches)
     }
 }
 
-void ScoutDrone::DrawPropeller(Graphics::BatchManager&, const Graphics::SpriteCollection& sprite, Vector2 normal,
-                               Vector2 at, Vector2 offsetB, Vector2 offsetF)
+void ScoutDrone::DrawPropeller(const Graphics::SpriteCollection& sprite, Vector2 normal, Vector2 at, Vector2 offsetB,
+                               Vector2 offsetF)
 {
     if (IsStunned())
         return;

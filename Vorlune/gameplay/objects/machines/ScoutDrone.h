@@ -113,6 +113,8 @@ public:
     bool get_IsDeployed() const { return isDeployed; }
     void Update();
     void Draw(Graphics::BatchManager& batches);
+    // The drawing at an interpolation factor between the last two steps.
+    void DrawFrame(float lerp);
     void Explode(Vector2 impactPosition);
     void Destroy();
 
@@ -189,8 +191,8 @@ private:
     void Release();
     void PlayDroneSound();
     void SetLoopParameter(int32_t index, float value, float& last);
-    void DrawPropeller(Graphics::BatchManager& batches, const Graphics::SpriteCollection& sprite, Vector2 normal,
-                       Vector2 at, Vector2 offsetB, Vector2 offsetF);
+    void DrawPropeller(const Graphics::SpriteCollection& sprite, Vector2 normal, Vector2 at, Vector2 offsetB,
+                       Vector2 offsetF);
     void AddForceToAll(Vector2 force);
 
     IMachineWorld* world = nullptr;
