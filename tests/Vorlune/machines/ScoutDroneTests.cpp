@@ -1,6 +1,7 @@
 // The scout drone's body: its build and deployment, one step of flight against the thrust and
 // spring rules, flip recovery, what hits, holds, collisions and water do to it, its harmless
-// explosion and a new deployment after it, and the saw.
+// explosion and a new deployment after it, the saw, the photo flash and alarm lights and the
+// drawing.
 #include "ScoutDroneWorld.h"
 
 #include "../graphics/BatchTestDoubles.h"
@@ -355,13 +356,27 @@ TEST_F(ScoutDroneTest, AnAttackingDroneSawsWhatItTouchesAndRecoilsOncePerStep)
     body.RemoveReferences();
 }
 
-TEST_F(ScoutDroneTest, APhotoFlashesOnlyWhenTheLastFlashHasFinished)
+TEST_F(ScoutDroneTest, APhotoLightsItsConeAlongTheAimOnlyWhenTheLastFlashHasFinished)
 {
     ScoutDrone& drone = Steered();
     hand.utilityAction = true;
+    hand.aimX = 3;
+    hand.aimY = 4;
     world.StepDrones(6);
     EXPECT_EQ(Played("scout_photoshot"), 1);
     EXPECT_TRUE(drone.IsFlashing());
+    ASSERT_TRUE(drone.FlashCone() && drone.FlashGlow());
+    drone.Update();
+    const Vector2 p = drone.CenterPoint()->Position();
+    EXPECT_LE(Vector2::Distance(drone.FlashCone()->Position(), p + Vector2(0.6f, 0.8f) * 8.0f), 1.5f)
+        << "the cone sits 8 px out along the aim";
+    EXPECT_LE(Vector2::Distance(drone.FlashGlow()->Position(), p), 1.5f);
+    EXPECT_FALSE(drone.IsAlarmBlinking());
+    hand.offensiveAction = true;
+    drone.Update();
+    EXPECT_TRUE(drone.IsAlarmBlinking()) << "the armed fuse blinks the red light";
+    EXPECT_LE(Vector2::Distance(drone.AlarmLight()->Position(), p), 1.5f);
+    hand.offensiveAction = false;
     world.StepDrones(10);
     EXPECT_EQ(Played("scout_photoshot"), 2) << "0.2 s later the next one";
 }
