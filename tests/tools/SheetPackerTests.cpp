@@ -191,6 +191,10 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const char* more : {"turret", "turret_shooting", "turret_seating", "missile_tank_probe_turret",
                                      "missile_tank_probe_turret_shooting"})
                 expected.push_back(more);
+            // The scout drone.
+            for (const char* more : {"scout_drone_0", "scout_drone_1", "scout_drone_2", "scout_drone_propeller_0",
+                                     "scout_drone_propeller_1", "scout_drone_propeller_2"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

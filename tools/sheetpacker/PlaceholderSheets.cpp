@@ -24,6 +24,7 @@
 #include "LampArt.h"
 #include "ExitSignArt.h"
 #include "TurretArt.h"
+#include "ScoutDroneArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -360,6 +361,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : SequenceEntranceAnimations())
         sequences.push_back(std::move(animation));
     for (Animation& animation : TurretObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : ScoutDroneObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

@@ -695,6 +695,29 @@ std::vector<Recipe> GameRecipes()
     // A lamp's cable torn from its hook: a rising creak, then a snap.
     recipes.push_back({"demolition_cable_pull.wav", 0.35f,
                        {Blip(Wave::Saw, 140, 260, 0.3f, 0.2f, 1400), Blip(Wave::Noise, 1, 1, 0.12f, 0.35f, 5000)}});
+    // The scout drone: its engine loop (a low hum, a rotor whine and an alarm beep as three
+    // tracks the event mixes), the saw's grind, its small blast, the camera's shutter and the
+    // knock of its hull on a wall.
+    Recipe droneHum{"scout_drone_scout_drone_hum.wav", 1.0f, {Held(Wave::Saw, 140, 1.0f, 0.08f, 900)}};
+    droneHum.voices[0].tremoloHz = 12.0f;
+    droneHum.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(droneHum);
+    Recipe whine{"scout_drone_scout_drone_whine.wav", 1.0f, {Held(Wave::Square, 420, 1.0f, 0.04f, 2500)}};
+    whine.voices[0].tremoloHz = 30.0f;
+    whine.voices[0].tremoloDepth = 0.4f;
+    recipes.push_back(whine);
+    Recipe beep{"scout_drone_scout_drone_alarm.wav", 0.2f, {}};
+    Voice pip = Blip(Wave::Square, 1800, 1800, 0.08f, 0.1f, 6000);
+    beep.voices.push_back(pip);
+    recipes.push_back(beep);
+    recipes.push_back({"scout_drone_scout_drone_saw_damage.wav", 0.35f,
+                       {Blip(Wave::Saw, 900, 700, 0.3f, 0.2f, 5000), Blip(Wave::Noise, 1, 1, 0.3f, 0.15f, 6000)}});
+    recipes.push_back({"scout_drone_scout_drone_explosion.wav", 0.9f,
+                       {Blip(Wave::Noise, 1, 1, 0.8f, 0.45f, 3000), Blip(Wave::Sine, 90, 35, 0.6f, 0.4f)}});
+    recipes.push_back({"scout_drone_scout_photoshot.wav", 0.2f,
+                       {Blip(Wave::Noise, 1, 1, 0.05f, 0.2f, 8000), Blip(Wave::Square, 2500, 2500, 0.03f, 0.08f, 7000)}});
+    recipes.push_back({"scout_drone_scout_drone_bounce.wav", 0.25f,
+                       {Blip(Wave::Sine, 300, 120, 0.2f, 0.3f), Blip(Wave::Noise, 1, 1, 0.05f, 0.1f, 2500)}});
     return recipes;
 }
 

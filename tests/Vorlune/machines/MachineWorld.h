@@ -16,6 +16,7 @@
 #include "physics/CollisionMask.h"
 #include "physics/PhysicalPoint.h"
 #include "physics/bodies/SinglePointBody.h"
+#include "scene/Level.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,13 @@ public:
     Scene::Chamber* CameraChamber() override { return cameraChamber; }
     Zividuz::Gameplay::Logic::Nodes::State& NewState(bool on) override { return *circuit.State(on); }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    Zividuz::Scene::Pathfinder* LevelPathfinder() override { return level ? level->GetPathfinder() : nullptr; }
+    bool SpeedHurt(bool, Vector2 positionDifference, Vector2 velocityDifference, Engine::GameObject*,
+                   Physics::Body& target, float factor) override
+    {
+        speedHurts.push_back({positionDifference, velocityDifference, &target, factor});
+        return speedHurtHits;
+    }
 
     // A turret as the level's creator makes it, in the room's chamber, with its own controller.
     Turret& MakeTurret(Vector2 position, int32_t a, int32_t b, int32_t init, int32_t direction, int32_t speed,
@@ -114,6 +122,13 @@ public:
     Zividuz::Gameplay::Logic::Circuit circuit;
     std::vector<Physics::Body*> tmpBodies;
     std::vector<std::pair<Vector2, float>> directionalShakes;
+    struct SpeedHurtCall {
+        Vector2 positionDifference, velocityDifference;
+        Physics::Body* target;
+        float factor;
+    };
+    std::vector<SpeedHurtCall> speedHurts;
+    bool speedHurtHits = false;
     Zividuz::Gameplay::ParticleSystemSet* particles = nullptr;
     std::optional<Engine::AABB> view = Engine::AABB{0, 0, 512, 256};
     Scene::Chamber* cameraChamber = nullptr;

@@ -12,8 +12,10 @@
 #include "gameplay/logic/Circuit.h"
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/verlets/GameVerletWorld.h"
+#include "gameplay/world/GameWorld.h"
 #include "graphics/sprites/SpritesheetContainer.h"
 #include "scene/Chamber.h"
+#include "scene/Level.h"
 #include "sound/AISoundSystem.h"
 #include "sound/SoundSystem.h"
 
@@ -119,6 +121,17 @@ public:
         return *Required(game->Circuit(), "circuit").State(on);
     }
     std::vector<Physics::Body*>& TmpBodies() override { return tmpBodies; }
+    Scene::Pathfinder* LevelPathfinder() override
+    {
+        Scene::Level* level = game->Level();
+        return level ? level->GetPathfinder() : nullptr;
+    }
+    bool SpeedHurt(bool canHurt, Framework::Vector2 positionDifference, Framework::Vector2 velocityDifference,
+                   Engine::GameObject* aggressor, Physics::Body& target, float factor) override
+    {
+        auto* gameWorld = dynamic_cast<GameWorld*>(game);
+        return gameWorld && gameWorld->SpeedHurt(canHurt, positionDifference, velocityDifference, aggressor, target, factor);
+    }
 
 private:
     Engine::GameSystem* game;

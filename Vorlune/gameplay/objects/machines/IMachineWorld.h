@@ -21,6 +21,10 @@ class Body;
 }
 namespace Zividuz::Scene {
 class Chamber;
+class Pathfinder;
+}
+namespace Zividuz::Engine {
+class GameObject;
 }
 namespace Zividuz::Gameplay::Logic::Nodes {
 class State;
@@ -44,6 +48,15 @@ public:
     virtual Logic::Nodes::State& NewState(bool on) = 0;
     // The scratch list of bodies shared by body queries.
     virtual std::vector<Physics::Body*>& TmpBodies() = 0;
+    // The level's pathfinder, for flying machines; none without a level.
+    virtual Scene::Pathfinder* LevelPathfinder() { return nullptr; }
+    // The game world's rule for a fast knock: hurts what it hits, false when nothing was hurt.
+    virtual bool SpeedHurt(bool /*canHurt*/, Framework::Vector2 /*positionDifference*/,
+                           Framework::Vector2 /*velocityDifference*/, Engine::GameObject* /*aggressor*/,
+                           Physics::Body& /*target*/, float /*factor*/)
+    {
+        return false;
+    }
 };
 
 // The world over a running game system (GameMachineWorld.cpp).
