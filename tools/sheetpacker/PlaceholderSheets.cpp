@@ -21,6 +21,7 @@
 #include "UtilitySkillArt.h"
 #include "VerletArt.h"
 #include "TurretArt.h"
+#include "SentryDroneArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -341,6 +342,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : SequenceEntranceAnimations())
         sequences.push_back(std::move(animation));
     for (Animation& animation : TurretObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : SentryDroneObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }
