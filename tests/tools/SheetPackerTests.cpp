@@ -184,6 +184,9 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const char* more : {"turret", "turret_shooting", "turret_seating", "missile_tank_probe_turret",
                                      "missile_tank_probe_turret_shooting"})
                 expected.push_back(more);
+            // The sentry drone.
+            for (const char* more : {"sentry_drone", "sentry_drone_damaged"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

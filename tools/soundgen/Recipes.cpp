@@ -685,7 +685,7 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.06f, 0.3f, 7000), Blip(Wave::Square, 2400, 1600, 0.04f, 0.08f, 6000)}});
     recipes.push_back({"sentry_drone_sentry_drone_engine.wav", 1.0f,
                        {Held(Wave::Saw, 110, 1.0f, 0.08f, 900), Held(Wave::Noise, 1, 1.0f, 0.04f, 1500)}});
-    recipes.push_back({"sentry_drone_aim.wav", 1.0f, {Held(Wave::Sine, 880, 1.0f, 0.03f)}});
+    recipes.push_back({"sentry_drone_aim.wav", 1.0f, {Held(Wave::Sine, 880, 1.0f, 0.06f)}});
     recipes.push_back({"sentry_drone_detect.wav", 0.35f,
                        {Blip(Wave::Square, 900, 1800, 0.15f, 0.2f, 5000), Blip(Wave::Square, 1800, 1800, 0.15f, 0.2f, 5000)}});
     recipes.push_back({"sentry_drone_shortcircuit.wav", 0.6f,

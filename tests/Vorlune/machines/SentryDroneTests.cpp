@@ -294,6 +294,32 @@ TEST_F(SentryDroneTest, AHoldLendsTheHoldersSideForTwoSecondsAndDropsItsFlight)
     EXPECT_NEAR(drone.get_HoldProgress(), 0.25f, 0.01f) << "a hold within the cooldown keeps the progress";
 }
 
+TEST_F(SentryDroneTest, AThrownDroneHittingAWallHurtsItselfAndAFlyingOneTurnsAway)
+{
+    const auto throwAtLeftWall = [&](SentryDrone& drone, bool held) {
+        if (held)
+            drone._Holdable_Hold(drone.get_Body(), &prey, drone.get_Position(), {-1, 0},
+                                 Zividuz::Engine::HoldType::GRAB, 1);
+        world.Settle();
+        drone.BodyPoint()->SetVelocity({-12, 0});
+        drone.WeightBodyPoint()->SetVelocity({-12, 0});
+        const Vector2 spin = drone.PanicSpin();
+        for (int i = 0; i < 20 && !drone.get_Collided(); ++i)
+            Step();
+        return spin;
+    };
+    SentryDrone& thrown = Fly({64, 100});
+    const Vector2 spin = throwAtLeftWall(thrown, true);
+    EXPECT_EQ(thrown.Health(), 1) << "faster than 4 after halving: a point of health";
+    EXPECT_NE(thrown.PanicSpin(), spin) << "and a new spin";
+    EXPECT_TRUE(thrown.IsPanicking());
+
+    SentryDrone& flying = Fly({64, 180});
+    throwAtLeftWall(flying, false);
+    EXPECT_EQ(flying.Health(), 2) << "without a hold it only turns";
+    EXPECT_GT(flying.get_PropelDirection().X, 0.9f) << "along the wall's normal";
+}
+
 TEST_F(SentryDroneTest, OffFallsOnLiftsAndAWreckStaysAWreck)
 {
     SentryDrone& drone = Fly(start);

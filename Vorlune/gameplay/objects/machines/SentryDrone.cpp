@@ -350,6 +350,8 @@ void SentryDrone::Update()
 {
     if (!isActivated)
         return;
+    stepVelocity = bodyPoint->Velocity();
+    weightStepVelocity = weightBodyPoint->Velocity();
     laserAABB = Engine::AABB();
     aabb = Engine::AABB();
     aabb.UpdateAdd(body->AABB());
@@ -525,9 +527,13 @@ void SentryDrone::NewPanicSpin()
 
 // ---------------------------------------------------------------- collisions and holding
 
-void SentryDrone::OnWallCollision(Physics::Body&, const Physics::WallCollision& contact)
+void SentryDrone::OnWallCollision(Physics::Body& own, const Physics::WallCollision& contact)
 {
+    // The physics leaves the contact's velocity empty: the body's speed into the wall is the one
+    // it had when the step began.
     Vector2 impact = contact.velocity;
+    if (impact.LengthSquared() <= 0.0f)
+        impact = &own == weightBody.get() ? weightStepVelocity : stepVelocity;
     if (!isDestroyed && !isOff)
         impact = impact * 0.5f;
     const float speed = impact.Length();

@@ -291,6 +291,8 @@ private:
     std::unique_ptr<Components::ImpactSound> normalImpactSound, destroyedImpactSound;
     const Graphics::SpriteCollection* droneSprites = nullptr;
     const Graphics::SpriteCollection* damagedDroneSprites = nullptr;
+    // The points' velocities when the step began: a wall contact carries none of its own.
+    Vector2 stepVelocity, weightStepVelocity;
     // The scan's hit list, kept between scans so that none allocates.
     std::vector<Physics::RaycastResult> hits;
 };
