@@ -10,6 +10,9 @@
 #include "sound/SoundSource.h"
 #include "vocabulary/MaterialType.h"
 
+#include "Reflection.h"
+#include "ScriptCallable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -354,6 +357,22 @@ TEST_F(SentryDroneTest, OffFallsOnLiftsAndAWreckStaysAWreck)
     seated.SetOn();
     EXPECT_FLOAT_EQ(seated.get_Body()->sponge, 1.0f) << "a seated drone gets its flight back";
     EXPECT_FALSE(Sounding(seated.EngineSound())) << "and stays silent until it is let go";
+}
+
+TEST_F(SentryDroneTest, ScriptsReachSetOnSetOffAndSetDerelictThroughTheRegistry)
+{
+    SentryDrone& drone = Fly(start);
+    const Reflection::Type* type = Reflection::TypeOf<SentryDrone>();
+    for (const char* name : {"SetOn", "SetOff", "SetDerelict"}) {
+        const Reflection::Method* method = type->FindMethod(name);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_TRUE(method->Markers().Has<Reflection::ScriptCallable>()) << name;
+    }
+    EXPECT_EQ(type->FindMethod("SetDestroyed"), nullptr) << "only the three reach scripts";
+    type->FindMethod("SetOff")->Invoke(&drone, {});
+    EXPECT_TRUE(drone.get_IsOff());
+    type->FindMethod("SetDerelict")->Invoke(&drone, {});
+    EXPECT_TRUE(drone.NoAmmo());
 }
 
 TEST_F(SentryDroneTest, WithoutAControllerItPanicsAndNeverRaisesItsShield)
