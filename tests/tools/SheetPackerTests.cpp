@@ -195,6 +195,9 @@ TEST(SheetPacker, PlaceholderSheetsMatchTheCheckedInContentAndHoldASprite)
             for (const char* more : {"scout_drone_0", "scout_drone_1", "scout_drone_2", "scout_drone_propeller_0",
                                      "scout_drone_propeller_1", "scout_drone_propeller_2"})
                 expected.push_back(more);
+            // The sentry drone.
+            for (const char* more : {"sentry_drone", "sentry_drone_damaged"})
+                expected.push_back(more);
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
         } else if (name == "Particles") {

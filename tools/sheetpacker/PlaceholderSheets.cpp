@@ -25,6 +25,7 @@
 #include "ExitSignArt.h"
 #include "TurretArt.h"
 #include "ScoutDroneArt.h"
+#include "SentryDroneArt.h"
 #include "TitleContent.h"
 
 #include <algorithm>
@@ -363,6 +364,8 @@ std::vector<std::pair<std::string, std::vector<Animation>>> PlaceholderSheets(co
     for (Animation& animation : TurretObjectAnimations())
         objects.push_back(std::move(animation));
     for (Animation& animation : ScoutDroneObjectAnimations())
+        objects.push_back(std::move(animation));
+    for (Animation& animation : SentryDroneObjectAnimations())
         objects.push_back(std::move(animation));
     return all;
 }

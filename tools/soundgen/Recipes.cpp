@@ -718,6 +718,22 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.05f, 0.2f, 8000), Blip(Wave::Square, 2500, 2500, 0.03f, 0.08f, 7000)}});
     recipes.push_back({"scout_drone_scout_drone_bounce.wav", 0.25f,
                        {Blip(Wave::Sine, 300, 120, 0.2f, 0.3f), Blip(Wave::Noise, 1, 1, 0.05f, 0.1f, 2500)}});
+    // The sentry drone: its gun's short rattle, a bullet striking its hull, the hum of its
+    // rotors and of its turning eye (both loops), the rising beep of a detection, its short
+    // circuit's crackle and its soft bounce while it flies.
+    recipes.push_back({"weapons_drone_turret.wav", 0.12f,
+                       {Blip(Wave::Noise, 1, 1, 0.08f, 0.4f, 5000), Blip(Wave::Square, 420, 180, 0.06f, 0.15f, 2500)}});
+    recipes.push_back({"demolition_bullet_impact.wav", 0.1f,
+                       {Blip(Wave::Noise, 1, 1, 0.06f, 0.3f, 7000), Blip(Wave::Square, 2400, 1600, 0.04f, 0.08f, 6000)}});
+    recipes.push_back({"sentry_drone_sentry_drone_engine.wav", 1.0f,
+                       {Held(Wave::Saw, 110, 1.0f, 0.08f, 900), Held(Wave::Noise, 1, 1.0f, 0.04f, 1500)}});
+    recipes.push_back({"sentry_drone_aim.wav", 1.0f, {Held(Wave::Sine, 880, 1.0f, 0.06f)}});
+    recipes.push_back({"sentry_drone_detect.wav", 0.35f,
+                       {Blip(Wave::Square, 900, 1800, 0.15f, 0.2f, 5000), Blip(Wave::Square, 1800, 1800, 0.15f, 0.2f, 5000)}});
+    recipes.push_back({"sentry_drone_shortcircuit.wav", 0.6f,
+                       {Blip(Wave::Noise, 1, 1, 0.55f, 0.35f, 9000), Blip(Wave::Square, 2600, 400, 0.5f, 0.1f, 5000)}});
+    recipes.push_back({"sentry_drone_sentry_drone_bounce_alive.wav", 0.15f,
+                       {Blip(Wave::Square, 700, 500, 0.1f, 0.15f, 3000)}});
     return recipes;
 }
 

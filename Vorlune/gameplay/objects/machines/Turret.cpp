@@ -16,6 +16,7 @@
 #include "gameplay/logic/Nodes.h"
 #include "gameplay/objects/machines/IMachineWorld.h"
 #include "gameplay/objects/machines/MachineSavedTypes.h"
+#include "gameplay/objects/machines/SentryDrone.h"
 #include "gameplay/objects/mechanisms/MechanismRecords.h"
 #include "graphics/BatchManager.h"
 #include "graphics/sprites/Sprite.h"
@@ -458,6 +459,8 @@ void RegisterMachineSavedTypes()
     Saves::SavedTypes::Add("Turret", Reflection::TypeOf<Turret::Data>());
     Saves::SavedTypes::Add("TurretSystem", Reflection::TypeOf<TurretSystem::Data>());
     Saves::SavedTypes::Add("TurretController", Reflection::TypeOf<AI::TurretController::Data>());
+    Saves::SavedTypes::Add("SentryDrone", Reflection::TypeOf<SentryDrone::Data>());
+    Saves::SavedTypes::Add("SentryDroneSystem", Reflection::TypeOf<SentryDroneSystem::Data>());
 }
 
 namespace {
