@@ -1,6 +1,7 @@
 #include "ContentGenerator.h"
 #include "SplashContent.h"
 #include "TileSetContent.h"
+#include "WeatherContent.h"
 
 #include <stb_image_write.h>
 
@@ -255,6 +256,13 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Humans/MultichannelVariants.png", EncodePng(HumanVariants())},
         {"Textures/Effects/Morph.png", EncodePng(MorphNoise())},
         {"Textures/Objects/HiveVeins.png", EncodePng(HiveVeins())},
+        {"Textures/Water.png", EncodePng(WaterRipples())},
+        {"Textures/Goo.png", EncodePng(GooLumps())},
+        {"Textures/Objects/Fog.png", EncodePng(FogBanks())},
+        {"Textures/Objects/UniformFog.png", EncodePng(UniformFog())},
+        {"Textures/Objects/Rain.png", EncodePng(RainStreaks())},
+        {"Textures/Objects/Clouds.png", EncodePng(Clouds())},
+        {"Textures/Objects/Snow.png", EncodePng(Snowflakes())},
     };
 }
 

@@ -90,6 +90,9 @@ public:
     float depth = 0;
     void Update() override {}
     void PrecomputeSwells() override {}
+    const Zividuz::Engine::AABB& Box() const override { return box; }
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    Zividuz::Engine::AABB box{};
 
     struct Data : DataModel<Water> {
         float depth = 0;
