@@ -5,6 +5,8 @@
 #include "engine/math/FloatRect.h"
 #include "engine/objects/GameObject.h"
 #include "graphics/VBBatch.h"
+#include "gameplay/objects/mechanisms/ObjectSystemData.h"
+#include "saves/DataModel.h"
 #include "scene/objects/LayerObjectCreators.h"
 #include "scene/objects/ObjectSystem.h"
 
@@ -29,6 +31,18 @@ class ISceneryWorld;
 class Fog : public Engine::GameObject {
 public:
     using FogType = Scene::FogType;
+
+    // Not saved as progress: a restored level reads its fog from the file.
+    struct Data : Saves::DataModel<Fog> {
+        Engine::FloatRect rect;
+        Framework::Color color{0, 0, 0, 0};
+        int32_t speedX = 0, speedY = 0, speedDirectionX = 0, speedDirectionY = 0;
+        Framework::Vector2 direction, offset;
+        int32_t type = 0;
+        void OnSave(Saves::DataInstances& instances, Fog& fog) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, Fog& fog) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
 
     Fog();
     ~Fog() override;
@@ -58,6 +72,7 @@ public:
     std::unique_ptr<ISceneryWorld> ownedWorld;
 
 private:
+    friend struct Data;
     ISceneryWorld* world = nullptr;
     Framework::Texture2D* fog = nullptr;
     FogType type = FogType::LAYERS;
@@ -70,6 +85,11 @@ private:
 
 class FogSystem final : public Scene::ObjectSystemOf<Fog> {
 public:
+    struct Data : ObjectSystemData<FogSystem, Fog> {
+        const char* RecordName() const override { return "Zividuz.Gameplay.Objects.FogSystem+Data"; }
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     explicit FogSystem(uint32_t subtype = 0);
     ~FogSystem() override;
     static void Describe(Reflection::TypeBuilder<FogSystem>& type);

@@ -5,6 +5,9 @@
 // every 5 s. No sprite: only light and colour.
 #include "engine/objects/GameObject.h"
 #include "engine/time/TimeTracker.h"
+#include "gameplay/objects/mechanisms/ObjectSystemData.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
 #include "scene/lighting/Lighting.h"
 #include "scene/objects/ObjectSystem.h"
 
@@ -37,6 +40,17 @@ public:
     static constexpr float lightRadius = 500.0f;
     static constexpr float lightBleeding = 32.0f;
 
+    struct Data : Saves::DataModel<LightningBolt> {
+        Saves::Ref chamber;
+        Vector2 positionA, positionB;
+        float chargingSpeedA = 0, chargingSpeedB = 0, singleDischargeA = 0, singleDischargeB = 0;
+        Color lightColor{0, 0, 0, 0};
+        bool isBackground = false;
+        void OnSave(Saves::DataInstances& instances, LightningBolt& bolt) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, LightningBolt& bolt) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     LightningBolt();
     ~LightningBolt() override;
     static void Describe(Reflection::TypeBuilder<LightningBolt>& type);
@@ -66,6 +80,7 @@ public:
     std::unique_ptr<ISceneryWorld> ownedWorld;
 
 private:
+    friend struct Data;
     ISceneryWorld* world = nullptr;
     Scene::Chamber* chamber = nullptr;
     bool isBackground = false;
@@ -83,6 +98,11 @@ private:
 
 class LightningBoltSystem final : public Scene::ObjectSystemOf<LightningBolt> {
 public:
+    struct Data : ObjectSystemData<LightningBoltSystem, LightningBolt> {
+        const char* RecordName() const override { return "Zividuz.Gameplay.Objects.LightningBoltSystem+Data"; }
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     explicit LightningBoltSystem(uint32_t subtype = 0);
     static void Describe(Reflection::TypeBuilder<LightningBoltSystem>& type);
 

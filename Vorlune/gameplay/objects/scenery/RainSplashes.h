@@ -5,6 +5,8 @@
 #include "engine/math/AABB.h"
 #include "engine/math/Segment.h"
 #include "engine/objects/GameObject.h"
+#include "gameplay/objects/mechanisms/ObjectSystemData.h"
+#include "saves/DataModel.h"
 #include "scene/objects/ObjectSystem.h"
 
 #include "Color.h"
@@ -38,6 +40,14 @@ public:
         uint8_t frames = 0;
     };
 
+    // Not saved as progress: a restored level reads its rain from the file.
+    struct Data : Saves::DataModel<RainSplashes> {
+        std::vector<Vector2> points;
+        void OnSave(Saves::DataInstances& instances, RainSplashes& area) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, RainSplashes& area) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     RainSplashes();
     ~RainSplashes() override;
     static void Describe(Reflection::TypeBuilder<RainSplashes>& type);
@@ -64,6 +74,7 @@ public:
     std::unique_ptr<ISceneryWorld> ownedWorld;
 
 private:
+    friend struct Data;
     uint32_t NextRandom();
 
     std::vector<Vector2> points;
@@ -79,6 +90,11 @@ private:
 
 class RainSplashesSystem final : public Scene::ObjectSystemOf<RainSplashes> {
 public:
+    struct Data : ObjectSystemData<RainSplashesSystem, RainSplashes> {
+        const char* RecordName() const override { return "Zividuz.Gameplay.Objects.RainSplashesSystem+Data"; }
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     explicit RainSplashesSystem(uint32_t subtype = 0);
     static void Describe(Reflection::TypeBuilder<RainSplashesSystem>& type);
 

@@ -8,6 +8,9 @@
 #include "engine/objects/GameObject.h"
 #include "engine/time/SweepFloat.h"
 #include "engine/time/TimeTracker.h"
+#include "saves/CopiedData.h"
+#include "saves/DataModel.h"
+#include "saves/Ref.h"
 #include "scene/objects/LevelObjectSeams.h"
 
 #include "Color.h"
@@ -70,6 +73,20 @@ public:
     static constexpr Framework::Vector4 highlightColor{0.5f, 0.55f, 0.6f, 0.4f};
     static constexpr Framework::Color sprayColor{255, 255, 255, 178};
 
+    // Saved as level progress: a restored pool resumes from its level, speed and target.
+    struct Data : Saves::DataModel<Water> {
+        float oldLevel = 0, initWidth = 0, initHeight = 0;
+        Vector2 initPosition;
+        float levelChange = 0, levelChangeSpeed = 0, windMultiplier = 0;
+        bool isHotSpring = false;
+        Saves::Ref state;
+        Saves::CopiedData::PhysicalPointSmall point;
+        Saves::CopiedData::SweepFloat level;
+        void OnSave(Saves::DataInstances& instances, Water& water) override;
+        void OnLoad(Saves::DataInstances& instances, Saves::World* world, Water& water) override;
+        static void Describe(Reflection::TypeBuilder<Data>& type);
+    };
+
     Water();
     ~Water() override;
     static void Describe(Reflection::TypeBuilder<Water>& type);
@@ -117,6 +134,7 @@ protected:
     void DisposeManaged() override;
 
 private:
+    friend struct Data;
     void InitializeCore();
     void WriteStrip(float textureScale);
     void ReadEffectParameters();

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +32,9 @@ using Framework::Vector2;
 
 constexpr uint64_t raiseStep = 200;
 constexpr uint64_t risenStep = raiseStep + 80;
+// The bolt's third flash of its second cell (the seeded generator's), and a second later.
+constexpr uint64_t flashStep = 214;
+constexpr uint64_t darkStep = flashStep + 60;
 
 Water* Pool(EngineSystem& host, bool hot = false)
 {
@@ -66,7 +68,7 @@ struct Seen {
     float disturbance = 0; // the largest wave height within 32 px of the creature's column
     bool submerged = false; // a body of the creature reports the pool's depth
     int32_t flashes = 0;
-    float sky = 0;
+    std::size_t fogRuns = 0;
     Vector2 screen;
 };
 
@@ -102,6 +104,8 @@ TEST(PlayWaterAndWeather, TheCreatureSplashesIntoThePoolTheWaterRisesAndTheBoltL
         Water* pool = Pool(host);
         if (!pool)
             return;
+        // The bodies are read once the step's collision pass is back.
+        host.CurrentSystem()->Physics()->SynchronizeWithMainThread();
         Seen s;
         s.found = true;
         s.surface = pool->Rect().position.Y;
@@ -122,12 +126,14 @@ TEST(PlayWaterAndWeather, TheCreatureSplashesIntoThePoolTheWaterRisesAndTheBoltL
             lastCharge = bolt->CurrentCharge();
         }
         s.flashes = flashes;
+        if (auto* fogs = SystemOf<FogSystem>(host))
+            s.fogRuns = fogs->Textures().size();
         s.screen = host.CurrentSystem()->Camera()->DisplayPositionFloat();
         seen[step] = s;
         if (step == raiseStep)
             pool->State()->SetState(1.0f);
     };
-    run.capture = {raiseStep, risenStep, 120, 180, 240, 300};
+    run.capture = {raiseStep, risenStep, flashStep, darkStep};
     const TestSupport::PlayResult result = run.Play(300);
     ASSERT_TRUE(seen[1].found) << result.log;
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
@@ -150,17 +156,31 @@ TEST(PlayWaterAndWeather, TheCreatureSplashesIntoThePoolTheWaterRisesAndTheBoltL
     const float after = Brightness(result, risenStep, seen[risenStep].screen, 136, 264, 376, 270);
     EXPECT_NE(before, after) << "the row above the old surface now shows water";
 
-    // The bolt flashed; a frame of a flash step is brighter in the sky than the same region later.
-    EXPECT_GT(flashes, 0);
-    std::string steps;
-    for (const uint64_t s : flashSteps)
-        steps += std::to_string(s) + " ";
-    RecordProperty("flashSteps", steps);
-    std::cout << "flash steps: " << steps << "\n";
-    for (const uint64_t s : {120u, 180u, 240u, 300u})
-        std::cout << s << " sky " << Brightness(result, s, seen[s].screen, 40, 20, 600, 100) << "\n";
+    // The bolt flashed at the fixed step: the sky is brighter then than a second later.
+    EXPECT_NE(std::find(flashSteps.begin(), flashSteps.end(), flashStep), flashSteps.end());
+    const float lit = Brightness(result, flashStep, seen[flashStep].screen, 40, 20, 600, 100);
+    const float dark = Brightness(result, darkStep, seen[darkStep].screen, 40, 20, 600, 100);
+    EXPECT_GT(lit, dark + 5.0f);
+
+    // Fogs of two kinds in alternation: two baked runs.
+    EXPECT_EQ(seen[1].fogRuns, 2u);
 
     // The picture of the creature in the pool is kept with the test output.
     TestSupport::WriteFrames(result, TestSupport::TestOutputDir(),
                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+TEST(PlayWaterAndWeather, TheSameRunPlayedTwiceEndsInTheSameState)
+{
+    std::optional<uint64_t> hashes[2];
+    for (auto& hash : hashes) {
+        TestSupport::PlayRun run;
+        run.arguments = {"-level", "water"};
+        run.worldModes = true;
+        const TestSupport::PlayResult result = run.Play(300);
+        EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+        hash = result.stateHash;
+    }
+    ASSERT_TRUE(hashes[0].has_value());
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
