@@ -170,4 +170,28 @@ TEST(Lightning, ThunderFollowsWithinTwoSecondsAtMostOnceInFiveAndOutlivesTheDisc
     EXPECT_FALSE(bolt.IsThunderScheduled());
 }
 
+TEST(Lightning, AnUnknownThunderIsSilentAndTheClapStillPasses)
+{
+    // The world's banks without the thunder event.
+    struct Silent : SceneryWorld {
+        using SceneryWorld::SceneryWorld;
+        Zividuz::Sounds::SoundDescription* FindSoundDescription(const std::string&) override { return nullptr; }
+    };
+    BoltRoom room;
+    ASSERT_TRUE(room.loaded);
+    Silent silent(room.world);
+    silent.chamber = room.own;
+    LightningBolt bolt;
+    bolt.Initialize(silent, room.own, Vector2(0, 0), Vector2(10, 0), 4, 4, 1, 1, Framework::Color(255, 255, 255, 255),
+                    false);
+    for (int i = 0; i < 2; ++i) {
+        room.world.clock.time += Engine::IEngineTime::fixedStepSeconds;
+        bolt.Update();
+    }
+    ASSERT_TRUE(bolt.IsThunderScheduled());
+    room.Wait(2.1);
+    bolt.Update();
+    EXPECT_FALSE(bolt.IsThunderScheduled());
+}
+
 } // namespace

@@ -1,11 +1,18 @@
-// Fog on the real host's device: the stable sort by kind, one baked buffer per run of a
-// texture, the clamped scroll velocities, one draw call per buffer and pass, the states left
-// behind, and nothing drawn while the setting is off.
+// Fog and water on the real host's device. Fog: the stable sort by kind, one baked buffer per
+// run of a texture, the clamped scroll velocities, one draw call per buffer and pass, the
+// states left behind, and nothing drawn while the setting is off. Water: the strip drawn in one
+// call of 2n − 2 triangles with the effect's parameters and the texture scale in its normals.
 #include "../../scene/gl/SceneHostGL.h"
 #include "../SceneryWorld.h"
 
 #include "gameplay/objects/scenery/Fog.h"
+#include "gameplay/objects/scenery/Water.h"
+#include "physics/bodies/WaterBody.h"
 
+#include "graphics/BatchLayer.h"
+
+#include "Effect.h"
+#include "EffectParameter.h"
 #include "GraphicsDevice.h"
 #include "SamplerState.h"
 
@@ -19,9 +26,14 @@ using Scene::FogType;
 
 // The scenery's world as the fog sees it: the host's content and the settings flag.
 struct FogWorld : SceneryTesting::SceneryWorld {
-    FogWorld(CreatureTesting::CreatureWorld& w, Framework::ContentManager& c) : SceneryWorld(w), content(&c) {}
+    FogWorld(CreatureTesting::CreatureWorld& w, Framework::ContentManager& c, Zividuz::Engine::HotReloadManager* r)
+        : SceneryWorld(w), content(&c), reload(r)
+    {
+    }
     Framework::ContentManager* Content() override { return content; }
+    Zividuz::Engine::HotReloadManager* HotReload() override { return reload; }
     Framework::ContentManager* content;
+    Zividuz::Engine::HotReloadManager* reload;
 };
 
 class FogLayersGL : public SceneHostGL {
@@ -55,7 +67,7 @@ protected:
 TEST_F(FogLayersGL, AlternatingKindsBakeTwoBuffersAndDrawOneCallEach)
 {
     ASSERT_TRUE(loaded);
-    scenery = std::make_unique<FogWorld>(creatures, host->Content());
+    scenery = std::make_unique<FogWorld>(creatures, host->Content(), host->HotReload());
     Fog& a = Make(FogType::LAYERS, 0);
     Fog& b = Make(FogType::CLOUDS, 64);
     Fog& c = Make(FogType::LAYERS, 128);
@@ -89,12 +101,40 @@ TEST_F(FogLayersGL, AlternatingKindsBakeTwoBuffersAndDrawOneCallEach)
 TEST_F(FogLayersGL, ScrollSpeedsAreClampedPowersOfTwo)
 {
     ASSERT_TRUE(loaded);
-    scenery = std::make_unique<FogWorld>(creatures, host->Content());
+    scenery = std::make_unique<FogWorld>(creatures, host->Content(), host->HotReload());
     EXPECT_EQ(Make(FogType::RAIN, 0, {10, 0}, {5, -1}).ScrollVelocity(), Framework::Vector2(1.0f / 64, -1));
     EXPECT_EQ(Make(FogType::SNOW, 0, {6, 2}, {1, 1}).ScrollVelocity(), Framework::Vector2(1.0f / 64, 0.25f));
     EXPECT_EQ(Make(FogType::UNIFORM, 0, {-3, 0}, {0, 1}).ScrollVelocity(), Framework::Vector2(0, 1));
     EXPECT_EQ(Scene::ParseFogType("snow"), FogType::SNOW);
     EXPECT_EQ(Scene::ParseFogType("Mist"), FogType::LAYERS);
+}
+
+TEST_F(FogLayersGL, APoolDrawsItsStripInOneCallWithItsEffect)
+{
+    ASSERT_TRUE(loaded);
+    scenery = std::make_unique<FogWorld>(creatures, host->Content(), host->HotReload());
+    auto pool = Zividuz::Engine::MakeOwned<Objects::Water>();
+    pool->Initialize(*scenery, {40, 100}, 128, 48, 0, 0, false, 0);
+    ASSERT_NE(pool->WaterEffect(), nullptr);
+    const auto n = static_cast<int64_t>(pool->Body().wavePoints.size());
+    // "Textures/Water" is 64 × 64: u = 4n / 64, v = 48 / 64.
+    EXPECT_FLOAT_EQ(pool->WaterPoints().back().Normal.X, 4.0f * static_cast<float>(n) / 64.0f);
+    EXPECT_FLOAT_EQ(pool->WaterPoints()[0].Normal.Y, 48.0f / 64.0f);
+    pool->Body().wavePoints[3] = -4.0f;
+    auto& batches = Batches();
+    batches.UpdateRenderData(Framework::Point(0, 0), 1.0f, 10.0, Framework::TimeSpan());
+    batches.BeginLayer(static_cast<int>(Zividuz::Graphics::BatchLayer::FOREGROUND_2));
+    host->Device()->ResetMetrics();
+    pool->Draw(batches);
+    batches.EndLayer();
+    EXPECT_EQ(host->Device()->Metrics().DrawCount, 1);
+    EXPECT_EQ(host->Device()->Metrics().PrimitiveCount, 2 * n - 2);
+    EXPECT_FLOAT_EQ(pool->WaterPoints()[7].Position.Y, 96.0f) << "the top follows the wave";
+    EXPECT_FLOAT_EQ(pool->WaterPoints()[7].Normal.Y, -4.0f / 64.0f);
+    const Framework::EffectParameterCollection& parameters = pool->WaterEffect()->Parameters();
+    ASSERT_NE(parameters["Time"], nullptr);
+    EXPECT_FLOAT_EQ(parameters["Time"]->GetValueSingle(), 0.2f);
+    pool->Dispose();
 }
 
 } // namespace
