@@ -294,6 +294,30 @@ TEST(WaterPools, APoolWithoutADistanceKeepsItsLevelSilentlyAndOneWithoutASpeedRu
     EXPECT_TRUE(stuck.LevelSource()->IsPlaying());
 }
 
+TEST(WaterPools, ACreatureInAHotSpringCountsItsNodesThereAndInPlainWaterItDoesNot)
+{
+    for (const bool hot : {true, false}) {
+        SCOPED_TRACE(hot ? "hot spring" : "water");
+        PoolRoom room;
+        ASSERT_TRUE(room.loaded);
+        room.Make(200, 80, 0, 0, hot);
+        auto& creature = room.world.Players().SpawnMonster(8, Vector2(120, 200), false);
+        int32_t most = 0, under = 0;
+        for (int i = 0; i < 90; ++i) {
+            room.world.Step();
+            room.world.Settle();
+            most = std::max(most, creature.hotSpringCounter);
+            for (const auto* node : creature.Nodes())
+                under = std::max(under, static_cast<int32_t>(node->waterDepth));
+        }
+        EXPECT_GT(under, 0) << "the creature is in the pool";
+        if (hot)
+            EXPECT_GT(most, 0);
+        else
+            EXPECT_EQ(most, 0);
+    }
+}
+
 // A body meeting the pool's water body, as the collision pass reports it.
 struct Splasher {
     Splasher(PoolRoom& room, Vector2 at, float mass)
