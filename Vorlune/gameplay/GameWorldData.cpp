@@ -15,6 +15,7 @@
 #include "gameplay/objects/humans/Human.h"
 #include "gameplay/objects/hive/UpgradeContainer.h"
 #include "gameplay/objects/mechanisms/MechanismSavedTypes.h"
+#include "gameplay/objects/scenery/ScenerySavedTypes.h"
 #include "gameplay/objects/machines/MachineSavedTypes.h"
 #include "gameplay/objects/props/DestructibleProp.h"
 #include "gameplay/objects/props/Obstacle.h"
@@ -155,7 +156,7 @@ void AddSaveRegistrations()
           &Objects::RegisterUpgradeContainerSavedTypes, &Objects::RegisterMechanismSavedTypes,
           &Objects::RegisterObstacleSavedTypes, &Objects::RegisterHumanSavedTypes, &RegisterSaveRoots,
           &Objects::RegisterPropSavedTypes, &Objects::RegisterMachineSavedTypes,
-          &Objects::RegisterLampSavedTypes, &Objects::RegisterExitSignSavedTypes})
+          &Objects::RegisterLampSavedTypes, &Objects::RegisterExitSignSavedTypes, &Objects::RegisterScenerySavedTypes})
         Saves::SaveRegistrations::Add(registration);
 }
 

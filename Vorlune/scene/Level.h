@@ -144,6 +144,8 @@ public:
     void DrawUI(Graphics::BatchManager& batches);
     void DrawBackground(const Engine::Camera& camera);
     void DrawForeground(const Engine::Camera& camera);
+    // Every pool whose box overlaps the camera's view, inside FOREGROUND_2.
+    void DrawWater(const Engine::Camera& camera);
     void DrawPendingSprites();
 
     // Area titles: a chamber of an area was entered (Chamber::Activate), a containment-unit

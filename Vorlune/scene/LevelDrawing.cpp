@@ -1,6 +1,7 @@
 // The level's drawing passes: the merged view's systems of each pass, with the managers
 // where they belong, between the batch layer and render states the pass needs.
 #include "scene/Level.h"
+#include "engine/camera/Camera.h"
 
 #include "engine/services/IEngine.h"
 #include "engine/services/GameSystem.h"
@@ -295,6 +296,18 @@ void Level::DrawForeground(const Engine::Camera& camera)
 {
     if (foregroundLayer)
         foregroundLayer->Draw(camera);
+}
+
+void Level::DrawWater(const Engine::Camera& camera)
+{
+    Graphics::BatchManager* batches = game ? game->Engine().Batches() : nullptr;
+    if (!batches || water.empty())
+        return;
+    batches->BeginLayer(static_cast<int>(BatchLayer::FOREGROUND_2));
+    for (LevelWater* pool : water)
+        if (camera.IsVisible(pool->Box()))
+            pool->Draw(*batches);
+    batches->EndLayer();
 }
 
 void Level::DrawPendingSprites()

@@ -43,7 +43,7 @@ TEST(ContentGenerator, CheckedInPicturesEqualAFreshDrawing)
 {
     const auto first = AllFiles();
     const auto second = AllFiles();
-    ASSERT_EQ(first.size(), 18u);
+    ASSERT_EQ(first.size(), 25u);
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].path);
         EXPECT_EQ(first[i].bytes, second[i].bytes);

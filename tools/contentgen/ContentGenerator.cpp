@@ -1,6 +1,7 @@
 #include "ContentGenerator.h"
 #include "SplashContent.h"
 #include "TileSetContent.h"
+#include "WeatherContent.h"
 
 #include <stb_image_write.h>
 
@@ -272,6 +273,13 @@ std::vector<GeneratedFile> AllFiles()
         {"Textures/Objects/HiveVeins.png", EncodePng(HiveVeins())},
         {"Textures/MenuJawTwitchMap.png", EncodePng(MenuDistortionMap(11))},
         {"Textures/MenuXmasWindMap.png", EncodePng(MenuDistortionMap(21))},
+        {"Textures/Water.png", EncodePng(WaterRipples())},
+        {"Textures/Goo.png", EncodePng(GooLumps())},
+        {"Textures/Objects/Fog.png", EncodePng(FogBanks())},
+        {"Textures/Objects/UniformFog.png", EncodePng(UniformFog())},
+        {"Textures/Objects/Rain.png", EncodePng(RainStreaks())},
+        {"Textures/Objects/Clouds.png", EncodePng(Clouds())},
+        {"Textures/Objects/Snow.png", EncodePng(Snowflakes())},
     };
 }
 

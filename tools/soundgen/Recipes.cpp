@@ -734,6 +734,23 @@ std::vector<Recipe> GameRecipes()
                        {Blip(Wave::Noise, 1, 1, 0.55f, 0.35f, 9000), Blip(Wave::Square, 2600, 400, 0.5f, 0.1f, 5000)}});
     recipes.push_back({"sentry_drone_sentry_drone_bounce_alive.wav", 0.15f,
                        {Blip(Wave::Square, 700, 500, 0.1f, 0.15f, 3000)}});
+    // Water pools: a body slipping in, a splash and a heavy one, a body climbing out, the
+    // rushing loop of a filling pool (its "action" gates it); and a thunder clap's long rumble.
+    recipes.push_back({"water_water_in.wav", 0.3f,
+                       {Blip(Wave::Noise, 1, 1, 0.25f, 0.2f, 1200), Blip(Wave::Sine, 500, 900, 0.12f, 0.08f)}});
+    recipes.push_back({"water_water_splash.wav", 0.5f,
+                       {Blip(Wave::Noise, 1, 1, 0.45f, 0.3f, 3000), Blip(Wave::Sine, 350, 1100, 0.15f, 0.1f)}});
+    recipes.push_back({"water_water_splash_strong.wav", 0.8f,
+                       {Blip(Wave::Noise, 1, 1, 0.75f, 0.4f, 4500), Blip(Wave::Sine, 120, 60, 0.4f, 0.3f)}});
+    recipes.push_back({"water_water_out.wav", 0.35f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.15f, 2000), Blip(Wave::Sine, 900, 400, 0.2f, 0.06f)}});
+    Recipe filling{"water_water_fill_in.wav", 2.0f, {Held(Wave::Noise, 0, 2.0f, 0.15f, 900)}};
+    filling.voices[0].tremoloHz = 4.0f;
+    filling.voices[0].tremoloDepth = 0.3f;
+    recipes.push_back(filling);
+    recipes.push_back({"weather_thunder.wav", 3.0f,
+                       {Blip(Wave::Noise, 1, 1, 0.3f, 0.5f, 5000), Blip(Wave::Noise, 1, 1, 3.0f, 0.45f, 400),
+                        Blip(Wave::Sine, 50, 30, 2.5f, 0.3f)}});
     return recipes;
 }
 

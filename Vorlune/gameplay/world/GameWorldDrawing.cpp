@@ -115,6 +115,7 @@ void GameWorld::Draw(float elapsed, float lerp)
     }
     if (allParticles && particleBatches)
         allParticles->Draw(*particleBatches);
+    level->DrawWater(*camera);
     level->DrawForeground(*camera);
     if (batches)
         level->DrawForegroundObjectLayer(*batches, chamber);

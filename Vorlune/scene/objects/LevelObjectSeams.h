@@ -4,6 +4,7 @@
 #include "vocabulary/HiveCheckpointActivationState.h"
 #include "vocabulary/HumanConfig.h"
 #include "vocabulary/MonsterClass.h"
+#include "engine/math/AABB.h"
 #include "scene/ILevelWorld.h"
 
 #include "Vector2.h"
@@ -97,13 +98,16 @@ public:
         Gameplay::Objects::HiveCheckpointActivationState::OVERWORLD_COVER_DESTRUCTION;
 };
 
-// A water object of the level's water layer: stepped by the level's update and made ready for
-// the wind of each chamber that becomes active.
+// A water object of the level's water layer: stepped by the level's update, made ready for
+// the wind of each chamber that becomes active and drawn by the level's water pass while its
+// box overlaps the camera's view.
 class LevelWater {
 public:
     virtual ~LevelWater() = default;
     virtual void Update() = 0;
     virtual void PrecomputeSwells() = 0;
+    virtual const Engine::AABB& Box() const = 0;
+    virtual void Draw(Graphics::BatchManager& batches) = 0;
 };
 
 // What a jammer asks of a receiver on its channel.

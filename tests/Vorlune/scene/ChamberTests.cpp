@@ -128,6 +128,9 @@ struct NotedWater : LevelWater {
     NotedWater(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
     void Update() override { calls.push_back(name + ".Update"); }
     void PrecomputeSwells() override { calls.push_back(name + ".PrecomputeSwells"); }
+    const Zividuz::Engine::AABB& Box() const override { return box; }
+    void Draw(Zividuz::Graphics::BatchManager&) override { calls.push_back(name + ".Draw"); }
+    Zividuz::Engine::AABB box{};
 };
 
 } // namespace

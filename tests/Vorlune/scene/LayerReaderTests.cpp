@@ -41,6 +41,9 @@ public:
 struct Made : GameObject, LevelWater {
     void Update() override {}
     void PrecomputeSwells() override {}
+    const Zividuz::Engine::AABB& Box() const override { return box; }
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    Zividuz::Engine::AABB box{};
     std::string kind;
     WaterArguments water;
     FogArguments fog;

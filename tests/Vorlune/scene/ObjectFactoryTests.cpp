@@ -495,8 +495,8 @@ TEST(ObjectFactory, UnsupportedTypesAndMissingCreatorsStopTheLoad)
     bare.registerCreators = false;
     EXPECT_EQ(FactoryLevel({Obj(3, "DOT_MATRIX_DISPLAY", 10, 10, 8, 8)}, bare).error,
               "No creator is registered for object type DOT_MATRIX_DISPLAY (object 3 \"o3\" in layer Objects).");
-    EXPECT_EQ(FactoryLevel({Obj(4, "FOG", 10, 10, 8, 8)}, bare).error,
-              "No creator is registered for object type FOG (object 4 \"o4\" in layer Objects).");
+    // The game's own fog creator refuses to make a fog without the game it draws in.
+    EXPECT_EQ(FactoryLevel({Obj(4, "FOG", 10, 10, 8, 8)}, bare).error, "A fog needs a running game.");
 }
 
 TEST(ObjectFactory, FogObjectsAreReadByTheFogReaderIntoTheirChamber)

@@ -5,6 +5,11 @@
 
 #include "engine/camera/CameraSweep.h"
 #include "engine/errors/EngineException.h"
+#include "gameplay/logic/Circuit.h"
+#include "gameplay/logic/Nodes.h"
+#include "gameplay/objects/scenery/ISceneryWorld.h"
+#include "gameplay/objects/scenery/ScenerySavedTypes.h"
+#include "gameplay/objects/scenery/Water.h"
 #include "gameplay/sequences/SequenceCode.h"
 #include "saves/CopiedDataFormatters.h"
 #include "saves/DataInstances.h"
@@ -90,6 +95,9 @@ public:
     float depth = 0;
     void Update() override {}
     void PrecomputeSwells() override {}
+    const Zividuz::Engine::AABB& Box() const override { return box; }
+    void Draw(Zividuz::Graphics::BatchManager&) override {}
+    Zividuz::Engine::AABB box{};
 
     struct Data : DataModel<Water> {
         float depth = 0;
@@ -167,6 +175,9 @@ protected:
     {
         Zividuz::Engine::RegisterSavedTypes();
         Scene::RegisterSavedTypes();
+        // The real pool's record and its node's.
+        Zividuz::Gameplay::Logic::RegisterSavedTypes();
+        Zividuz::Gameplay::Objects::RegisterScenerySavedTypes();
         std::vector<const Reflection::Type*> records = SavedTypes::Types();
         records.push_back(Reflection::TypeOf<DoorLike::Data>());
         records.push_back(Reflection::TypeOf<TreeLike::Data>());
@@ -580,6 +591,43 @@ TEST_F(LevelRoundTripGL, HivePlacesWaterAndHumansComeBackInBothModes)
             restored->Dispose();
             restored.reset();
         }
+}
+
+// The real pool, saved in mid-change, resumes from its saved level, speed and target.
+TEST_F(LevelRoundTripGL, ARealPoolSavedWhileRisingComesBackAtItsLevel)
+{
+    Scene::Level& level = world->level;
+    auto pool = Zividuz::Engine::MakeOwned<Zividuz::Gameplay::Objects::Water>();
+    pool->ownedWorld = Zividuz::Gameplay::Objects::MakeGameSceneryWorld(*world);
+    pool->Initialize(*pool->ownedWorld, {40, 100}, 160, 64, -32, 16, false, 0);
+    pool->State()->SetState(1.0f);
+    for (int i = 0; i < 30; ++i)
+        pool->Update();
+    const float current = pool->Level().current;
+    ASSERT_GT(current, 0.0f);
+    ASSERT_LT(current, 1.0f);
+    const float top = pool->Rect().position.Y;
+    level.water.push_back(pool.get());
+    level.layerObjects.push_back(std::move(pool));
+
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Scene::Level& back = SaveAndRestore(binary, LevelObjectSaveMode::SAVE_PROGRESS);
+        ASSERT_EQ(back.water.size(), 1u);
+        auto* restoredPool = dynamic_cast<Zividuz::Gameplay::Objects::Water*>(back.water[0]);
+        ASSERT_NE(restoredPool, nullptr);
+        EXPECT_EQ(restoredPool->Level().current, current);
+        EXPECT_EQ(restoredPool->Level().target, 1.0f);
+        EXPECT_EQ(restoredPool->Level().sweepSpeed, 0.5f);
+        EXPECT_EQ(restoredPool->Rect().position.Y, top) << "the surface where it was";
+        EXPECT_EQ(restoredPool->Rect().size.Y, 64.0f + (100.0f - top));
+        EXPECT_EQ(restoredPool->LevelChange(), -32.0f);
+        ASSERT_NE(restoredPool->State(), nullptr);
+        EXPECT_EQ(restoredPool->State()->Value(), 1.0f);
+        world->physics.SetLevel(&world->level);
+        restored->Dispose();
+        restored.reset();
+    }
 }
 
 // A hive place or water reference that restores as none, or as an object of another kind, fails
