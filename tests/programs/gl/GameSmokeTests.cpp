@@ -108,8 +108,8 @@ TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_GT(w, 0);
     EXPECT_GT(h, 0);
-    // The menu's intro still runs (its panels come after a second): only the version text in the
-    // top right corner is lit.
+    // The menu's panels come after a second, but its animated background shows from the start:
+    // the picture is lit far beyond the version text in the top right corner.
     size_t lit = 0, litElsewhere = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -121,7 +121,7 @@ TEST(Game, AHeadlessRunPlaysItsScriptCapturesItsLastFrameAndPrintsTheStateHash)
         }
     stbi_image_free(pixels);
     EXPECT_GT(lit, 0u);
-    EXPECT_EQ(litElsewhere, 0u);
+    EXPECT_GT(litElsewhere, static_cast<size_t>(w) * static_cast<size_t>(h) / 10);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "shots" / "step60.png"));
 }
 
