@@ -15,6 +15,7 @@
 #include "gameplay/objects/humans/HumanController.h"
 #include "gameplay/objects/humans/HumanManager.h"
 #include "gameplay/objects/mechanisms/Door.h"
+#include "gameplay/objects/mechanisms/Elevator.h"
 #include "gameplay/objects/mechanisms/Goal.h"
 #include "gameplay/objects/mechanisms/LevelSummary.h"
 #include "gameplay/objects/mechanisms/PowerSwitch.h"
@@ -96,6 +97,8 @@ struct Seen {
     bool eaten = false, beaten = false, labRecorded = false;
     bool switchOn = false, nestActivated = false, boardInView = false;
     float doorRise = 0, goalOpen = -1;
+    bool leverOn = false;
+    float car = -1;
 };
 
 struct Stretch {
@@ -152,6 +155,10 @@ Seen Look(EngineSystem& host)
         const auto& bodies = *door->get_Bodies();
         s.doorRise = door->doorPosition.Y + bodies.Offsets()[0].Y - bodies[0].center->Position().Y;
     }
+    if (auto* lever = Named<Objects::PowerSwitch>(host, "lift_switch"))
+        s.leverOn = lever->StateNode()->IsOn();
+    if (auto* lift = Named<Objects::Elevator>(host, "lift"))
+        s.car = lift->CurrentPosition().Y;
     if (auto* nest = Named<Objects::HivePlace>(host, "office_hive"))
         s.nestActivated = nest->activationState != Objects::HiveCheckpointActivationState::BEFORE_ACTIVATION;
     if (auto* goal = Named<Objects::Goal>(host, "lab_goal"))
@@ -269,6 +276,27 @@ TEST(PlayWalkthrough, ThePulledSwitchOpensTheSecurityDoorAndTheCreatureGoesThrou
     EXPECT_TRUE(w.seen.at(100).switchOn) << w.Describe();
     EXPECT_GT(w.seen.at(300).doorRise, 40.0f) << w.Describe();
     EXPECT_GT(w.seen.at(300).player.X, 1300.0f) << "through the doorway\n" << w.Describe();
+    ExpectNoError(w);
+}
+
+TEST(PlayWalkthrough, OnTheLiftsLandingTheLeverSendsTheCarDownTheShaft)
+{
+    Stretch s;
+    s.carries = {{2, Vector2(2200, 300)}};
+    // The camera shows the lift's landing from step 60 on (left edge 1952, top near 116): the
+    // lever's handle stands at screen (240, 168) and is pulled to the left.
+    s.script = "wait 60\nmouse move 240 168\nmouse down Right\nwait 16\n";
+    for (int i = 1; i <= 12; ++i)
+        s.script += "mouse move " + std::to_string(240 - i * 5) + " 168\nwait 2\n";
+    s.script += "wait 10\nmouse up Right\n";
+    const Walked w = Walk(s);
+    EXPECT_EQ(w.seen.at(60).chamber, "lift") << w.Describe();
+    EXPECT_FALSE(w.seen.at(60).leverOn);
+    EXPECT_EQ(w.seen.at(60).car, 304.0f) << "the car waits at the landing";
+    EXPECT_TRUE(w.seen.at(120).leverOn) << w.Describe();
+    // 120 px a second down the 832-px shaft.
+    EXPECT_GT(w.seen.at(300).car, w.seen.at(120).car + 300.0f) << w.Describe();
+    EXPECT_LT(w.seen.at(300).car, 1136.0f);
     ExpectNoError(w);
 }
 
