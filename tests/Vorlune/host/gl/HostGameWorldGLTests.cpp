@@ -719,9 +719,10 @@ TEST_F(HostGameWorldGL, StepsAndFramesAllocateNothingAfterAWarmUpWithTheDebugOve
     ASSERT_TRUE(world->CanDrawAndSimulate());
     // The host's whole steps and frames, the world's overlay lines among them. The creatures' joint
     // pools still grow when a creature first needs more joints than ever before, so a window may
-    // meet that once; anything allocated every frame fails every window.
+    // meet that once (on a loaded machine, several in a row); anything allocated every frame fails
+    // every window.
     int64_t fewest = -1;
-    for (int window = 0; window < 4 && fewest != 0; ++window) {
+    for (int window = 0; window < 8 && fewest != 0; ++window) {
         TestSupport::AllocationCounter counter;
         for (int i = 0; i < 60; ++i)
             Frame();

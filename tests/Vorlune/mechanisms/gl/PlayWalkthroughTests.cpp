@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -42,7 +44,7 @@ using Zividuz::Engine::EngineSystem;
 namespace Objects = Zividuz::Gameplay::Objects;
 using Mind = Zividuz::Gameplay::AI::HumanController;
 
-// The rooms of the lab and of the surface, by the top-left corner of their boxes.
+// The rooms of the lab, by the top-left corner of their boxes.
 const std::map<std::pair<int, int>, std::string> chambers{
     {{0, 0}, "hive"},     {{672, 0}, "offices"},      {{1312, 0}, "security"}, {{1952, 0}, "lift"},
     {{2624, 832}, "reactor"}, {{3328, 832}, "exit_hall"}};
